@@ -1,0 +1,21 @@
+# vasora_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT seconds] [SERIAL])
+#
+# One test program, registered as one ctest test that runs under Wine through the
+# cross-compiling emulator (no build-time test discovery: that would start Wine per case).
+# Every test has a timeout, so a stray modal dialog or a deadlock fails that test only.
+# SERIAL marks tests that change state shared by the whole Wine prefix (the registry).
+set(VASORA_TEST_TIMEOUT 120 CACHE STRING "Default timeout of one test program, in seconds")
+
+function(vasora_add_test name)
+  cmake_parse_arguments(T "SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT ${VASORA_TEST_TIMEOUT})
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE vasora_test_support ${T_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(T_SERIAL)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+endfunction()

@@ -1,0 +1,100 @@
+// main() of every test program: captures the module's message boxes, dismisses stray modal
+// dialogs (a dialog waiting for a click would hang the run until its timeout), and fails
+// the program when a test left a stray dialog unexplained.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "foundation/MessageBox.h"
+#include "tests/support/TestSupport.h"
+
+namespace TestSupport {
+namespace {
+
+std::vector<MessageBoxRecord> capturedBoxes;
+std::vector<std::wstring> strayDialogs;
+int dialogsAllowed = 0;
+HHOOK cbtHook = nullptr;
+
+int CaptureMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags) {
+  capturedBoxes.push_back({owner, text ? text : L"", caption ? caption : L"", flags});
+  UINT buttons = flags & MB_TYPEMASK;
+  if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) return IDYES;
+  return IDOK;
+}
+
+std::wstring WindowText(HWND window) {
+  wchar_t buffer[1024] = {};
+  GetWindowTextW(window, buffer, 1024);
+  return buffer;
+}
+
+BOOL CALLBACK AppendStaticText(HWND child, LPARAM target) {
+  wchar_t className[64] = {};
+  GetClassNameW(child, className, 64);
+  if (lstrcmpiW(className, L"Static") == 0) {
+    std::wstring text = WindowText(child);
+    if (!text.empty()) *reinterpret_cast<std::wstring*>(target) += L" " + text;
+  }
+  return TRUE;
+}
+
+LRESULT CALLBACK DismissStrayDialogs(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE && dialogsAllowed == 0) {
+    HWND window = reinterpret_cast<HWND>(wParam);
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    if (lstrcmpW(className, L"#32770") == 0) {
+      std::wstring description = WindowText(window) + L":";
+      EnumChildWindows(window, AppendStaticText, reinterpret_cast<LPARAM>(&description));
+      strayDialogs.push_back(description);
+      fwprintf(stderr, L"stray dialog dismissed: %ls\n", description.c_str());
+      EndDialog(window, IDCANCEL);
+    }
+  }
+  return CallNextHookEx(cbtHook, code, wParam, lParam);
+}
+
+// Fails the program when a test ends with stray dialogs it did not take.
+class StrayDialogCheck : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestEnd(const ::testing::TestInfo& test) override {
+    if (strayDialogs.empty()) return;
+    fprintf(stderr, "FAILED: %s.%s left %u stray dialog(s)\n", test.test_suite_name(), test.name(),
+            static_cast<unsigned>(strayDialogs.size()));
+    strayDialogs.clear();
+    failed = true;
+  }
+  bool failed = false;
+};
+
+}  // namespace
+
+std::vector<MessageBoxRecord> TakeMessageBoxes() {
+  std::vector<MessageBoxRecord> taken;
+  taken.swap(capturedBoxes);
+  return taken;
+}
+
+std::vector<std::wstring> TakeStrayDialogs() {
+  std::vector<std::wstring> taken;
+  taken.swap(strayDialogs);
+  return taken;
+}
+
+AllowDialogs::AllowDialogs() { ++dialogsAllowed; }
+AllowDialogs::~AllowDialogs() { --dialogsAllowed; }
+
+}  // namespace TestSupport
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  MVN::SetMessageBoxHandler(TestSupport::CaptureMessageBox);
+  TestSupport::cbtHook = SetWindowsHookExW(WH_CBT, TestSupport::DismissStrayDialogs, nullptr, GetCurrentThreadId());
+  auto* check = new TestSupport::StrayDialogCheck;
+  ::testing::UnitTest::GetInstance()->listeners().Append(check);
+  int result = RUN_ALL_TESTS();
+  if (check->failed && result == 0) result = 1;
+  if (TestSupport::cbtHook) UnhookWindowsHookEx(TestSupport::cbtHook);
+  return result;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Shared support of the test programs: captured message boxes, the guard that dismisses
+// stray modal dialogs, and the recordings folder.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+struct MessageBoxRecord {
+  HWND owner;
+  std::wstring text;
+  std::wstring caption;
+  UINT flags;
+};
+
+// Message boxes shown through MVN::ShowMessageBox in this test program since the last call,
+// in order; the answer given to each is IDOK (IDYES for yes/no boxes). Clears the record.
+std::vector<MessageBoxRecord> TakeMessageBoxes();
+
+// Dialogs that were not expected (a MessageBoxW or modal dialog shown past the seam) and were
+// dismissed by the guard, as "caption: text". A test program fails at exit when any were left
+// untaken. Clears the record.
+std::vector<std::wstring> TakeStrayDialogs();
+
+// While one of these lives, the guard leaves dialogs alone (for tests that drive a modal
+// dialog themselves).
+class AllowDialogs {
+ public:
+  AllowDialogs();
+  ~AllowDialogs();
+  AllowDialogs(const AllowDialogs&) = delete;
+  AllowDialogs& operator=(const AllowDialogs&) = delete;
+};
+
+// The folder of recordings as a Windows path, or empty when it is absent.
+std::wstring RecordingsFolder();
+// A file in it ("abp\\xform.hea"); empty when the folder is absent.
+std::wstring RecordingPath(const std::wstring& relative);
+
+// The folder of this test program (where the binaries of the build lie).
+std::wstring ProgramFolder();
+
+}  // namespace TestSupport
+
+// Skips the current test with a clear message when the recordings folder is absent.
+#define SKIP_WITHOUT_RECORDINGS()                                                        \
+  do {                                                                                    \
+    if (::TestSupport::RecordingsFolder().empty())                                       \
+      GTEST_SKIP() << "recordings folder ../shared/data is absent; test skipped";        \
+  } while (0)
