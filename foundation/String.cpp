@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <ostream>
 
 namespace MVN {
 
@@ -308,5 +309,7 @@ bool operator==(const String& a, const String& b) {
 }
 
 bool operator==(const String& a, const wchar_t* b) { return b && std::wcscmp(a.text_, b) == 0; }
+
+std::wostream& operator<<(std::wostream& out, const String& text) { return out << text.c_str(); }
 
 }  // namespace MVN

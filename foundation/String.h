@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <iosfwd>
+
 #include "foundation/StringRep.h"
 
 namespace MVN {
@@ -153,6 +155,9 @@ class StringInterfaceOut {
   String& target_;
   IMVNString* received_ = nullptr;
 };
+
+// Writes the text (not the pointer) to a wide stream.
+std::wostream& operator<<(std::wostream& out, const String& text);
 
 // The window layer installs this while its application object exists: the language in which
 // string-table entries are looked up first (0 when there is none).
