@@ -1,7 +1,9 @@
 // The measurements against synthetic signals whose answers are known.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,223 @@ INSTANTIATE_TEST_SUITE_P(Signals, ArterialAccuracy,
                                            ArterialCase{"Human1kHzShifted", Synthetic::HumanArtery(), 1000.0, 0.63},
                                            ArterialCase{"Human125Hz", Synthetic::HumanArtery(), 125.0, 0.3},
                                            ArterialCase{"Mouse2kHz", Synthetic::MouseArtery(), 2000.0, 0.2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Tau over the range from mouse to human hearts.
+struct TauCase {
+  double tau;       // s
+  double rate;      // Hz
+  double asymptote; // true B, mmHg
+};
+
+std::string NameOf(const TauCase& c) {
+  auto text = [](double x) {
+    std::string s = std::to_string(static_cast<long long>(std::lround(std::fabs(x))));
+    return x < 0 ? "Minus" + s : s;
+  };
+  return "Tau" + text(c.tau * 1000) + "ms" + text(c.rate) + "HzB" + text(c.asymptote);
+}
+
+// A heart whose relaxation has the given tau: mouse-like up to 10 ms, human-like above.
+Synthetic::VentricularShape ShapeWithTau(double tau, double asymptote) {
+  Synthetic::VentricularShape shape = tau <= 0.010 ? Synthetic::MouseVentricle() : Synthetic::HumanVentricle();
+  shape.heartRate = tau <= 0.010 ? 500.0 : 60.0;
+  shape.tau = tau;
+  shape.asymptote = asymptote;
+  shape.peakToMinDpdt = 0.5 * tau;  // a sharp minimum of dP/dt, so that the fit starts on the exponential
+  shape.edp = 12.0;
+  shape.diastolicMin = asymptote + 3.0 > 3.0 ? asymptote + 3.0 : 3.0;
+  return shape;
+}
+
+// The number of samples of the fit run: from the minimum dP/dt point to EDP + the fit end.
+double FitRunSamples(const VentricularWaveform& w, const Vasora::AnalysisParams& params, double rate) {
+  const Synthetic::VentricularTruth& truth = w.Truth();
+  return (w.Crossing(truth.minDpdt.time, truth.edp.value + params.tauFitEnd) - truth.minDpdt.time) * rate;
+}
+
+// Runs shorter than this many samples are not expected to give an accurate Tau.
+constexpr double kShortestAccurateRun = 8.0;
+// Noise realisations per case.
+constexpr std::size_t kNoiseSeeds = 9;
+
+class TauGrid : public ::testing::TestWithParam<TauCase> {};
+
+TEST_P(TauGrid, NoiselessFitWithAsymptoteIsWithinOnePercent) {
+  const TauCase& c = GetParam();
+  const VentricularWaveform w(ShapeWithTau(c.tau, c.asymptote));
+  const Vasora::AnalysisParams params = Ventricular();
+  const SyntheticCycle cycle(w, TestSupport::LandmarksOf(w), c.rate, 0.29);
+  const Vasora::CycleRecord r = Vasora::MeasureCycle(params, cycle.Dt(), cycle.Group(), nullptr);
+  if (FitRunSamples(w, params, c.rate) < kShortestAccurateRun) {
+    // Too short to be accurate: a clean result either way, never garbage.
+    EXPECT_EQ(r.fitOk != 0, std::isfinite(r.tau));
+    return;
+  }
+  ASSERT_EQ(r.fitOk, 1);
+  EXPECT_NEAR(r.tau, c.tau, 0.01 * c.tau);
+  EXPECT_NEAR(r.tauB, c.asymptote, 0.005 * (w.Truth().peak.value - w.Truth().foot.value));
+}
+
+// With white noise of 0.5 mmHg the fit's start, the sample of steepest fall, moves with the
+// noise, so single fits scatter; their median is within 5 % and no fit goes astray.
+TEST_P(TauGrid, FitsWithNoiseHaveTheirMedianWithinFivePercent) {
+  const TauCase& c = GetParam();
+  const VentricularWaveform w(ShapeWithTau(c.tau, c.asymptote));
+  const Vasora::AnalysisParams params = Ventricular();
+  if (FitRunSamples(w, params, c.rate) < kShortestAccurateRun) GTEST_SKIP() << "fit run too short";
+  std::vector<double> fitted;
+  for (std::uint64_t seed = 1; seed <= kNoiseSeeds; ++seed) {
+    const SyntheticCycle cycle(w, TestSupport::LandmarksOf(w), c.rate, 0.29, Synthetic::Noise{0.5, seed});
+    const Vasora::CycleRecord r = Vasora::MeasureCycle(params, cycle.Dt(), cycle.Group(), nullptr);
+    EXPECT_EQ(r.fitOk != 0, std::isfinite(r.tau)) << "seed " << seed;
+    if (!r.fitOk) continue;
+    EXPECT_NEAR(r.tau, c.tau, 0.25 * c.tau) << "seed " << seed;
+    fitted.push_back(r.tau);
+  }
+  ASSERT_GE(fitted.size(), kNoiseSeeds - 2);
+  std::sort(fitted.begin(), fitted.end());
+  EXPECT_NEAR(fitted[fitted.size() / 2], c.tau, 0.05 * c.tau);
+}
+
+std::vector<TauCase> TauCases() {
+  std::vector<TauCase> cases;
+  for (double tau : {0.005, 0.010, 0.020, 0.040, 0.060})
+    for (double rate : {125.0, 1000.0, 2000.0})
+      for (double asymptote : {-15.0, 0.0, 4.0}) cases.push_back({tau, rate, asymptote});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Relaxation, TauGrid, ::testing::ValuesIn(TauCases()),
+                         [](const auto& info) { return NameOf(info.param); });
+
+TEST(TauFit, WithTheAsymptoteHeldAtZeroANegativeTrueAsymptoteShortensTau) {
+  for (double tau : {0.010, 0.040}) {
+    const VentricularWaveform w(ShapeWithTau(tau, -15.0));
+    Vasora::AnalysisParams params = Ventricular();
+    params.useB = 0;
+    const SyntheticCycle cycle(w, TestSupport::LandmarksOf(w), 1000.0, 0.0);
+    const Vasora::CycleRecord r = Vasora::MeasureCycle(params, cycle.Dt(), cycle.Group(), nullptr);
+    ASSERT_EQ(r.fitOk, 1) << tau;
+    EXPECT_EQ(r.tauB, 0.0f);
+    EXPECT_LT(r.tau, 0.95 * tau) << tau;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The change of pressure within delta seconds of t: how much a pressure read one sample
+// interval of delta away can differ.
+double Spread(const Synthetic::Waveform& w, double t, double delta) {
+  double low = w.Pressure(t), high = low;
+  for (double x = t - delta; x <= t + delta; x += delta / 50.0) {
+    low = std::min(low, w.Pressure(x));
+    high = std::max(high, w.Pressure(x));
+  }
+  return high - low;
+}
+
+struct Measured {
+  const char* what;
+  double value;
+  enum Kind { kPressure, kDuration, kHeartRate, kSlope, kTau } kind;
+  double time;  // of a pressure, seconds from the cycle's onset
+};
+
+std::vector<Measured> VentricularMeasurements(const SyntheticCycle& cycle, const Vasora::CycleRecord& r) {
+  const Vasora::SystoleDiastole durations = Vasora::SystolicDiastolic(r, cycle.Dt());
+  return {
+      {"peak", r.peak.value, Measured::kPressure, cycle.TimeOf(r.peak)},
+      {"minimum", r.minAfterRef.value, Measured::kPressure, cycle.TimeOf(r.minAfterRef)},
+      {"EDP", r.edp.value, Measured::kPressure, cycle.TimeOf(r.edp)},
+      {"mean pressure", r.meanPressure, Measured::kPressure, 0.0},
+      {"heart rate", r.heartRate, Measured::kHeartRate, 0.0},
+      {"cycle duration", r.cycleDuration, Measured::kDuration, 0.0},
+      {"systolic duration", durations.systolic, Measured::kDuration, 0.0},
+      {"diastolic duration", durations.diastolic, Measured::kDuration, 0.0},
+      {"max dP/dt", r.maxDpdt.value, Measured::kSlope, 0.0},
+      {"min dP/dt", r.minDpdt.value, Measured::kSlope, 0.0},
+      {"tau", r.tau, Measured::kTau, 0.0},
+  };
+}
+
+std::vector<Measured> ArterialMeasurements(const SyntheticCycle& cycle, const Vasora::CycleRecord& r) {
+  return {
+      {"systolic", r.peak.value, Measured::kPressure, cycle.TimeOf(r.peak)},
+      {"diastolic", r.diastolic.value, Measured::kPressure, cycle.TimeOf(r.diastolic)},
+      {"notch", r.notch.value, Measured::kPressure, cycle.TimeOf(r.notch)},
+      {"mean pressure", r.meanPressure, Measured::kPressure, 0.0},
+      {"heart rate", r.heartRate, Measured::kHeartRate, 0.0},
+      {"cycle duration", r.cycleDuration, Measured::kDuration, 0.0},
+      {"ejection duration", r.ejectionDuration, Measured::kDuration, 0.0},
+      {"non-ejection duration", r.nonEjectionDuration, Measured::kDuration, 0.0},
+      {"time to peak", r.timeToPeak, Measured::kDuration, 0.0},
+      {"max dP/dt", r.maxDpdt.value, Measured::kSlope, 0.0},
+  };
+}
+
+struct RateCase {
+  const char* name;
+  bool arterial;
+  bool mouse;
+  double coarseRate, fineRate;
+  // Allowed differences: durations within one coarse sample interval and pressures within what
+  // the waveform changes in it, dP/dt by a share; or every value by one share.
+  double slopeShare;
+  double everyShare;  // 0: the interval rules above
+};
+
+class SampleRateIndependence : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(SampleRateIndependence, TheSameWaveformGivesTheSameMeasurements) {
+  const RateCase& c = GetParam();
+  std::unique_ptr<Synthetic::Waveform> w;
+  TestSupport::CycleLandmarks landmarks;
+  if (c.arterial) {
+    auto artery = std::make_unique<ArterialWaveform>(c.mouse ? Synthetic::MouseArtery() : Synthetic::HumanArtery());
+    landmarks = TestSupport::LandmarksOf(*artery);
+    w = std::move(artery);
+  } else {
+    auto ventricle = std::make_unique<VentricularWaveform>(c.mouse ? Synthetic::MouseVentricle() : Synthetic::HumanVentricle());
+    landmarks = TestSupport::LandmarksOf(*ventricle);
+    w = std::move(ventricle);
+  }
+  const Vasora::AnalysisParams params = c.arterial ? Arterial() : Ventricular();
+  const SyntheticCycle coarse(*w, landmarks, c.coarseRate, 0.4), fine(*w, landmarks, c.fineRate, 0.4);
+  const Vasora::CycleRecord rc = Vasora::MeasureCycle(params, coarse.Dt(), coarse.Group(), nullptr);
+  const Vasora::CycleRecord rf = Vasora::MeasureCycle(params, fine.Dt(), fine.Group(), nullptr);
+  const auto measure = c.arterial ? ArterialMeasurements : VentricularMeasurements;
+  const std::vector<Measured> a = measure(coarse, rc), b = measure(fine, rf);
+  const double interval = coarse.Dt(), T = w->Period();
+  const double pulse = rf.peak.value - (c.arterial ? rf.diastolic.value : rf.minAfterRef.value);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    double tolerance = c.everyShare * std::fabs(b[i].value);
+    // A short duration between two refined points is known to half a coarse sample at best.
+    if (b[i].kind == Measured::kDuration) tolerance = std::max(tolerance, 0.5 * interval);
+    if (c.everyShare == 0.0) {
+      switch (b[i].kind) {
+        case Measured::kPressure: tolerance = 0.005 * pulse + Spread(*w, b[i].time, interval); break;
+        case Measured::kDuration: tolerance = interval; break;
+        case Measured::kHeartRate: tolerance = 60.0 / (T - interval) - 60.0 / T; break;
+        case Measured::kSlope: tolerance = c.slopeShare * std::fabs(b[i].value); break;
+        case Measured::kTau: tolerance = 0.02 * b[i].value; break;
+      }
+    }
+    EXPECT_NEAR(a[i].value, b[i].value, tolerance) << a[i].what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SampleRateIndependence,
+                         ::testing::Values(RateCase{"HumanVentricle", false, false, 125.0, 1000.0, 0.10, 0.0},
+                                           RateCase{"HumanArtery", true, false, 125.0, 1000.0, 0.10, 0.0},
+                                           RateCase{"MouseVentricle", false, true, 1000.0, 2000.0, 0.0, 0.02},
+                                           RateCase{"MouseArtery", true, true, 1000.0, 2000.0, 0.0, 0.02}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
