@@ -171,7 +171,9 @@ bool FitExponential(bool noAsymptote, const FitRun& run, double& A, double& tau,
   A = a[0];
   tau = a[1];
   B = a[2];
-  return !(std::fabs(A) < errors[0] || std::fabs(tau) < errors[1]);
+  // A parameter no larger than its standard error is not significant. That includes A = 0 with
+  // an error of 0: a flat run fits exactly without any exponential in it.
+  return std::fabs(A) > errors[0] && std::fabs(tau) > errors[1];
 }
 
 }  // namespace
