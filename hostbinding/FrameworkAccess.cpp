@@ -29,3 +29,8 @@ ZEF::IHostApplication* GetHostApplication() {
 ZEF::IUnitTestRegistry* GetUnitTestRegistry() {
   return COMClassObjectAccessor<ZEF::IUnitTestRegistry, &ZEF::CLSID_UnitTestRegistry>::Get();
 }
+
+ZEF::IMessageFactoryService* GetMessageFactoryService() {
+  static ZEF::IMessageFactoryService* service = nullptr;
+  return GetCachedFrameworkService(service, ZEF::kServiceMessageFactory);
+}

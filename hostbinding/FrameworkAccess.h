@@ -7,23 +7,19 @@
 // whose cache is null asks COM again on every call.
 #include <windows.h>
 
-#include <exception>
-
+#include "foundation/XMVN.h"
 #include "platform/zef/include/Zef.h"
 
-// The one COM result code carried by a failure of the framework loader.
-class XHResult : public std::exception {
+// The COM result code of a failure of the framework loader (a class object the library
+// does not give, or a registration COM refuses). COM entry points report it as its code.
+class XHResult : public XMVN {
  public:
-  explicit XHResult(HRESULT result) : result_(result) {}
-  HRESULT Result() const { return result_; }
-  const char* what() const noexcept override { return "framework loader failed"; }
-
- private:
-  HRESULT result_;
+  explicit XHResult(HRESULT result) : XMVN(result) {}
+  HRESULT Result() const { return Code(); }
 };
 
 // Makes sure the framework's class object is registered in the process: when it is not,
-// initialises OLE (only S_OK counts as success), loads "Zef.dll" from the host program's
+// initialises OLE (only S_OK counts as success; any other answer throws XMVN with it), loads "Zef.dll" from the host program's
 // folder and registers its class object, and undoes that at exit. Throws on failure (the
 // once-flags are then clear, so a later call tries again); a missing library ends the
 // process after a message box.
@@ -59,3 +55,18 @@ ZEF::IObjectDebugSubject* GetObjectDebugSubject();
 ZEF::IMessageRouter* GetMessageRouter();
 ZEF::IHostApplication* GetHostApplication();
 ZEF::IUnitTestRegistry* GetUnitTestRegistry();
+
+// A framework service by id (the framework object's op 5), fetched into cache while cache is
+// null and kept without a reference. Null when there is no framework or no such service.
+template <class I>
+I* GetCachedFrameworkService(I*& cache, ULONG id) {
+  if (cache) return cache;
+  ZEF::IZEFFrameWork* framework = GetZEFFrameWork();
+  if (!framework) return nullptr;
+  if (FAILED(framework->GetService(id, __uuidof(I), reinterpret_cast<void**>(&cache)))) cache = nullptr;
+  if (cache) cache->Release();
+  return cache;
+}
+
+// The message-factory service (kServiceMessageFactory), which creates messages.
+ZEF::IMessageFactoryService* GetMessageFactoryService();

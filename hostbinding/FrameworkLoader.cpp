@@ -36,8 +36,6 @@ void DestroyLoaderAtExit() {
   loader = nullptr;
 }
 
-[[noreturn]] void ThrowOleStartFailure(HRESULT result) { throw XHResult(result); }
-
 }  // namespace
 
 std::wstring ZEFFrameWorkLoader::LibraryPath() {
@@ -96,7 +94,7 @@ void StartZEFFrameWork() {
       // S_FALSE (this thread had OLE already) raised the count too: give it back.
       if (SUCCEEDED(result)) OleUninitialize();
       startFlags &= ~kOleStarted;
-      ThrowOleStartFailure(result);
+      throw XMVN(result);
     }
     std::atexit(UninitializeOleAtExit);
   }

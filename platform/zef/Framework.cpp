@@ -30,6 +30,8 @@ HRESULT STDMETHODCALLTYPE Framework::CreateAggregatedObject(IUnknown* outer, ULO
 HRESULT STDMETHODCALLTYPE Framework::GetService(ULONG id, REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
+  // The services the framework object answers itself.
+  if (id == ZEF::kServiceMessageFactory) return QueryInterface(iid, out);
   for (const Service& service : services_) {
     ULONG serviceId = service.byIdClass ? FrameworkId(service.idClass, service.number) : service.id;
     if (serviceId == id) return service.object->QueryInterface(iid, out);

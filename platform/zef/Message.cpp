@@ -32,7 +32,7 @@ HRESULT STDMETHODCALLTYPE Message::GetFlags(ULONG* flags) {
 
 HRESULT STDMETHODCALLTYPE Message::GetParameters(const void** block) {
   if (!block) return E_POINTER;
-  *block = data_.data();
+  *block = data_.data() + 1;  // the fields after the byte count
   return S_OK;
 }
 

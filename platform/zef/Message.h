@@ -1,6 +1,6 @@
 #pragma once
 // A framework message: id, flags, an optional view target and a copy of its data words
-// (word 0 is the byte count of the data that follows). The sender is an identity that the
+// (word 0 is the byte count of the fields that follow; the parameter block is the fields). The sender is an identity that the
 // message only compares, never calls.
 #include <vector>
 

@@ -21,7 +21,13 @@ TEST(FrameworkIds, WithoutFrameworkStartupIdsAreBareAndRetriedLater) {
   using Analyze = MsgIdClass<&Vasora::CVPDocGUID, 2>;
   EXPECT_EQ(Analyze::LoadTimeId(), 2u);
   EXPECT_FALSE(GuidClassId<&Vasora::CVPDocGUID>::Resolved());
-  EXPECT_THROW(Analyze::Id(), XHResult);
+  // Starting the framework fails: OLE answers S_FALSE on this thread, which counts as failure.
+  try {
+    Analyze::Id();
+    ADD_FAILURE() << "no exception";
+  } catch (const XMVN& error) {
+    EXPECT_EQ(error.Code(), S_FALSE);
+  }
 
   HostFixture::Host();
   ULONG id = Analyze::LoadTimeId();

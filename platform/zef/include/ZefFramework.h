@@ -148,8 +148,8 @@ struct IMessage : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetId(ULONG* id) = 0;                             // 6
   virtual HRESULT STDMETHODCALLTYPE GetFlags(ULONG* flags) = 0;                       // 7
   ZEF_RESERVED_SLOT(8)
-  // 9: the message's data words (see IMessageFactoryService::CreateMessage); valid while
-  // the message lives.
+  // 9: the message's parameter block: the data fields after the byte count (see
+  // IMessageFactoryService::CreateMessage); valid while the message lives.
   virtual HRESULT STDMETHODCALLTYPE GetParameters(const void** block) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetSender(IUnknown* sender) = 0;                  // 10 (null clears)
   virtual HRESULT STDMETHODCALLTYPE IsSentBy(IUnknown* sender, VARIANT_BOOL* answer) = 0;  // 11
