@@ -1,0 +1,62 @@
+#include "platform/kymora/HostSession.h"
+
+#include "platform/zef/include/Zef.h"
+
+namespace Kymora {
+
+namespace {
+using RegisterClassObjects = HRESULT(STDAPICALLTYPE*)(ZEF::IModuleHost*);
+
+std::wstring FileNameOf(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
+}  // namespace
+
+HostSession::HostSession() {
+  HRESULT registered = host_.RegisterClassObjects();
+  host_.log().Add(L"host.register-framework", ZefStandIn::HexText(static_cast<ULONG>(registered)));
+}
+
+HostSession::~HostSession() { Shutdown(); }
+
+std::wstring HostSession::DefaultModulePath() {
+  wchar_t exe[MAX_PATH] = {};
+  std::wstring path(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH));
+  return path.substr(0, path.find_last_of(L"\\/") + 1) + L"Vasora.dll";
+}
+
+bool HostSession::LoadModule(const std::wstring& path) {
+  // The module's static initialisers run inside this call and already ask the id registry.
+  host_.log().Add(L"host.load", FileNameOf(path));
+  HMODULE module = LoadLibraryW(path.c_str());
+  if (!module) {
+    host_.log().Add(L"host.load-failed", ZefStandIn::HexText(GetLastError()));
+    return false;
+  }
+  modules_.push_back(module);
+  host_.log().Add(L"host.loaded", FileNameOf(path));
+  auto entry = reinterpret_cast<RegisterClassObjects>(
+      reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterClassObjects")));
+  if (entry) {
+    HRESULT result = entry(nullptr);
+    host_.log().Add(L"host.entry", ZefStandIn::HexText(static_cast<ULONG>(result)));
+  }
+  return true;
+}
+
+void HostSession::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  host_.ReleaseModuleObjects();
+  host_.log().Add(L"host.released");
+  for (auto module = modules_.rbegin(); module != modules_.rend(); ++module) {
+    wchar_t path[MAX_PATH] = {};
+    std::wstring name = FileNameOf(std::wstring(path, GetModuleFileNameW(*module, path, MAX_PATH)));
+    FreeLibrary(*module);
+    bool gone = GetModuleHandleW(name.c_str()) == nullptr;
+    host_.log().Add(gone ? L"host.unloaded" : L"host.still-loaded", name);
+  }
+  modules_.clear();
+  host_.RevokeClassObjects();
+  host_.log().Add(L"host.revoked");
+}
+
+}  // namespace Kymora

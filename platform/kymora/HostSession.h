@@ -1,0 +1,36 @@
+#pragma once
+// One run of the host program: the framework's objects registered on this thread, the
+// modules it loaded, and the orderly shutdown.
+#include <string>
+#include <vector>
+
+#include "platform/zef/ZefHost.h"
+
+namespace Kymora {
+
+class HostSession {
+ public:
+  // Registers the framework's class objects (OLE must be initialised on this thread).
+  HostSession();
+  // Shuts down if that has not happened yet.
+  ~HostSession();
+  HostSession(const HostSession&) = delete;
+  HostSession& operator=(const HostSession&) = delete;
+
+  // Loads a module and calls its DllRegisterClassObjects; false when it cannot be loaded.
+  bool LoadModule(const std::wstring& path);
+  // Releases every module object the framework holds, unloads the modules, then revokes
+  // the framework's class objects.
+  void Shutdown();
+
+  ZefStandIn::ZefHost& host() { return host_; }
+  // Vasora.dll in the program's folder.
+  static std::wstring DefaultModulePath();
+
+ private:
+  ZefStandIn::ZefHost host_;
+  std::vector<HMODULE> modules_;
+  bool shutDown_ = false;
+};
+
+}  // namespace Kymora
