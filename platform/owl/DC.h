@@ -94,7 +94,9 @@ class TDC {
 
   // Text; a length of -1 stands for a NUL-terminated text.
   bool TextOut(int x, int y, const wchar_t* text, int length = -1) const;
-  bool TextOut(const TPoint& point, const wchar_t* text, int length = -1) const { return TextOut(point.x, point.y, text, length); }
+  bool TextOut(const TPoint& point, const wchar_t* text, int length = -1) const {
+    return TextOut(point.x, point.y, text, length);
+  }
   bool ExtTextOut(int x, int y, UINT options, const TRect* rect, const wchar_t* text, int length = -1) const;
   int DrawText(const wchar_t* text, int length, TRect& rect, UINT format) const;
   TSize GetTextExtent(const wchar_t* text, int length = -1) const;

@@ -83,6 +83,7 @@ bool TDialog::Create() {
   modal_ = false;
   TWindow* parent = GetParentO();
   CreateFromTemplate(parent ? parent->GetHandle() : nullptr);
+  ResumeThrow();
   return GetHandle() != nullptr;
 }
 

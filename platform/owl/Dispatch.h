@@ -160,8 +160,11 @@ LRESULT UpDownDelta(T& object, WPARAM, LPARAM lParam) {
 }  // namespace Crack
 }  // namespace OWL
 
-#define OWL_ENTRY(kind, msg, id, cracker, method) \
-  { ::OWL::TEventKind::kind, static_cast<UINT>(msg), static_cast<UINT>(id), &::OWL::Crack::cracker<TMyClass, &TMyClass::method> }
+#define OWL_ENTRY(kind, msg, id, cracker, method)                            \
+  {                                                                          \
+    ::OWL::TEventKind::kind, static_cast<UINT>(msg), static_cast<UINT>(id), \
+        &::OWL::Crack::cracker<TMyClass, &TMyClass::method>                  \
+  }
 #define OWL_MESSAGE_ENTRY(msg, cracker, method) OWL_ENTRY(Message, msg, 0, cracker, method)
 
 #define EV_MESSAGE(msg, method) OWL_MESSAGE_ENTRY(msg, Raw, method)

@@ -75,8 +75,13 @@ void TScrollBar::SBBottom() {
 
 void TScrollBar::SBEndScroll() {}
 
-void TScrollBar::EvHScroll(UINT scrollCode, UINT thumbPos, HWND) { DispatchCode(scrollCode, static_cast<int>(thumbPos)); }
-void TScrollBar::EvVScroll(UINT scrollCode, UINT thumbPos, HWND) { DispatchCode(scrollCode, static_cast<int>(thumbPos)); }
+void TScrollBar::EvHScroll(UINT scrollCode, UINT thumbPos, HWND) {
+  DispatchCode(scrollCode, static_cast<int>(thumbPos));
+}
+
+void TScrollBar::EvVScroll(UINT scrollCode, UINT thumbPos, HWND) {
+  DispatchCode(scrollCode, static_cast<int>(thumbPos));
+}
 
 void TScrollBar::DispatchCode(UINT scrollCode, int thumbPos) {
   switch (scrollCode) {  // SB_LINELEFT and the other horizontal codes have the same values

@@ -22,7 +22,9 @@ class TUpDown : public TControl {
   void GetRange(int& lower, int& upper) const;
   int GetPos() const { return static_cast<int>(SendMessage(UDM_GETPOS32)); }
   int SetPos(int position) { return static_cast<int>(SendMessage(UDM_SETPOS32, 0, position)); }
-  HWND SetBuddy(HWND buddy) { return reinterpret_cast<HWND>(SendMessage(UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy))); }
+  HWND SetBuddy(HWND buddy) {
+    return reinterpret_cast<HWND>(SendMessage(UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy)));
+  }
   HWND GetBuddy() const { return reinterpret_cast<HWND>(SendMessage(UDM_GETBUDDY)); }
 
  private:

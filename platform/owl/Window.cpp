@@ -188,12 +188,12 @@ bool TWindow::Create() {
   HWND handle = ::CreateWindowExW(Attr.ExStyle, GetClassName(), title_.c_str(), Attr.Style, Attr.X, Attr.Y,
                                   Attr.W, Attr.H, parentHandle, childId, module_->GetHandle(), Attr.Param);
   creatingWindow = outerCreation;
-  if (!handle) return false;
-  if (!ownClass) {
+  if (handle && !ownClass) {
     AttachHandle(handle);
     PerformSetup();
   }
-  return handle_ != nullptr;
+  ResumeThrow();  // what the set-up threw inside the window procedure
+  return handle && handle_;
 }
 
 void TWindow::Destroy(int) {
@@ -359,6 +359,7 @@ void TWindow::BindSubclassed(HWND handle) {
 
 void TWindow::Unbind() {
   HWND handle = std::exchange(handle_, nullptr);
+  WNDPROC original = std::exchange(defaultProc_, nullptr);
   auto& map = WindowMap();
   auto found = map.find(handle);
   TWindow* inFront = nullptr;
@@ -378,12 +379,12 @@ void TWindow::Unbind() {
   subclassed_ = false;
   if (inFront && !inFront->next_) {
     // The object in front becomes the last of the chain and takes over the original procedure.
-    inFront->defaultProc_ = defaultProc_;
+    inFront->defaultProc_ = original;
     inFront->subclassed_ = true;
     return;
   }
   if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(handle, GWLP_WNDPROC)) == StandardWindowProc) {
-    ::SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(defaultProc_));
+    ::SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
     ::RemovePropW(handle, originalProcProperty);
   }
   // Otherwise someone subclassed the window after us; the property lets our procedure pass

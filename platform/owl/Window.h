@@ -73,7 +73,8 @@ class TWindow : public TEventHandler {
   ~TWindow() override;
 
   // Creates the window (it then sets itself up, and with it its children). True when the
-  // window exists afterwards; false when the parent has no window or creation failed.
+  // window exists afterwards; false when the parent has no window or creation failed. What
+  // the set-up throws comes out of Create.
   virtual bool Create();
   // Destroys the window (not an alias's); the object stays. The value is for dialogs.
   virtual void Destroy(int retVal = 0);
@@ -100,7 +101,8 @@ class TWindow : public TEventHandler {
   // children. True when the window wants more idle calls.
   virtual bool IdleAction(long idleCount);
 
-  // The window class: its name, how it is filled in, and its registration in the module.
+  // The window class: its name, how it is filled in, and its registration in the module
+  // (once per name: a class that fills it in differently gives it a name of its own).
   virtual const wchar_t* GetClassName();
   virtual void GetWindowClass(WNDCLASSEXW& windowClass);
   virtual bool Register();

@@ -4,6 +4,7 @@
 // scroll messages of a scroll-bar control reach its SB handlers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -116,6 +117,27 @@ class DerivedWindow : public BaseWindow {
     Record("Derived::EvCustom", wParam, lParam);
     return 42;
   }
+  void EvMove(const TPoint& origin) { Record("Derived::EvMove", origin.x, origin.y); }
+  void EvChar(UINT key, UINT repeatCount, UINT flags) { Record("Derived::EvChar", key, repeatCount, flags); }
+  void EvKillFocus(HWND getsFocus) { Record("Derived::EvKillFocus", getsFocus == *edit); }
+  UINT EvGetDlgCode(const MSG*) {
+    Record("Derived::EvGetDlgCode");
+    return DLGC_WANTARROWS;
+  }
+  bool EvSetCursor(HWND window, UINT hitTest, UINT mouseMsg) {
+    Record("Derived::EvSetCursor", window == GetHandle(), hitTest, mouseMsg);
+    return true;
+  }
+  void EvContextMenu(HWND window, int x, int y) { Record("Derived::EvContextMenu", window == GetHandle(), x, y); }
+  void EvMouseLeave() { Record("Derived::EvMouseLeave"); }
+  void EvWindowPosChanged(const WINDOWPOS& windowPos) {
+    Record("Derived::EvWindowPosChanged", windowPos.cx, windowPos.cy);
+    TWindow::EvWindowPosChanged(windowPos);
+  }
+  LRESULT ComboNotify(NMHDR& header) {
+    Record("Derived::ComboNotify", header.code);
+    return 7;
+  }
 
   DECLARE_RESPONSE_TABLE(DerivedWindow);
 };
@@ -131,6 +153,15 @@ DEFINE_RESPONSE_TABLE1(DerivedWindow, BaseWindow)
   EV_CBN_SELCHANGE(idCombo, CbnSelChange),
   EV_UDN_DELTAPOS(idUpDown, UdnDelta),
   EV_MESSAGE(customMessage, EvCustom),
+  EV_WM_MOVE,
+  EV_WM_CHAR,
+  EV_WM_KILLFOCUS,
+  EV_WM_GETDLGCODE,
+  EV_WM_SETCURSOR,
+  EV_WM_CONTEXTMENU,
+  EV_WM_MOUSELEAVE,
+  EV_WM_WINDOWPOSCHANGED,
+  EV_NOTIFY(idCombo, NM_SETFOCUS, ComboNotify),
 END_RESPONSE_TABLE;
 
 // Its own table, then straight to BaseWindow's: DerivedWindow's entries are passed over.
@@ -231,6 +262,43 @@ TEST_F(ResponseTable, RoutesMessagesToTheirHandlersThroughTheChain) {
        {"Derived::UdnDelta -1"}, TRUE},
       {"any message, raw", [](DerivedWindow& w) { return ::SendMessageW(w, customMessage, 5, 6); },
        {"Derived::EvCustom 5 6"}, 42},
+      {"any notification",
+       [](DerivedWindow& w) {
+         NMHDR header{*w.combo, idCombo, static_cast<UINT>(NM_SETFOCUS)};
+         return ::SendMessageW(w, WM_NOTIFY, idCombo, reinterpret_cast<LPARAM>(&header));
+       },
+       {"Derived::ComboNotify " + std::to_string(static_cast<UINT>(NM_SETFOCUS))}, 7},
+      {"move", [](DerivedWindow& w) { return ::SendMessageW(w, WM_MOVE, 0, MAKELPARAM(-3, 9)); },
+       {"Derived::EvMove -3 9"}, 0},
+      {"character", [](DerivedWindow& w) { return ::SendMessageW(w, WM_CHAR, 'k', MAKELPARAM(2, 0x25)); },
+       {"Derived::EvChar 107 2 37"}, 0},
+      {"focus lost",
+       [](DerivedWindow& w) {
+         return ::SendMessageW(w, WM_KILLFOCUS, reinterpret_cast<WPARAM>(w.edit->GetHandle()), 0);
+       },
+       {"Derived::EvKillFocus 1"}, 0},
+      {"dialog code", [](DerivedWindow& w) { return ::SendMessageW(w, WM_GETDLGCODE, 0, 0); },
+       {"Derived::EvGetDlgCode"}, DLGC_WANTARROWS},
+      {"cursor",
+       [](DerivedWindow& w) {
+         WPARAM window = reinterpret_cast<WPARAM>(w.GetHandle());
+         return ::SendMessageW(w, WM_SETCURSOR, window, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+       },
+       {"Derived::EvSetCursor 1 1 512"}, TRUE},
+      {"context menu",
+       [](DerivedWindow& w) {
+         return ::SendMessageW(w, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w.GetHandle()), MAKELPARAM(-1, -1));
+       },
+       {"Derived::EvContextMenu 1 -1 -1"}, 0},
+      {"mouse left", [](DerivedWindow& w) { return ::SendMessageW(w, WM_MOUSELEAVE, 0, 0); },
+       {"Derived::EvMouseLeave"}, 0},
+      {"position changed, then the default processing's size and move",
+       [](DerivedWindow& w) {
+         ::SetWindowPos(w, nullptr, 4, 5, 90, 70, SWP_NOZORDER | SWP_NOACTIVATE);
+         if (!calls.empty()) std::sort(calls.begin() + 1, calls.end());  // the system orders those two
+         return 0;
+       },
+       {"Derived::EvWindowPosChanged 90 70", "Base::EvSize 0 90 70", "Derived::EvMove 4 5"}, 0},
       {"no entry: default processing", [](DerivedWindow& w) { return ::SendMessageW(w, WM_APP + 9, 0, 0); }, {}, 0},
   };
   for (const Case& c : cases) {
@@ -315,7 +383,8 @@ TEST_F(ResponseTable, ScrollMessagesReachTheScrollBarsHandlers) {
   for (const ScrollCase& c : cases) {
     calls.clear();
     HWND target = c.toParent ? frame.GetHandle() : bar->GetHandle();
-    ::SendMessageW(target, WM_HSCROLL, MAKEWPARAM(c.code, c.thumb), c.toParent ? reinterpret_cast<LPARAM>(bar->GetHandle()) : 0);
+    LPARAM control = c.toParent ? reinterpret_cast<LPARAM>(bar->GetHandle()) : 0;
+    ::SendMessageW(target, WM_HSCROLL, MAKEWPARAM(c.code, c.thumb), control);
     EXPECT_EQ(calls, std::vector<std::string>{c.expectedCall}) << c.expectedCall;
     EXPECT_EQ(bar->GetPosition(), c.expectedPosition) << c.expectedCall;
   }

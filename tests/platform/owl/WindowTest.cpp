@@ -416,8 +416,15 @@ TEST_F(WindowTest, CloseAsksCanCloseAndDeletesOnClose) {
 
 class ThrowingWindow : public TWindow {
  public:
-  explicit ThrowingWindow(TWindow* parent) : TWindow(parent) {}
+  ThrowingWindow(TWindow* parent, bool throwAtSetup = false) : TWindow(parent), throwAtSetup_(throwAtSetup) {}
+  void SetupWindow() override {
+    TWindow::SetupWindow();
+    if (throwAtSetup_) throw std::logic_error("setup");
+  }
   LRESULT EvBoom(WPARAM, LPARAM) { throw std::runtime_error("boom"); }
+
+ private:
+  bool throwAtSetup_;
 
   DECLARE_RESPONSE_TABLE(ThrowingWindow);
 };
@@ -435,6 +442,8 @@ TEST_F(WindowTest, ExceptionsOfHandlersAreThrownAgainAfterTheDispatch) {
 
   ::PostMessageW(*window, WM_APP + 5, 0, 0);
   EXPECT_THROW(OwlTest::PumpFor(50), std::runtime_error);  // the layer's loop throws it again
+
+  EXPECT_THROW((new ThrowingWindow(&frame, true))->Create(), std::logic_error);  // set-up inside WM_CREATE
 }
 
 }  // namespace
