@@ -214,6 +214,17 @@ TEST_F(WindowTest, AliasStandsForAForeignWindowWhileItLives) {
   ::SendMessageW(foreign, WM_KEYDOWN, 'B', 0);
   EXPECT_EQ(foreignKeys, 1);
 
+  // Two aliases: when the one made first goes, the other keeps the window's procedure.
+  auto* first = new KeyAlias(foreign);
+  auto* second = new KeyAlias(foreign);
+  delete first;
+  ::SendMessageW(foreign, WM_KEYDOWN, 'C', 0);
+  ::SendMessageW(foreign, WM_APP + 3, 0, 0);
+  EXPECT_EQ(second->keys, std::vector<UINT>{'C'});
+  EXPECT_EQ(foreignOthers, 2);
+  delete second;
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(foreign, GWLP_WNDPROC)), ForeignProc);
+
   // An alias whose window goes first only lets go of the handle.
   auto* alias = new KeyAlias(foreign);
   ::DestroyWindow(foreign);
