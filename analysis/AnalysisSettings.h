@@ -4,6 +4,7 @@
 // last scaling. A plain value, copied whole; stored with the document as one versioned block.
 #include <cstdint>
 
+#include "foundation/BinStream.h"
 #include "foundation/String.h"
 
 namespace Vasora {
@@ -41,6 +42,13 @@ struct AnalysisSettings {
 
   // Every field to its default, except channelRange.
   void SetDefaults();
+
+  // Appends the stored block (always version 3) to the stream; a failing stream only sets
+  // its error state.
+  MVN::BinOStream& Write(MVN::BinOStream& out) const;
+  // Reads a stored block of any version. Every value read is checked as outside input; a
+  // block without its end marker shows the settings warning and leaves the defaults.
+  MVN::BinIStream& Read(MVN::BinIStream& in);
 
   // The column flags for a pressure type, as the Settings dialog sets them when the type changes.
   void ApplyColumnPreset(std::int32_t type);
@@ -84,6 +92,10 @@ struct AnalysisSettings {
   bool columnShown[kColumnFlags];
   std::int32_t loadedVersion;  // version of the block last read; 1 after SetDefaults
 };
+
+// Reads a stored bool (a 32-bit integer, true when not 0); false, without reading, when the
+// stream is already in error.
+void ReadBoolAsInt(MVN::BinIStream& in, bool& value);
 
 // Whether the Table View shows its measurement column columnId (1 to 15); other ids always.
 bool IsColumnShown(const bool (&columnShown)[kColumnFlags], std::int32_t columnId);
