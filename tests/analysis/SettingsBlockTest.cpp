@@ -147,6 +147,26 @@ TEST(SettingsBlock, AVersionTwoBlockKeepsTheFieldsItLacks) {
   EXPECT_EQ(next, 4711);
 }
 
+TEST(SettingsBlock, VersionOneReadsLikeTwoAndVersionFourLikeThree) {
+  AnalysisSettings stored;
+  stored.channel = 6;
+  stored.notchMinHeight = 0.2;
+  Bytes v1 = VersionTwo(Written(stored));
+  Put(v1, 0, std::int32_t{1});
+  AnalysisSettings read;
+  ReadInto(read, v1);
+  EXPECT_EQ(read.loadedVersion, 1);
+  EXPECT_EQ(read.channel, 6);
+  EXPECT_EQ(read.notchMinHeight, 0.05);
+
+  Bytes v4 = Written(stored);
+  Put(v4, 0, std::int32_t{4});
+  ReadInto(read, v4);
+  EXPECT_TRUE(Warnings().empty());
+  EXPECT_EQ(read.loadedVersion, 4);  // the table blocks that follow are not this module's
+  EXPECT_EQ(read.notchMinHeight, 0.2);
+}
+
 struct BadBlock {
   const char* name;
   Bytes bytes;
