@@ -4,8 +4,8 @@
 
 namespace Vasora {
 
-// The process's top-level window: the first enabled or disabled top-level window of this
-// process, or none.
+// The process's first top-level window, or none. The one place to switch to the host
+// binding's GetTopmostWindow.
 HWND MessageBoxOwner();
 
 }  // namespace Vasora
