@@ -38,3 +38,11 @@ std::wstring ProgramFolder() {
 }
 
 }  // namespace TestSupport
+
+void MVN::PrintTo(const String& text, std::ostream* out) {
+  int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(size > 0 ? size : 1, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, &utf8[0], size, nullptr, nullptr);
+  utf8.resize(utf8.size() - 1);
+  *out << '"' << utf8 << '"';
+}

@@ -14,7 +14,7 @@ namespace {
 std::vector<MessageBoxRecord> capturedBoxes;
 std::vector<std::wstring> strayDialogs;
 int dialogsAllowed = 0;
-HHOOK cbtHook = nullptr;
+HHOOK dialogHook = nullptr;
 
 int CaptureMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags) {
   capturedBoxes.push_back({owner, text ? text : L"", caption ? caption : L"", flags});
@@ -39,20 +39,20 @@ BOOL CALLBACK AppendStaticText(HWND child, LPARAM target) {
   return TRUE;
 }
 
+// Every dialog gets WM_INITDIALOG, whether or not it ever becomes active (with several Wine
+// processes starting at once, a new dialog may never be activated), so stray dialogs are
+// dismissed right after it, before they are shown.
 LRESULT CALLBACK DismissStrayDialogs(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HCBT_ACTIVATE && dialogsAllowed == 0) {
-    HWND window = reinterpret_cast<HWND>(wParam);
-    wchar_t className[64] = {};
-    GetClassNameW(window, className, 64);
-    if (lstrcmpW(className, L"#32770") == 0) {
-      std::wstring description = WindowText(window) + L":";
-      EnumChildWindows(window, AppendStaticText, reinterpret_cast<LPARAM>(&description));
-      strayDialogs.push_back(description);
-      fwprintf(stderr, L"stray dialog dismissed: %ls\n", description.c_str());
-      EndDialog(window, IDCANCEL);
-    }
+  const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+  if (code == HC_ACTION && message->message == WM_INITDIALOG && dialogsAllowed == 0) {
+    HWND window = message->hwnd;
+    std::wstring description = WindowText(window) + L":";
+    EnumChildWindows(window, AppendStaticText, reinterpret_cast<LPARAM>(&description));
+    strayDialogs.push_back(description);
+    fwprintf(stderr, L"stray dialog dismissed: %ls\n", description.c_str());
+    EndDialog(window, IDCANCEL);
   }
-  return CallNextHookEx(cbtHook, code, wParam, lParam);
+  return CallNextHookEx(dialogHook, code, wParam, lParam);
 }
 
 // Fails the program when a test ends with stray dialogs it did not take.
@@ -90,11 +90,12 @@ AllowDialogs::~AllowDialogs() { --dialogsAllowed; }
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   MVN::SetMessageBoxHandler(TestSupport::CaptureMessageBox);
-  TestSupport::cbtHook = SetWindowsHookExW(WH_CBT, TestSupport::DismissStrayDialogs, nullptr, GetCurrentThreadId());
+  TestSupport::dialogHook =
+      SetWindowsHookExW(WH_CALLWNDPROCRET, TestSupport::DismissStrayDialogs, nullptr, GetCurrentThreadId());
   auto* check = new TestSupport::StrayDialogCheck;
   ::testing::UnitTest::GetInstance()->listeners().Append(check);
   int result = RUN_ALL_TESTS();
   if (check->failed && result == 0) result = 1;
-  if (TestSupport::cbtHook) UnhookWindowsHookEx(TestSupport::cbtHook);
+  if (TestSupport::dialogHook) UnhookWindowsHookEx(TestSupport::dialogHook);
   return result;
 }

@@ -3,8 +3,11 @@
 // stray modal dialogs, and the recordings folder.
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "foundation/String.h"
 
 namespace TestSupport {
 
@@ -43,6 +46,11 @@ std::wstring RecordingPath(const std::wstring& relative);
 std::wstring ProgramFolder();
 
 }  // namespace TestSupport
+
+namespace MVN {
+// Failure messages show a String as its text.
+void PrintTo(const String& text, std::ostream* out);
+}  // namespace MVN
 
 // Skips the current test with a clear message when the recordings folder is absent.
 #define SKIP_WITHOUT_RECORDINGS()                                                        \

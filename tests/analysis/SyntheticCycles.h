@@ -1,0 +1,60 @@
+#pragma once
+// Cycles of synthetic signals, cut out and described as the average function hands a group
+// of one cycle to the measurements, so that measured points can be set against the truth.
+#include <cstdint>
+#include <vector>
+
+#include "analysis/AveragedCycle.h"
+#include "analysis/CycleMeasurements.h"
+#include "tests/support/SyntheticPressure.h"
+
+namespace TestSupport {
+
+// Where the generator's cycles have their points, relative to each cycle's onset.
+struct CycleLandmarks {
+  double peak;       // range boundary of the alignment events
+  double alignment;  // the common alignment point of the average
+  double minimum;    // the lowest pressure between this peak and the next
+};
+
+CycleLandmarks LandmarksOf(const Synthetic::VentricularWaveform& waveform);
+CycleLandmarks LandmarksOf(const Synthetic::ArterialWaveform& waveform);
+
+// Cycle 0 (onset at time 0) of the waveform sampled at rate, the sample grid shifted by phase
+// (a fraction of a sample interval), as the group of one cycle that the average function makes.
+class SyntheticCycle {
+ public:
+  SyntheticCycle(const Synthetic::Waveform& waveform, const CycleLandmarks& landmarks, double rate,
+                 double phase, Synthetic::Noise noise = {});
+
+  const Vasora::AveragedCycle& Group() const { return group_; }
+  double Dt() const { return dt_; }
+  // Seconds from the onset of cycle 0 of a cycle-relative position in samples.
+  double TimeOf(double cycleRelative) const;
+  double TimeOf(const Vasora::CyclePoint& point) const { return TimeOf(point.index + double{point.fraction}); }
+  double TimeOf(const Vasora::SlopePoint& point) const { return TimeOf(point.index); }
+  double TimeOfSample(std::int32_t absolute) const { return start_ + absolute * dt_; }
+  // The absolute sample index nearest to a time.
+  std::int32_t SampleAt(double time) const;
+
+ private:
+  Vasora::AlignmentEvent EventOf(const Synthetic::Waveform& waveform, const CycleLandmarks& landmarks,
+                                 int cycle) const;
+  double dt_;
+  double start_;  // time of sample 0
+  Vasora::AveragedCycle group_;
+};
+
+// An ECG sampled on the same grid as a SyntheticCycle.
+class SyntheticEcg : public Vasora::SampleSource {
+ public:
+  SyntheticEcg(const Synthetic::VentricularWaveform& waveform, const SyntheticCycle& cycle)
+      : waveform_(waveform), cycle_(cycle) {}
+  std::vector<float> Read(std::int32_t first, std::int32_t end) override;
+
+ private:
+  const Synthetic::VentricularWaveform& waveform_;
+  const SyntheticCycle& cycle_;
+};
+
+}  // namespace TestSupport
