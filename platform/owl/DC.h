@@ -180,7 +180,8 @@ class TPrintDC : public TDC {
 
 // Draws a printer's page onto an area of another context (a preview window, a bitmap):
 // logical coordinates are the printer's device units, mapped onto the area, and device
-// questions go to the printer. Owns neither handle; the mapping is undone at the end.
+// questions go to the printer. Owns neither handle (the printer object must outlive it);
+// the mapping is undone at the end.
 class TPrintPreviewDC : public TDC {
  public:
   TPrintPreviewDC(HDC previewHandle, const TPrintDC& printer, const TRect& previewArea);
