@@ -37,6 +37,8 @@ enum ArterialOutput : std::int32_t {
   kSystolicPressure, kDiastolicPressure, kArterialMeanPressure, kPulsePressure, kArterialHeartRate,
   kEjectionDuration, kNonEjectionDuration, kTimeToPeak, kArterialCycleDuration,
   kDicroticNotchPressure, kMeanDiastolicPressure, kArterialCycleCount,
+  // Not a per-cycle value: the number under which formula texts show the averaged waveforms.
+  kArterialAverageWaveforms,
 };
 
 // Copies the measurement chosen by params.outParamNum into outputValue (point measurements

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/ComEntry.h"
 #include "foundation/XMVN.h"
 
 namespace MVN {
@@ -34,7 +33,9 @@ void BinStream::AttachObject(IUnknown* object) {
 
 HRESULT BinStream::Tell(std::ios_base::openmode side, long* position) {
   if (!position) return E_POINTER;
-  std::streamoff at = state_ != kNoBuffer ? std::streamoff(buffer_->pubseekoff(0, std::ios_base::cur, side)) : -1;
+  std::streamoff at =
+      state_ != kNoBuffer ? std::streamoff(BufferCall([&] { return buffer_->pubseekoff(0, std::ios_base::cur, side); }))
+                          : -1;
   if (at < 0) Fail(kTransferFailed);
   *position = static_cast<long>(at);
   return Status();
@@ -52,18 +53,15 @@ BinIStream::~BinIStream() = default;
 bool BinIStream::ReadRaw(void* target, std::size_t size) {
   if (state_ != kGood) return false;
   if (size == 0) return true;
-  char small[8];
-  std::string large;
-  char* bytes = small;
-  if (size > sizeof small) {
-    large.resize(size);
-    bytes = &large[0];
-  }
-  if (buffer_->sgetn(bytes, static_cast<std::streamsize>(size)) != static_cast<std::streamsize>(size)) {
+  // A scalar goes through a copy, so that a short read leaves it as it was.
+  char scalar[8];
+  char* bytes = size <= sizeof scalar ? scalar : static_cast<char*>(target);
+  std::streamsize wanted = static_cast<std::streamsize>(size);
+  if (BufferCall([&] { return buffer_->sgetn(bytes, wanted); }) != wanted) {
     Fail(kTransferFailed);
     return false;
   }
-  std::memcpy(target, bytes, size);
+  if (bytes == scalar) std::memcpy(target, scalar, size);
   return true;
 }
 
@@ -88,7 +86,8 @@ void BinIStream::ReadHeader() {
     return;
   }
   version_ = kHeaderlessVersion;
-  if (buffer_->pubseekoff(-4, std::ios_base::cur, std::ios_base::in) == std::streampos(std::streamoff(-1)))
+  if (BufferCall([&] { return buffer_->pubseekoff(-4, std::ios_base::cur, std::ios_base::in); }) ==
+      std::streampos(std::streamoff(-1)))
     Fail(kTransferFailed);
 }
 
@@ -175,8 +174,8 @@ BinOStream::~BinOStream() = default;
 bool BinOStream::WriteRaw(const void* source, std::size_t size) {
   if (state_ != kGood) return false;
   if (size == 0) return true;
-  if (buffer_->sputn(static_cast<const char*>(source), static_cast<std::streamsize>(size)) !=
-      static_cast<std::streamsize>(size)) {
+  std::streamsize wanted = static_cast<std::streamsize>(size);
+  if (BufferCall([&] { return buffer_->sputn(static_cast<const char*>(source), wanted); }) != wanted) {
     Fail(kTransferFailed);
     return false;
   }
@@ -197,8 +196,8 @@ void BinOStream::WriteString(const String& text) {
 }
 
 HRESULT BinOStream::SeekTo(long position) {
-  if (state_ == kGood &&
-      buffer_->pubseekoff(position, std::ios_base::beg, std::ios_base::out) == std::streampos(std::streamoff(-1)))
+  auto seek = [&] { return buffer_->pubseekoff(position, std::ios_base::beg, std::ios_base::out); };
+  if (state_ == kGood && BufferCall(seek) == std::streampos(std::streamoff(-1)))
     Fail(kTransferFailed);
   return Status();
 }
@@ -221,13 +220,13 @@ HRESULT BinOStream::WriteStringInterface(IMVNString* text) {
 }
 
 IBinOutStream* BinOStream::Flush() {
-  if (!buffer_ || state_ == kNoBuffer || buffer_->pubsync() == -1) Fail(kNoBuffer);
+  if (state_ == kNoBuffer || BufferCall([&] { return buffer_->pubsync(); }) == -1) Fail(kNoBuffer);
   return this;
 }
 
 void BinOStream::Reset() {
-  if (buffer_ && state_ != kNoBuffer &&
-      buffer_->pubseekpos(0, std::ios_base::out) == std::streampos(std::streamoff(-1)))
+  if (state_ != kNoBuffer &&
+      BufferCall([&] { return buffer_->pubseekpos(0, std::ios_base::out); }) == std::streampos(std::streamoff(-1)))
     Fail(kTransferFailed);
   ReleaseAttached();
 }

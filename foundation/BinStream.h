@@ -14,6 +14,7 @@
 #include <string>
 #include <type_traits>
 
+#include "foundation/ComEntry.h"
 #include "foundation/MVNInterfaces.h"
 #include "foundation/String.h"
 
@@ -96,6 +97,12 @@ class BinStream {
     if (state_ == kGood) state_ = state;
   }
   HRESULT Status() const { return state_ == kGood ? S_OK : E_FAIL; }
+  // Runs a call on the stream buffer; a buffer that throws has failed, as if it answered -1.
+  template <class Call>
+  auto BufferCall(Call&& call) noexcept {
+    using Result = decltype(call());
+    return GuardedValue(Result(-1), call);
+  }
   // The position of one side of the buffer into *position (-1, and a failure, when it cannot
   // be had).
   HRESULT Tell(std::ios_base::openmode side, long* position);
@@ -139,7 +146,8 @@ class BinIStream : public Uncounted<IBinInStream>, public BinStream {
   void ReadHeader();
   long Version() const { return version_; }
 
-  // Copies size bytes into target; on failure (now or earlier) target stays as it was.
+  // Copies size bytes into target. On failure (now or earlier) a scalar target (8 bytes at
+  // most) stays as it was.
   bool ReadRaw(void* target, std::size_t size);
   // Throws XMVN kMalformedStreamString when the count and its check disagree, or when the
   // count is negative, too large or beyond the data left (nothing is allocated for it).

@@ -246,6 +246,23 @@ TEST_P(TauGrid, NoiselessFitWithAsymptoteIsWithinOnePercent) {
   EXPECT_NEAR(r.tauB, c.asymptote, 0.005 * (w.Truth().peak.value - w.Truth().foot.value));
 }
 
+TEST_P(TauGrid, ATooShortRunFailsCleanly) {
+  // The fit ends at once: below EDP + 1000 from its first sample.
+  const TauCase& c = GetParam();
+  const VentricularWaveform w(ShapeWithTau(c.tau, c.asymptote));
+  Vasora::AnalysisParams params = Ventricular();
+  params.tauFitEnd = 1000.0f;
+  const SyntheticCycle cycle(w, TestSupport::LandmarksOf(w), c.rate, 0.29);
+  const Vasora::CycleRecord r = Vasora::MeasureCycle(params, cycle.Dt(), cycle.Group(), nullptr);
+  if (std::isfinite(r.minDpdt.value)) {
+    EXPECT_EQ(r.tauFitEndIndex, r.minDpdt.index);
+  }
+  EXPECT_EQ(r.fitOk, 0);
+  EXPECT_TRUE(std::isnan(r.tau));
+  EXPECT_TRUE(std::isnan(r.tauA));
+  EXPECT_TRUE(std::isnan(r.tauB));
+}
+
 // With white noise of 0.5 mmHg the fit's start, the sample of steepest fall, moves with the
 // noise, so single fits scatter; their median is within 5 % and no fit goes astray.
 TEST_P(TauGrid, FitsWithNoiseHaveTheirMedianWithinFivePercent) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -452,6 +453,25 @@ TEST(BinStream, AReaderLeavesTheIStreamAtWhatItConsumed) {
     EXPECT_EQ(position, 8);
   }
   EXPECT_EQ(TestStreams::PositionOf(stream), 8u);
+}
+
+TEST(BinStream, ABufferThatThrowsCountsAsAFailedTransfer) {
+  struct Throwing : std::streambuf {
+    int_type overflow(int_type) override { throw std::runtime_error("full"); }
+    int_type underflow() override { throw std::runtime_error("gone"); }
+    int sync() override { throw std::bad_alloc(); }
+  } buffer;
+  MVN::BinOStream out(&buffer);
+  EXPECT_EQ(static_cast<MVN::IBinOutStream&>(out).WriteLong(5), E_FAIL);
+  EXPECT_EQ(out.State(), MVN::BinStream::kTransferFailed);
+  MVN::BinOStream flushed(&buffer);
+  flushed.Flush();
+  EXPECT_EQ(flushed.State(), MVN::BinStream::kNoBuffer);
+  MVN::BinIStream in(&buffer);
+  int value = 3;
+  in >> value;
+  EXPECT_EQ(value, 3);
+  EXPECT_EQ(in.State(), MVN::BinStream::kTransferFailed);
 }
 
 TEST(BinStream, InterfaceOperationsRefuseNullsAndIgnoreNegativeCounts) {

@@ -1,0 +1,14 @@
+#pragma once
+// Texts of the module's own string table, loaded with the branding names substituted.
+#include <windows.h>
+
+#include "foundation/String.h"
+
+namespace Vasora {
+
+// The binary this code is linked into (the module's DLL, or a test program).
+HINSTANCE ModuleInstance();
+
+inline MVN::String ModuleString(UINT id) { return MVN::String(ModuleInstance(), id, true); }
+
+}  // namespace Vasora

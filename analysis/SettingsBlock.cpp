@@ -1,0 +1,129 @@
+// The settings record's block in the document stream.
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/AnalysisSettings.h"
+#include "analysis/MessageOwner.h"
+#include "analysis/ModuleStrings.h"
+#include "foundation/MessageBox.h"
+#include "resources/StringIds.h"
+
+namespace Vasora {
+namespace {
+
+constexpr std::int32_t kWrittenVersion = 3;
+// Blocks above version 2 hold the plots' scaling, the notch height and column flags 15 and 16.
+constexpr std::int32_t kFirstFullVersion = 3;
+constexpr std::int32_t kEndMarker = 29347;
+constexpr int kStoredColumnFlags = 15;  // in every version
+
+// What the Settings dialog's fields accept, and the averaging the module can run.
+constexpr std::int32_t kMostCyclesToAverage = 10000;
+constexpr double kLowestPeakHeight = 1e-9;  // channel units, exclusive
+constexpr double kLongestMinPeriod = 10000.0;  // seconds
+constexpr double kLargestFitEnd = 10000.0;     // channel units, either sign
+constexpr double kLargestNotchHeight = 1.0;    // the whole pulse
+
+void Write(MVN::BinOStream& out, const SamplePosition& p) { out << p.record << p.sample; }
+
+void Read(MVN::BinIStream& in, SamplePosition& p) { in >> p.record >> p.sample; }
+
+// value when it is a number in [low, high], else fallback.
+void KeepIfWithin(double& value, double low, double high, double fallback) {
+  if (!(value >= low && value <= high)) value = fallback;
+}
+
+void KeepIfFinite(double& value, double fallback) {
+  if (!std::isfinite(value)) value = fallback;
+}
+
+// Stored values come from a file: every one outside what the module can work with becomes its
+// default (the cycle count is clamped instead).
+void Validate(AnalysisSettings& s) {
+  const AnalysisSettings defaults;
+  s.cyclesToAverage = std::clamp(s.cyclesToAverage, 1, kMostCyclesToAverage);
+  if (s.pressureType != kVentricularPressure && s.pressureType != kArterialPressure) s.pressureType = kVentricularPressure;
+  if (s.channel < 0) s.channel = defaults.channel;
+  if (s.ecgChannel < 0) s.ecgChannel = defaults.ecgChannel;
+  if (!(s.minPeakHeight > kLowestPeakHeight) || !std::isfinite(s.minPeakHeight)) s.minPeakHeight = defaults.minPeakHeight;
+  KeepIfWithin(s.minPeriod, 0.0, kLongestMinPeriod, defaults.minPeriod);
+  KeepIfWithin(s.tauFitEnd, -kLargestFitEnd, kLargestFitEnd, defaults.tauFitEnd);
+  KeepIfWithin(s.notchMinHeight, 0.0, kLargestNotchHeight, defaults.notchMinHeight);
+  KeepIfFinite(s.smoothingWidth, defaults.smoothingWidth);
+  ClassifierSettings& box = s.classifier;
+  const ClassifierSettings& initial = defaults.classifier;
+  for (auto field : {&ClassifierSettings::boxMinDuration, &ClassifierSettings::boxMaxDuration,
+                     &ClassifierSettings::boxMinHeight, &ClassifierSettings::boxMaxHeight, &ClassifierSettings::plotXMin,
+                     &ClassifierSettings::plotXMax, &ClassifierSettings::plotYMin, &ClassifierSettings::plotYMax})
+    KeepIfFinite(box.*field, initial.*field);
+  for (auto field : {&AnalysisSettings::analysisPlotXMin, &AnalysisSettings::analysisPlotXMax,
+                     &AnalysisSettings::analysisPlotYMin, &AnalysisSettings::analysisPlotYMax})
+    KeepIfFinite(s.*field, defaults.*field);
+}
+
+void WarnSettingsNotLoaded() {
+  MVN::ShowMessageBox(MessageBoxOwner(), ModuleString(IDS_SETTINGS_NOT_LOADED).c_str(), ModuleString(IDS_VASORA).c_str(),
+                      MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
+void ReadBoolAsInt(MVN::BinIStream& in, bool& value) {
+  std::int32_t stored = 0;
+  if (in.Good()) in >> stored;
+  value = stored != 0;
+}
+
+MVN::BinOStream& AnalysisSettings::Write(MVN::BinOStream& out) const {
+  out << kWrittenVersion << channel;
+  Vasora::Write(out, rangeStart);
+  Vasora::Write(out, rangeEnd);
+  out << analysisPresent << showCycleMarkers << analyzeWhileSampling << pressureType << wholeChannel << minPeakHeight
+      << minPeriod << smoothingWidth << edpFromEcg << ecgTriggerOnMaximum << ecgChannel << classifier.classifyAllGood
+      << classifier.boxMaxDuration << classifier.boxMinDuration << classifier.boxMaxHeight << classifier.boxMinHeight
+      << classifier.plotXMin << classifier.plotXMax << classifier.plotYMin << classifier.plotYMax << cyclesToAverage
+      << tauFitWithoutAsymptote << tauFitEnd << analysisPlotXMin << analysisPlotXMax << analysisPlotYMin
+      << analysisPlotYMax << notchMinHeight;
+  for (bool shown : columnShown) out << shown;
+  out << kEndMarker;
+  return out;
+}
+
+MVN::BinIStream& AnalysisSettings::Read(MVN::BinIStream& in) {
+  in >> loadedVersion >> channel;
+  Vasora::Read(in, rangeStart);
+  Vasora::Read(in, rangeEnd);
+  ReadBoolAsInt(in, analysisPresent);
+  ReadBoolAsInt(in, showCycleMarkers);
+  ReadBoolAsInt(in, analyzeWhileSampling);
+  in >> pressureType;
+  ReadBoolAsInt(in, wholeChannel);
+  in >> minPeakHeight >> minPeriod >> smoothingWidth;
+  ReadBoolAsInt(in, edpFromEcg);
+  ReadBoolAsInt(in, ecgTriggerOnMaximum);
+  in >> ecgChannel;
+  ReadBoolAsInt(in, classifier.classifyAllGood);
+  in >> classifier.boxMaxDuration >> classifier.boxMinDuration >> classifier.boxMaxHeight >> classifier.boxMinHeight;
+  const bool full = loadedVersion >= kFirstFullVersion;
+  if (full) in >> classifier.plotXMin >> classifier.plotXMax >> classifier.plotYMin >> classifier.plotYMax;
+  in >> cyclesToAverage;
+  ReadBoolAsInt(in, tauFitWithoutAsymptote);
+  in >> tauFitEnd;
+  if (full) in >> analysisPlotXMin >> analysisPlotXMax >> analysisPlotYMin >> analysisPlotYMax >> notchMinHeight;
+  for (int i = 0; i < kStoredColumnFlags; ++i) ReadBoolAsInt(in, columnShown[i]);
+  if (full) {
+    ReadBoolAsInt(in, columnShown[kAlwaysShowNewestRow]);
+    ReadBoolAsInt(in, columnShown[kShowSummaryRows]);
+  }
+  std::int32_t endMarker = 0;
+  in >> endMarker;
+  if (endMarker != kEndMarker) {
+    WarnSettingsNotLoaded();
+    SetDefaults();
+    return in;
+  }
+  Validate(*this);
+  return in;
+}
+
+}  // namespace Vasora

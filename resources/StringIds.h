@@ -1,0 +1,27 @@
+#pragma once
+// Ids of the module's string table (Strings.rc). Plain macros: the resource compiler reads
+// this file too.
+
+#define IDS_VASORA 100  // the module's name: caption of its message boxes
+
+// Labels of the measured points in the Analysis View.
+#define IDS_LABEL_EDP 111
+#define IDS_LABEL_MAX_DPDT 112
+#define IDS_LABEL_MAX_PRESSURE 113
+#define IDS_LABEL_MIN_DPDT 114
+#define IDS_LABEL_DICROTIC_NOTCH 115
+#define IDS_LABEL_MIN_PRESSURE 116
+#define IDS_LABEL_SYSTOLIC_PRESSURE 117
+#define IDS_LABEL_DIASTOLIC_PRESSURE 118
+
+#define IDS_SETTINGS_NOT_LOADED 133
+#define IDS_NOTCH_NOT_FOUND 134
+#define IDS_TAU_FIT_FAILED 135
+
+// Display names of the per-cycle measurements: arterial outputs 0 to 9 are 3000 + output,
+// output 10 is 3011; ventricular output n is 3050 + n.
+#define IDS_ARTERIAL_MEASUREMENTS 3000
+#define IDS_ARTERIAL_AVERAGE_WAVEFORMS 3010
+#define IDS_MEAN_DIASTOLIC_PRESSURE 3011
+#define IDS_VENTRICULAR_MEASUREMENTS 3050
+#define IDS_VENTRICULAR_AVERAGE_WAVEFORMS 3065

@@ -1,0 +1,460 @@
+// Window objects on real Wine windows: creation, size and painting, the object tree and its
+// lifetime, aliases over windows the layer did not make, timers, PreProcessMsg, command
+// enabling at idle time, closing, and exceptions thrown by handlers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/owl/Edit.h"
+#include "tests/platform/owl/OwlTestSupport.h"
+
+namespace {
+
+using OWL::TBrush;
+using OWL::TColor;
+using OWL::TRect;
+using OWL::TWindow;
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(frame.Create()); }
+  OwlTest::TestFrame frame;
+};
+
+// Paints its left half red and its right half green.
+class HalvesWindow : public TWindow {
+ public:
+  explicit HalvesWindow(TWindow* parent) : TWindow(parent) {}
+
+  void Paint(OWL::TDC& dc, bool erase, TRect& rect) override {
+    ++paints;
+    lastRect = rect;
+    lastErase = erase;
+    TRect client = GetClientRect();
+    TBrush red(TColor::LtRed);
+    TBrush green(TColor::LtGreen);
+    dc.FillRect(TRect(0, 0, client.Width() / 2, client.Height()), red);
+    dc.FillRect(TRect(client.Width() / 2, 0, client.Width(), client.Height()), green);
+  }
+
+  int paints = 0;
+  TRect lastRect;
+  bool lastErase = false;
+};
+
+TEST_F(WindowTest, CreatesAtItsSizeAndPaintsUnderWmPaint) {
+  auto* window = new HalvesWindow(&frame);
+  window->MoveWindow(10, 20, 60, 40);  // before creation: kept for it
+  ASSERT_TRUE(window->Create());
+  EXPECT_EQ(::GetParent(*window), frame.GetHandle());
+  EXPECT_EQ(OWL::GetWindowPtr(*window), window);
+  EXPECT_EQ(window->GetClientRect(), TRect(0, 0, 60, 40));
+
+  // Real WM_PAINT: Paint gets the paint context and the invalid area.
+  window->Invalidate(true);
+  window->UpdateWindow();
+  EXPECT_GE(window->paints, 1);
+  EXPECT_EQ(window->lastRect, TRect(0, 0, 60, 40));
+
+  // Resized, it paints into a memory context at its new size.
+  window->MoveWindow(10, 20, 80, 30, true);
+  EXPECT_EQ(window->GetClientRect(), TRect(0, 0, 80, 30));
+  OWL::TScreenDC screen;
+  OWL::TBitmap bitmap(screen, 80, 30);
+  OWL::TMemoryDC memory(screen);
+  memory.SelectObject(bitmap);
+  TRect all(0, 0, 80, 30);
+  window->Paint(memory, false, all);
+  EXPECT_EQ(memory.GetPixel(39, 15), TColor::LtRed);
+  EXPECT_EQ(memory.GetPixel(40, 15), TColor::LtGreen);
+  EXPECT_EQ(memory.GetPixel(79, 29), TColor::LtGreen);
+}
+
+// Records set-up, clean-up and deletion in a shared log.
+class TrackedWindow : public TWindow {
+ public:
+  TrackedWindow(TWindow* parent, std::vector<std::string>& log, std::string name)
+      : TWindow(parent), log_(log), name_(std::move(name)) {
+    if (!parent) Attr.Style = WS_OVERLAPPEDWINDOW;
+  }
+  ~TrackedWindow() override { log_.push_back("delete " + name_); }
+  void SetupWindow() override {
+    log_.push_back("setup " + name_);
+    TWindow::SetupWindow();
+  }
+  void CleanupWindow() override {
+    log_.push_back("cleanup " + name_);
+    TWindow::CleanupWindow();
+  }
+
+ private:
+  std::vector<std::string>& log_;
+  std::string name_;
+};
+
+bool Contains(const std::vector<std::string>& log, const std::string& entry) {
+  return std::find(log.begin(), log.end(), entry) != log.end();
+}
+
+TEST_F(WindowTest, ChildrenAreCreatedWithTheirParentAndGoWithIt) {
+  std::vector<std::string> log;
+  auto* root = new TrackedWindow(nullptr, log, "root");
+  auto* a = new TrackedWindow(root, log, "a");
+  auto* b = new TrackedWindow(root, log, "b");
+  auto* c = new TrackedWindow(a, log, "c");
+  ASSERT_TRUE(root->Create());
+  EXPECT_EQ(log, (std::vector<std::string>{"setup root", "setup a", "setup c", "setup b"}));
+  EXPECT_EQ(::GetParent(*c), a->GetHandle());
+
+  // The windows go with the parent's window; every object cleans up, the objects stay.
+  HWND handles[] = {root->GetHandle(), a->GetHandle(), b->GetHandle(), c->GetHandle()};
+  log.clear();
+  root->Destroy();
+  EXPECT_EQ(log.front(), "cleanup root");  // the parent before its children
+  for (const char* name : {"cleanup a", "cleanup b", "cleanup c"}) EXPECT_TRUE(Contains(log, name)) << name;
+  EXPECT_EQ(log.size(), 4u);
+  for (HWND handle : handles) EXPECT_EQ(OWL::GetWindowPtr(handle), nullptr);
+  EXPECT_EQ(c->GetHandle(), nullptr);
+
+  // A child deleted on its own leaves its parent's list; the rest go with the parent object.
+  log.clear();
+  delete b;
+  EXPECT_EQ(root->GetChildren(), std::vector<TWindow*>{a});
+  delete root;
+  EXPECT_EQ(std::set<std::string>(log.begin(), log.end()),
+            (std::set<std::string>{"delete b", "delete root", "delete a", "delete c"}));
+}
+
+TEST_F(WindowTest, DeletingAnObjectDestroysItsWindowAndCleansUpItsChildren) {
+  std::vector<std::string> log;
+  auto* parent = new TrackedWindow(&frame, log, "parent");
+  new TrackedWindow(parent, log, "child");
+  ASSERT_TRUE(parent->Create());
+  HWND handle = parent->GetHandle();
+  log.clear();
+  delete parent;
+  EXPECT_FALSE(::IsWindow(handle));
+  EXPECT_TRUE(Contains(log, "cleanup child"));  // the child object was alive then
+  EXPECT_TRUE(Contains(log, "delete child"));
+  EXPECT_TRUE(frame.GetChildren().empty());
+}
+
+// A window procedure that is not the layer's, counting what reaches it.
+int foreignKeys = 0, foreignOthers = 0, foreignCloses = 0;
+
+LRESULT CALLBACK ForeignProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_KEYDOWN) ++foreignKeys;
+  if (msg == WM_APP + 3) ++foreignOthers;
+  if (msg == WM_CLOSE) {
+    ++foreignCloses;
+    return 0;  // the foreign window decides to stay
+  }
+  return ::DefWindowProcW(window, msg, wParam, lParam);
+}
+
+HWND CreateForeignWindow(HWND parent) {
+  static const ATOM registered = [] {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = ForeignProc;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"ForeignTestWindow";
+    return ::RegisterClassExW(&windowClass);
+  }();
+  (void)registered;
+  return ::CreateWindowExW(0, L"ForeignTestWindow", L"Foreign", WS_CHILD | WS_VISIBLE, 5, 6, 70, 30, parent,
+                           reinterpret_cast<HMENU>(77), ::GetModuleHandleW(nullptr), nullptr);
+}
+
+// Takes the key-down messages; everything else passes on.
+class KeyAlias : public TWindow {
+ public:
+  explicit KeyAlias(HWND handle) : TWindow(handle) {}
+  void EvKeyDown(UINT key, UINT, UINT) { keys.push_back(key); }
+  std::vector<UINT> keys;
+
+  DECLARE_RESPONSE_TABLE(KeyAlias);
+};
+
+DEFINE_RESPONSE_TABLE1(KeyAlias, TWindow)
+  EV_WM_KEYDOWN,
+END_RESPONSE_TABLE;
+
+TEST_F(WindowTest, AliasStandsForAForeignWindowWhileItLives) {
+  HWND foreign = CreateForeignWindow(frame);
+  ASSERT_TRUE(foreign);
+  foreignKeys = foreignOthers = foreignCloses = 0;
+  {
+    KeyAlias alias(foreign);
+    EXPECT_EQ(OWL::GetWindowPtr(foreign), &alias);
+    EXPECT_EQ(alias.GetParentO(), &frame);  // the object of its parent window
+    EXPECT_TRUE(alias.IsFlagSet(OWL::wfAlias));
+    EXPECT_STREQ(alias.GetCaption(), L"Foreign");
+    EXPECT_EQ(alias.GetId(), 77);
+    EXPECT_EQ(alias.Attr.X, 5);
+    EXPECT_EQ(alias.GetClientRect(), TRect(0, 0, 70, 30));
+
+    ::SendMessageW(foreign, WM_KEYDOWN, 'A', 0);     // taken by the alias
+    ::SendMessageW(foreign, WM_APP + 3, 0, 0);       // passed on
+    ::SendMessageW(foreign, WM_CLOSE, 0, 0);         // the foreign window decides
+    ::RedrawWindow(foreign, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);  // paints itself
+    EXPECT_EQ(alias.keys, std::vector<UINT>{'A'});
+    EXPECT_EQ(foreignKeys, 0);
+    EXPECT_EQ(foreignOthers, 1);
+    EXPECT_EQ(foreignCloses, 1);
+  }
+  // The alias let go: the window is as it was.
+  EXPECT_TRUE(::IsWindow(foreign));
+  EXPECT_EQ(OWL::GetWindowPtr(foreign), nullptr);
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(foreign, GWLP_WNDPROC)), ForeignProc);
+  ::SendMessageW(foreign, WM_KEYDOWN, 'B', 0);
+  EXPECT_EQ(foreignKeys, 1);
+
+  // Two aliases: when the one made first goes, the other keeps the window's procedure.
+  auto* first = new KeyAlias(foreign);
+  auto* second = new KeyAlias(foreign);
+  delete first;
+  ::SendMessageW(foreign, WM_KEYDOWN, 'C', 0);
+  ::SendMessageW(foreign, WM_APP + 3, 0, 0);
+  EXPECT_EQ(second->keys, std::vector<UINT>{'C'});
+  EXPECT_EQ(foreignOthers, 2);
+  delete second;
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(foreign, GWLP_WNDPROC)), ForeignProc);
+
+  // An alias whose window goes first only lets go of the handle.
+  auto* alias = new KeyAlias(foreign);
+  ::DestroyWindow(foreign);
+  EXPECT_EQ(alias->GetHandle(), nullptr);
+  EXPECT_EQ(OWL::GetWindowPtr(foreign), nullptr);
+  delete alias;
+  EXPECT_TRUE(frame.GetChildren().empty());
+}
+
+TEST_F(WindowTest, AliasChainsInFrontOfTheWindowsOwnObject) {
+  auto* edit = new OWL::TEdit(&frame, 300, L"", 0, 0, 100, 20);
+  ASSERT_TRUE(edit->Create());
+  {
+    KeyAlias alias(*edit);
+    EXPECT_EQ(OWL::GetWindowPtr(*edit), &alias);
+    ::SendMessageW(*edit, WM_KEYDOWN, VK_END, 0);
+    ::SendMessageW(*edit, WM_CHAR, 'q', 0);  // not the alias's: the edit types it
+    EXPECT_EQ(alias.keys, std::vector<UINT>{VK_END});
+    EXPECT_EQ(edit->GetText(), L"q");
+  }
+  EXPECT_EQ(OWL::GetWindowPtr(*edit), edit);
+  ::SendMessageW(*edit, WM_CHAR, 'r', 0);
+  EXPECT_EQ(edit->GetText(), L"qr");
+}
+
+class TimerWindow : public TWindow {
+ public:
+  explicit TimerWindow(TWindow* parent) : TWindow(parent) {}
+  void EvTimer(UINT timerId) { ticks.push_back(timerId); }
+  std::vector<UINT> ticks;
+
+  DECLARE_RESPONSE_TABLE(TimerWindow);
+};
+
+DEFINE_RESPONSE_TABLE1(TimerWindow, TWindow)
+  EV_WM_TIMER,
+END_RESPONSE_TABLE;
+
+TEST_F(WindowTest, TimersArriveAtEvTimerUntilKilled) {
+  constexpr UINT timerId = 101;
+  constexpr UINT periodMilliseconds = 10;
+  auto* window = new TimerWindow(&frame);
+  EXPECT_EQ(window->SetTimer(timerId, periodMilliseconds), 0u);  // no window yet
+  ASSERT_TRUE(window->Create());
+  ASSERT_NE(window->SetTimer(timerId, periodMilliseconds), 0u);
+  ASSERT_TRUE(OwlTest::PumpUntil([&] { return window->ticks.size() >= 2; }));
+  EXPECT_EQ(window->ticks.front(), timerId);
+  EXPECT_TRUE(window->KillTimer(timerId));
+  OwlTest::PumpFor(5 * periodMilliseconds);  // a tick already queued may still arrive
+  size_t ticks = window->ticks.size();
+  OwlTest::PumpFor(5 * periodMilliseconds);
+  EXPECT_EQ(window->ticks.size(), ticks);
+}
+
+// Keys that the edit inside sees, and the parent that traps Page Down before dispatch.
+class RecordingEdit : public OWL::TEdit {
+ public:
+  explicit RecordingEdit(TWindow* parent) : TEdit(parent, 310, L"", 0, 0, 100, 20) {}
+  bool PreProcessMsg(MSG& msg) override {
+    if (msg.message == WM_KEYDOWN) offered.push_back("edit");
+    return false;
+  }
+  void EvKeyDown(UINT key, UINT repeatCount, UINT flags) {
+    keys.push_back(key);
+    TEdit::EvKeyDown(key, repeatCount, flags);
+  }
+  std::vector<std::string> offered;
+  std::vector<UINT> keys;
+
+  DECLARE_RESPONSE_TABLE(RecordingEdit);
+};
+
+DEFINE_RESPONSE_TABLE1(RecordingEdit, OWL::TEdit)
+  EV_WM_KEYDOWN,
+END_RESPONSE_TABLE;
+
+class KeyTrap : public TWindow {
+ public:
+  explicit KeyTrap(TWindow* parent) : TWindow(parent), edit(new RecordingEdit(this)) {}
+  bool PreProcessMsg(MSG& msg) override {
+    if (msg.message != WM_KEYDOWN) return false;
+    edit->offered.push_back("trap");
+    return msg.wParam == VK_NEXT;
+  }
+  RecordingEdit* edit;
+};
+
+TEST_F(WindowTest, PreProcessMsgSeesMessagesBeforeDispatchInnermostFirst) {
+  auto* trap = new KeyTrap(&frame);
+  ASSERT_TRUE(trap->Create());
+  ::PostMessageW(*trap->edit, WM_KEYDOWN, VK_NEXT, 0);
+  ::PostMessageW(*trap->edit, WM_KEYDOWN, VK_HOME, 0);
+  ::PostMessageW(*trap->edit, WM_CHAR, 'x', 0);
+  ASSERT_TRUE(OwlTest::PumpUntil([&] { return trap->edit->GetText() == L"x"; }));
+  EXPECT_EQ(trap->edit->offered, (std::vector<std::string>{"edit", "trap", "edit", "trap"}));
+  EXPECT_EQ(trap->edit->keys, std::vector<UINT>{VK_HOME});  // Page Down never arrived
+}
+
+// A command face of its own (as a toolbar would be) asks for three commands at idle time.
+class RecordingEnabler : public OWL::TCommandEnabler {
+ public:
+  using TCommandEnabler::TCommandEnabler;
+  void Enable(bool enable) override {
+    enabled = enable;
+    TCommandEnabler::Enable(enable);
+  }
+  void SetText(const wchar_t* value) override {
+    text = value;
+    TCommandEnabler::SetText(value);
+  }
+  void SetCheck(int state) override {
+    check = state;
+    TCommandEnabler::SetCheck(state);
+  }
+  bool enabled = false;
+  std::wstring text;
+  int check = -1;
+};
+
+constexpr UINT idPaste = 201, idCopy = 202, idNobody = 203;
+
+class CommandFace : public TWindow {
+ public:
+  explicit CommandFace(TWindow* parent) : TWindow(parent) {}
+  bool IdleAction(long idleCount) override {
+    ++idleCalls;
+    for (auto& enabler : enablers) SendMessage(OWL::CommandEnableMessage(), 0, reinterpret_cast<LPARAM>(&enabler));
+    return TWindow::IdleAction(idleCount);
+  }
+  RecordingEnabler enablers[3] = {{idPaste}, {idCopy}, {idNobody}};
+  int idleCalls = 0;
+};
+
+class CommandHost : public TWindow {
+ public:
+  explicit CommandHost(TWindow* parent) : TWindow(parent), face(new CommandFace(this)) {}
+  void CePaste(OWL::TCommandEnabler& enabler) {
+    enabler.Enable(false);
+    enabler.SetText(L"Paste here");
+    enabler.SetCheck(OWL::TCommandEnabler::Checked);
+  }
+  void CmCopy() { ++copies; }
+  CommandFace* face;
+  int copies = 0;
+
+  DECLARE_RESPONSE_TABLE(CommandHost);
+};
+
+DEFINE_RESPONSE_TABLE1(CommandHost, TWindow)
+  EV_COMMAND_ENABLE(idPaste, CePaste),
+  EV_COMMAND(idCopy, CmCopy),
+END_RESPONSE_TABLE;
+
+TEST_F(WindowTest, CommandEnablingRunsFromTheIdleHookAndClimbsToTheParents) {
+  auto* host = new CommandHost(&frame);
+  ASSERT_TRUE(host->Create());
+  OWL::GetApplicationObject()->IdleAction(0);  // what the host's message loop calls at idle
+  EXPECT_EQ(host->face->idleCalls, 1);
+  const RecordingEnabler& paste = host->face->enablers[0];
+  const RecordingEnabler& copy = host->face->enablers[1];
+  const RecordingEnabler& nobody = host->face->enablers[2];
+  EXPECT_TRUE(paste.WasHandled());
+  EXPECT_FALSE(paste.enabled);
+  EXPECT_EQ(paste.text, L"Paste here");
+  EXPECT_EQ(paste.check, OWL::TCommandEnabler::Checked);
+  EXPECT_TRUE(copy.WasHandled());  // a command handler alone enables it
+  EXPECT_TRUE(copy.enabled);
+  EXPECT_FALSE(nobody.WasHandled());
+
+  // The command itself climbs from the face to the handler the same way.
+  host->face->SendMessage(WM_COMMAND, idCopy, 0);
+  EXPECT_EQ(host->copies, 1);
+}
+
+class ClosableWindow : public TWindow {
+ public:
+  ClosableWindow(TWindow* parent, bool& deleted) : TWindow(parent), deleted_(deleted) { SetFlag(OWL::wfDeleteOnClose); }
+  ~ClosableWindow() override { deleted_ = true; }
+  bool CanClose() override { return allowed && TWindow::CanClose(); }
+  bool allowed = false;
+
+ private:
+  bool& deleted_;
+};
+
+TEST_F(WindowTest, CloseAsksCanCloseAndDeletesOnClose) {
+  bool deleted = false;
+  auto* window = new ClosableWindow(&frame, deleted);
+  ASSERT_TRUE(window->Create());
+  HWND handle = window->GetHandle();
+  ::SendMessageW(handle, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(::IsWindow(handle));  // refused
+  EXPECT_FALSE(deleted);
+  window->allowed = true;
+  ::SendMessageW(handle, WM_CLOSE, 0, 0);  // deletes the object inside its own message
+  EXPECT_FALSE(::IsWindow(handle));
+  EXPECT_TRUE(deleted);
+  EXPECT_TRUE(frame.GetChildren().empty());
+}
+
+class ThrowingWindow : public TWindow {
+ public:
+  ThrowingWindow(TWindow* parent, bool throwAtSetup = false) : TWindow(parent), throwAtSetup_(throwAtSetup) {}
+  void SetupWindow() override {
+    TWindow::SetupWindow();
+    if (throwAtSetup_) throw std::logic_error("setup");
+  }
+  LRESULT EvBoom(WPARAM, LPARAM) { throw std::runtime_error("boom"); }
+
+ private:
+  bool throwAtSetup_;
+
+  DECLARE_RESPONSE_TABLE(ThrowingWindow);
+};
+
+DEFINE_RESPONSE_TABLE1(ThrowingWindow, TWindow)
+  EV_MESSAGE(WM_APP + 5, EvBoom),
+END_RESPONSE_TABLE;
+
+TEST_F(WindowTest, ExceptionsOfHandlersAreThrownAgainAfterTheDispatch) {
+  auto* window = new ThrowingWindow(&frame);
+  ASSERT_TRUE(window->Create());
+  EXPECT_EQ(::SendMessageW(*window, WM_APP + 5, 0, 0), 0);  // did not cross the window procedure
+  EXPECT_THROW(OWL::ResumeThrow(), std::runtime_error);
+  EXPECT_NO_THROW(OWL::ResumeThrow());
+
+  ::PostMessageW(*window, WM_APP + 5, 0, 0);
+  EXPECT_THROW(OwlTest::PumpFor(50), std::runtime_error);  // the layer's loop throws it again
+
+  EXPECT_THROW((new ThrowingWindow(&frame, true))->Create(), std::logic_error);  // set-up inside WM_CREATE
+}
+
+}  // namespace
