@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/String.h"
+#include "platform/zef/Framework.h"
+#include "platform/zef/HostString.h"
+#include "platform/zef/HostSubject.h"
+#include "platform/zef/ZefHost.h"
+
+namespace {
+
+using ZefStandIn::Framework;
+
+constexpr GUID kFirst = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
+constexpr GUID kSecond = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x56}};
+
+class FrameworkTest : public ::testing::Test {
+ protected:
+  FrameworkTest() { framework->AddRef(); }
+  ~FrameworkTest() override { framework->Release(); }
+  Framework* framework = new Framework;
+};
+
+TEST_F(FrameworkTest, RegistryGivesStableDistinctNonZeroIds) {
+  USHORT first = 0, second = 0, again = 0;
+  ASSERT_EQ(framework->GetClassId(&kFirst, &first), S_OK);
+  ASSERT_EQ(framework->GetClassId(&kSecond, &second), S_OK);
+  ASSERT_EQ(framework->GetClassId(&kFirst, &again), S_OK);
+  EXPECT_NE(first, 0);
+  EXPECT_NE(second, 0);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first, again);
+  EXPECT_LT(second, 0x8000);
+  const GUID* back = nullptr;
+  ASSERT_EQ(framework->GetGuid(second, &back), S_OK);
+  EXPECT_TRUE(IsEqualGUID(*back, kSecond));
+  EXPECT_EQ(framework->GetGuid(0x7000, &back), E_INVALIDARG);
+  EXPECT_EQ(back, nullptr);
+}
+
+TEST_F(FrameworkTest, IdTextsRoundTripThroughModuleAndHostStrings) {
+  USHORT classId = 0;
+  framework->GetClassId(&kFirst, &classId);
+  for (ULONG id : {(static_cast<ULONG>(classId) << 16) | 2ul, 0x80170004ul, 7ul}) {
+    BSTR text = SysAllocString(L"old text the callee frees");
+    ASSERT_EQ(framework->IdToText(0, id, &text), S_OK);
+    MVN::String moduleText(text);
+    auto* hostText = new ZefStandIn::HostString(text);
+    hostText->AddRef();
+    for (MVN::IMVNString* form : {moduleText.Interface(), static_cast<MVN::IMVNString*>(hostText)}) {
+      ULONG back = 0xFFFFFFFF;
+      EXPECT_EQ(framework->TextToId(0, form, &back), S_OK) << text;
+      EXPECT_EQ(back, id) << text;
+    }
+    hostText->Release();
+    SysFreeString(text);
+  }
+  BSTR text = nullptr;
+  framework->IdToText(0, (static_cast<ULONG>(classId) << 16) | 2u, &text);
+  EXPECT_EQ(std::wstring(text), ZefStandIn::GuidText(kFirst) + L":2");
+  SysFreeString(text);
+
+  for (const wchar_t* malformed : {L"", L"{not a guid}:2", L"0x12", L"{11111111-2222-3333-4444-555555555555}:70000"}) {
+    MVN::String bad(malformed);
+    ULONG id = 5;
+    EXPECT_EQ(framework->TextToId(0, bad.Interface(), &id), E_INVALIDARG) << malformed;
+    EXPECT_EQ(id, 0u) << malformed;
+  }
+}
+
+std::vector<std::string> heard;
+
+class Listener : public ZefStandIn::HostObject<ZEF::IObserver> {
+ public:
+  Listener(const char* name, Framework* framework) : name_(name), framework_(framework) {}
+  HRESULT STDMETHODCALLTYPE AttachToSubject(ZEF::ISubject*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Notify(IUnknown*, ULONG id, LONG, const void* parameters) override {
+    const ULONG* words = static_cast<const ULONG*>(parameters);
+    heard.push_back(name_ + " " + std::to_string(id) + (words ? " " + std::to_string(words[0]) : ""));
+    if (forgetOther) framework_->ForgetObserver(forgetOther);
+    return S_OK;
+  }
+  ZEF::IObserver* forgetOther = nullptr;
+
+ private:
+  std::string name_;
+  Framework* framework_;
+};
+
+TEST_F(FrameworkTest, SubjectsDeliverByIdUntilObserversAreForgotten) {
+  heard.clear();
+  auto* subject = new ZefStandIn::HostSubject(*framework);
+  subject->AddRef();
+  Listener every("every", framework), one("one", framework);
+  subject->Attach(&every);
+  EXPECT_EQ(subject->RegisterObserver(&one, 4, nullptr), S_OK);  // a null cookie is fine
+  const ULONG words[] = {42};
+  subject->Notify(4, words);
+  subject->Notify(5, nullptr);
+  EXPECT_EQ(heard, (std::vector<std::string>{"every 4 42", "one 4 42", "every 5"}));
+
+  // An observer forgotten during a delivery is not notified afterwards, not even in that one.
+  heard.clear();
+  every.forgetOther = &one;
+  subject->Notify(4, words);
+  subject->Notify(4, words);
+  EXPECT_EQ(heard, (std::vector<std::string>{"every 4 42", "every 4 42"}));
+  EXPECT_FALSE(framework->Subjects().Knows(&one));
+  every.forgetOther = nullptr;
+  subject->Detach(&every);
+  heard.clear();
+  subject->Notify(4, words);
+  EXPECT_TRUE(heard.empty());
+  subject->Release();
+}
+
+class Receiver : public ZefStandIn::HostObject<ZEF::IMessageHandler> {
+ public:
+  explicit Receiver(LONG answer) : answer_(answer) {}
+  LONG STDMETHODCALLTYPE HandleMessage(ZEF::IMessage*) override {
+    ++received;
+    return answer_;
+  }
+  HRESULT STDMETHODCALLTYPE AddListener(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE RemoveListener(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetSource(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetOwner(IUnknown**) override { return E_NOTIMPL; }
+  BOOL STDMETHODCALLTYPE Accept(ZEF::IMessage*) override { return TRUE; }
+  int received = 0;
+
+ private:
+  LONG answer_;
+};
+
+TEST_F(FrameworkTest, MessagesCarryTheirDataTargetAndSender) {
+  const ULONG data[] = {8, 101, 102, 0xBAD};
+  ZEF::IMessage* message = nullptr;
+  ASSERT_EQ(framework->CreateMessage(0x80010000, 0x40, 9, 1, 0, data, &message), S_OK);
+  const ULONG* block = nullptr;
+  message->GetParameters(reinterpret_cast<const void**>(&block));
+  EXPECT_EQ(block[0], 101u);
+  EXPECT_EQ(block[1], 102u);
+  ZEF::IViewTarget* target = nullptr;
+  ASSERT_EQ(message->QueryInterface(IID_IViewTarget, reinterpret_cast<void**>(&target)), S_OK);
+  ULONG targetId = 0;
+  target->GetTargetId(&targetId);
+  EXPECT_EQ(targetId, 9u);
+  target->Release();
+  VARIANT_BOOL sent = VARIANT_TRUE;
+  message->IsSentBy(nullptr, &sent);
+  EXPECT_EQ(sent, VARIANT_FALSE);
+  message->SetSender(static_cast<ZEF::IZEFFrameWork*>(framework));
+  message->IsSentBy(static_cast<ZEF::IZEFFrameWork*>(framework), &sent);
+  EXPECT_EQ(sent, VARIANT_TRUE);
+  EXPECT_EQ(message->Release(), 0u);
+
+  const ULONG none[] = {0};
+  ASSERT_EQ(framework->CreateMessage(2, 0, 0, 0, 0, none, &message), S_OK);
+  void* noTarget = reinterpret_cast<void*>(1);
+  EXPECT_EQ(message->QueryInterface(IID_IViewTarget, &noTarget), E_NOINTERFACE);
+  EXPECT_EQ(noTarget, nullptr);
+
+  auto* declines = new Receiver(0);
+  auto* takes = new Receiver(1);
+  declines->AddRef();
+  takes->AddRef();
+  EXPECT_EQ(framework->Route(message, declines), S_FALSE);
+  framework->AddRouteTarget(declines);
+  framework->AddRouteTarget(takes);
+  EXPECT_EQ(framework->Route(message, nullptr), S_OK);
+  EXPECT_EQ(declines->received, 2);
+  EXPECT_EQ(takes->received, 1);
+  framework->RemoveRouteTarget(takes);
+  EXPECT_EQ(framework->Route(message, nullptr), S_FALSE);
+  framework->RemoveRouteTarget(declines);
+  message->Release();
+  takes->Release();
+  declines->Release();
+
+  const ULONG huge[] = {0x7FFFFFFF};
+  EXPECT_EQ(framework->CreateMessage(2, 0, 0, 0, 0, huge, &message), E_INVALIDARG);
+  EXPECT_EQ(message, nullptr);
+}
+
+TEST_F(FrameworkTest, ServicesAndRegisteredClassObjects) {
+  IUnknown* service = reinterpret_cast<IUnknown*>(1);
+  EXPECT_EQ(framework->GetService(0x80000099, IID_IUnknown, reinterpret_cast<void**>(&service)), E_NOINTERFACE);
+  EXPECT_EQ(service, nullptr);
+  ZEF::IUnitsService* units = nullptr;
+  ULONG unitsId = framework->FrameworkId(ZEF::GUID_HostUnitsClass, ZEF::kHostUnitsService);
+  ASSERT_EQ(framework->GetService(unitsId, IID_IUnitsService, reinterpret_cast<void**>(&units)), S_OK);
+  units->Release();
+
+  auto* classObject = new Receiver(0);
+  classObject->AddRef();
+  framework->RegisterClassObject(classObject);
+  EXPECT_EQ(framework->ClassObjects().size(), 1u);
+  EXPECT_EQ(framework->Log().LinesOf(L"framework.register"), std::vector<std::wstring>{L"framework.register ?"});
+  framework->ReleaseModuleObjects();  // the framework's own reference goes
+  EXPECT_TRUE(framework->ClassObjects().empty());
+  EXPECT_EQ(classObject->Release(), 0u);
+}
+
+TEST(ZefHost, ClassObjectsAnswerEveryFrameworkInterfaceThroughCom) {
+  ASSERT_EQ(OleInitialize(nullptr), S_OK);
+  {
+    ZefStandIn::ZefHost host;
+    ASSERT_EQ(host.RegisterClassObjects(), S_OK);
+    const IID* iids[] = {&IID_IUnknown,       &IID_IZEFFrameWork,   &IID_IGuidIdMap,
+                         &IID_ISubjectService, &IID_IMessageFactory, &IID_IObjectDebugSubject,
+                         &IID_IMessageRouter};
+    for (const IID* iid : iids) {
+      IUnknown* object = nullptr;
+      EXPECT_EQ(CoGetClassObject(ZEF::CLSID_ZEFFrameWork, 0x17, nullptr, *iid, reinterpret_cast<void**>(&object)),
+                S_OK);
+      if (object) object->Release();
+    }
+    ZEF::IHostApplication* application = nullptr;
+    ASSERT_EQ(CoGetClassObject(ZEF::CLSID_HostApplication, 0x17, nullptr, IID_IHostApplication,
+                               reinterpret_cast<void**>(&application)),
+              S_OK);
+    LANGID language = 0;
+    EXPECT_EQ(application->GetLanguage(&language), S_OK);
+    EXPECT_EQ(application->QueryPreReleaseNotice(), S_OK);  // no notice by default
+    application->Release();
+    host.RevokeClassObjects();
+  }
+  OleUninitialize();
+}
+
+TEST(ZefLibrary, ExportsTheFrameworkClassObject) {
+  std::wstring path;
+  for (const char* c = ZEF_DLL; *c; ++c) path += static_cast<wchar_t>(*c == '/' ? '\\' : *c);
+  HMODULE library = LoadLibraryW((L"Z:" + path).c_str());
+  ASSERT_NE(library, nullptr);
+  using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+  auto get = reinterpret_cast<GetClassObject>(reinterpret_cast<void*>(GetProcAddress(library, "DllGetClassObject")));
+  ASSERT_NE(get, nullptr);
+  ZEF::IGuidIdMap* registry = nullptr;
+  ASSERT_EQ(get(ZEF::CLSID_ZEFFrameWork, IID_IGuidIdMap, reinterpret_cast<void**>(&registry)), S_OK);
+  USHORT id = 0;
+  EXPECT_EQ(registry->GetClassId(&kFirst, &id), S_OK);
+  EXPECT_EQ(id, 1);
+  registry->Release();
+  IUnknown* other = reinterpret_cast<IUnknown*>(1);
+  EXPECT_EQ(get(ZEF::CLSID_HostApplication, IID_IUnknown, reinterpret_cast<void**>(&other)), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(other, nullptr);
+  FreeLibrary(library);
+}
+
+}  // namespace
