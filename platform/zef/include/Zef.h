@@ -5,3 +5,5 @@
 #include "platform/zef/include/ZefFramework.h"
 #include "platform/zef/include/ZefAutomation.h"
 #include "platform/zef/include/ZefDocView.h"
+#include "platform/zef/include/ZefCalc.h"
+#include "platform/zef/include/ZefHostData.h"

@@ -176,7 +176,10 @@ struct IMessageHandler : ISimpleMessageHandler {
 
 // The message router. A target is the IMessageHandler to deliver to; a null target offers
 // the message to the host's own handlers (its open documents and views) in turn. Delivery
-// is synchronous. S_OK when a handler took the message, S_FALSE when none did.
+// is synchronous. S_OK when a handler took the message, S_FALSE when none did. A module's
+// document sends its messages with its own message handler as the target: its map sees
+// them first, then its listeners, then the host document's handler (which never hands a
+// module's message back to the module).
 struct IMessageRouter : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Route(IMessage* message, IMessageHandler* target) = 0;  // 3
 };

@@ -1,0 +1,306 @@
+#pragma once
+// The host document and its recording as the module's document reaches them: the host
+// document interface, the data object and its channel-data interface, selection, comments,
+// progress, the analysis manager, online data, display preferences and child data.
+//
+// Decisions:
+// - Range and kind codes (0xC0001100, 0xC0002000, 0x80000000, ...) are 32-bit words the host
+//   defines; the module passes them through.
+// - Positions cross as SamplePosition records, times as HostTime records, by pointer.
+// - Texts the module passes are IMVNString; texts that come back are BSTRs.
+// - Objects that a getter hands out come with one reference.
+#include "platform/zef/include/ZefCalc.h"
+
+namespace ZEF {
+
+// The host document interface (asked of the host's creating object, and of the host
+// document object a document registration gives).
+struct IHostDocument : IUnknown {
+  ZEF_RESERVED_SLOTS(3, 5)
+  // 5: the print interface of the document (the "sub-interface" the views use).
+  virtual HRESULT STDMETHODCALLTYPE GetSubInterface(IHostPrintDocument** out) = 0;
+  ZEF_RESERVED_SLOT(6)
+  // 7: the host document object (IHostObjectSource), the object that hands out framework
+  // objects by id.
+  virtual HRESULT STDMETHODCALLTYPE GetHostObject(IUnknown** out) = 0;
+  // 8: the host's view of the document (it answers IHostSelection).
+  virtual HRESULT STDMETHODCALLTYPE GetHostView(IUnknown** out) = 0;
+  ZEF_RESERVED_SLOTS(9, 14)
+  // 14: the format value of time texts (IHostDataObject::FormatTime).
+  virtual HRESULT STDMETHODCALLTYPE GetTimeFormat(ULONG* format) = 0;
+  ZEF_RESERVED_SLOT(15)
+  // 16: the data object of the recording (IHostDataObject).
+  virtual HRESULT STDMETHODCALLTYPE GetDataObject(IUnknown** out) = 0;
+  ZEF_RESERVED_SLOTS(17, 19)
+  // 19: a framework object of the document by framework id (GUID_HostObjectClass 2: the
+  // trace display, which answers IHostTraceView).
+  virtual HRESULT STDMETHODCALLTYPE GetObjectById(ULONG id, IUnknown** out) = 0;
+  ZEF_RESERVED_SLOT(20)
+  // 21: the document's services object (it answers IHostDisplayPreferences and IHostObjectStore).
+  virtual HRESULT STDMETHODCALLTYPE GetServices(IUnknown** out) = 0;
+  ZEF_RESERVED_SLOTS(22, 50)
+  virtual HRESULT STDMETHODCALLTYPE GetObject50(IUnknown** out) = 0;                  // 50
+  virtual HRESULT STDMETHODCALLTYPE GetObject51(IUnknown** out) = 0;                  // 51
+  virtual HRESULT STDMETHODCALLTYPE GetObject52(IUnknown** out) = 0;                  // 52
+  ZEF_RESERVED_SLOTS(53, 65)
+  virtual HRESULT STDMETHODCALLTYPE GetObject65(ULONG reserved, IUnknown** out) = 0;  // 65
+};
+
+// What IHostDocument op 7 gives: framework objects of the document by framework id
+// (GUID_HostDocumentEvents 0: the analysis manager).
+struct IHostObjectSource : IUnknown {
+  ZEF_RESERVED_SLOTS(3, 25)
+  virtual HRESULT STDMETHODCALLTYPE GetObjectById(ULONG id, ULONG reserved, IUnknown** out) = 0;  // 25
+};
+
+// The host's trace display: op 4 scrolls it to a time (mode 1: centre it).
+struct IHostTraceView : IUnknown {
+  ZEF_RESERVED_SLOT(3)
+  virtual HRESULT STDMETHODCALLTYPE ScrollTo(const HostTime* time, ULONG mode) = 0;   // 4
+};
+
+// The user's selection in the host view.
+struct IHostSelection : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetSelection(ULONG reserved, SamplePosition* start, SamplePosition* end) = 0;  // 3
+};
+
+// A reader of sample values from the data object.
+struct IHostDataReader : IUnknown {
+  ZEF_RESERVED_SLOTS(3, 8)
+  virtual HRESULT STDMETHODCALLTYPE Read(ULONG count, float* values) = 0;            // 8
+};
+
+// The data object of a recording (host document op 16); it answers IHostChannelData,
+// IOnlineDataRegistration, IHostComments, IChildDataContainer and IChannelDependencies.
+struct IHostDataObject : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetBlockStart(ULONG* sample) = 0;                 // 3
+  virtual HRESULT STDMETHODCALLTYPE GetBlockRecord(LONG* record) = 0;                 // 4
+  ZEF_RESERVED_SLOTS(5, 16)
+  // 16: an interface that answers ICalculationContext.
+  virtual HRESULT STDMETHODCALLTYPE GetCalculationContext(IUnknown** out) = 0;
+  ZEF_RESERVED_SLOTS(17, 19)
+  // 19: the sample interval of a record in seconds (-2: the record being sampled).
+  virtual HRESULT STDMETHODCALLTYPE GetSampleInterval(LONG record, double* seconds) = 0;
+  ZEF_RESERVED_SLOTS(20, 43)
+  // 43: the unit object of a channel in a record (-2: the record being sampled).
+  virtual HRESULT STDMETHODCALLTYPE GetUnitObject(ULONG code, LONG record, LONG channel, IUnitName** out) = 0;
+  ZEF_RESERVED_SLOTS(44, 47)
+  virtual HRESULT STDMETHODCALLTYPE FormatTime(ULONG flags, ULONG format, const HostTime* time, BSTR* text) = 0;  // 47
+  ZEF_RESERVED_SLOTS(48, 54)
+  virtual HRESULT STDMETHODCALLTYPE GetDataInterface(ULONG reserved, IUnknown** out) = 0;  // 54
+  ZEF_RESERVED_SLOTS(55, 60)
+  virtual HRESULT STDMETHODCALLTYPE PositionToTime(const SamplePosition* position, HostTime* time) = 0;  // 60
+  virtual HRESULT STDMETHODCALLTYPE TimeToPosition(const HostTime* time, SamplePosition* position) = 0;  // 61
+  // 62: a reader (IHostDataReader) or data source of a channel from start to end.
+  virtual HRESULT STDMETHODCALLTYPE CreateReader(ULONG code, const SamplePosition* start, const SamplePosition* end,
+                                                 LONG channel, ULONG reserved, IUnknown** out) = 0;
+  ZEF_RESERVED_SLOTS(63, 72)
+  // 72: the host object channel calculations are re-applied through.
+  virtual HRESULT STDMETHODCALLTYPE GetCalculationHost(IUnknown** out) = 0;
+  ZEF_RESERVED_SLOT(73)
+  virtual HRESULT STDMETHODCALLTYPE GetRecordCount(LONG* count) = 0;                  // 74
+};
+
+// Sample counts, records and sources of the recording's channels.
+struct IHostChannelData : IUnknown {
+  ZEF_RESERVED_SLOTS(3, 7)
+  virtual HRESULT STDMETHODCALLTYPE GetRecordCount(LONG* count) = 0;                  // 7
+  ZEF_RESERVED_SLOT(8)
+  virtual HRESULT STDMETHODCALLTYPE GetRecordLength(ULONG reserved, LONG record, LONG* length) = 0;  // 9
+  // 10: the end of the recorded data (code 0x80000000).
+  virtual HRESULT STDMETHODCALLTYPE GetChannelEnd(ULONG code, SamplePosition* end) = 0;
+  // 11: the channel container (IHostChannelContainer).
+  virtual HRESULT STDMETHODCALLTYPE GetChannelContainer(IUnknown** out) = 0;
+  ZEF_RESERVED_SLOTS(12, 16)
+  virtual HRESULT STDMETHODCALLTYPE GetUnitText(ULONG code, LONG record, LONG channel, BSTR* text) = 0;  // 16
+  // 17: the channel's block object in a record; null when the channel holds no data there.
+  virtual HRESULT STDMETHODCALLTYPE GetBlockObject(ULONG code, LONG record, LONG channel, IUnknown** out) = 0;
+  ZEF_RESERVED_SLOT(18)
+  virtual HRESULT STDMETHODCALLTYPE GetSampleInterval(ULONG code, LONG record, double* seconds) = 0;  // 19
+  ZEF_RESERVED_SLOTS(20, 32)
+  // 32: a data source (IEnumFloatEx) over samples [start, end) of a record.
+  virtual HRESULT STDMETHODCALLTYPE CreateSource(ULONG code, LONG channel, const SamplePosition* start,
+                                                 const SamplePosition* end, ULONG reserved, IUnknown** out) = 0;
+  ZEF_RESERVED_SLOTS(33, 44)
+  virtual HRESULT STDMETHODCALLTYPE GetStartTime(LONG sample, LONG record, HostTime* time) = 0;  // 44
+};
+
+// The channels of a recording and their calculations.
+struct IHostChannelContainer : IUnknown {
+  ZEF_RESERVED_SLOTS(3, 10)
+  virtual HRESULT STDMETHODCALLTYPE GetCalculation(ULONG code, LONG channel, IUnknown** out) = 0;  // 10
+  virtual HRESULT STDMETHODCALLTYPE GetChannelCount(ULONG code, LONG* count) = 0;    // 11
+};
+
+// Which channels depend on a channel (two bit sets of channels come back).
+struct IChannelDependencies : IUnknown {
+  ZEF_RESERVED_SLOTS(3, 17)
+  virtual HRESULT STDMETHODCALLTYPE GetDependents(ULONG reserved, LONG channel, ULONG code, VARIANT_BOOL recursive,
+                                                  IMVNBitset* first, IMVNBitset* second) = 0;  // 17
+};
+
+// The comments of a recording.
+struct IHostComments : IUnknown {
+  ZEF_RESERVED_SLOTS(3, 5)
+  virtual HRESULT STDMETHODCALLTYPE RemoveTagged(ULONG tag) = 0;                      // 5
+  ZEF_RESERVED_SLOTS(6, 8)
+  // 8: an enumeration (IEnumUnknowns) of the comments of a channel from a position on.
+  virtual HRESULT STDMETHODCALLTYPE EnumerateTagged(ULONG reserved, LONG channel, const SamplePosition* from,
+                                                    LONG limit, ULONG tag, IUnknown** out) = 0;
+  virtual HRESULT STDMETHODCALLTYPE BeginBatch(ULONG reserved) = 0;                   // 9
+  virtual HRESULT STDMETHODCALLTYPE EndBatch() = 0;                                   // 10
+  virtual HRESULT STDMETHODCALLTYPE AddComment(ULONG reserved, LONG channel, LONG sample, LONG record, ULONG tag,
+                                               ULONG flags, COLORREF color, IMVNString* text) = 0;  // 11
+};
+
+// The host's progress service (GUID_HostObjectClass 16) and its indicators.
+struct IProgressIndicator : IUnknown {
+  ZEF_RESERVED_SLOT(3)
+  // 4: a percentage; nonzero when the user cancelled.
+  virtual LONG STDMETHODCALLTYPE ReportPercent(LONG percent) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetText(IMVNString* text) = 0;                    // 5
+};
+
+struct IProgressService : IUnknown {
+  ZEF_RESERVED_SLOTS(3, 7)
+  virtual HRESULT STDMETHODCALLTYPE CreateIndicator(ULONG kind, IMVNString* title, IMVNString* text, ULONG flags,
+                                                    IProgressIndicator** out) = 0;      // 7
+};
+
+// The host's analysis manager (GUID_HostDocumentEvents 0).
+struct IAnalysisManager : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Register(IMVNString* displayName, IMVNString* key, LONG* clientId) = 0;  // 3
+  virtual HRESULT STDMETHODCALLTYPE Changed(LONG clientId) = 0;                       // 4
+  ZEF_RESERVED_SLOTS(5, 8)
+  virtual HRESULT STDMETHODCALLTYPE IsActive(LONG clientId, VARIANT_BOOL* active) = 0;  // 8
+  virtual HRESULT STDMETHODCALLTYPE ReportRange(LONG clientId, ULONG value, const SamplePosition* start,
+                                                const SamplePosition* end) = 0;          // 9
+};
+
+// Online data while the host samples (implemented by the module's document).
+struct IOnlineDataSink : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE CheckBeforeStart(BSTR* message, VARIANT_BOOL* allow) = 0;  // 3
+  virtual HRESULT STDMETHODCALLTYPE SamplingStarted(ULONG reserved) = 0;              // 4
+  // 5: twelve arguments; 5 to 11 describe the block, 12 tells whether it is analysed.
+  virtual HRESULT STDMETHODCALLTYPE BlockStarted(ULONG a1, ULONG a2, ULONG a3, ULONG a4, ULONG a5, ULONG a6, ULONG a7,
+                                                 ULONG a8, ULONG a9, ULONG a10, ULONG a11, VARIANT_BOOL analysed) = 0;
+  virtual HRESULT STDMETHODCALLTYPE DataAppended(ULONG samples) = 0;                  // 6
+  virtual HRESULT STDMETHODCALLTYPE BlockEnded(ULONG a1, ULONG a2) = 0;               // 7
+  virtual HRESULT STDMETHODCALLTYPE SamplingStopped(ULONG reserved) = 0;              // 8
+  virtual HRESULT STDMETHODCALLTYPE Slot9(ULONG a1, ULONG a2) = 0;                    // 9: S_OK
+  virtual HRESULT STDMETHODCALLTYPE Slot10() = 0;                                     // 10: E_NOTIMPL
+  virtual HRESULT STDMETHODCALLTYPE Slot11() = 0;                                     // 11: E_NOTIMPL
+  virtual HRESULT STDMETHODCALLTYPE SetCallback(IUnknown* callback) = 0;              // 12
+  virtual HRESULT STDMETHODCALLTYPE GetInterval(ULONG* value) = 0;                    // 13: 200
+  virtual HRESULT STDMETHODCALLTYPE Slot14(ULONG a1, ULONG a2, ULONG a3, ULONG* out) = 0;  // 14
+};
+
+struct IOnlineDataRegistration : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Register(IOnlineDataSink* sink) = 0;              // 3
+};
+
+// Display preferences by id, and an optional colour mapping.
+struct IHostDisplayPreferences : IUnknown {
+  ZEF_RESERVED_SLOTS(3, 12)
+  virtual HRESULT STDMETHODCALLTYPE GetInteger(ULONG id, LONG* value) = 0;            // 12
+  ZEF_RESERVED_SLOTS(13, 18)
+  virtual HRESULT STDMETHODCALLTYPE GetSetting(ULONG id, LONG* value) = 0;            // 18
+  ZEF_RESERVED_SLOT(19)
+  virtual HRESULT STDMETHODCALLTYPE GetValue(ULONG id, LONG* value) = 0;              // 20
+};
+
+struct IHostColorMapping : IUnknown {
+  ZEF_RESERVED_SLOTS(3, 6)
+  virtual HRESULT STDMETHODCALLTYPE MapColor(ULONG value, COLORREF* color) = 0;       // 6
+};
+
+// The host's change sink of a document: op 4 with the stored cookie.
+struct IHostChangeSink : IUnknown {
+  ZEF_RESERVED_SLOT(3)
+  virtual HRESULT STDMETHODCALLTYPE Changed(ULONG cookie) = 0;                        // 4
+};
+
+// The document's object store (keys from IFrameworkObjectFactory::CreateObjectFor).
+struct IHostObjectStore : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Store(IUnknown* key, IUnknown* object) = 0;       // 3
+};
+
+// The host's channel-calculation message (GUID_HostServiceClass 11).
+struct IChannelCalcMessage : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Set(ULONG classId, LONG channel, IPersistObject* settings) = 0;  // 3
+};
+
+// The type of a channel's calculation (op 9 gives its type id).
+struct IHostCalculationType : IUnknown {
+  ZEF_RESERVED_SLOTS(3, 9)
+  virtual HRESULT STDMETHODCALLTYPE GetTypeId(ULONG* id) = 0;                         // 9
+};
+
+// A host calculation of a channel: op 4 recalculates it.
+struct IHostChannelCalculation : IUnknown {
+  ZEF_RESERVED_SLOT(3)
+  virtual HRESULT STDMETHODCALLTYPE Recalculate(LONG channel, VARIANT_BOOL all) = 0;  // 4
+};
+
+// The host file's registration of a document's persistence object.
+struct IHostFileRegistration : IUnknown {
+  ZEF_RESERVED_SLOTS(3, 7)
+  virtual HRESULT STDMETHODCALLTYPE RegisterPersistence(IUnknown* hostDocument, ULONG a2, IUnknown* persistence,
+                                                        ULONG a4, ULONG a5, BSTR* name) = 0;  // 7
+};
+
+// Child data a module attaches to a data object (the result caches).
+struct IKymoDataChildData : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetTypeId(ULONG* id) = 0;                         // 3
+  virtual HRESULT STDMETHODCALLTYPE CreateNew(ULONG a1, ULONG a2, ULONG a3, ULONG a4, ULONG a5, IUnknown* data,
+                                              IKymoDataChildData** out) = 0;           // 4
+  virtual HRESULT STDMETHODCALLTYPE InvalidateFrom(ULONG a1, ULONG a2, ULONG a3, ULONG a4, ULONG a5, LONG first,
+                                                   LONG end) = 0;                      // 5
+  virtual HRESULT STDMETHODCALLTYPE RecordsChanged(ULONG a1, LONG x, LONG y) = 0;     // 6
+  virtual HRESULT STDMETHODCALLTYPE ChannelRecordsChanged(ULONG a1, ULONG flags, LONG channel, ULONG a4, ULONG a5,
+                                                          ULONG a6, ULONG a7, ULONG a8, ULONG a9, LONG first,
+                                                          LONG end) = 0;               // 7
+};
+
+struct IChildDataContainer : IUnknown {
+  ZEF_RESERVED_SLOTS(3, 14)
+  virtual HRESULT STDMETHODCALLTYPE Attach(IKymoDataChildData* child) = 0;            // 14
+  virtual HRESULT STDMETHODCALLTYPE Find(ULONG typeId, IKymoDataChildData** out) = 0;  // 15
+};
+
+// Comments generated on demand (the module's comment function).
+struct IDynamicCommentGenerator : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetOutputChannels(ULONG kind, LONG channel, IMVNBitset* channels) = 0;  // 3
+  virtual HRESULT STDMETHODCALLTYPE NeedsGeneration(ULONG kind, LONG channel, LONG outputChannel, ULONG reserved,
+                                                    LONG record, LONG rangeFirst, LONG rangeEnd) = 0;  // 4
+  virtual HRESULT STDMETHODCALLTYPE Notify(ULONG flags, LONG channel, ULONG a3, ULONG a4) = 0;  // 5
+};
+
+}  // namespace ZEF
+
+MVN_DECLARE_IID(ZEF::IHostDocument, IID_IHostDocument, 0x9636c473, 0xe293, 0x4c77, 0x9a, 0x34, 0xfd, 0xbb, 0x1d, 0xcb, 0x45, 0x64)
+MVN_DECLARE_IID(ZEF::IHostObjectSource, IID_IHostObjectSource, 0x6a9dfe35, 0xda9c, 0x4a91, 0x87, 0xf3, 0x83, 0xa9, 0xbc, 0x3f, 0x5c, 0x6f)
+MVN_DECLARE_IID(ZEF::IHostTraceView, IID_IHostTraceView, 0x2de2a7ec, 0x25d0, 0x49bd, 0xa3, 0x1d, 0x0a, 0xfb, 0x6b, 0x31, 0x4a, 0x80)
+MVN_DECLARE_IID(ZEF::IHostSelection, IID_IHostSelection, 0x8bb611bb, 0x5205, 0x4ed4, 0xac, 0xff, 0xc4, 0xc4, 0x60, 0xd4, 0xa0, 0x6e)
+MVN_DECLARE_IID(ZEF::IHostDataReader, IID_IHostDataReader, 0x0ba1217f, 0x5d5e, 0x4ec6, 0xb7, 0x2a, 0xc1, 0x40, 0xf9, 0xff, 0x31, 0x90)
+MVN_DECLARE_IID(ZEF::IHostDataObject, IID_IHostDataObject, 0x0ce6c367, 0xfce6, 0x48c2, 0xaa, 0x15, 0xba, 0x6f, 0xc0, 0xcd, 0x93, 0x17)
+MVN_DECLARE_IID(ZEF::IHostChannelData, IID_IHostChannelData, 0x4eea9d5b, 0x43b4, 0x4d5d, 0x81, 0xb9, 0x07, 0xed, 0x43, 0x9b, 0x9d, 0x3f)
+MVN_DECLARE_IID(ZEF::IHostChannelContainer, IID_IHostChannelContainer, 0x5639c321, 0x6214, 0x4171, 0xac, 0x56, 0x86, 0x87, 0x8a, 0xc2, 0x41, 0xaa)
+MVN_DECLARE_IID(ZEF::IChannelDependencies, IID_IChannelDependencies, 0x3e86ac8f, 0x6f90, 0x4571, 0xb0, 0x41, 0xef, 0xc1, 0x1a, 0xdf, 0x7a, 0x5c)
+MVN_DECLARE_IID(ZEF::IHostComments, IID_IHostComments, 0x07651293, 0x96f6, 0x465a, 0xbe, 0x37, 0x5f, 0x3f, 0xdc, 0x8d, 0x04, 0xf1)
+MVN_DECLARE_IID(ZEF::IProgressIndicator, IID_IProgressIndicator, 0x8dc14161, 0xf301, 0x43fa, 0xba, 0xdd, 0x2e, 0x6f, 0x1f, 0x65, 0xdd, 0x4f)
+MVN_DECLARE_IID(ZEF::IProgressService, IID_IProgressService, 0x15a18c5c, 0x6125, 0x4259, 0x96, 0x39, 0x80, 0xba, 0x0b, 0x27, 0xff, 0xc0)
+MVN_DECLARE_IID(ZEF::IAnalysisManager, IID_IAnalysisManager, 0x388f5b5b, 0x39e8, 0x4cd6, 0x9b, 0xbf, 0xe3, 0xd8, 0xa1, 0x4c, 0x05, 0x7a)
+MVN_DECLARE_IID(ZEF::IOnlineDataSink, IID_IOnlineDataSink, 0xc39c8efa, 0x47a1, 0x4104, 0xbf, 0xb5, 0x4b, 0xbb, 0x7a, 0xf7, 0xe2, 0x9c)
+MVN_DECLARE_IID(ZEF::IOnlineDataRegistration, IID_IOnlineDataRegistration, 0x1216284c, 0x042c, 0x4389, 0xbb, 0x09, 0xd3, 0x44, 0xef, 0xa2, 0xce, 0xaa)
+MVN_DECLARE_IID(ZEF::IHostDisplayPreferences, IID_IHostDisplayPreferences, 0x0ae52286, 0xb0a4, 0x458f, 0x9b, 0x43, 0xa2, 0x9f, 0x9b, 0x80, 0xc9, 0xbb)
+MVN_DECLARE_IID(ZEF::IHostColorMapping, IID_IHostColorMapping, 0xe4e21f53, 0x1a4c, 0x4076, 0x8e, 0x94, 0x81, 0x63, 0x11, 0xea, 0xeb, 0xe9)
+MVN_DECLARE_IID(ZEF::IHostChangeSink, IID_IHostChangeSink, 0x879b6d1b, 0x2796, 0x4163, 0xb6, 0x9c, 0x73, 0xab, 0xb9, 0x30, 0x33, 0xe0)
+MVN_DECLARE_IID(ZEF::IHostObjectStore, IID_IHostObjectStore, 0x299e2a3d, 0x55f9, 0x4e4b, 0x87, 0xc3, 0xf8, 0x0b, 0x1d, 0xb7, 0xe8, 0x4b)
+MVN_DECLARE_IID(ZEF::IChannelCalcMessage, IID_IChannelCalcMessage, 0x41b01632, 0xeee2, 0x4b87, 0xb0, 0x0f, 0x80, 0x79, 0x8e, 0x3c, 0x77, 0x8d)
+MVN_DECLARE_IID(ZEF::IHostCalculationType, IID_IHostCalculationType, 0xf5409c90, 0x690e, 0x400d, 0x9d, 0xea, 0xbf, 0xc2, 0xc9, 0x52, 0xf9, 0xe2)
+MVN_DECLARE_IID(ZEF::IHostChannelCalculation, IID_IHostChannelCalculation, 0x8aaa60f0, 0xa748, 0x40b0, 0xb8, 0x32, 0xdc, 0xdd, 0x50, 0x40, 0x61, 0xa0)
+MVN_DECLARE_IID(ZEF::IHostFileRegistration, IID_IHostFileRegistration, 0x3be08028, 0x106f, 0x4c6a, 0x88, 0xf0, 0xc7, 0xbf, 0x8e, 0xf6, 0xa3, 0x3b)
+MVN_DECLARE_IID(ZEF::IKymoDataChildData, IID_IKymoDataChildData, 0xce3460b5, 0x5610, 0x4df4, 0x82, 0x1c, 0x01, 0xbc, 0x10, 0xb3, 0xe0, 0x41)
+MVN_DECLARE_IID(ZEF::IChildDataContainer, IID_IChildDataContainer, 0x908a72f0, 0x94f9, 0x46ae, 0xbc, 0x1a, 0xeb, 0x04, 0x88, 0x85, 0x76, 0xe7)
+MVN_DECLARE_IID(ZEF::IDynamicCommentGenerator, IID_IDynamicCommentGenerator, 0x4d8562a2, 0xc47b, 0x41da, 0x9d, 0x45, 0xd7, 0x5e, 0xe7, 0x3a, 0x9d, 0x72)

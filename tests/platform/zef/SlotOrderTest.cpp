@@ -1,0 +1,160 @@
+// The slot of every named operation after a reserved gap, read from the compiler's own
+// member-pointer representation (for a virtual function: 1 + its byte offset in the
+// vtable), so that the headers' slot numbers are checked, not restated.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "hostbinding/ITableViewManager.h"
+#include "platform/zef/include/Zef.h"
+
+namespace {
+
+template <class Member>
+long SlotOf(Member member) {
+  struct Representation {
+    std::ptrdiff_t pointer;
+    std::ptrdiff_t adjustment;
+  };
+  static_assert(sizeof(Member) == sizeof(Representation), "two-word member pointers");
+  Representation representation;
+  std::memcpy(&representation, &member, sizeof representation);
+  EXPECT_EQ(representation.pointer % static_cast<std::ptrdiff_t>(sizeof(void*)), 1) << "not a virtual function";
+  return static_cast<long>((representation.pointer - 1) / static_cast<std::ptrdiff_t>(sizeof(void*)));
+}
+
+#define EXPECT_SLOT(member, slot) EXPECT_EQ(SlotOf(&member), slot) << #member
+
+using namespace ZEF;
+
+TEST(SlotOrder, FrameworkAndRegistry) {
+  EXPECT_SLOT(IZEFFrameWork::GetService, 5);
+  EXPECT_SLOT(IZEFFrameWork::RegisterClassObject, 6);
+  EXPECT_SLOT(IGuidIdMap::GetGuid, 4);
+  EXPECT_SLOT(IGuidIdMap::IdToText, 6);
+  EXPECT_SLOT(IGuidIdMap::TextToId, 7);
+  EXPECT_SLOT(ISubjectService::RegisterObserver, 8);
+  EXPECT_SLOT(ISubjectService::ForgetObserver, 10);
+  EXPECT_SLOT(ISubject::RegisterObserver, 6);
+  EXPECT_SLOT(ICommandFactory::CreateMenuEntry, 7);
+  EXPECT_SLOT(ICommandFactory::CreateCommand, 8);
+  EXPECT_SLOT(ICommandBindingService::Bind, 7);
+  EXPECT_SLOT(IMessage::GetId, 6);
+  EXPECT_SLOT(IMessage::GetParameters, 9);
+  EXPECT_SLOT(IMessage::IsSentBy, 11);
+  EXPECT_SLOT(IMessageHandler::HandleMessage, 3);
+  EXPECT_SLOT(IMessageHandler::Accept, 8);
+  EXPECT_SLOT(IMessageFactoryService::CreateMessage, 9);
+  EXPECT_SLOT(IHostApplication::GetMainWindow, 10);
+  EXPECT_SLOT(IHostApplication::ShowHelp, 21);
+  EXPECT_SLOT(IHostApplication::GetLanguage, 33);
+  EXPECT_SLOT(IHostApplication::QueryPreReleaseNotice, 43);
+  EXPECT_SLOT(IModuleHost::GetHostInterface, 32);
+  EXPECT_SLOT(IUnitTest::GetValue, 9);
+  EXPECT_SLOT(IUnitName::GetConversionFactor, 16);
+  EXPECT_SLOT(IUnitsService::LookupUnit, 3);
+}
+
+TEST(SlotOrder, AutomationDocumentsAndViews) {
+  EXPECT_SLOT(IAutomationWriter::GetCallBuilder, 20);
+  EXPECT_SLOT(IAutomationWriter::GetObjectName, 23);
+  EXPECT_SLOT(ILineSink::WriteLine, 5);
+  EXPECT_SLOT(IMsgIdMessageClassObject::Describe, 12);
+  EXPECT_SLOT(ICustomDocument2::Slot17, 17);
+  EXPECT_SLOT(ICustomDocClass::GetClassGuid, 13);
+  EXPECT_SLOT(IDocumentRegistration::RegisterDocument, 7);
+  EXPECT_SLOT(IDocumentClassRegistration::RegisterDocumentClass, 7);
+  EXPECT_SLOT(IFrameworkObjectFactory::CreateObject, 10);
+  EXPECT_SLOT(IFrameworkObjectFactory::CreateObjectFor, 11);
+  EXPECT_SLOT(IDocViewClass::GetInstanceCount, 15);
+  EXPECT_SLOT(IViewClassRegistration::RegisterViewClass, 7);
+  EXPECT_SLOT(IViewManager::AddViewClass, 5);
+  EXPECT_SLOT(IHostWindow::QueryClose, 5);
+  EXPECT_SLOT(IDocView2::SetValue2, 14);
+  EXPECT_SLOT(IViewFrame::GetViewInterface, 7);
+  EXPECT_SLOT(IViewFrame::QueryViewClose, 13);
+  EXPECT_SLOT(IViewFrame::ViewClosed, 15);
+  EXPECT_SLOT(IViewFrame::ViewActivated, 21);
+  EXPECT_SLOT(IHostDocumentView::GetPrintDocument, 20);
+  EXPECT_SLOT(IHostPrintDocument::PrintDocument, 7);
+  EXPECT_SLOT(IZEFPrintoutEx::GetHeldInterface, 14);
+  EXPECT_SLOT(ITableViewManager::ExportCsv, 17);
+}
+
+TEST(SlotOrder, CalculationEngine) {
+  EXPECT_SLOT(ICalcEnum::Setup, 8);
+  EXPECT_SLOT(ICalcEnum::GetTimebase, 17);
+  EXPECT_SLOT(IEnumEventEx::GetTimebase, 11);
+  EXPECT_SLOT(IEnumEventObjectEx::GetTimebase, 9);
+  EXPECT_SLOT(IEnumFloatEx::GetTimebase, 7);
+  EXPECT_SLOT(IEnumFloatEx::Clone, 9);
+  EXPECT_SLOT(ICalcEnumClass2::CreateAggregated, 12);
+  EXPECT_SLOT(ICalcNumericParamsFuncClass::AcceptsSourceKind, 7);
+  EXPECT_SLOT(IPersistClassObject::CreateFromStream, 8);
+  EXPECT_SLOT(ICalculationClass::CreateCalculation, 11);
+  EXPECT_SLOT(IHostCalculationClass::CreateCalculation, 11);
+  EXPECT_SLOT(IChannelCalc::Slot10, 10);
+  EXPECT_SLOT(IChannelFeeder::SetFormula, 5);
+  EXPECT_SLOT(IChannelFeeder::SetCalculation, 7);
+  EXPECT_SLOT(IChannelFeeder::Compute, 10);
+  EXPECT_SLOT(IChannelFeeder::Finish, 13);
+  EXPECT_SLOT(IChannelCalcHost::CreateOutputDescription, 4);
+  EXPECT_SLOT(IChannelCalcHost::Attach, 9);
+  EXPECT_SLOT(IChannelCalcHost::GetContext, 12);
+  EXPECT_SLOT(ICalculationContext::Prepare, 9);
+  EXPECT_SLOT(ICalcSelection::GetRange, 8);
+}
+
+TEST(SlotOrder, HostDocumentAndData) {
+  EXPECT_SLOT(IHostDocument::GetSubInterface, 5);
+  EXPECT_SLOT(IHostDocument::GetHostObject, 7);
+  EXPECT_SLOT(IHostDocument::GetHostView, 8);
+  EXPECT_SLOT(IHostDocument::GetTimeFormat, 14);
+  EXPECT_SLOT(IHostDocument::GetDataObject, 16);
+  EXPECT_SLOT(IHostDocument::GetObjectById, 19);
+  EXPECT_SLOT(IHostDocument::GetServices, 21);
+  EXPECT_SLOT(IHostDocument::GetObject50, 50);
+  EXPECT_SLOT(IHostDocument::GetObject65, 65);
+  EXPECT_SLOT(IHostObjectSource::GetObjectById, 25);
+  EXPECT_SLOT(IHostTraceView::ScrollTo, 4);
+  EXPECT_SLOT(IHostDataReader::Read, 8);
+  EXPECT_SLOT(IHostDataObject::GetBlockStart, 3);
+  EXPECT_SLOT(IHostDataObject::GetCalculationContext, 16);
+  EXPECT_SLOT(IHostDataObject::GetSampleInterval, 19);
+  EXPECT_SLOT(IHostDataObject::GetUnitObject, 43);
+  EXPECT_SLOT(IHostDataObject::FormatTime, 47);
+  EXPECT_SLOT(IHostDataObject::GetDataInterface, 54);
+  EXPECT_SLOT(IHostDataObject::CreateReader, 62);
+  EXPECT_SLOT(IHostDataObject::GetCalculationHost, 72);
+  EXPECT_SLOT(IHostDataObject::GetRecordCount, 74);
+  EXPECT_SLOT(IHostChannelData::GetRecordCount, 7);
+  EXPECT_SLOT(IHostChannelData::GetChannelContainer, 11);
+  EXPECT_SLOT(IHostChannelData::GetUnitText, 16);
+  EXPECT_SLOT(IHostChannelData::GetSampleInterval, 19);
+  EXPECT_SLOT(IHostChannelData::CreateSource, 32);
+  EXPECT_SLOT(IHostChannelData::GetStartTime, 44);
+  EXPECT_SLOT(IHostChannelContainer::GetChannelCount, 11);
+  EXPECT_SLOT(IChannelDependencies::GetDependents, 17);
+  EXPECT_SLOT(IHostComments::RemoveTagged, 5);
+  EXPECT_SLOT(IHostComments::AddComment, 11);
+  EXPECT_SLOT(IProgressIndicator::SetText, 5);
+  EXPECT_SLOT(IProgressService::CreateIndicator, 7);
+  EXPECT_SLOT(IAnalysisManager::IsActive, 8);
+  EXPECT_SLOT(IAnalysisManager::ReportRange, 9);
+  EXPECT_SLOT(IOnlineDataSink::Slot14, 14);
+  EXPECT_SLOT(IHostDisplayPreferences::GetInteger, 12);
+  EXPECT_SLOT(IHostDisplayPreferences::GetSetting, 18);
+  EXPECT_SLOT(IHostDisplayPreferences::GetValue, 20);
+  EXPECT_SLOT(IHostColorMapping::MapColor, 6);
+  EXPECT_SLOT(IHostChangeSink::Changed, 4);
+  EXPECT_SLOT(IHostCalculationType::GetTypeId, 9);
+  EXPECT_SLOT(IHostChannelCalculation::Recalculate, 4);
+  EXPECT_SLOT(IHostFileRegistration::RegisterPersistence, 7);
+  EXPECT_SLOT(IKymoDataChildData::ChannelRecordsChanged, 7);
+  EXPECT_SLOT(IChildDataContainer::Find, 15);
+  EXPECT_SLOT(IDynamicCommentGenerator::Notify, 5);
+  EXPECT_SLOT(MVN::IMVNString::GetText, 18);
+  EXPECT_SLOT(MVN::IMVNBitset::Clone, 7);
+}
+
+}  // namespace
