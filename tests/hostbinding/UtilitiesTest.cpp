@@ -8,9 +8,12 @@
 #include "hostbinding/HostUnits.h"
 #include "hostbinding/ITableViewManager.h"
 #include "hostbinding/PictureUtils.h"
+#include "hostbinding/PreviewHelpers.h"
+#include "hostbinding/RecordRange.h"
 #include "hostbinding/StartupObjects.h"
 #include "hostbinding/TimeUtils.h"
 #include "hostbinding/WindowUtils.h"
+#include "platform/zef/HostObject.h"
 #include "tests/hostbinding/HostFixture.h"
 
 namespace {
@@ -270,6 +273,87 @@ TEST(StartupObjects, BuiltByTheStaticInitialisers) {
   EXPECT_EQ(hostVisibleOptionPath, L"mvn\\application\\visible");
   EXPECT_TRUE(processFontMap.IsEmpty());
   EXPECT_EQ(__uuidof(ITableViewManager), IID_ITableViewManager);
+}
+
+}  // namespace
+
+namespace {
+
+// A recording of the host: records of given lengths, display ranges for some channels.
+class Recording : public ZefStandIn::HostObject<ZEF::IHostChannelData> {
+ public:
+  explicit Recording(std::vector<LONG> lengths) : lengths_(std::move(lengths)) {}
+  HRESULT STDMETHODCALLTYPE GetRecordCount(LONG* count) override {
+    *count = static_cast<LONG>(lengths_.size());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetRecordLength(LONG channel, LONG record, LONG* length) override {
+    if (record < 0 || record >= static_cast<LONG>(lengths_.size())) return E_INVALIDARG;
+    *length = lengths_[record] + channel;  // channel 1 has one sample more per record
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetChannelEnd(ULONG, ZEF::SamplePosition*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetChannelContainer(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetUnitText(ULONG, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetBlockObject(ULONG, LONG, LONG, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetSampleInterval(ULONG, LONG, double*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDisplayRange(LONG channel, LONG record, double* top, double* bottom) override {
+    if (channel != 3 || (record != -2 && record != 1)) return S_FALSE;
+    *top = record == 1 ? 10.0 : 20.0;
+    *bottom = -1.0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE CreateSource(ULONG, LONG, const ZEF::SamplePosition*, const ZEF::SamplePosition*, ULONG,
+                                         IUnknown**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetStartTime(LONG, LONG, ZEF::HostTime*) override { return E_NOTIMPL; }
+
+ private:
+  std::vector<LONG> lengths_;
+};
+
+TEST(RecordRange, ValidPositionsAndSampleCounts) {
+  auto* recording = new Recording({100, 50, 200});
+  recording->AddRef();
+  struct Position {
+    LONG record, sample;
+    bool valid;
+  };
+  for (const Position& p : {Position{0, 0, true}, Position{0, 99, true}, Position{0, 100, false},
+                            Position{2, 199, true}, Position{3, 0, false}, Position{-1, 0, false},
+                            Position{1, -1, false}})
+    EXPECT_EQ(IsValidBlockPosition(recording, p.record, p.sample), p.valid) << p.record << " " << p.sample;
+  struct Range {
+    LONG channel, startSample, startRecord, endSample, endRecord;
+    LONGLONG count;
+  };
+  for (const Range& r : {Range{0, 10, 0, 60, 0, 50}, Range{0, 10, 0, 20, 2, 90 + 50 + 20},
+                         Range{1, 10, 0, 20, 2, 91 + 51 + 20}, Range{0, 0, 2, 0, 1, 0}})
+    EXPECT_EQ(CountSamplesInRange(recording, r.channel, r.startSample, r.startRecord, r.endSample, r.endRecord),
+              r.count);
+  double top = 0, bottom = 0;
+  EXPECT_TRUE(GetChannelDisplayRange(recording, 3, 1, &top, &bottom));
+  EXPECT_EQ(top, 10.0);
+  EXPECT_TRUE(GetChannelDisplayRange(recording, 3, 0, &top, &bottom));  // the record being sampled
+  EXPECT_EQ(top, 20.0);
+  EXPECT_FALSE(GetChannelDisplayRange(recording, 2, 1, &top, &bottom));
+  recording->Release();
+}
+
+TEST(Preview, CompressionFitsTheRangeToAbout400Pixels) {
+  struct Case {
+    LONGLONG length;
+    double compression;
+  };
+  for (const Case& c : {Case{1000, 5}, Case{400000, 1000}, Case{800000, 2000}, Case{400, 1}, Case{401, 2},
+                        Case{8000, 20}, Case{1, 1}})
+    EXPECT_EQ(PreviewCompression(c.length), c.compression) << c.length;
+  ZEF::SamplePosition start, end;
+  double compression = 0;
+  EXPECT_FALSE(GetPreviewRange(nullptr, &start, &end, &compression));
+  EXPECT_EQ(compression, 1.0);
+  EXPECT_EQ(start.record, ZEF::kNoPosition);
 }
 
 }  // namespace

@@ -59,9 +59,18 @@ struct IHostTraceView : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE ScrollTo(const HostTime* time, ULONG mode) = 0;   // 4
 };
 
-// The user's selection in the host view.
+// The user's selection in the host view (the view of IHostDocument op 8).
 struct IHostSelection : IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE GetSelection(ULONG reserved, SamplePosition* start, SamplePosition* end) = 0;  // 3
+  // 3: start and end are equal when nothing is selected.
+  virtual HRESULT STDMETHODCALLTYPE GetSelection(ULONG reserved, SamplePosition* start, SamplePosition* end) = 0;
+  // 4: the view's horizontal compression in samples per pixel; S_FALSE when it has none.
+  virtual HRESULT STDMETHODCALLTYPE GetCompression(double* samplesPerPixel) = 0;
+};
+
+// The settings preview's calculation service (GUID_HostPreviewServices 1): a calculation
+// over a host document's recording, to which the caller gives its formula (ICalcEnum::Load).
+struct IPreviewCalculationService : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE CreateCalculation(IUnknown* hostDocument, ICalcEnum** out) = 0;  // 3
 };
 
 // A reader of sample values from the data object.
@@ -106,7 +115,8 @@ struct IHostChannelData : IUnknown {
   ZEF_RESERVED_SLOTS(3, 7)
   virtual HRESULT STDMETHODCALLTYPE GetRecordCount(LONG* count) = 0;                  // 7
   ZEF_RESERVED_SLOT(8)
-  virtual HRESULT STDMETHODCALLTYPE GetRecordLength(ULONG reserved, LONG record, LONG* length) = 0;  // 9
+  // 9: the sample count of a channel in a record (channel 0 for the recording's first).
+  virtual HRESULT STDMETHODCALLTYPE GetRecordLength(LONG channel, LONG record, LONG* length) = 0;
   // 10: the end of the recorded data (code 0x80000000).
   virtual HRESULT STDMETHODCALLTYPE GetChannelEnd(ULONG code, SamplePosition* end) = 0;
   // 11: the channel container (IHostChannelContainer).
@@ -117,7 +127,10 @@ struct IHostChannelData : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetBlockObject(ULONG code, LONG record, LONG channel, IUnknown** out) = 0;
   ZEF_RESERVED_SLOT(18)
   virtual HRESULT STDMETHODCALLTYPE GetSampleInterval(ULONG code, LONG record, double* seconds) = 0;  // 19
-  ZEF_RESERVED_SLOTS(20, 32)
+  // 20: the range the host's trace view shows of a channel in a record (-2: the record being
+  // sampled), in the channel's units; S_FALSE when the host has none.
+  virtual HRESULT STDMETHODCALLTYPE GetDisplayRange(LONG channel, LONG record, double* top, double* bottom) = 0;
+  ZEF_RESERVED_SLOTS(21, 32)
   // 32: a data source (IEnumFloatEx) over samples [start, end) of a record.
   virtual HRESULT STDMETHODCALLTYPE CreateSource(ULONG code, LONG channel, const SamplePosition* start,
                                                  const SamplePosition* end, ULONG reserved, IUnknown** out) = 0;
@@ -282,6 +295,7 @@ MVN_DECLARE_IID(ZEF::IHostDocument, IID_IHostDocument, 0x9636c473, 0xe293, 0x4c7
 MVN_DECLARE_IID(ZEF::IHostObjectSource, IID_IHostObjectSource, 0x6a9dfe35, 0xda9c, 0x4a91, 0x87, 0xf3, 0x83, 0xa9, 0xbc, 0x3f, 0x5c, 0x6f)
 MVN_DECLARE_IID(ZEF::IHostTraceView, IID_IHostTraceView, 0x2de2a7ec, 0x25d0, 0x49bd, 0xa3, 0x1d, 0x0a, 0xfb, 0x6b, 0x31, 0x4a, 0x80)
 MVN_DECLARE_IID(ZEF::IHostSelection, IID_IHostSelection, 0x8bb611bb, 0x5205, 0x4ed4, 0xac, 0xff, 0xc4, 0xc4, 0x60, 0xd4, 0xa0, 0x6e)
+MVN_DECLARE_IID(ZEF::IPreviewCalculationService, IID_IPreviewCalculationService, 0xd5354fa7, 0x8d3c, 0x4ac0, 0x8c, 0xf5, 0x61, 0x8a, 0x7f, 0x06, 0x50, 0x95)
 MVN_DECLARE_IID(ZEF::IHostDataReader, IID_IHostDataReader, 0x0ba1217f, 0x5d5e, 0x4ec6, 0xb7, 0x2a, 0xc1, 0x40, 0xf9, 0xff, 0x31, 0x90)
 MVN_DECLARE_IID(ZEF::IHostDataObject, IID_IHostDataObject, 0x0ce6c367, 0xfce6, 0x48c2, 0xaa, 0x15, 0xba, 0x6f, 0xc0, 0xcd, 0x93, 0x17)
 MVN_DECLARE_IID(ZEF::IHostChannelData, IID_IHostChannelData, 0x4eea9d5b, 0x43b4, 0x4d5d, 0x81, 0xb9, 0x07, 0xed, 0x43, 0x9b, 0x9d, 0x3f)
