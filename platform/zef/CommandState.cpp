@@ -1,13 +1,16 @@
 #include "platform/zef/CommandState.h"
 
+#include "foundation/ComEntry.h"
 #include "platform/zef/CallLog.h"
 
 namespace ZefStandIn {
 
 HRESULT STDMETHODCALLTYPE CommandState::SetText(MVN::IMVNString* newText) {
-  textSet = true;
-  text = TextOf(newText);
-  return S_OK;
+  return MVN::GuardedCall([&]() -> HRESULT {
+    textSet = true;
+    text = TextOf(newText);
+    return S_OK;
+  });
 }
 
 HRESULT STDMETHODCALLTYPE CommandState::Enable(VARIANT_BOOL newEnabled) {

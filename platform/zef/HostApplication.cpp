@@ -1,5 +1,7 @@
 #include "platform/zef/HostApplication.h"
 
+#include "foundation/ComEntry.h"
+
 namespace ZefStandIn {
 
 HRESULT STDMETHODCALLTYPE HostApplication::GetMainWindow(HWND* window) {
@@ -9,8 +11,10 @@ HRESULT STDMETHODCALLTYPE HostApplication::GetMainWindow(HWND* window) {
 }
 
 HRESULT STDMETHODCALLTYPE HostApplication::ShowHelp(MVN::IMVNString* topic, MVN::IMVNString* helpFile) {
-  log_.Add(L"application.help", TextOf(helpFile) + L" " + TextOf(topic));
-  return S_OK;
+  return MVN::GuardedCall([&]() -> HRESULT {
+    log_.Add(L"application.help", TextOf(helpFile) + L" " + TextOf(topic));
+    return S_OK;
+  });
 }
 
 HRESULT STDMETHODCALLTYPE HostApplication::GetLanguage(LANGID* language) {

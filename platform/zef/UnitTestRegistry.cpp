@@ -1,16 +1,20 @@
 #include "platform/zef/UnitTestRegistry.h"
 
+#include "foundation/ComEntry.h"
+
 namespace ZefStandIn {
 
 HRESULT STDMETHODCALLTYPE UnitTestRegistry::Register(ZEF::IUnitTest* test) {
-  if (!test) return E_POINTER;
-  test->AddRef();
-  tests_.push_back(test);
-  MVN::IMVNString* owner = nullptr;
-  test->GetOwner(&owner);
-  log_.Add(L"selftest.register", TextOf(owner));
-  if (owner) owner->Release();
-  return S_OK;
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (!test) return E_POINTER;
+    test->AddRef();
+    tests_.push_back(test);
+    MVN::IMVNString* owner = nullptr;
+    test->GetOwner(&owner);
+    log_.Add(L"selftest.register", TextOf(owner));
+    if (owner) owner->Release();
+    return S_OK;
+  });
 }
 
 void UnitTestRegistry::ReleaseModuleObjects() {

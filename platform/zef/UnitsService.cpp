@@ -1,5 +1,6 @@
 #include "platform/zef/UnitsService.h"
 
+#include "foundation/ComEntry.h"
 #include "platform/zef/CallLog.h"
 
 namespace ZefStandIn {
@@ -30,17 +31,19 @@ HRESULT STDMETHODCALLTYPE UnitName::GetConversionFactor(double* factor) {
 }
 
 HRESULT STDMETHODCALLTYPE UnitsService::LookupUnit(MVN::IMVNString* unit, LONG prefixIndex, ZEF::IUnitName** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  std::wstring text = TextOf(unit);
-  if (text.empty()) return S_FALSE;
-  for (const Prefix& prefix : kPrefixes) {
-    if (prefix.index != prefixIndex) continue;
-    *out = new UnitName(prefix.symbol + text, prefix.factor);
-    (*out)->AddRef();
-    return S_OK;
-  }
-  return S_FALSE;
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    std::wstring text = TextOf(unit);
+    if (text.empty()) return S_FALSE;
+    for (const Prefix& prefix : kPrefixes) {
+      if (prefix.index != prefixIndex) continue;
+      *out = new UnitName(prefix.symbol + text, prefix.factor);
+      (*out)->AddRef();
+      return S_OK;
+    }
+    return S_FALSE;
+  });
 }
 
 }  // namespace ZefStandIn
