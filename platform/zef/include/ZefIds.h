@@ -61,13 +61,13 @@ constexpr ULONG kCommandViewEnabler = 0x80170001;
 constexpr ULONG kCommandCopy = 0x80170004;
 constexpr ULONG kCommandTableViewEnabler = 0x80170008;
 
-// Host messages.
-constexpr ULONG kMessageViewCommand = 0x80010000;  // data {4, view class id}
+// Host messages (what the host means by them is its own; the views' maps bind them).
+constexpr ULONG kMessageViewCommand = 0x80010000;  // data {4, view class id}: open a view
 constexpr ULONG kMessageCopy = 0x80010008;
 constexpr ULONG kMessagePrint = 0x8001000B;
-constexpr ULONG kMessagePrintSetup = 0x8001000C;
+constexpr ULONG kMessagePrintOther = 0x8001000C;
 constexpr ULONG kMessagePrintDocument = 0x8001000D;  // the view calls print interface op 7
-constexpr ULONG kMessageViewRefresh = 0x8001000E;
+constexpr ULONG kMessageView0E = 0x8001000E;
 
 // Host notifications.
 constexpr ULONG kNotifyDocument = 0x80000000;
