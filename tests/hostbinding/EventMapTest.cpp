@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/XMVN.h"
 #include "hostbinding/EventHandlers.h"
 #include "hostbinding/ModuleGuids.h"
 #include "platform/zef/CommandState.h"
@@ -356,6 +357,37 @@ TEST_F(EventMapTest, ListenersTakeTheirSourcesOwnerAsSender) {
   owner->Release();
   listenerHandler->Release();
   EXPECT_EQ(document.count, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Handlers that fail: no exception may cross the interface back into the host.
+class Failing : public ZEFCppEventHandler {
+ public:
+  void OutOfMemory() { throw std::bad_alloc(); }
+  void Carried() { throw XMVN(E_ACCESSDENIED); }
+  void Other() { throw 42; }
+  void Notified() { throw std::bad_alloc(); }
+  LONG Message() { throw XMVN(E_INVALIDARG); }
+  ZEF_DECLARE_EVENT_MAP(Failing, ZEFEventHandlerBase)
+};
+
+ZEF_EVENT_MAP(Failing, ZEFEventHandlerBase, ZEFExecute<&Failing::OutOfMemory>(ConstantId<1>),
+              ZEFExecute<&Failing::Carried>(ConstantId<2>), ZEFExecute<&Failing::Other>(ConstantId<3>),
+              ZEFObserver<&Failing::Notified>(ConstantId<4>), ZEFMessage<&Failing::Message>(ConstantId<5>))
+
+TEST_F(EventMapTest, ExceptionsOfHandlersBecomeResultCodes) {
+  Failing failing;
+  ZEF::IZEFCommandHandler* commands = failing.Proxy();
+  EXPECT_EQ(commands->Execute(1), E_OUTOFMEMORY);
+  EXPECT_EQ(commands->Execute(2), E_ACCESSDENIED);
+  EXPECT_EQ(commands->Execute(3), E_FAIL);
+  EXPECT_EQ(static_cast<ZEF::IObserver*>(failing.Proxy())->Notify(nullptr, 4, 0, nullptr), S_OK);
+  ZEF::IMessage* message = NewMessage(5, 0);
+  EXPECT_EQ(failing.Proxy()->HandleMessage(message), 0);
+  message->Release();
 }
 
 }  // namespace
