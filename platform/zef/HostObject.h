@@ -8,4 +8,11 @@ namespace ZefStandIn {
 template <class... Interfaces>
 using HostObject = MVN::detail::SimpleUnknownImpl<0, Interfaces...>;
 
+// The answer of a host operation that has no object to give.
+inline HRESULT NoObject(IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
 }  // namespace ZefStandIn

@@ -14,6 +14,7 @@
 #include "hostbinding/TimeUtils.h"
 #include "hostbinding/WindowUtils.h"
 #include "platform/zef/HostObject.h"
+#include "platform/zef/HostRecording.h"
 #include "tests/hostbinding/HostFixture.h"
 
 namespace {
@@ -354,6 +355,45 @@ TEST(Preview, CompressionFitsTheRangeToAbout400Pixels) {
   EXPECT_FALSE(GetPreviewRange(nullptr, &start, &end, &compression));
   EXPECT_EQ(compression, 1.0);
   EXPECT_EQ(start.record, ZEF::kNoPosition);
+}
+
+TEST(Preview, TheRangeIsTheHostsSelectionOverItsRecording) {
+  auto* recording = new ZefStandIn::HostRecording({2000, 500000, 900000}, 0.001);
+  auto* view = new ZefStandIn::HostView;
+  auto* document = new ZefStandIn::HostDocument(recording, view);
+  document->AddRef();
+  struct Case {
+    ZEF::SamplePosition start, end;
+    double viewCompression;
+    double compression;
+  };
+  const Case cases[] = {
+      {{0, 0}, {1000, 0}, 0, 5},           // 1000 position units
+      {{0, 1}, {400000, 1}, 0, 1000},
+      {{1000, 0}, {100000, 1}, 0, 500},     // 1000 + 100000 units across records
+      {{0, 2}, {800000, 2}, 0, 2000},
+      {{5, 1}, {5, 1}, 3.5, 3.5},          // nothing selected: the view's compression
+      {{5, 1}, {5, 1}, 0, 1},              // nor that: 1
+  };
+  for (const Case& c : cases) {
+    view->Select(c.start, c.end);
+    view->SetCompression(c.viewCompression);
+    ZEF::SamplePosition start, end;
+    double compression = 0;
+    ASSERT_TRUE(GetPreviewRange(static_cast<ZEF::IHostDocument*>(document), &start, &end, &compression));
+    EXPECT_EQ(start.sample, c.start.sample);
+    EXPECT_EQ(end.record, c.end.record);
+    EXPECT_EQ(compression, c.compression) << c.start.sample << "/" << c.start.record;
+  }
+  document->Release();
+
+  auto* withoutView = new ZefStandIn::HostDocument(new ZefStandIn::HostRecording({10}, 1.0), nullptr);
+  withoutView->AddRef();
+  ZEF::SamplePosition start, end;
+  double compression = 0;
+  EXPECT_FALSE(GetPreviewRange(static_cast<ZEF::IHostDocument*>(withoutView), &start, &end, &compression));
+  EXPECT_EQ(compression, 1.0);
+  withoutView->Release();
 }
 
 }  // namespace
