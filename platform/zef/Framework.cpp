@@ -3,14 +3,16 @@
 #include <algorithm>
 
 #include "foundation/ComEntry.h"
+#include "platform/zef/FormulaCalculation.h"
 #include "platform/zef/Message.h"
 #include "platform/zef/UnitsService.h"
 
 namespace ZefStandIn {
 
 Framework::Framework() {
-  auto* units = new UnitsService;
-  AddService(ZEF::GUID_HostUnitsClass, ZEF::kHostUnitsService, static_cast<ZEF::IUnitsService*>(units));
+  AddService(ZEF::GUID_HostUnitsClass, ZEF::kHostUnitsService, static_cast<ZEF::IUnitsService*>(new UnitsService));
+  AddService(ZEF::GUID_HostPreviewServices, ZEF::kHostPreviewCalculationService,
+             static_cast<ZEF::IPreviewCalculationService*>(new PreviewCalculationService(log_)));
 }
 
 Framework::~Framework() {
