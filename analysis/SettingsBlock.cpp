@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "analysis/AnalysisSettings.h"
-#include "analysis/MessageOwner.h"
+#include "hostbinding/WindowUtils.h"
 #include "analysis/ModuleStrings.h"
 #include "foundation/MessageBox.h"
 #include "resources/StringIds.h"
@@ -62,7 +62,7 @@ void Validate(AnalysisSettings& s) {
 }
 
 void WarnSettingsNotLoaded() {
-  MVN::ShowMessageBox(MessageBoxOwner(), ModuleString(IDS_SETTINGS_NOT_LOADED).c_str(), ModuleString(IDS_VASORA).c_str(),
+  MVN::ShowMessageBox(GetTopmostWindow(), ModuleString(IDS_SETTINGS_NOT_LOADED).c_str(), ModuleString(IDS_VASORA).c_str(),
                       MB_OK | MB_ICONEXCLAMATION);
 }
 

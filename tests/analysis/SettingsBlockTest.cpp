@@ -9,7 +9,8 @@
 
 #include "analysis/AnalysisSettings.h"
 #include "foundation/StorageStream.h"
-#include "tests/foundation/TestStreams.h"
+#include "tests/support/HostFixture.h"
+#include "tests/support/TestStreams.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -189,6 +190,10 @@ Bytes CutShort() {
 class BadSettingsBlock : public ::testing::TestWithParam<BadBlock> {};
 
 TEST_P(BadSettingsBlock, WarnsOnceAndLeavesTheDefaults) {
+  // The warning is owned by the host's main window.
+  HWND mainWindow = CreateWindowExW(0, L"STATIC", L"host main window", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                    nullptr, nullptr, nullptr);
+  HostFixture::Host().application().SetMainWindow(mainWindow);
   AnalysisSettings read;
   read.channel = 7;
   read.minPeakHeight = 99.0;
@@ -198,7 +203,10 @@ TEST_P(BadSettingsBlock, WarnsOnceAndLeavesTheDefaults) {
   EXPECT_EQ(boxes[0].text, L"The Vasora settings could not be loaded. Default values have been used.");
   EXPECT_EQ(boxes[0].caption, L"Vasora");
   EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+  EXPECT_EQ(boxes[0].owner, mainWindow);
   ExpectDefaults(read);
+  HostFixture::Host().application().SetMainWindow(nullptr);
+  DestroyWindow(mainWindow);
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, BadSettingsBlock,

@@ -12,7 +12,7 @@
 #include "foundation/MissingValue.h"
 #include "foundation/StorageStream.h"
 #include "foundation/XMVN.h"
-#include "tests/foundation/TestStreams.h"
+#include "tests/support/TestStreams.h"
 #include "tests/support/TestSupport.h"
 
 // The largest single allocation while probing: a corrupt string count must not turn into a

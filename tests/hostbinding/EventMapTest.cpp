@@ -8,7 +8,7 @@
 #include "hostbinding/ModuleGuids.h"
 #include "platform/zef/CommandState.h"
 #include "platform/zef/HostSubject.h"
-#include "tests/hostbinding/HostFixture.h"
+#include "tests/support/HostFixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "hostbinding/ClassObjectList.h"
 #include "hostbinding/FrameworkIds.h"
 #include "hostbinding/ModuleGuids.h"
-#include "tests/hostbinding/HostFixture.h"
+#include "tests/support/HostFixture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "hostbinding/WindowUtils.h"
 #include "platform/zef/HostObject.h"
 #include "platform/zef/HostRecording.h"
-#include "tests/hostbinding/HostFixture.h"
+#include "tests/support/HostFixture.h"
 
 namespace {
 

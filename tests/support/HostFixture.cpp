@@ -1,4 +1,4 @@
-#include "tests/hostbinding/HostFixture.h"
+#include "tests/support/HostFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/foundation/TestStreams.h"
+#include "tests/support/TestStreams.h"
 
 #include <algorithm>
 #include <cstring>
