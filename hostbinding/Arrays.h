@@ -1,0 +1,114 @@
+#pragma once
+// The maker's growable arrays: of pointers (CArrayVoidP), of interface pointers holding one
+// reference each (IUnknownArray and its typed views InterfaceArrayBase<I>/InterfaceArray<I>),
+// and of values (CArrayCtor<T>). They fail only by allocation (std::bad_alloc).
+#include <windows.h>
+
+#include <new>
+#include <utility>
+
+template <class T>
+class Array {
+ public:
+  Array() = default;
+  Array(const Array&) = delete;
+  Array& operator=(const Array&) = delete;
+  virtual ~Array() { delete[] data_; }
+
+  ULONG Capacity() const { return capacity_; }
+
+ protected:
+  ULONG capacity_ = 0;
+  T* data_ = nullptr;
+};
+
+class CArrayVoidP : public Array<void*> {
+ public:
+  static constexpr ULONG kDefaultGrowBlock = 8;
+
+  // growBlock 0 means the default block; the array grows by doubling.
+  CArrayVoidP(ULONG initialCapacity, ULONG growBlock);
+
+  ULONG Count() const { return count_; }
+  void* At(ULONG index) const { return data_[index]; }
+  void Set(ULONG index, void* value) { data_[index] = value; }
+  // Extends the count with null slots (growing first); a smaller count changes nothing.
+  void SetCount(ULONG count);
+  // Appends one pointer, growing when full.
+  void Append(void* value);
+  // Moves the first min(count, capacity) pointers into new storage of that capacity.
+  virtual void Reallocate(ULONG newCapacity);
+
+ protected:
+  ULONG count_ = 0;
+  ULONG growBlock_;
+  bool doubling_ = true;
+};
+
+class IUnknownArray : private CArrayVoidP {
+ public:
+  explicit IUnknownArray(ULONG initialCapacity = 8, ULONG growBlock = 0) : CArrayVoidP(initialCapacity, growBlock) {}
+  // Releases every element, last to first.
+  ~IUnknownArray() override;
+
+  using CArrayVoidP::Capacity;
+  using CArrayVoidP::Count;
+  IUnknown* At(ULONG index) const { return static_cast<IUnknown*>(CArrayVoidP::At(index)); }
+  // Appends the pointer with a reference added (null is kept as a null slot).
+  void Add(IUnknown* element);
+  // Releases the non-null elements of slots to - 1 down to from and sets them to null.
+  virtual void ReleaseRange(ULONG from, ULONG to);
+  // Releases the element and closes the gap; an index at or beyond the count does nothing.
+  void RemoveAt(ULONG index);
+  // The index of the element, or -1.
+  LONG IndexOf(IUnknown* element) const;
+};
+
+template <class I>
+class InterfaceArrayBase : public IUnknownArray {
+ public:
+  explicit InterfaceArrayBase(ULONG initialCapacity = 8, ULONG growBlock = 0)
+      : IUnknownArray(initialCapacity, growBlock) {}
+  void Add(I* element) { IUnknownArray::Add(element); }
+  I* At(ULONG index) const { return static_cast<I*>(IUnknownArray::At(index)); }
+  LONG IndexOf(I* element) const { return IUnknownArray::IndexOf(element); }
+};
+
+template <class I>
+class InterfaceArray : public InterfaceArrayBase<I> {
+ public:
+  using InterfaceArrayBase<I>::InterfaceArrayBase;
+};
+
+// The same growable array for values; reallocation copies the elements.
+template <class T>
+class CArrayCtor : public Array<T> {
+ public:
+  explicit CArrayCtor(ULONG initialCapacity = 0, ULONG growBlock = 0)
+      : growBlock_(growBlock ? growBlock : CArrayVoidP::kDefaultGrowBlock) {
+    Reallocate(initialCapacity);
+  }
+  ULONG Count() const { return count_; }
+  T& operator[](ULONG index) { return this->data_[index]; }
+  const T& operator[](ULONG index) const { return this->data_[index]; }
+  void Append(const T& value) {
+    if (count_ == this->capacity_) {
+      ULONG doubled = 2 * this->capacity_;
+      Reallocate(doubled > growBlock_ ? doubled : growBlock_);
+    }
+    this->data_[count_++] = value;
+  }
+  void Reallocate(ULONG newCapacity) {
+    T* data = newCapacity ? new T[newCapacity] : nullptr;
+    ULONG kept = count_ < newCapacity ? count_ : newCapacity;
+    for (ULONG i = 0; i < kept; ++i) data[i] = this->data_[i];
+    delete[] this->data_;
+    this->data_ = data;
+    this->capacity_ = newCapacity;
+    count_ = kept;
+  }
+
+ private:
+  ULONG count_ = 0;
+  ULONG growBlock_;
+};

@@ -1,0 +1,10 @@
+#include "hostbinding/ClassObjectList.h"
+
+#include "hostbinding/FrameworkAccess.h"
+
+void RegisterLinkedClassObjects() {
+  ZEF::IZEFFrameWork* framework = GetZEFFrameWork();
+  if (!framework) return;
+  for (ZEFClassObject* entry = ZEFClassObject::Head(); entry; entry = entry->Next())
+    framework->RegisterClassObject(entry->GetClassObject());
+}

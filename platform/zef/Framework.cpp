@@ -1,0 +1,212 @@
+#include "platform/zef/Framework.h"
+
+#include <algorithm>
+
+#include "platform/zef/Message.h"
+#include "platform/zef/UnitsService.h"
+
+namespace ZefStandIn {
+
+Framework::Framework() {
+  auto* units = new UnitsService;
+  AddService(ZEF::GUID_HostUnitsClass, ZEF::kHostUnitsService, static_cast<ZEF::IUnitsService*>(units));
+}
+
+Framework::~Framework() {
+  ReleaseModuleObjects();
+  for (Service& service : services_) service.object->Release();
+}
+
+HRESULT STDMETHODCALLTYPE Framework::CreateAggregatedObject(IUnknown* outer, ULONG classId, REFIID iid,
+                                                            void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (outer && !IsEqualIID(iid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
+  for (const AggregatableClass& c : aggregatable_)
+    if (FrameworkId(c.idClass, c.number) == classId) return c.factory(outer, iid, out);
+  return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+HRESULT STDMETHODCALLTYPE Framework::GetService(ULONG id, REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  // The services the framework object answers itself.
+  if (id == ZEF::kServiceMessageFactory) return QueryInterface(iid, out);
+  for (const Service& service : services_) {
+    ULONG serviceId = service.byIdClass ? FrameworkId(service.idClass, service.number) : service.id;
+    if (serviceId == id) return service.object->QueryInterface(iid, out);
+  }
+  return E_NOINTERFACE;
+}
+
+HRESULT STDMETHODCALLTYPE Framework::RegisterClassObject(IUnknown* classObject) {
+  if (!classObject) return E_POINTER;
+  classObject->AddRef();
+  classObjects_.push_back(classObject);
+  log_.Add(L"framework.register", ClassObjectText(classObject));
+  return S_OK;
+}
+
+std::wstring Framework::ClassObjectText(IUnknown* classObject) {
+  ZEF::IZEFClassObject* info = nullptr;
+  if (FAILED(classObject->QueryInterface(IID_IZEFClassObject, reinterpret_cast<void**>(&info))) || !info)
+    return L"?";
+  ULONG id = 0;
+  BSTR name = nullptr;
+  info->GetId(&id);
+  info->GetName(&name);
+  std::wstring text = HexText(id) + L" " + (name ? std::wstring(name, SysStringLen(name)) : std::wstring());
+  SysFreeString(name);
+  info->Release();
+  return text;
+}
+
+HRESULT STDMETHODCALLTYPE Framework::GetClassId(const GUID* guid, USHORT* classId) {
+  if (!guid || !classId) return E_POINTER;
+  *classId = registry_.ClassIdOf(*guid);
+  log_.Add(L"registry.classid", GuidText(*guid) + L" " + std::to_wstring(*classId));
+  return *classId ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT STDMETHODCALLTYPE Framework::GetGuid(USHORT classId, const GUID** guid) {
+  if (!guid) return E_POINTER;
+  *guid = registry_.GuidOf(classId);
+  return *guid ? S_OK : E_INVALIDARG;
+}
+
+HRESULT STDMETHODCALLTYPE Framework::IdToText(ULONG, ULONG id, BSTR* text) {
+  if (!text) return E_POINTER;
+  ReplaceBstr(text, registry_.IdToText(id));
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Framework::TextToId(ULONG, MVN::IMVNString* text, ULONG* id) {
+  if (!id) return E_POINTER;
+  *id = 0;
+  if (!text) return E_POINTER;
+  std::optional<ULONG> found = registry_.TextToId(TextOf(text));
+  if (!found) return E_INVALIDARG;
+  *id = *found;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Framework::Attach(ZEF::ISubject* subject, ZEF::IObserver* observer) {
+  if (!subject || !observer) return E_POINTER;
+  subjects_.Attach(subject, observer);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Framework::Detach(ZEF::ISubject* subject, ZEF::IObserver* observer) {
+  subjects_.Detach(subject, observer);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Framework::Notify(ZEF::ISubject* subject, ULONG id, const void* parameters) {
+  return subjects_.Notify(subject, id, parameters) > 0 ? S_OK : S_FALSE;
+}
+
+HRESULT STDMETHODCALLTYPE Framework::RegisterObserver(ZEF::ISubject* subject, ZEF::IObserver* observer, ULONG id,
+                                                      ULONG* cookie) {
+  if (!subject || !observer) return E_POINTER;
+  ULONG made = subjects_.Register(subject, observer, id);
+  if (cookie) *cookie = made;
+  log_.Add(L"subject.register", HexText(id));
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Framework::ForgetSubject(ZEF::ISubject* subject) {
+  subjects_.ForgetSubject(subject);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Framework::ForgetObserver(ZEF::IObserver* observer) {
+  subjects_.ForgetObserver(observer);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Framework::RegisterMessageClass(ULONG, ZEF::IMsgIdMessageClassObject* messageClass) {
+  if (!messageClass) return E_POINTER;
+  messageClass->AddRef();
+  messageClasses_.push_back(messageClass);
+  ULONG id = 0;
+  BSTR name = nullptr;
+  messageClass->GetId(0, &id);
+  messageClass->GetName(0, &name);
+  log_.Add(L"messagefactory.register",
+           HexText(id) + L" " + (name ? std::wstring(name, SysStringLen(name)) : std::wstring()));
+  SysFreeString(name);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Framework::CreateMessage(ULONG id, ULONG flags, ULONG targetId, ULONG targetPresent,
+                                                   ULONG, const ULONG* data, ZEF::IMessage** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (data && data[0] > Message::kMaxDataBytes) return E_INVALIDARG;
+  auto* message = new Message(id, flags, targetPresent != 0, targetId, data);
+  message->AddRef();
+  *out = message;
+  log_.Add(L"message.create", HexText(id) + L" " + HexText(flags) +
+                                  (targetPresent ? L" target " + HexText(targetId) : std::wstring()));
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Framework::Route(ZEF::IMessage* message, ZEF::IMessageHandler* target) {
+  if (!message) return E_POINTER;
+  ULONG id = 0;
+  message->GetId(&id);
+  LONG handled = 0;
+  if (target) {
+    handled = target->HandleMessage(message);
+  } else {
+    std::vector<ZEF::IMessageHandler*> handlers = routeTargets_;
+    for (ZEF::IMessageHandler* handler : handlers)
+      if ((handled = handler->HandleMessage(message)) != 0) break;
+  }
+  log_.Add(L"router.route", HexText(id) + (handled ? L" handled" : L" unhandled"));
+  return handled ? S_OK : S_FALSE;
+}
+
+HRESULT STDMETHODCALLTYPE Framework::Announce(ULONG event, ZEF::IObjInfo* object) {
+  if (!object) return E_POINTER;
+  const char* name = object->GetObjectName();
+  std::wstring wide;
+  for (const char* c = name; c && *c; ++c) wide += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+  log_.Add(L"debug.announce", HexText(event) + L" " + wide);
+  return S_OK;
+}
+
+ULONG Framework::FrameworkId(const GUID& idClass, USHORT number) {
+  return (static_cast<ULONG>(registry_.ClassIdOf(idClass)) << 16) | number;
+}
+
+void Framework::AddService(ULONG id, IUnknown* service) {
+  service->AddRef();
+  services_.push_back({false, GUID_NULL, 0, id, service});
+}
+
+void Framework::AddService(const GUID& idClass, USHORT number, IUnknown* service) {
+  service->AddRef();
+  services_.push_back({true, idClass, number, 0, service});
+}
+
+void Framework::AddAggregatableClass(const GUID& idClass, USHORT number, AggregateFactory factory) {
+  aggregatable_.push_back({idClass, number, factory});
+}
+
+void Framework::AddRouteTarget(ZEF::IMessageHandler* handler) { routeTargets_.push_back(handler); }
+
+void Framework::RemoveRouteTarget(ZEF::IMessageHandler* handler) {
+  routeTargets_.erase(std::remove(routeTargets_.begin(), routeTargets_.end(), handler), routeTargets_.end());
+}
+
+void Framework::ReleaseModuleObjects() {
+  std::vector<IUnknown*> classObjects;
+  classObjects.swap(classObjects_);
+  for (IUnknown* object : classObjects) object->Release();
+  std::vector<ZEF::IMsgIdMessageClassObject*> messageClasses;
+  messageClasses.swap(messageClasses_);
+  for (ZEF::IMsgIdMessageClassObject* object : messageClasses) object->Release();
+}
+
+}  // namespace ZefStandIn

@@ -1,0 +1,97 @@
+#pragma once
+// The framework object: what a module reaches through the CLSID_ZEFFrameWork class object.
+// One COM object answers the framework interface, the id registry, the subject service, the
+// message-class registry, the message-factory service, the message router and the
+// object-debug subject. The host program and Zef.dll both use this class.
+#include <vector>
+
+#include "platform/zef/CallLog.h"
+#include "platform/zef/GuidIdRegistry.h"
+#include "platform/zef/HostObject.h"
+#include "platform/zef/SubjectRegistry.h"
+#include "platform/zef/include/Zef.h"
+
+namespace ZefStandIn {
+
+class Framework
+    : public HostObject<ZEF::IZEFFrameWork, ZEF::IGuidIdMap, ZEF::ISubjectService, ZEF::IMessageFactory,
+                        ZEF::IMessageFactoryService, ZEF::IMessageRouter, ZEF::IObjectDebugSubject> {
+ public:
+  // Creates an aggregated object for an outer object; iid is IID_IUnknown for aggregation.
+  using AggregateFactory = HRESULT (*)(IUnknown* outer, REFIID iid, void** out);
+
+  Framework();
+  ~Framework() override;
+
+  // IZEFFrameWork
+  HRESULT STDMETHODCALLTYPE CreateAggregatedObject(IUnknown* outer, ULONG classId, REFIID iid, void** out) override;
+  HRESULT STDMETHODCALLTYPE GetService(ULONG id, REFIID iid, void** out) override;
+  HRESULT STDMETHODCALLTYPE RegisterClassObject(IUnknown* classObject) override;
+  // IGuidIdMap
+  HRESULT STDMETHODCALLTYPE GetClassId(const GUID* guid, USHORT* classId) override;
+  HRESULT STDMETHODCALLTYPE GetGuid(USHORT classId, const GUID** guid) override;
+  HRESULT STDMETHODCALLTYPE IdToText(ULONG reserved, ULONG id, BSTR* text) override;
+  HRESULT STDMETHODCALLTYPE TextToId(ULONG reserved, MVN::IMVNString* text, ULONG* id) override;
+  // ISubjectService
+  HRESULT STDMETHODCALLTYPE Attach(ZEF::ISubject* subject, ZEF::IObserver* observer) override;
+  HRESULT STDMETHODCALLTYPE Detach(ZEF::ISubject* subject, ZEF::IObserver* observer) override;
+  HRESULT STDMETHODCALLTYPE Notify(ZEF::ISubject* subject, ULONG id, const void* parameters) override;
+  HRESULT STDMETHODCALLTYPE RegisterObserver(ZEF::ISubject* subject, ZEF::IObserver* observer, ULONG id,
+                                             ULONG* cookie) override;
+  HRESULT STDMETHODCALLTYPE ForgetSubject(ZEF::ISubject* subject) override;
+  HRESULT STDMETHODCALLTYPE ForgetObserver(ZEF::IObserver* observer) override;
+  // IMessageFactory
+  HRESULT STDMETHODCALLTYPE RegisterMessageClass(ULONG reserved, ZEF::IMsgIdMessageClassObject* messageClass) override;
+  // IMessageFactoryService
+  HRESULT STDMETHODCALLTYPE CreateMessage(ULONG id, ULONG flags, ULONG targetId, ULONG targetPresent, ULONG reserved,
+                                          const ULONG* data, ZEF::IMessage** out) override;
+  // IMessageRouter
+  HRESULT STDMETHODCALLTYPE Route(ZEF::IMessage* message, ZEF::IMessageHandler* target) override;
+  // IObjectDebugSubject
+  HRESULT STDMETHODCALLTYPE Announce(ULONG event, ZEF::IObjInfo* object) override;
+
+  // The host's side.
+  CallLog& Log() { return log_; }
+  GuidIdRegistry& Registry() { return registry_; }
+  SubjectRegistry& Subjects() { return subjects_; }
+  // The framework id of a host GUID's number (registering the GUID).
+  ULONG FrameworkId(const GUID& idClass, USHORT number);
+  // Services and class objects by id; the framework holds a reference until the end.
+  void AddService(ULONG id, IUnknown* service);
+  void AddService(const GUID& idClass, USHORT number, IUnknown* service);
+  void AddAggregatableClass(const GUID& idClass, USHORT number, AggregateFactory factory);
+  // Handlers that messages routed without a target are offered to, in order (not counted).
+  void AddRouteTarget(ZEF::IMessageHandler* handler);
+  void RemoveRouteTarget(ZEF::IMessageHandler* handler);
+  const std::vector<IUnknown*>& ClassObjects() const { return classObjects_; }
+  const std::vector<ZEF::IMsgIdMessageClassObject*>& MessageClasses() const { return messageClasses_; }
+  // Releases every object of a module that the framework holds (class objects and message
+  // classes). The host calls it before it unloads the modules.
+  void ReleaseModuleObjects();
+
+ private:
+  struct Service {
+    bool byIdClass;  // false: id is a constant
+    GUID idClass;
+    USHORT number;
+    ULONG id;
+    IUnknown* object;
+  };
+  struct AggregatableClass {
+    GUID idClass;
+    USHORT number;
+    AggregateFactory factory;
+  };
+  static std::wstring ClassObjectText(IUnknown* classObject);
+
+  CallLog log_;
+  GuidIdRegistry registry_;
+  SubjectRegistry subjects_;
+  std::vector<Service> services_;
+  std::vector<AggregatableClass> aggregatable_;
+  std::vector<IUnknown*> classObjects_;
+  std::vector<ZEF::IMsgIdMessageClassObject*> messageClasses_;
+  std::vector<ZEF::IMessageHandler*> routeTargets_;
+};
+
+}  // namespace ZefStandIn

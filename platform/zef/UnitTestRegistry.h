@@ -1,0 +1,26 @@
+#pragma once
+// The host's self-test registry: keeps the tests modules offer, to be listed and run.
+#include <vector>
+
+#include "platform/zef/CallLog.h"
+#include "platform/zef/HostObject.h"
+#include "platform/zef/include/ZefFramework.h"
+
+namespace ZefStandIn {
+
+class UnitTestRegistry : public HostObject<ZEF::IUnitTestRegistry> {
+ public:
+  explicit UnitTestRegistry(CallLog& log) : log_(log) {}
+  ~UnitTestRegistry() override { ReleaseModuleObjects(); }
+
+  HRESULT STDMETHODCALLTYPE Register(ZEF::IUnitTest* test) override;
+
+  const std::vector<ZEF::IUnitTest*>& Tests() const { return tests_; }
+  void ReleaseModuleObjects();
+
+ private:
+  CallLog& log_;
+  std::vector<ZEF::IUnitTest*> tests_;
+};
+
+}  // namespace ZefStandIn

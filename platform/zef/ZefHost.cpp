@@ -1,0 +1,56 @@
+#include "platform/zef/ZefHost.h"
+
+namespace ZefStandIn {
+
+ZefHost::ZefHost()
+    : framework_(new Framework),
+      application_(new HostApplication(framework_->Log())),
+      unitTests_(new UnitTestRegistry(framework_->Log())) {
+  framework_->AddRef();
+  application_->AddRef();
+  unitTests_->AddRef();
+}
+
+ZefHost::~ZefHost() {
+  RevokeClassObjects();
+  ReleaseModuleObjects();
+  unitTests_->Release();
+  application_->Release();
+  framework_->Release();
+}
+
+HRESULT ZefHost::RegisterClassObjects() {
+  struct Entry {
+    const GUID& clsid;
+    IUnknown* object;
+  };
+  const Entry entries[] = {
+      {ZEF::CLSID_ZEFFrameWork, static_cast<ZEF::IZEFFrameWork*>(framework_)},
+      {ZEF::CLSID_HostApplication, application_},
+      {ZEF::CLSID_UnitTestRegistry, unitTests_},
+  };
+  for (int i = 0; i < 3; ++i) {
+    if (cookies_[i]) continue;
+    HRESULT hr = CoRegisterClassObject(entries[i].clsid, entries[i].object, CLSCTX_INPROC_SERVER,
+                                       REGCLS_MULTIPLEUSE, &cookies_[i]);
+    if (FAILED(hr)) {
+      cookies_[i] = 0;
+      return hr;
+    }
+  }
+  return S_OK;
+}
+
+void ZefHost::RevokeClassObjects() {
+  for (DWORD& cookie : cookies_) {
+    if (cookie) CoRevokeClassObject(cookie);
+    cookie = 0;
+  }
+}
+
+void ZefHost::ReleaseModuleObjects() {
+  framework_->ReleaseModuleObjects();
+  unitTests_->ReleaseModuleObjects();
+}
+
+}  // namespace ZefStandIn

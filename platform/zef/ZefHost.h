@@ -1,0 +1,37 @@
+#pragma once
+// The host's framework objects as a host program sets them up: the framework class object,
+// the host application object and the self-test registry, registered with COM on the
+// calling thread (which must have initialised OLE; under Wine registrations are per
+// apartment, so registering, loading modules and every call happen on this one thread).
+#include "platform/zef/Framework.h"
+#include "platform/zef/HostApplication.h"
+#include "platform/zef/UnitTestRegistry.h"
+
+namespace ZefStandIn {
+
+class ZefHost {
+ public:
+  ZefHost();
+  ~ZefHost();
+  ZefHost(const ZefHost&) = delete;
+  ZefHost& operator=(const ZefHost&) = delete;
+
+  // CoRegisterClassObject of the three class objects; the first failure is returned.
+  HRESULT RegisterClassObjects();
+  void RevokeClassObjects();
+  // Releases every module object the host's objects hold; call before unloading modules.
+  void ReleaseModuleObjects();
+
+  Framework& framework() { return *framework_; }
+  HostApplication& application() { return *application_; }
+  UnitTestRegistry& unitTests() { return *unitTests_; }
+  CallLog& log() { return framework_->Log(); }
+
+ private:
+  Framework* framework_;
+  HostApplication* application_;
+  UnitTestRegistry* unitTests_;
+  DWORD cookies_[3] = {};
+};
+
+}  // namespace ZefStandIn
