@@ -192,7 +192,7 @@ class TWindow : public TEventHandler {
   // said. Derived handlers call them for "the default handling first".
   void EvSize(UINT sizeType, const TSize& size);
   void EvMove(const TPoint& clientOrigin);
-  void EvPaint();  // a TPaintDC and Paint (a window of a system class paints itself)
+  void EvPaint();  // a TPaintDC and Paint; an alias's window paints itself (so do controls)
   bool EvEraseBkgnd(HDC dc);
   void EvTimer(UINT timerId);
   // Scroll messages from a scroll-bar control go to the control's object (its EvHScroll
