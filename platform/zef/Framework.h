@@ -3,6 +3,7 @@
 // One COM object answers the framework interface, the id registry, the subject service, the
 // message-class registry, the message-factory service, the message router and the
 // object-debug subject. The host program and Zef.dll both use this class.
+#include <functional>
 #include <vector>
 
 #include "platform/zef/CallLog.h"
@@ -17,8 +18,9 @@ class Framework
     : public HostObject<ZEF::IZEFFrameWork, ZEF::IGuidIdMap, ZEF::ISubjectService, ZEF::IMessageFactory,
                         ZEF::IMessageFactoryService, ZEF::IMessageRouter, ZEF::IObjectDebugSubject> {
  public:
-  // Creates an aggregated object for an outer object; iid is IID_IUnknown for aggregation.
-  using AggregateFactory = HRESULT (*)(IUnknown* outer, REFIID iid, void** out);
+  // Creates a framework object of one class: aggregated when outer is given (iid is then
+  // IID_IUnknown and the inner IUnknown comes back), for a source object when one is given.
+  using ObjectFactory = std::function<HRESULT(IUnknown* outer, IUnknown* source, REFIID iid, void** out)>;
 
   Framework();
   ~Framework() override;
@@ -59,7 +61,17 @@ class Framework
   // Services and class objects by id; the framework holds a reference until the end.
   void AddService(ULONG id, IUnknown* service);
   void AddService(const GUID& idClass, USHORT number, IUnknown* service);
-  void AddAggregatableClass(const GUID& idClass, USHORT number, AggregateFactory factory);
+  // The stand-in's object behind a constant service id, as its class (null when it is not).
+  template <class T>
+  T* ServiceObject(ULONG id) const {
+    for (const Service& service : services_)
+      if (!service.byIdClass && service.id == id) return dynamic_cast<T*>(service.object);
+    return nullptr;
+  }
+  // The classes of framework objects (framework op 3, the framework-object factory).
+  void AddObjectClass(const GUID& idClass, USHORT number, ObjectFactory factory);
+  // A framework object of a framework id; CLASS_E_CLASSNOTAVAILABLE for an unknown class.
+  HRESULT CreateObject(ULONG classId, IUnknown* outer, IUnknown* source, REFIID iid, void** out);
   // Handlers that messages routed without a target are offered to, in order (not counted).
   void AddRouteTarget(ZEF::IMessageHandler* handler);
   void RemoveRouteTarget(ZEF::IMessageHandler* handler);
@@ -77,10 +89,10 @@ class Framework
     ULONG id;
     IUnknown* object;
   };
-  struct AggregatableClass {
+  struct ObjectClass {
     GUID idClass;
     USHORT number;
-    AggregateFactory factory;
+    ObjectFactory factory;
   };
   static std::wstring ClassObjectText(IUnknown* classObject);
 
@@ -88,7 +100,7 @@ class Framework
   GuidIdRegistry registry_;
   SubjectRegistry subjects_;
   std::vector<Service> services_;
-  std::vector<AggregatableClass> aggregatable_;
+  std::vector<ObjectClass> objectClasses_;
   std::vector<IUnknown*> classObjects_;
   std::vector<ZEF::IMsgIdMessageClassObject*> messageClasses_;
   std::vector<ZEF::IMessageHandler*> routeTargets_;

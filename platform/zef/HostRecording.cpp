@@ -144,20 +144,24 @@ HRESULT STDMETHODCALLTYPE HostView::GetCompression(double* samplesPerPixel) {
   return compression_ > 0 ? S_OK : S_FALSE;
 }
 
-HostDocument::HostDocument(HostRecording* recording, HostView* view) : recording_(recording), view_(view) {
+HostDocument::HostDocument(HostRecording* recording, HostView* view)
+    : recording_(recording), view_(view), printDocument_(new HostPrintDocument) {
   if (recording_) static_cast<ZEF::IHostDataObject*>(recording_)->AddRef();
   if (view_) view_->AddRef();
+  printDocument_->AddRef();
 }
 
 HostDocument::~HostDocument() {
+  printDocument_->Release();
   if (view_) view_->Release();
   if (recording_) static_cast<ZEF::IHostDataObject*>(recording_)->Release();
 }
 
 HRESULT STDMETHODCALLTYPE HostDocument::GetSubInterface(ZEF::IHostPrintDocument** out) {
   if (!out) return E_POINTER;
-  *out = nullptr;
-  return E_NOINTERFACE;
+  *out = printDocument_;
+  printDocument_->AddRef();
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE HostDocument::GetHostView(IUnknown** out) {

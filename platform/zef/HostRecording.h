@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/zef/HostObject.h"
+#include "platform/zef/HostPrintDocument.h"
 #include "platform/zef/include/Zef.h"
 
 namespace ZefStandIn {
@@ -76,7 +77,7 @@ class HostView : public HostObject<ZEF::IHostSelection> {
   double compression_ = 0;
 };
 
-// A host document over a recording, with its view.
+// A host document over a recording, with its view and its print interface.
 class HostDocument : public HostObject<ZEF::IHostDocument> {
  public:
   HostDocument(HostRecording* recording, HostView* view);
@@ -94,9 +95,12 @@ class HostDocument : public HostObject<ZEF::IHostDocument> {
   HRESULT STDMETHODCALLTYPE GetObject52(IUnknown** out) override { return NoObject(out); }
   HRESULT STDMETHODCALLTYPE GetObject65(ULONG, IUnknown** out) override { return NoObject(out); }
 
+  HostPrintDocument& PrintDocument() { return *printDocument_; }
+
  private:
   HostRecording* recording_;  // counted
   HostView* view_;            // counted
+  HostPrintDocument* printDocument_;  // counted
 };
 
 }  // namespace ZefStandIn
