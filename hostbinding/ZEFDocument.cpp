@@ -12,7 +12,7 @@ ZEFDocument::ZEFDocument(IUnknown* creator, IUnknown* creatorObject, ULONG creat
   creatorSecondInterface_ = MVN::COMPtr<ZEF::IDocumentCreationObject>::Query(creatorObject);
 
   // The host may take and give back references while the document registers.
-  ++refCount_;
+  ComRefCount::Hold hold(refCount_);
   if (ZEF::IZEFFrameWork* framework = GetZEFFrameWork()) {
     MVN::COMPtr<ZEF::IDocumentRegistration> registration;
     framework->GetService(ZEF::kServiceDocumentRegistration, IID_IDocumentRegistration, registration.OutVoid());
@@ -21,7 +21,6 @@ ZEFDocument::ZEFDocument(IUnknown* creator, IUnknown* creatorObject, ULONG creat
       registration->RegisterDocument(creatorObject, creator, this, flag, hostDocumentObject_.Out());
     }
   }
-  --refCount_;
 }
 
 ZEFDocument::~ZEFDocument() = default;
@@ -41,16 +40,9 @@ HRESULT STDMETHODCALLTYPE ZEFDocument::QueryInterface(REFIID iid, void** out) {
   return MVN::GuardedCall([&] { return QueryDocumentInterface(iid, out); });
 }
 
-ULONG STDMETHODCALLTYPE ZEFDocument::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&refCount_)); }
+ULONG STDMETHODCALLTYPE ZEFDocument::AddRef() { return refCount_.AddRef(); }
 
-ULONG STDMETHODCALLTYPE ZEFDocument::Release() {
-  LONG count = InterlockedDecrement(&refCount_);
-  if (count == 0) {
-    refCount_ = kDestroyingCount;
-    delete this;
-  }
-  return static_cast<ULONG>(count);
-}
+ULONG STDMETHODCALLTYPE ZEFDocument::Release() { return refCount_.Release(this); }
 
 HRESULT STDMETHODCALLTYPE ZEFDocument::GetName(BSTR* name) {
   if (!name) return E_POINTER;

@@ -9,6 +9,7 @@
 // kept without a reference: the document holds both objects, which keep them alive.
 #include "foundation/String.h"
 #include "hostbinding/ComPtr.h"
+#include "hostbinding/ComRefCount.h"
 #include "hostbinding/EventHandlers.h"
 
 // ICustomDocument2 with its Detach (op 5) under a name of its own: the message sender's
@@ -81,13 +82,10 @@ class ZEFDocument : public ZEFCustomDocument2, public ZEFEventHandlerT<1> {
   void SetName(const MVN::String& name) { name_ = name; }
 
  private:
-  // Parked in the count while the object deletes itself.
-  static constexpr LONG kDestroyingCount = static_cast<LONG>(0xC0000001);
-
   ZEF::IMessageHandler* HostMessageHandler();
   ZEF::IObserver* HostObserver();
 
-  LONG refCount_ = 0;
+  ComRefCount refCount_;
   MVN::COMPtr<IUnknown> hostDocumentObject_;
   ULONG creationValue_;
   ULONG storedValue_ = 0;

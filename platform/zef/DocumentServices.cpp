@@ -117,9 +117,53 @@ HRESULT STDMETHODCALLTYPE DocumentRegistration::RegisterDocument(IUnknown*, IUnk
   });
 }
 
+bool DocumentClassSite::Takes(ULONG id, const wchar_t* what) {
+  bool taken = id >= kHostMessageClasses;
+  log_.Add(std::wstring(L"documentclass.") + what, HexText(id) + (taken ? L" taken" : L" left"));
+  return taken;
+}
+
+HRESULT STDMETHODCALLTYPE DocumentClassSite::Execute(ULONG id) {
+  return MVN::GuardedCall([&] { return Takes(id, L"execute") ? S_OK : S_FALSE; });
+}
+
+HRESULT STDMETHODCALLTYPE DocumentClassSite::QueryEnable(ULONG id, ZEF::IZEFCommandState* state) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (!state) return E_POINTER;
+    if (!Takes(id, L"enable")) return S_FALSE;
+    state->Enable(VARIANT_TRUE);
+    return S_OK;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE DocumentClassSite::Invoke(ULONG id, ULONG, ULONG, ULONG) {
+  return MVN::GuardedCall([&] { return Takes(id, L"invoke") ? S_OK : S_FALSE; });
+}
+
+HRESULT STDMETHODCALLTYPE DocumentClassRegistration::RegisterDocumentClass(IUnknown** registration,
+                                                                           ZEF::ICustomDocClass* classObject,
+                                                                           ULONG flag) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (!registration) return E_POINTER;
+    *registration = nullptr;
+    if (!classObject) return E_INVALIDARG;
+    auto* site = new DocumentClassSite(log_, classObject);
+    *registration = static_cast<ZEF::IHostDocumentClass*>(site);
+    site->AddRef();
+    BSTR name = nullptr;
+    classObject->GetName(&name);
+    log_.Add(L"documentclass.register",
+             (name ? std::wstring(name, SysStringLen(name)) : std::wstring()) + L" flag " + std::to_wstring(flag));
+    SysFreeString(name);
+    return S_OK;
+  });
+}
+
 void AddDocumentServices(Framework& framework) {
   framework.AddService(ZEF::kServiceDocumentRegistration,
                        static_cast<ZEF::IDocumentRegistration*>(new DocumentRegistration(framework.Log())));
+  framework.AddService(ZEF::kServiceDocumentClassRegistration,
+                       static_cast<ZEF::IDocumentClassRegistration*>(new DocumentClassRegistration(framework.Log())));
 }
 
 }  // namespace ZefStandIn

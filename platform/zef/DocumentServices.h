@@ -1,7 +1,8 @@
 #pragma once
 // The framework's document services: the registration of a module's document as the child
-// of a host document (kServiceDocumentRegistration), and the host document object that the
-// registration gives the document.
+// of a host document (kServiceDocumentRegistration) with the host document object that the
+// registration gives the document, and the registration of a document class
+// (kServiceDocumentClassRegistration) with the registration object it gives the class.
 #include "platform/zef/CallLog.h"
 #include "platform/zef/HostObject.h"
 #include "platform/zef/include/Zef.h"
@@ -60,6 +61,37 @@ class DocumentRegistration : public HostObject<ZEF::IDocumentRegistration> {
   HRESULT STDMETHODCALLTYPE RegisterDocument(IUnknown* creatorObject, IUnknown* creator,
                                              ZEF::ICustomDocument2* document, ULONG flag,
                                              IUnknown** hostDocumentObject) override;
+
+ private:
+  CallLog& log_;
+};
+
+// The registration object of a document class: the host's view of the class (its document
+// interface) and the host's own handler of the class's commands, which takes the host's
+// constant commands (0x80000000 and up) and leaves the module's to the class. It keeps the
+// class object without a reference: the class object holds it.
+class DocumentClassSite : public HostObject<ZEF::IHostDocumentClass, ZEF::IZEFCommandHandler> {
+ public:
+  DocumentClassSite(CallLog& log, ZEF::ICustomDocClass* classObject) : log_(log), classObject_(classObject) {}
+
+  HRESULT STDMETHODCALLTYPE Execute(ULONG id) override;
+  HRESULT STDMETHODCALLTYPE QueryEnable(ULONG id, ZEF::IZEFCommandState* state) override;
+  HRESULT STDMETHODCALLTYPE Invoke(ULONG id, ULONG kind, ULONG value1, ULONG value2) override;
+
+  ZEF::ICustomDocClass* ClassObject() const { return classObject_; }
+
+ private:
+  bool Takes(ULONG id, const wchar_t* what);
+  CallLog& log_;
+  ZEF::ICustomDocClass* classObject_;
+};
+
+// kServiceDocumentClassRegistration.
+class DocumentClassRegistration : public HostObject<ZEF::IDocumentClassRegistration> {
+ public:
+  explicit DocumentClassRegistration(CallLog& log) : log_(log) {}
+  HRESULT STDMETHODCALLTYPE RegisterDocumentClass(IUnknown** registration, ZEF::ICustomDocClass* classObject,
+                                                  ULONG flag) override;
 
  private:
   CallLog& log_;

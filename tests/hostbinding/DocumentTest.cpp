@@ -12,6 +12,7 @@
 #include "hostbinding/ZEFSubject.h"
 #include "platform/zef/HostRecording.h"
 #include "platform/zef/HostSubject.h"
+#include "tests/hostbinding/ComIdentity.h"
 #include "tests/support/HostFixture.h"
 
 namespace {
@@ -168,17 +169,8 @@ TEST_F(DocumentTest, SharedOperationsOfEveryDocument) {
   EXPECT_EQ(custom->Slot17(1, 2), S_OK);
   EXPECT_EQ(custom->GetName(nullptr), E_POINTER);
 
-  // One identity over every interface.
-  for (const IID* iid : {&IID_ICustomDocument, &IID_ICustomDocument2, &IID_IZEFCommandHandler, &IID_IObserver,
-                         &IID_IMessageHandler}) {
-    IUnknown* part = nullptr;
-    ASSERT_EQ(custom->QueryInterface(*iid, reinterpret_cast<void**>(&part)), S_OK);
-    IUnknown* identity = nullptr;
-    part->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
-    EXPECT_EQ(identity, static_cast<IUnknown*>(custom));
-    identity->Release();
-    part->Release();
-  }
+  ExpectOneIdentity(custom, {&IID_ICustomDocument, &IID_ICustomDocument2, &IID_IZEFCommandHandler, &IID_IObserver,
+                             &IID_IMessageHandler});
   EXPECT_EQ(document->Release(), 0u);
 }
 

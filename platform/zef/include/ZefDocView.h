@@ -90,7 +90,9 @@ struct IDocumentRegistration : IUnknown {
 };
 
 // Document-class registration, service kServiceDocumentClassRegistration. The registration
-// object answers IHostDocumentClass and IZEFCommandHandler.
+// object answers IHostDocumentClass and IZEFCommandHandler (the host's own handler of the
+// class's commands, asked before the class's map); it keeps the class object without a
+// reference, since the class object holds it.
 struct IDocumentClassRegistration : IUnknown {
   ZEF_RESERVED_SLOTS(3, 7)
   virtual HRESULT STDMETHODCALLTYPE RegisterDocumentClass(IUnknown** registration, ICustomDocClass* classObject,
