@@ -110,6 +110,7 @@ HRESULT STDMETHODCALLTYPE Framework::TextToId(ULONG, MVN::IMVNString* text, ULON
     *id = 0;
     if (!text) return E_POINTER;
     std::optional<ULONG> found = registry_.TextToId(TextOf(text));
+    log_.Add(L"registry.textid", TextOf(text));
     if (!found) return E_INVALIDARG;
     *id = *found;
     return S_OK;
@@ -183,6 +184,7 @@ HRESULT STDMETHODCALLTYPE Framework::CreateMessage(ULONG id, ULONG flags, ULONG 
   return MVN::GuardedCall([&]() -> HRESULT {
     if (!out) return E_POINTER;
     *out = nullptr;
+    if (FAILED(messageRefusal_)) return messageRefusal_;
     if (data && data[0] > Message::kMaxDataBytes) return E_INVALIDARG;
     auto* message = new Message(id, flags, targetPresent != 0, targetId, data);
     message->AddRef();

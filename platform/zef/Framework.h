@@ -72,6 +72,9 @@ class Framework
   void AddObjectClass(const GUID& idClass, USHORT number, ObjectFactory factory);
   // A framework object of a framework id; CLASS_E_CLASSNOTAVAILABLE for an unknown class.
   HRESULT CreateObject(ULONG classId, IUnknown* outer, IUnknown* source, REFIID iid, void** out);
+  // While result is a failure, the message factory makes no message and answers it (the
+  // host out of memory or shutting down); S_OK makes messages again.
+  void RefuseMessages(HRESULT result) { messageRefusal_ = result; }
   // Handlers that messages routed without a target are offered to, in order (not counted).
   void AddRouteTarget(ZEF::IMessageHandler* handler);
   void RemoveRouteTarget(ZEF::IMessageHandler* handler);
@@ -104,6 +107,7 @@ class Framework
   std::vector<IUnknown*> classObjects_;
   std::vector<ZEF::IMsgIdMessageClassObject*> messageClasses_;
   std::vector<ZEF::IMessageHandler*> routeTargets_;
+  HRESULT messageRefusal_ = S_OK;
 };
 
 }  // namespace ZefStandIn
