@@ -25,7 +25,14 @@ class LinkedEntry {
   static LinkedEntry* Head() { return head_; }
 
  protected:
-  ~LinkedEntry() = default;
+  // Leaves the list (an entry of an object made on the heap may go before the list does).
+  ~LinkedEntry() {
+    for (LinkedEntry** link = &head_; *link; link = &(*link)->next_)
+      if (*link == this) {
+        *link = next_;
+        break;
+      }
+  }
 
  private:
   LinkedEntry* next_;

@@ -31,8 +31,9 @@ HRESULT STDMETHODCALLTYPE FormulaCalculation::Save(MVN::IMVNString** text) {
 HRESULT STDMETHODCALLTYPE FormulaCalculation::Clone(ZEF::ICalcEnum** out) {
   return MVN::GuardedCall([&]() -> HRESULT {
     if (!out) return E_POINTER;
-    auto* copy = new FormulaCalculation;
+    auto* copy = new FormulaCalculation(values_);
     copy->formula_ = formula_;
+    copy->position_ = position_;
     copy->AddRef();
     *out = copy;
     return S_OK;
@@ -54,12 +55,6 @@ HRESULT STDMETHODCALLTYPE FormulaCalculation::GetCapabilities(ULONG* flags) {
 HRESULT STDMETHODCALLTYPE FormulaCalculation::GetOutputKind(ULONG* kind) {
   if (!kind) return E_POINTER;
   *kind = ZEF::kOutputValues;
-  return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE FormulaCalculation::GetTimebase(ZEF::Timebase* timebase) {
-  if (!timebase) return E_POINTER;
-  *timebase = {1, 1, 0.0};
   return S_OK;
 }
 

@@ -1,17 +1,22 @@
 #pragma once
 // A host calculation that evaluates formula text, and the settings preview's service that
 // makes one for a document. The formula is kept as given; evaluating it belongs to the
-// calculation engine.
+// calculation engine, whose values the calculation hands out through IEnumFloatEx (here the
+// values a test gives it), restarted at a position by Start.
 #include <string>
 
 #include "platform/zef/CallLog.h"
 #include "platform/zef/HostObject.h"
+#include "platform/zef/SampleSource.h"
 #include "platform/zef/include/Zef.h"
 
 namespace ZefStandIn {
 
-class FormulaCalculation : public HostObject<ZEF::ICalcEnum> {
+class FormulaCalculation : public SampleOutput<HostObject<ZEF::ICalcEnum, ZEF::IEnumFloatEx>> {
  public:
+  explicit FormulaCalculation(std::vector<float> values = {}) : SampleOutput(std::move(values)) {}
+  using SampleOutput::Clone;
+
   HRESULT STDMETHODCALLTYPE GetClassId(ULONG* id) override;
   HRESULT STDMETHODCALLTYPE GetClassObject(IUnknown** classObject) override { return NoObject(classObject); }
   // The formula text; its kind word is "a channel of values".
@@ -19,7 +24,10 @@ class FormulaCalculation : public HostObject<ZEF::ICalcEnum> {
   HRESULT STDMETHODCALLTYPE Save(MVN::IMVNString** text) override;
   HRESULT STDMETHODCALLTYPE Clone(ZEF::ICalcEnum** out) override;
   HRESULT STDMETHODCALLTYPE Setup(LONG, ULONG, IUnknown**, ZEF::IUnitName**, double, ULONG) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Start(LONG) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Start(LONG position) override {
+    StartAt(position);
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE Stop() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE QueryFlags(ULONG, ULONG, ULONG* flags) override;
   HRESULT STDMETHODCALLTYPE Slot12() override { return S_FALSE; }
@@ -27,7 +35,6 @@ class FormulaCalculation : public HostObject<ZEF::ICalcEnum> {
   HRESULT STDMETHODCALLTYPE GetDescription(double*, ZEF::IUnitName**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetCapabilities(ULONG* flags) override;
   HRESULT STDMETHODCALLTYPE GetOutputKind(ULONG* kind) override;
-  HRESULT STDMETHODCALLTYPE GetTimebase(ZEF::Timebase* timebase) override;
 
   const std::wstring& Formula() const { return formula_; }
 
