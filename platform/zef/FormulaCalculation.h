@@ -3,7 +3,9 @@
 // makes one for a document. The formula is kept as given; evaluating it belongs to the
 // calculation engine, whose values the calculation hands out through IEnumFloatEx (here the
 // values a test gives it), restarted at a position by Start.
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/zef/CallLog.h"
 #include "platform/zef/HostObject.h"
@@ -12,9 +14,25 @@
 
 namespace ZefStandIn {
 
+// The values formulas give: the calculation engine's work. Until the engine evaluates formula
+// text, each formula gives the values scripted for it (none for any other).
+class FormulaEngine {
+ public:
+  void Script(const std::wstring& formula, std::vector<float> values) { scripted_[formula] = std::move(values); }
+  std::vector<float> ValuesOf(const std::wstring& formula) const {
+    auto found = scripted_.find(formula);
+    return found == scripted_.end() ? std::vector<float>() : found->second;
+  }
+
+ private:
+  std::map<std::wstring, std::vector<float>> scripted_;
+};
+
 class FormulaCalculation : public SampleOutput<HostObject<ZEF::ICalcEnum, ZEF::IEnumFloatEx>> {
  public:
-  explicit FormulaCalculation(std::vector<float> values = {}) : SampleOutput(std::move(values)) {}
+  // engine: where a loaded formula's values come from (the values given here until then).
+  explicit FormulaCalculation(std::vector<float> values = {}, const FormulaEngine* engine = nullptr)
+      : SampleOutput(std::move(values)), engine_(engine) {}
   using SampleOutput::Clone;
 
   HRESULT STDMETHODCALLTYPE GetClassId(ULONG* id) override;
@@ -40,15 +58,17 @@ class FormulaCalculation : public SampleOutput<HostObject<ZEF::ICalcEnum, ZEF::I
 
  private:
   std::wstring formula_;
+  const FormulaEngine* engine_;
 };
 
 class PreviewCalculationService : public HostObject<ZEF::IPreviewCalculationService> {
  public:
-  explicit PreviewCalculationService(CallLog& log) : log_(log) {}
+  PreviewCalculationService(CallLog& log, const FormulaEngine& engine) : log_(log), engine_(engine) {}
   HRESULT STDMETHODCALLTYPE CreateCalculation(IUnknown* hostDocument, ZEF::ICalcEnum** out) override;
 
  private:
   CallLog& log_;
+  const FormulaEngine& engine_;
 };
 
 }  // namespace ZefStandIn

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/ComEntry.h"
+#include "platform/zef/ChannelCalculation.h"
 #include "platform/zef/CommandServices.h"
 #include "platform/zef/DocumentServices.h"
 #include "platform/zef/FormulaCalculation.h"
@@ -14,9 +15,10 @@ namespace ZefStandIn {
 Framework::Framework() {
   AddService(ZEF::GUID_HostUnitsClass, ZEF::kHostUnitsService, static_cast<ZEF::IUnitsService*>(new UnitsService));
   AddService(ZEF::GUID_HostPreviewServices, ZEF::kHostPreviewCalculationService,
-             static_cast<ZEF::IPreviewCalculationService*>(new PreviewCalculationService(log_)));
+             static_cast<ZEF::IPreviewCalculationService*>(new PreviewCalculationService(log_, engine_)));
   AddDocumentServices(*this);
   AddCommandServices(*this);
+  AddChannelCalculationServices(*this);
 }
 
 Framework::~Framework() {

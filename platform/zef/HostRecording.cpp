@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "foundation/ComEntry.h"
 #include "platform/zef/CallLog.h"
+#include "platform/zef/ChannelCalculation.h"
 
 namespace ZefStandIn {
 
@@ -23,6 +25,16 @@ HRESULT STDMETHODCALLTYPE HostRecording::GetBlockRecord(LONG* record) {
   if (!record) return E_POINTER;
   *record = static_cast<LONG>(lengths_.size()) - 1;
   return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::GetCalculationContext(IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return MVN::GuardedCall([&] {
+    auto* context = new CalculationContext;
+    context->AddRef();
+    *out = static_cast<ZEF::ICalculationContext*>(context);
+  });
 }
 
 HRESULT STDMETHODCALLTYPE HostRecording::GetSampleInterval(LONG record, double* seconds) {

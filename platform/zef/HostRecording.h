@@ -18,7 +18,8 @@ class HostRecording : public HostObject<ZEF::IHostDataObject, ZEF::IHostChannelD
   // IHostDataObject
   HRESULT STDMETHODCALLTYPE GetBlockStart(ULONG* sample) override;
   HRESULT STDMETHODCALLTYPE GetBlockRecord(LONG* record) override;
-  HRESULT STDMETHODCALLTYPE GetCalculationContext(IUnknown** out) override { return NoObject(out); }
+  // A new calculation context of the recording.
+  HRESULT STDMETHODCALLTYPE GetCalculationContext(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetSampleInterval(LONG record, double* seconds) override;
   HRESULT STDMETHODCALLTYPE GetUnitObject(ULONG, LONG, LONG, ZEF::IUnitName** out) override;
   HRESULT STDMETHODCALLTYPE FormatTime(ULONG flags, ULONG format, const ZEF::HostTime* time, BSTR* text) override;
