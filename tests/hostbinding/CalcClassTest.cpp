@@ -1,15 +1,20 @@
 // The class-object bases of formula functions and of the channel calculation, and the base
-// of a running function, against the stand-in's id registry and class registration.
+// of a running function, against the stand-in's id registry and class registration; a
+// function made by its class object and pulled as the host's engine pulls it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "hostbinding/CalcClassBases.h"
 #include "hostbinding/CalcEnumBase.h"
 #include "hostbinding/ComPtr.h"
+#include "hostbinding/EventCursor.h"
+#include "hostbinding/SampleCursor.h"
 #include "hostbinding/FrameworkIds.h"
 #include "hostbinding/ModuleGuids.h"
+#include "platform/zef/SampleSource.h"
 #include "tests/hostbinding/ComIdentity.h"
 #include "tests/support/HostFixture.h"
 
@@ -18,31 +23,77 @@ namespace {
 constexpr GUID kTestFunctions = {0x3b9e07a4, 0x52d1, 0x4f6b, {0x8e, 0x20, 0x7c, 0x14, 0x9a, 0x63, 0xd5, 0x01}};
 constexpr ULONG kNoInterfaceYet = 0;
 
-// A running function with event output; only the shared operations matter here.
-class TestEnum : public CalcEnums::CalcEnumEventBase {
+// One event: where the channel rose through the threshold, and the value there.
+struct Crossing {
+  LONG position;
+  float value;
+};
+static_assert(sizeof(Crossing) == 8, "two 32-bit fields");
+
+// Events where the channel (source 0) rises through a threshold.
+class CrossingsFunction : public CalcEnums::CalcEnumEventBase {
  public:
+  static constexpr float kThreshold = 5.0f;
   using CalcEnums::CalcEnumEventBase::CalcEnumOutputBase;
-  HRESULT STDMETHODCALLTYPE Load(MVN::IMVNString*, ULONG*) override { return E_NOTIMPL; }
+
+  HRESULT STDMETHODCALLTYPE Setup(LONG, ULONG count, IUnknown** sources, ZEF::IUnitName**, double, ULONG) override {
+    if (count < 1 || !sources) return E_INVALIDARG;
+    channel_.Attach(sources[0]);
+    return channel_.Source() ? S_OK : E_FAIL;
+  }
+  HRESULT STDMETHODCALLTYPE Start(LONG position) override {
+    previous_ = kThreshold;  // no crossing at the first sample
+    return channel_.Seek(position);
+  }
+  HRESULT STDMETHODCALLTYPE Next(ULONG bufferBytes, LONG limit, void* buffer, ULONG* count, LONG* position) override {
+    if (!count) return E_POINTER;
+    *count = 0;
+    auto* out = static_cast<Crossing*>(buffer);
+    while (*count < bufferBytes / sizeof(Crossing)) {
+      // An empty buffer after a read that came short is the end of the data.
+      if (!channel_.HasSample() && (channel_.Result() != S_OK || !channel_.Refill())) break;
+      LONG at = channel_.Position();
+      if (at >= limit) break;
+      float value = channel_.Current();
+      if (previous_ < kThreshold && value >= kThreshold) out[(*count)++] = {at, value};
+      previous_ = value;
+      channel_.Advance(1);
+    }
+    if (position) *position = channel_.Position();
+    return *count ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE GetPosition(LONG* position) override {
+    if (!position) return E_POINTER;
+    *position = channel_.Position();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetRecordSize(ULONG* bytes) override {
+    if (!bytes) return E_POINTER;
+    *bytes = sizeof(Crossing);
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE Load(MVN::IMVNString*, ULONG* flags) override {
+    if (flags) *flags = ZEF::kKindEventChannel;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE Save(MVN::IMVNString**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Clone(ZEF::ICalcEnum**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Setup(LONG, ULONG, IUnknown**, ZEF::IUnitName**, double, ULONG) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE Start(LONG) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Stop() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE QueryFlags(ULONG, ULONG, ULONG*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Slot12() override { return S_FALSE; }
   HRESULT STDMETHODCALLTYPE Slot13() override { return S_FALSE; }
   HRESULT STDMETHODCALLTYPE GetDescription(double*, ZEF::IUnitName**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetCapabilities(ULONG*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Next(ULONG, LONG, void*, ULONG*, LONG*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Seek(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetPosition(LONG*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Skip(LONG, LONG*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Clone(ZEF::IEnumEventEx**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetRecordSize(ULONG*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetEventTypeId(ULONG*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetIndex(ULONG*) override { return E_NOTIMPL; }
+
+ private:
+  CalcEnums::SampleCursor channel_;
+  float previous_ = kThreshold;
 };
 
 class TestFunctionClass : public CalcEnums::CalcEnumClassBase2 {
@@ -57,7 +108,7 @@ class TestFunctionClass : public CalcEnums::CalcEnumClassBase2 {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, ZEF::ICalcEnum** out) override {
-    auto* made = new TestEnum(this);
+    auto* made = new CrossingsFunction(this);
     made->AddRef();
     HRESULT result = made->QueryInterface(IID_ICalcEnum, reinterpret_cast<void**>(out));
     made->Release();
@@ -110,9 +161,9 @@ class TestCalculationClass : public CalcClassBase {
 };
 
 // Built by the static initialisers, in the reverse of their registration order.
-CalcFunctionDescriptor regionDescriptor{L"VSRegion", L"Limits calculation to the given region.", 0, &kTestFunctions,
-                                        11, kNoInterfaceYet};
-TestFunctionClass regionClass(regionDescriptor);
+CalcFunctionDescriptor crossingsDescriptor{L"Crossings", L"Where a channel rises through 5.", 0, &kTestFunctions, 11,
+                                           kNoInterfaceYet};
+TestFunctionClass crossingsClass(crossingsDescriptor);
 ChannelCalcDescriptor channelDescriptor{L"Vasora", L"Show measurements from the Vasora extension in a channel",
                                         0, &Vasora::ChanCalcGUID, 0, 1, 0, 0};
 TestCalculationClass channelClass(channelDescriptor);
@@ -132,17 +183,17 @@ TEST_F(CalcClassTest, AFunctionsIdIsComputedOnceFromItsGroupAndNumber) {
   ZefStandIn::CallLog& log = HostFixture::Host().log();
   std::wstring asked = L"registry.classid " + ZefStandIn::GuidText(kTestFunctions);
   ULONG id = 0, again = 0;
-  EXPECT_EQ(regionClass.GetId(&id), S_OK);
-  EXPECT_EQ(regionClass.GetId(&again), S_OK);
+  EXPECT_EQ(crossingsClass.GetId(&id), S_OK);
+  EXPECT_EQ(crossingsClass.GetId(&again), S_OK);
   EXPECT_EQ(id, again);
   EXPECT_EQ(id & 0xFFFF, 11u);
   EXPECT_NE(id >> 16, 0u);
-  EXPECT_EQ(regionDescriptor.frameworkId, id);
+  EXPECT_EQ(crossingsDescriptor.frameworkId, id);
   EXPECT_EQ(log.LinesOf(asked).size(), 1u);
 }
 
 TEST_F(CalcClassTest, AFunctionClassDescribesItselfAndCountsNothing) {
-  ZEF::ICalcEnumClass2* functions = &regionClass;
+  ZEF::ICalcEnumClass2* functions = &crossingsClass;
   const GUID* category = nullptr;
   functions->GetCategory(&category);
   EXPECT_EQ(category, &ZEF::CATID_FormulaFunctionClasses);
@@ -152,12 +203,12 @@ TEST_F(CalcClassTest, AFunctionClassDescribesItselfAndCountsNothing) {
   EXPECT_EQ(functions->IsCategory(nullptr), S_FALSE);
   BSTR name = SysAllocString(L"freed first");
   EXPECT_EQ(functions->GetName(&name), S_OK);
-  EXPECT_EQ(Text(name), L"VSRegion");
+  EXPECT_EQ(Text(name), L"Crossings");
   MVN::String text;
   EXPECT_EQ(functions->GetNameString(MVN::StringInterfaceOut(text)), S_OK);
-  EXPECT_EQ(text, L"VSRegion");
+  EXPECT_EQ(text, L"Crossings");
   EXPECT_EQ(functions->GetDescription(MVN::StringInterfaceOut(text)), S_OK);
-  EXPECT_EQ(text, L"Limits calculation to the given region.");
+  EXPECT_EQ(text, L"Where a channel rises through 5.");
   EXPECT_EQ(functions->AddRef(), 1u);
   EXPECT_EQ(functions->Release(), 1u);
   ExpectOneIdentity(functions, {&IID_IZEFClassObject, &IID_ICalcEnumClass2});
@@ -209,23 +260,23 @@ TEST_F(CalcClassTest, TheFirstListRegistersTheSettingsClassFirst) {
   std::vector<std::wstring> registered = host.log().LinesOf(L"framework.register");
   std::vector<std::wstring> names;
   for (const std::wstring& line : registered) names.push_back(line.substr(line.rfind(L' ') + 1));
-  EXPECT_EQ(names, (std::vector<std::wstring>{L"VasoraSettings", L"Vasora", L"VSRegion"}));
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"VasoraSettings", L"Vasora", L"Crossings"}));
   host.framework().ReleaseModuleObjects();
 }
 
 TEST_F(CalcClassTest, ARunningFunctionSharesTheOperationsOfTheBase) {
   LONG locks = ATL::comModule.GetLockCount();
   MVN::COMPtr<ZEF::ICalcEnum> function;
-  ASSERT_EQ(regionClass.CreateInstance(nullptr, function.Out()), S_OK);
+  ASSERT_EQ(crossingsClass.CreateInstance(nullptr, function.Out()), S_OK);
   EXPECT_EQ(ATL::comModule.GetLockCount(), locks + 1);
 
   ULONG id = 0, classId = 0;
   EXPECT_EQ(function->GetClassId(&id), S_OK);
-  regionClass.GetId(&classId);
+  crossingsClass.GetId(&classId);
   EXPECT_EQ(id, classId);
   MVN::COMPtr<IUnknown> classObject;
   EXPECT_EQ(function->GetClassObject(classObject.Out()), S_OK);
-  EXPECT_EQ(classObject.get(), static_cast<IUnknown*>(static_cast<ZEF::ICalcEnumClass2*>(&regionClass)));
+  EXPECT_EQ(classObject.get(), static_cast<IUnknown*>(static_cast<ZEF::ICalcEnumClass2*>(&crossingsClass)));
   ULONG kind = 0;
   EXPECT_EQ(function->GetOutputKind(&kind), S_OK);
   EXPECT_EQ(kind, ZEF::kOutputEvents);
@@ -247,6 +298,38 @@ TEST_F(CalcClassTest, ARunningFunctionSharesTheOperationsOfTheBase) {
   events.Release();
   function.Release();
   EXPECT_EQ(ATL::comModule.GetLockCount(), locks);
+}
+
+TEST_F(CalcClassTest, TheEnginePullsAFunctionsEventsWhileItReadsItsChannelInBatches) {
+  // A sawtooth 0, 1, .. 9, 0, 1, ..: it rises through 5 at 5, 15, .., 95.
+  std::vector<float> sawtooth(100);
+  for (size_t i = 0; i < sawtooth.size(); ++i) sawtooth[i] = static_cast<float>(i % 10);
+  MVN::COMPtr<ZefStandIn::SampleSource> channel(new ZefStandIn::SampleSource(sawtooth));
+
+  MVN::COMPtr<ZEF::ICalcEnum> function;
+  ASSERT_EQ(crossingsClass.CreateInstance(nullptr, function.Out()), S_OK);
+  IUnknown* sources[] = {static_cast<ZEF::IEnumFloatEx*>(channel.get())};
+  ASSERT_EQ(function->Setup(0, 1, sources, nullptr, 0.001, 0), S_OK);
+
+  // The engine reads the output through its own cursor, restarted at 12.
+  CalcEnums::EventCursor events;
+  events.Attach(function.get());
+  EXPECT_EQ(events.RecordSize(), sizeof(Crossing));
+  ASSERT_EQ(events.Seek(12), S_OK);
+  std::vector<LONG> positions;
+  for (bool more = events.Fill(); more; more = events.Step()) {
+    Crossing crossing;
+    std::memcpy(&crossing, events.Current(), sizeof crossing);
+    EXPECT_EQ(crossing.value, 5.0f);
+    positions.push_back(crossing.position);
+  }
+  EXPECT_EQ(positions, (std::vector<LONG>{15, 25, 35, 45, 55, 65, 75, 85, 95}));
+  // The function's cursor read the 88 samples from 12 on in batches, to the end of the data.
+  std::vector<std::wstring> reads;
+  for (const std::wstring& call : channel->Calls())
+    if (call.compare(0, 5, L"next ") == 0) reads.push_back(call);
+  EXPECT_EQ(reads, (std::vector<std::wstring>{L"next 32 32", L"next 32 32", L"next 32 24", L"next 32 0"}));
+  EXPECT_EQ(events.SourcePosition(), 100);
 }
 
 }  // namespace
