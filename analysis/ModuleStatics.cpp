@@ -4,15 +4,21 @@
 // head first, that is in the reverse order of construction). Nothing here may let an
 // exception out, and nothing touches the framework from a static destructor. The start-up
 // objects of the binding (palettes, font map) come with hostbinding/StartupObjects.cpp.
-#include "hostbinding/FrameworkIds.h"
+#include "hostbinding/MessageClass.h"
 #include "hostbinding/ModuleGuids.h"
 
 namespace {
 
-// The ids of the module's message classes, taken while the library loads as the host
-// expects (the registry is asked during load). The message-class objects join them here.
-[[maybe_unused]] const ULONG tableViewCopyToTabulonId = MsgIdClass<&Vasora::GUID_VSTableViewEx, 0>::LoadTimeId();
-[[maybe_unused]] const ULONG clearAnalysisId = MsgIdClass<&Vasora::CVPDocGUID, 1>::LoadTimeId();
-[[maybe_unused]] const ULONG analyzeId = MsgIdClass<&Vasora::CVPDocGUID, 2>::LoadTimeId();
+// The message classes, registered "VS_Analyze" first. Each takes its id while the library
+// loads, as the host expects (the registry is asked during load).
+constexpr wchar_t kMessageCategory[] = L"Vasora";
+
+MVN::MsgIdMessageClassObject<MsgIdClass<&Vasora::GUID_VSTableViewEx, 0>> tableViewCopyToTabulon(
+    L"VS_TableView_CopyToTabulon", kMessageCategory,
+    L"Copies data from the selected rows in the Vasora Table View to the Tabulon.", 0, false, 0, L"");
+MVN::MsgIdMessageClassObject<MsgIdClass<&Vasora::CVPDocGUID, 1>> clearAnalysis(
+    L"VS_ClearAnalysis", kMessageCategory, L"Clears analysis of channel or selection", 0, false, 0, L"");
+MVN::MsgIdMessageClassObject<MsgIdClass<&Vasora::CVPDocGUID, 2>> analyze(
+    L"VS_Analyze", kMessageCategory, L"Analyze channel or selection", 0, false, 0, L"");
 
 }  // namespace

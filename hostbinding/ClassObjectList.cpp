@@ -5,6 +5,6 @@
 void RegisterLinkedClassObjects() {
   ZEF::IZEFFrameWork* framework = GetZEFFrameWork();
   if (!framework) return;
-  for (ZEFClassObject* entry = ZEFClassObject::Head(); entry; entry = entry->Next())
+  for (auto* entry = ZEFClassObject::Head(); entry; entry = entry->Next())
     framework->RegisterClassObject(entry->GetClassObject());
 }

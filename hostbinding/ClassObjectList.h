@@ -1,31 +1,48 @@
 #pragma once
-// The first static list: class objects that link themselves in while the static
-// initialisers run, and the registrar that hands them to the framework.
+// The static lists of class objects that link themselves in while the static initialisers
+// run, and the registrar of the first list (calculation class objects) that hands them to
+// the framework. The second list, of message classes, is in MessageClass.h.
 //
-// Each entry pushes itself onto the head when it is constructed, so the list runs in the
+// Each entry pushes itself onto the head when it is constructed, so a list runs in the
 // reverse order of construction. C++ orders construction only within one translation unit:
 // the module defines all its listed class objects in one file, in the reverse of the order
 // in which they must be registered.
 #include <windows.h>
 
-class ZEFClassObject {
+// An entry of the static list named by List; I is the interface the entry's class object
+// is handed out as.
+template <class I, class List>
+class LinkedEntry {
  public:
-  ZEFClassObject() : next_(head_) { head_ = this; }
-  ZEFClassObject(const ZEFClassObject&) = delete;
-  ZEFClassObject& operator=(const ZEFClassObject&) = delete;
+  LinkedEntry() : next_(head_) { head_ = this; }
+  LinkedEntry(const LinkedEntry&) = delete;
+  LinkedEntry& operator=(const LinkedEntry&) = delete;
 
   // The class object this entry stands for.
-  virtual IUnknown* GetClassObject() = 0;
+  virtual I* GetClassObject() = 0;
 
-  ZEFClassObject* Next() const { return next_; }
-  static ZEFClassObject* Head() { return head_; }
+  LinkedEntry* Next() const { return next_; }
+  static LinkedEntry* Head() { return head_; }
 
  protected:
-  ~ZEFClassObject() = default;
+  // Leaves the list (an entry of an object made on the heap may go before the list does).
+  ~LinkedEntry() {
+    for (LinkedEntry** link = &head_; *link; link = &(*link)->next_)
+      if (*link == this) {
+        *link = next_;
+        break;
+      }
+  }
 
  private:
-  ZEFClassObject* next_;
-  static inline ZEFClassObject* head_ = nullptr;
+  LinkedEntry* next_;
+  static inline LinkedEntry* head_ = nullptr;
+};
+
+// An entry of the first list: the calculation class objects.
+class ZEFClassObject : public LinkedEntry<IUnknown, ZEFClassObject> {
+ protected:
+  ~ZEFClassObject() = default;
 };
 
 // Registers every listed class object with the framework (its op 6), head first; the

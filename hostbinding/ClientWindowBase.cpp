@@ -25,7 +25,7 @@ HRESULT STDMETHODCALLTYPE OwlExtClientWindowBase::Attach(ZEF::IHostWindow* host,
     OWL::TWindow* view = CreateViewWindow(parent, module_);
     if (!view) return E_FAIL;
 
-    hostWindow_ = ComRef<ZEF::IHostWindow>(host);
+    hostWindow_ = MVN::COMPtr<ZEF::IHostWindow>(host);
     if (alias) hostAlias_ = std::move(alias);
     viewWindow_ = view;
     view->SetFlag(OWL::wfDeleteOnDetach);
@@ -41,13 +41,17 @@ HRESULT STDMETHODCALLTYPE OwlExtClientWindowBase::Detach() {
       DeleteViewWindow();
     else
       ReleaseViewWindow();
-    hostWindow_.Reset();
+    hostWindow_.Release();
   });
 }
 
 HRESULT STDMETHODCALLTYPE OwlExtClientWindowBase::Slot5() { return S_OK; }
 
-HRESULT STDMETHODCALLTYPE OwlExtClientWindowBase::GetParent(ZEF::IHostWindow** out) { return hostWindow_.CopyTo(out); }
+HRESULT STDMETHODCALLTYPE OwlExtClientWindowBase::GetParent(ZEF::IHostWindow** out) {
+  if (!out) return E_POINTER;
+  hostWindow_.CopyTo(out);
+  return S_OK;
+}
 
 void OwlExtClientWindowBase::DeleteViewWindow() {
   if (OWL::TWindow* view = std::exchange(viewWindow_, nullptr)) {

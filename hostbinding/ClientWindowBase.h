@@ -10,7 +10,7 @@
 // attached again or goes itself (a child object goes with its parent's).
 #include <memory>
 
-#include "hostbinding/ComRef.h"
+#include "hostbinding/ComPtr.h"
 #include "platform/owl/Window.h"
 #include "platform/zef/include/Zef.h"
 
@@ -26,7 +26,7 @@ class OwlExtClientWindowBase : public ZEF::IClientWindow {
   HRESULT STDMETHODCALLTYPE GetParent(ZEF::IHostWindow** out) override;
 
   OWL::TWindow* ViewWindow() const { return viewWindow_; }
-  ZEF::IHostWindow* HostWindow() const { return hostWindow_.Get(); }
+  ZEF::IHostWindow* HostWindow() const { return hostWindow_.get(); }
   OWL::TModule* Module() const { return module_; }
   bool IsClosing() const { return closing_; }
 
@@ -41,7 +41,7 @@ class OwlExtClientWindowBase : public ZEF::IClientWindow {
   // Destroys and deletes the view window (its CleanupWindow runs while the whole object
   // lives) and the alias that was made for it.
   void DeleteViewWindow();
-  void ForgetHostWindow() { hostWindow_.Reset(); }
+  void ForgetHostWindow() { hostWindow_.Release(); }
   void MarkClosing() { closing_ = true; }
 
  private:
@@ -49,7 +49,7 @@ class OwlExtClientWindowBase : public ZEF::IClientWindow {
   void ReleaseViewWindow();
 
   OWL::TModule* module_;
-  ComRef<ZEF::IHostWindow> hostWindow_;
+  MVN::COMPtr<ZEF::IHostWindow> hostWindow_;
   OWL::TWindow* viewWindow_ = nullptr;
   bool closing_ = false;
   std::unique_ptr<OWL::TWindow> hostAlias_;  // the host window's object, when the binding made it

@@ -2,11 +2,11 @@
 
 #include "foundation/ComEntry.h"
 #include "foundation/String.h"
-#include "hostbinding/BstrOut.h"
 #include "hostbinding/FrameworkAccess.h"
 
 HRESULT STDMETHODCALLTYPE COMDebugClass::GetName(BSTR* name) {
-  return MVN::GuardedCall([&] { WriteBSTR(MVN::String(GetObjectName()), name); });
+  if (!name) return E_POINTER;
+  return MVN::GuardedCall([&] { return MVN::String(GetObjectName()).Interface()->GetBSTR(name); });
 }
 
 const char* STDMETHODCALLTYPE COMDebugClass::GetObjectName() { return "Unamed object"; }

@@ -43,7 +43,7 @@ HRESULT STDMETHODCALLTYPE DocViewBase::CanClose(VARIANT_BOOL* mayClose) {
 HRESULT STDMETHODCALLTYPE DocViewBase::Close() {
   return MVN::GuardedCall([&] {
     if (auto frame = ViewFrame()) frame->ViewClosed(this);
-    frame_.Reset();
+    frame_.Release();
   });
 }
 
@@ -70,14 +70,22 @@ HRESULT STDMETHODCALLTYPE DocViewBase::GetIdPair(ZEF::ViewIdPair* ids) {
 
 HRESULT STDMETHODCALLTYPE DocViewBase::Activate() {
   return MVN::GuardedCall([&] {
-    if (auto manager = ComRef<ZEF::IViewManager>::Query(viewClass_.Get())) manager->ViewActivated(this);
+    if (auto manager = MVN::COMPtr<ZEF::IViewManager>::Query(viewClass_.get())) manager->ViewActivated(this);
     if (auto frame = ViewFrame()) frame->ViewActivated(this);
   });
 }
 
-HRESULT STDMETHODCALLTYPE DocViewBase::GetViewClass(ZEF::IDocViewClass** out) { return viewClass_.CopyTo(out); }
+HRESULT STDMETHODCALLTYPE DocViewBase::GetViewClass(ZEF::IDocViewClass** out) {
+  if (!out) return E_POINTER;
+  viewClass_.CopyTo(out);
+  return S_OK;
+}
 
-HRESULT STDMETHODCALLTYPE DocViewBase::GetFrame(IUnknown** out) { return frame_.CopyTo(out); }
+HRESULT STDMETHODCALLTYPE DocViewBase::GetFrame(IUnknown** out) {
+  if (!out) return E_POINTER;
+  frame_.CopyTo(out);
+  return S_OK;
+}
 
 HRESULT STDMETHODCALLTYPE DocViewBase::GetObject12(IUnknown** out) {
   if (out) *out = nullptr;

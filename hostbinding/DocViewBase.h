@@ -4,9 +4,9 @@
 // that is attached. It keeps the view class object that made the wrapper and the view's
 // frame, tells the class object how many views exist, and holds the wrapper's reference
 // count (the wrapper deletes itself when the count reaches 0).
-#include "hostbinding/ComRef.h"
+#include "hostbinding/ComPtr.h"
 #include "hostbinding/EventHandlers.h"
-#include "hostbinding/SingleThreadedCount.h"
+#include "hostbinding/ComRefCount.h"
 #include "platform/zef/include/Zef.h"
 
 class DocViewBase : public ZEF::IDocView2, public ZEFProxyEventHandlerBase {
@@ -44,18 +44,18 @@ class DocViewBase : public ZEF::IDocView2, public ZEFProxyEventHandlerBase {
   // The view's name for the host; S_FALSE (and the BSTR untouched) here.
   virtual HRESULT GetDocViewName(BSTR* name);
 
-  ZEF::IDocViewClass* ViewClass() const { return viewClass_.Get(); }
-  IUnknown* Frame() const { return frame_.Get(); }
+  ZEF::IDocViewClass* ViewClass() const { return viewClass_.get(); }
+  IUnknown* Frame() const { return frame_.get(); }
 
  protected:
   // The frame's host interface; empty once the frame is gone or when it has none.
-  ComRef<ZEF::IViewFrame> ViewFrame() const { return ComRef<ZEF::IViewFrame>::Query(frame_.Get()); }
-  SingleThreadedCount& References() { return references_; }
+  MVN::COMPtr<ZEF::IViewFrame> ViewFrame() const { return MVN::COMPtr<ZEF::IViewFrame>::Query(frame_.get()); }
+  ComRefCount& References() { return references_; }
 
  private:
-  SingleThreadedCount references_;
+  ComRefCount references_;
   ULONG value1_ = 0;
   ULONG value2_ = 0;
-  ComRef<ZEF::IDocViewClass> viewClass_;
-  ComRef<IUnknown> frame_;
+  MVN::COMPtr<ZEF::IDocViewClass> viewClass_;
+  MVN::COMPtr<IUnknown> frame_;
 };

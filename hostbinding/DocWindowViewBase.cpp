@@ -4,7 +4,7 @@
 
 DocWindowViewBase::DocWindowViewBase(OWL::TModule* module, ZEF::IDocViewClass* viewClass, IUnknown* frame)
     : OwlExtClientWindowBase(module), DocViewBase(viewClass, frame) {
-  SingleThreadedCount::ConstructionHold hold(References());
+  ComRefCount::Hold hold(References());
   Announce(ZEF::kObjectCreated);
 }
 

@@ -1,5 +1,6 @@
 #include "hostbinding/PreviewHelpers.h"
 
+#include "hostbinding/ComPtr.h"
 #include "hostbinding/FrameworkIds.h"
 
 namespace {
@@ -9,42 +10,6 @@ constexpr double kPreviewPixels = 400;
 constexpr double kCompressions[] = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000};
 constexpr double kLargestCompression = 2000;
 constexpr ZEF::SamplePosition kNoPosition = {ZEF::kNoPosition, ZEF::kNoPosition};
-
-// The interface iid of an object, held for the scope.
-template <class I>
-class Queried {
- public:
-  explicit Queried(IUnknown* object) {
-    if (object && FAILED(object->QueryInterface(__uuidof(I), reinterpret_cast<void**>(&pointer_)))) pointer_ = nullptr;
-  }
-  Queried(const Queried&) = delete;
-  Queried& operator=(const Queried&) = delete;
-  ~Queried() {
-    if (pointer_) pointer_->Release();
-  }
-  I* operator->() const { return pointer_; }
-  explicit operator bool() const { return pointer_ != nullptr; }
-  I* get() const { return pointer_; }
-
- private:
-  I* pointer_ = nullptr;
-};
-
-// An interface out-parameter, released with the holder.
-class Received {
- public:
-  Received() = default;
-  Received(const Received&) = delete;
-  Received& operator=(const Received&) = delete;
-  ~Received() {
-    if (object_) object_->Release();
-  }
-  IUnknown** Out() { return &object_; }
-  IUnknown* get() const { return object_; }
-
- private:
-  IUnknown* object_ = nullptr;
-};
 
 LONGLONG TimeValue(const ZEF::HostTime& time) { return static_cast<LONGLONG>((ULONGLONG(time.high) << 32) | time.low); }
 
@@ -61,13 +26,13 @@ bool GetPreviewRange(IUnknown* hostDocument, ZEF::SamplePosition* start, ZEF::Sa
                      double* compression) {
   *start = *end = kNoPosition;
   *compression = 1;
-  Queried<ZEF::IHostDocument> document(hostDocument);
+  auto document = MVN::COMPtr<ZEF::IHostDocument>::Query(hostDocument);
   if (!document) return false;
-  Received view, data;
+  MVN::COMPtr<IUnknown> view, data;
   document->GetHostView(view.Out());
   document->GetDataObject(data.Out());
-  Queried<ZEF::IHostSelection> selection(view.get());
-  Queried<ZEF::IHostDataObject> recording(data.get());
+  auto selection = MVN::COMPtr<ZEF::IHostSelection>::Query(view.get());
+  auto recording = MVN::COMPtr<ZEF::IHostDataObject>::Query(data.get());
   if (!selection || !recording || FAILED(selection->GetSelection(0, start, end))) return false;
   ZEF::HostTime first = {}, last = {};
   recording->PositionToTime(start, &first);

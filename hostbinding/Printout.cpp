@@ -1,7 +1,6 @@
 #include "hostbinding/Printout.h"
 
 #include "foundation/ComEntry.h"
-#include "hostbinding/BstrOut.h"
 
 ZEFPrintout::ZEFPrintout(const MVN::String& title, IUnknown* heldInterface)
     : title_(title), heldInterface_(heldInterface) {}
@@ -34,7 +33,7 @@ HRESULT STDMETHODCALLTYPE ZEFPrintout::GetFlags(ULONG* flags) {
 }
 
 HRESULT STDMETHODCALLTYPE ZEFPrintout::GetTitle(BSTR* title) {
-  return MVN::GuardedCall([&] { WriteBSTR(title_, title); });
+  return title ? title_.Interface()->GetBSTR(title) : S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE ZEFPrintout::BeginPrinting(const RECT* page, HDC dc, HDC printer) {
@@ -84,6 +83,10 @@ HRESULT STDMETHODCALLTYPE ZEFPrintout::Slot12() { return S_OK; }
 
 HRESULT STDMETHODCALLTYPE ZEFPrintout::Slot13(ULONG, ULONG) { return E_NOTIMPL; }
 
-HRESULT STDMETHODCALLTYPE ZEFPrintout::GetHeldInterface(IUnknown** out) { return heldInterface_.CopyTo(out); }
+HRESULT STDMETHODCALLTYPE ZEFPrintout::GetHeldInterface(IUnknown** out) {
+  if (!out) return E_POINTER;
+  heldInterface_.CopyTo(out);
+  return S_OK;
+}
 
 ULONG ZEFPrintout::LayoutPages() { return 1; }

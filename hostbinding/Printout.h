@@ -11,8 +11,8 @@
 
 #include "foundation/ComObject.h"
 #include "foundation/String.h"
-#include "hostbinding/ComRef.h"
-#include "hostbinding/SingleThreadedCount.h"
+#include "hostbinding/ComPtr.h"
+#include "hostbinding/ComRefCount.h"
 #include "platform/owl/DC.h"
 #include "platform/zef/include/Zef.h"
 
@@ -63,12 +63,12 @@ class ZEFPrintout : public ZEF::IZEFPrintoutEx, public MVN::CComObjectRoot {
  private:
   void ReleaseDCs();
 
-  SingleThreadedCount references_;
+  ComRefCount references_;
   OWL::TRect pageRect_;
   MVN::String title_;
   std::unique_ptr<OWL::TDC> drawingDC_;
   std::unique_ptr<OWL::TPrintDC> printerDC_;
   ULONG flags_ = kInitialFlags;
-  ComRef<IUnknown> heldInterface_;
+  MVN::COMPtr<IUnknown> heldInterface_;
   ULONG pageCount_ = 0;
 };

@@ -31,7 +31,7 @@ ViewBase::ViewBase(OWL::TWindow* parent, OWL::TModule* module, IUnknown* hostVie
       titleSource_(titleSource),
       creationValue_(creationValue) {
   if (titleSource_) titleSource_->GetDisplayName(title_.BSTROut());
-  if (auto frame = ComRef<ZEF::IViewFrame>::Query(hostViewObject)) frame->GetViewInterface(viewInterface_.Out());
+  if (auto frame = MVN::COMPtr<ZEF::IViewFrame>::Query(hostViewObject)) frame->GetViewInterface(viewInterface_.Out());
 }
 
 // The title goes first, then the event-handler part (which lets its proxy go), then the
@@ -50,7 +50,7 @@ ZEF_EVENT_MAP(ViewBase, ZEFCppEventHandler,
               ZEFMessage<&ViewBase::PrintDocumentMessage>(ConstantId<ZEF::kMessagePrintDocument>))
 
 bool ViewBase::CanPrint() {
-  ComRef<ZEF::IHostPrintDocument> document = PrintDocument();
+  MVN::COMPtr<ZEF::IHostPrintDocument> document = PrintDocument();
   VARIANT_BOOL canPrint = VARIANT_FALSE;
   return document && SUCCEEDED(document->CanPrint(&canPrint)) && canPrint != VARIANT_FALSE;
 }
@@ -59,13 +59,13 @@ bool ViewBase::CanCopy() { return true; }
 
 bool ViewBase::QueryExtraCommand() { return false; }
 
-ComRef<ZEF::IHostPrintDocument> ViewBase::PrintDocument() const {
-  ComRef<ZEF::IHostPrintDocument> document;
-  auto frame = ComRef<ZEF::IViewFrame>::Query(hostViewObject_.Get());
+MVN::COMPtr<ZEF::IHostPrintDocument> ViewBase::PrintDocument() const {
+  MVN::COMPtr<ZEF::IHostPrintDocument> document;
+  auto frame = MVN::COMPtr<ZEF::IViewFrame>::Query(hostViewObject_.get());
   if (!frame) return document;
-  ComRef<IUnknown> documentViewObject;
+  MVN::COMPtr<IUnknown> documentViewObject;
   frame->GetDocumentView(documentViewObject.Out());
-  if (auto documentView = ComRef<ZEF::IHostDocumentView>::Query(documentViewObject.Get()))
+  if (auto documentView = MVN::COMPtr<ZEF::IHostDocumentView>::Query(documentViewObject.get()))
     documentView->GetPrintDocument(document.Out());
   return document;
 }
@@ -90,7 +90,7 @@ void ViewBase::CePrint(ZEFCommandEnabler& enabler) {
 void ViewBase::CeExtraCommand(ZEFCommandEnabler& enabler) { enabler.Enable(QueryExtraCommand()); }
 
 LONG ViewBase::PrintDocumentMessage() {
-  ComRef<ZEF::IHostPrintDocument> document = PrintDocument();
+  MVN::COMPtr<ZEF::IHostPrintDocument> document = PrintDocument();
   if (!document) return 1;
   document->PrintDocument();
   return 0;

@@ -11,7 +11,7 @@
 // display name is the view's title.
 #include "foundation/ComObject.h"
 #include "foundation/String.h"
-#include "hostbinding/ComRef.h"
+#include "hostbinding/ComPtr.h"
 #include "hostbinding/EventHandlers.h"
 #include "platform/owl/Window.h"
 
@@ -43,8 +43,8 @@ class ViewBase : public OWL::TWindow, public ZEFCppEventHandler, public MVN::CCo
   bool IsFrameMaximized() const;
 
   const MVN::String& Title() const { return title_; }
-  IUnknown* HostViewObject() const { return hostViewObject_.Get(); }
-  IUnknown* ViewInterface() const { return viewInterface_.Get(); }
+  IUnknown* HostViewObject() const { return hostViewObject_.get(); }
+  IUnknown* ViewInterface() const { return viewInterface_.get(); }
   ULONG CreationValue() const { return creationValue_; }
 
  protected:
@@ -57,13 +57,13 @@ class ViewBase : public OWL::TWindow, public ZEFCppEventHandler, public MVN::CCo
 
  private:
   // The host document's print interface, reached from the frame; empty when a link is missing.
-  ComRef<ZEF::IHostPrintDocument> PrintDocument() const;
+  MVN::COMPtr<ZEF::IHostPrintDocument> PrintDocument() const;
 
   OWL::TModule* module_;
-  ComRef<IUnknown> hostViewObject_;
-  ComRef<ZEF::IDocViewClass> titleSource_;
+  MVN::COMPtr<IUnknown> hostViewObject_;
+  MVN::COMPtr<ZEF::IDocViewClass> titleSource_;
   ULONG creationValue_;
-  ComRef<IUnknown> viewInterface_;  // the frame's view interface, kept for the view's life
+  MVN::COMPtr<IUnknown> viewInterface_;  // the frame's view interface, kept for the view's life
   bool sizeGrip_ = true;
   MVN::String title_;
 

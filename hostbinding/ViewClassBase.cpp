@@ -1,13 +1,8 @@
 #include "hostbinding/ViewClassBase.h"
 
 #include "foundation/ComEntry.h"
-#include "hostbinding/BstrOut.h"
+#include "hostbinding/ClassObjectInfo.h"
 #include "hostbinding/FrameworkAccess.h"
-
-HRESULT MatchCategory(const GUID* category, const GUID* candidate) {
-  if (!candidate || !category) return S_FALSE;
-  return candidate == category || IsEqualGUID(*candidate, *category) ? S_OK : S_FALSE;
-}
 
 OwlDocViewClassBase::OwlDocViewClassBase(const MVN::String& displayName, const GUID* category, ULONG classValue,
                                          const MVN::String& typeName)
@@ -16,11 +11,11 @@ OwlDocViewClassBase::OwlDocViewClassBase(const MVN::String& displayName, const G
       category_(category),
       classValue_(classValue) {
   ZEF::IZEFFrameWork* framework = GetZEFFrameWork();
-  ComRef<ZEF::IViewClassRegistration> service;
+  MVN::COMPtr<ZEF::IViewClassRegistration> service;
   if (framework) framework->GetService(ZEF::kServiceViewClassRegistration, IID_IViewClassRegistration,
                                        reinterpret_cast<void**>(service.Out()));
   if (!service) return;
-  SingleThreadedCount::ConstructionHold hold(references_);
+  ComRefCount::Hold hold(references_);
   service->RegisterViewClass(static_cast<ZEF::IDocViewClass*>(this), IID_IUnknown, registration_.Out());
 }
 
@@ -48,15 +43,15 @@ HRESULT STDMETHODCALLTYPE OwlDocViewClassBase::GetCategory(const GUID** category
 }
 
 HRESULT STDMETHODCALLTYPE OwlDocViewClassBase::GetName(BSTR* name) {
-  return MVN::GuardedCall([&] { WriteBSTR(typeName_.IsEmpty() ? displayName_ : typeName_, name); });
+  return (typeName_.IsEmpty() ? displayName_ : typeName_).Interface()->GetBSTR(name);
 }
 
 HRESULT STDMETHODCALLTYPE OwlDocViewClassBase::IsCategory(const GUID* category) {
-  return MatchCategory(category_, category);
+  return MatchCategory(category, category_);
 }
 
 HRESULT STDMETHODCALLTYPE OwlDocViewClassBase::GetDisplayName(BSTR* name) {
-  return MVN::GuardedCall([&] { WriteBSTR(displayName_, name); });
+  return displayName_.Interface()->GetBSTR(name);
 }
 
 HRESULT STDMETHODCALLTYPE OwlDocViewClassBase::GetModuleInstance(HINSTANCE* instance) {
@@ -72,9 +67,9 @@ HRESULT STDMETHODCALLTYPE OwlDocViewClassBase::GetClassValue(ULONG* value) {
 
 HRESULT STDMETHODCALLTYPE OwlDocViewClassBase::BindHost(IUnknown* hostObject) {
   return MVN::GuardedCall([&] {
-    if (auto manager = ComRef<ZEF::IViewManager>::Query(hostObject))
+    if (auto manager = MVN::COMPtr<ZEF::IViewManager>::Query(hostObject))
       manager->AddViewClass(static_cast<ZEF::IDocViewClass*>(this));
-    if (auto handler = ComRef<ZEF::IZEFCommandHandler>::Query(hostObject)) BindCommands(handler.Get());
+    if (auto handler = MVN::COMPtr<ZEF::IZEFCommandHandler>::Query(hostObject)) BindCommands(handler.get());
   });
 }
 

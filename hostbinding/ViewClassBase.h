@@ -6,8 +6,8 @@
 // framework id, create the view wrapper and enumerate the view's interface ids.
 #include "foundation/ComObject.h"
 #include "foundation/String.h"
-#include "hostbinding/ComRef.h"
-#include "hostbinding/SingleThreadedCount.h"
+#include "hostbinding/ComPtr.h"
+#include "hostbinding/ComRefCount.h"
 #include "platform/zef/include/Zef.h"
 
 class OwlDocViewClassBase : public ZEF::IDocViewClass, public MVN::CComObjectRoot {
@@ -42,18 +42,14 @@ class OwlDocViewClassBase : public ZEF::IDocViewClass, public MVN::CComObjectRoo
   const MVN::String& DisplayName() const { return displayName_; }
   ULONG InstanceCount() const { return instanceCount_; }
   // What the framework's view-class registration gave (null when it gave nothing).
-  IUnknown* Registration() const { return registration_.Get(); }
+  IUnknown* Registration() const { return registration_.get(); }
 
  private:
-  SingleThreadedCount references_;
+  ComRefCount references_;
   MVN::String displayName_;
   MVN::String typeName_;
-  ComRef<IUnknown> registration_;
+  MVN::COMPtr<IUnknown> registration_;
   const GUID* category_;
   ULONG classValue_;
   ULONG instanceCount_ = 0;
 };
-
-// S_OK when candidate is the category (the same pointer or an equal GUID), S_FALSE
-// otherwise, also for null.
-HRESULT MatchCategory(const GUID* category, const GUID* candidate);

@@ -39,7 +39,28 @@ bool HostSession::LoadModule(const std::wstring& path) {
     HRESULT result = entry(nullptr);
     host_.log().Add(L"host.entry", ZefStandIn::HexText(static_cast<ULONG>(result)));
   }
+  BindDocumentMenus();
   return true;
+}
+
+void HostSession::BindDocumentMenus() {
+  IUnknown* hostObject = &host_.application();
+  for (IUnknown* classObject : host_.framework().ClassObjects()) {
+    ZEF::ICustomDocClass* documentClass = nullptr;
+    if (FAILED(classObject->QueryInterface(IID_ICustomDocClass, reinterpret_cast<void**>(&documentClass))) ||
+        !documentClass)
+      continue;
+    HRESULT bound = documentClass->BindMenu(hostObject);
+    host_.log().Add(L"host.bind-menu", ZefStandIn::HexText(static_cast<ULONG>(bound)));
+    documentClass->Release();
+  }
+}
+
+int HostSession::RunSelfTests() {
+  int failed = 0;
+  for (const auto& result : host_.unitTests().RunAll())
+    if (!result.passed) ++failed;
+  return failed;
 }
 
 void HostSession::Shutdown() {

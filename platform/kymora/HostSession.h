@@ -17,8 +17,11 @@ class HostSession {
   HostSession(const HostSession&) = delete;
   HostSession& operator=(const HostSession&) = delete;
 
-  // Loads a module and calls its DllRegisterClassObjects; false when it cannot be loaded.
+  // Loads a module, calls its DllRegisterClassObjects and binds the menus of the document
+  // classes it registered; false when it cannot be loaded.
   bool LoadModule(const std::wstring& path);
+  // Runs every self-test the modules registered; the number that failed.
+  int RunSelfTests();
   // Releases every module object the framework holds, unloads the modules, then revokes
   // the framework's class objects.
   void Shutdown();
@@ -28,6 +31,9 @@ class HostSession {
   static std::wstring DefaultModulePath();
 
  private:
+  // Hands every registered document class the host object its menu is bound for.
+  void BindDocumentMenus();
+
   ZefStandIn::ZefHost host_;
   std::vector<HMODULE> modules_;
   bool shutDown_ = false;

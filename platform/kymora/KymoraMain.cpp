@@ -6,6 +6,8 @@
 //   Kymora.exe --report [module]     loads the module (Vasora.dll beside the program when no
 //                                    path is given), writes what the framework recorded to
 //                                    standard output, one line per call, and exits
+//   Kymora.exe --selftest [module]   the same after running every self-test the module
+//                                    registered; exits with 3 when any failed
 #include <windows.h>
 #include <shellapi.h>
 
@@ -51,12 +53,17 @@ int RunInteractive(Kymora::HostSession& session) {
   return 0;
 }
 
-int RunReport(Kymora::HostSession& session, const std::wstring& modulePath) {
+// Exit code of a self-test run with failures.
+constexpr int kSelfTestsFailed = 3;
+
+int RunReport(Kymora::HostSession& session, const std::wstring& modulePath, bool selfTests) {
   bool loaded = session.LoadModule(modulePath);
+  int failed = loaded && selfTests ? session.RunSelfTests() : 0;
   session.Shutdown();
   for (const std::wstring& line : session.host().log().Lines()) std::printf("%ls\n", line.c_str());
   std::fflush(stdout);
-  return loaded ? 0 : 1;
+  if (!loaded) return 1;
+  return failed ? kSelfTestsFailed : 0;
 }
 
 }  // namespace
@@ -64,7 +71,9 @@ int RunReport(Kymora::HostSession& session, const std::wstring& modulePath) {
 int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  bool report = argc > 1 && std::wstring(argv[1]) == L"--report";
+  std::wstring mode = argc > 1 ? argv[1] : L"";
+  bool selfTests = mode == L"--selftest";
+  bool report = mode == L"--report" || selfTests;
   std::wstring modulePath = argc > 2 ? argv[2] : Kymora::HostSession::DefaultModulePath();
   LocalFree(argv);
 
@@ -72,7 +81,7 @@ int main() {
   int result;
   {
     Kymora::HostSession session;
-    result = report ? RunReport(session, modulePath) : RunInteractive(session);
+    result = report ? RunReport(session, modulePath, selfTests) : RunInteractive(session);
   }
   OleUninitialize();
   return result;

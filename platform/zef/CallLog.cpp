@@ -29,6 +29,14 @@ std::wstring HexText(ULONG value) {
   return buffer;
 }
 
+std::wstring PointerText(const void* pointer) {
+  wchar_t buffer[24] = {};
+  swprintf(buffer, 24, L"0x%llX", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(pointer)));
+  return buffer;
+}
+
+std::wstring QuotedText(MVN::IMVNString* text) { return text ? L"\"" + TextOf(text) + L"\"" : L"null"; }
+
 std::wstring TextOf(MVN::IMVNString* text) {
   if (!text) return std::wstring();
   BSTR bstr = nullptr;

@@ -26,6 +26,10 @@ class CallLog {
 // Text forms used in the log lines.
 std::wstring GuidText(const GUID& guid);
 std::wstring HexText(ULONG value);
+// A pointer (a module handle, an object) as hexadecimal digits.
+std::wstring PointerText(const void* pointer);
+// A module's text in quotes, or null for none.
+std::wstring QuotedText(MVN::IMVNString* text);
 // The text of a module's string (any IMVNString implementation), or empty for null.
 std::wstring TextOf(MVN::IMVNString* text);
 // A fresh BSTR in *out; an old string there is freed first.

@@ -14,6 +14,10 @@ HRESULT STDMETHODCALLTYPE FormulaCalculation::GetClassId(ULONG* id) {
 HRESULT STDMETHODCALLTYPE FormulaCalculation::Load(MVN::IMVNString* text, ULONG* flags) {
   return MVN::GuardedCall([&]() -> HRESULT {
     formula_ = TextOf(text);
+    if (engine_) {
+      values_ = engine_->ValuesOf(formula_);
+      position_ = 0;
+    }
     if (flags) *flags = ZEF::kKindSampleChannel;
     return S_OK;
   });
@@ -31,8 +35,9 @@ HRESULT STDMETHODCALLTYPE FormulaCalculation::Save(MVN::IMVNString** text) {
 HRESULT STDMETHODCALLTYPE FormulaCalculation::Clone(ZEF::ICalcEnum** out) {
   return MVN::GuardedCall([&]() -> HRESULT {
     if (!out) return E_POINTER;
-    auto* copy = new FormulaCalculation;
+    auto* copy = new FormulaCalculation(values_, engine_);
     copy->formula_ = formula_;
+    copy->position_ = position_;
     copy->AddRef();
     *out = copy;
     return S_OK;
@@ -57,18 +62,12 @@ HRESULT STDMETHODCALLTYPE FormulaCalculation::GetOutputKind(ULONG* kind) {
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE FormulaCalculation::GetTimebase(ZEF::Timebase* timebase) {
-  if (!timebase) return E_POINTER;
-  *timebase = {1, 1, 0.0};
-  return S_OK;
-}
-
 HRESULT STDMETHODCALLTYPE PreviewCalculationService::CreateCalculation(IUnknown* hostDocument, ZEF::ICalcEnum** out) {
   return MVN::GuardedCall([&]() -> HRESULT {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (!hostDocument) return E_INVALIDARG;
-    auto* calculation = new FormulaCalculation;
+    auto* calculation = new FormulaCalculation({}, &engine_);
     calculation->AddRef();
     *out = calculation;
     log_.Add(L"preview.calculation");

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "foundation/ComEntry.h"
+#include "platform/zef/ChannelCalculation.h"
+#include "platform/zef/CommandServices.h"
+#include "platform/zef/DocumentServices.h"
 #include "platform/zef/FormulaCalculation.h"
 #include "platform/zef/Message.h"
 #include "platform/zef/UnitsService.h"
@@ -12,7 +15,10 @@ namespace ZefStandIn {
 Framework::Framework() {
   AddService(ZEF::GUID_HostUnitsClass, ZEF::kHostUnitsService, static_cast<ZEF::IUnitsService*>(new UnitsService));
   AddService(ZEF::GUID_HostPreviewServices, ZEF::kHostPreviewCalculationService,
-             static_cast<ZEF::IPreviewCalculationService*>(new PreviewCalculationService(log_)));
+             static_cast<ZEF::IPreviewCalculationService*>(new PreviewCalculationService(log_, engine_)));
+  AddDocumentServices(*this);
+  AddCommandServices(*this);
+  AddChannelCalculationServices(*this);
 }
 
 Framework::~Framework() {
@@ -26,10 +32,15 @@ HRESULT STDMETHODCALLTYPE Framework::CreateAggregatedObject(IUnknown* outer, ULO
     if (!out) return E_POINTER;
     *out = nullptr;
     if (outer && !IsEqualIID(iid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
-    for (const AggregatableClass& c : aggregatable_)
-      if (FrameworkId(c.idClass, c.number) == classId) return c.factory(outer, iid, out);
-    return CLASS_E_CLASSNOTAVAILABLE;
+    return CreateObject(classId, outer, nullptr, iid, out);
   });
+}
+
+HRESULT Framework::CreateObject(ULONG classId, IUnknown* outer, IUnknown* source, REFIID iid, void** out) {
+  *out = nullptr;
+  for (const ObjectClass& c : objectClasses_)
+    if (FrameworkId(c.idClass, c.number) == classId) return c.factory(outer, source, iid, out);
+  return CLASS_E_CLASSNOTAVAILABLE;
 }
 
 HRESULT STDMETHODCALLTYPE Framework::GetService(ULONG id, REFIID iid, void** out) {
@@ -101,6 +112,7 @@ HRESULT STDMETHODCALLTYPE Framework::TextToId(ULONG, MVN::IMVNString* text, ULON
     *id = 0;
     if (!text) return E_POINTER;
     std::optional<ULONG> found = registry_.TextToId(TextOf(text));
+    log_.Add(L"registry.textid", TextOf(text));
     if (!found) return E_INVALIDARG;
     *id = *found;
     return S_OK;
@@ -174,6 +186,7 @@ HRESULT STDMETHODCALLTYPE Framework::CreateMessage(ULONG id, ULONG flags, ULONG 
   return MVN::GuardedCall([&]() -> HRESULT {
     if (!out) return E_POINTER;
     *out = nullptr;
+    if (FAILED(messageRefusal_)) return messageRefusal_;
     if (data && data[0] > Message::kMaxDataBytes) return E_INVALIDARG;
     auto* message = new Message(id, flags, targetPresent != 0, targetId, data);
     message->AddRef();
@@ -227,8 +240,8 @@ void Framework::AddService(const GUID& idClass, USHORT number, IUnknown* service
   services_.push_back({true, idClass, number, 0, service});
 }
 
-void Framework::AddAggregatableClass(const GUID& idClass, USHORT number, AggregateFactory factory) {
-  aggregatable_.push_back({idClass, number, factory});
+void Framework::AddObjectClass(const GUID& idClass, USHORT number, ObjectFactory factory) {
+  objectClasses_.push_back({idClass, number, factory});
 }
 
 void Framework::AddRouteTarget(ZEF::IMessageHandler* handler) { routeTargets_.push_back(handler); }

@@ -3,9 +3,11 @@
 // One COM object answers the framework interface, the id registry, the subject service, the
 // message-class registry, the message-factory service, the message router and the
 // object-debug subject. The host program and Zef.dll both use this class.
+#include <functional>
 #include <vector>
 
 #include "platform/zef/CallLog.h"
+#include "platform/zef/FormulaCalculation.h"
 #include "platform/zef/GuidIdRegistry.h"
 #include "platform/zef/HostObject.h"
 #include "platform/zef/SubjectRegistry.h"
@@ -17,8 +19,9 @@ class Framework
     : public HostObject<ZEF::IZEFFrameWork, ZEF::IGuidIdMap, ZEF::ISubjectService, ZEF::IMessageFactory,
                         ZEF::IMessageFactoryService, ZEF::IMessageRouter, ZEF::IObjectDebugSubject> {
  public:
-  // Creates an aggregated object for an outer object; iid is IID_IUnknown for aggregation.
-  using AggregateFactory = HRESULT (*)(IUnknown* outer, REFIID iid, void** out);
+  // Creates a framework object of one class: aggregated when outer is given (iid is then
+  // IID_IUnknown and the inner IUnknown comes back), for a source object when one is given.
+  using ObjectFactory = std::function<HRESULT(IUnknown* outer, IUnknown* source, REFIID iid, void** out)>;
 
   Framework();
   ~Framework() override;
@@ -54,12 +57,26 @@ class Framework
   CallLog& Log() { return log_; }
   GuidIdRegistry& Registry() { return registry_; }
   SubjectRegistry& Subjects() { return subjects_; }
+  FormulaEngine& Engine() { return engine_; }
   // The framework id of a host GUID's number (registering the GUID).
   ULONG FrameworkId(const GUID& idClass, USHORT number);
   // Services and class objects by id; the framework holds a reference until the end.
   void AddService(ULONG id, IUnknown* service);
   void AddService(const GUID& idClass, USHORT number, IUnknown* service);
-  void AddAggregatableClass(const GUID& idClass, USHORT number, AggregateFactory factory);
+  // The stand-in's object behind a constant service id, as its class (null when it is not).
+  template <class T>
+  T* ServiceObject(ULONG id) const {
+    for (const Service& service : services_)
+      if (!service.byIdClass && service.id == id) return dynamic_cast<T*>(service.object);
+    return nullptr;
+  }
+  // The classes of framework objects (framework op 3, the framework-object factory).
+  void AddObjectClass(const GUID& idClass, USHORT number, ObjectFactory factory);
+  // A framework object of a framework id; CLASS_E_CLASSNOTAVAILABLE for an unknown class.
+  HRESULT CreateObject(ULONG classId, IUnknown* outer, IUnknown* source, REFIID iid, void** out);
+  // While result is a failure, the message factory makes no message and answers it (the
+  // host out of memory or shutting down); S_OK makes messages again.
+  void RefuseMessages(HRESULT result) { messageRefusal_ = result; }
   // Handlers that messages routed without a target are offered to, in order (not counted).
   void AddRouteTarget(ZEF::IMessageHandler* handler);
   void RemoveRouteTarget(ZEF::IMessageHandler* handler);
@@ -77,21 +94,23 @@ class Framework
     ULONG id;
     IUnknown* object;
   };
-  struct AggregatableClass {
+  struct ObjectClass {
     GUID idClass;
     USHORT number;
-    AggregateFactory factory;
+    ObjectFactory factory;
   };
   static std::wstring ClassObjectText(IUnknown* classObject);
 
   CallLog log_;
   GuidIdRegistry registry_;
+  FormulaEngine engine_;
   SubjectRegistry subjects_;
   std::vector<Service> services_;
-  std::vector<AggregatableClass> aggregatable_;
+  std::vector<ObjectClass> objectClasses_;
   std::vector<IUnknown*> classObjects_;
   std::vector<ZEF::IMsgIdMessageClassObject*> messageClasses_;
   std::vector<ZEF::IMessageHandler*> routeTargets_;
+  HRESULT messageRefusal_ = S_OK;
 };
 
 }  // namespace ZefStandIn

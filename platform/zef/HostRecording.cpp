@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "foundation/ComEntry.h"
 #include "platform/zef/CallLog.h"
+#include "platform/zef/ChannelCalculation.h"
 
 namespace ZefStandIn {
 
@@ -23,6 +25,16 @@ HRESULT STDMETHODCALLTYPE HostRecording::GetBlockRecord(LONG* record) {
   if (!record) return E_POINTER;
   *record = static_cast<LONG>(lengths_.size()) - 1;
   return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::GetCalculationContext(IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return MVN::GuardedCall([&] {
+    auto* context = new CalculationContext;
+    context->AddRef();
+    *out = static_cast<ZEF::ICalculationContext*>(context);
+  });
 }
 
 HRESULT STDMETHODCALLTYPE HostRecording::GetSampleInterval(LONG record, double* seconds) {
@@ -144,20 +156,24 @@ HRESULT STDMETHODCALLTYPE HostView::GetCompression(double* samplesPerPixel) {
   return compression_ > 0 ? S_OK : S_FALSE;
 }
 
-HostDocument::HostDocument(HostRecording* recording, HostView* view) : recording_(recording), view_(view) {
+HostDocument::HostDocument(HostRecording* recording, HostView* view)
+    : recording_(recording), view_(view), printDocument_(new HostPrintDocument) {
   if (recording_) static_cast<ZEF::IHostDataObject*>(recording_)->AddRef();
   if (view_) view_->AddRef();
+  printDocument_->AddRef();
 }
 
 HostDocument::~HostDocument() {
+  printDocument_->Release();
   if (view_) view_->Release();
   if (recording_) static_cast<ZEF::IHostDataObject*>(recording_)->Release();
 }
 
 HRESULT STDMETHODCALLTYPE HostDocument::GetSubInterface(ZEF::IHostPrintDocument** out) {
   if (!out) return E_POINTER;
-  *out = nullptr;
-  return E_NOINTERFACE;
+  *out = printDocument_;
+  printDocument_->AddRef();
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE HostDocument::GetHostView(IUnknown** out) {

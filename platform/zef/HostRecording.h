@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/zef/HostObject.h"
+#include "platform/zef/HostPrintDocument.h"
 #include "platform/zef/include/Zef.h"
 
 namespace ZefStandIn {
@@ -17,7 +18,8 @@ class HostRecording : public HostObject<ZEF::IHostDataObject, ZEF::IHostChannelD
   // IHostDataObject
   HRESULT STDMETHODCALLTYPE GetBlockStart(ULONG* sample) override;
   HRESULT STDMETHODCALLTYPE GetBlockRecord(LONG* record) override;
-  HRESULT STDMETHODCALLTYPE GetCalculationContext(IUnknown** out) override { return NoObject(out); }
+  // A new calculation context of the recording.
+  HRESULT STDMETHODCALLTYPE GetCalculationContext(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetSampleInterval(LONG record, double* seconds) override;
   HRESULT STDMETHODCALLTYPE GetUnitObject(ULONG, LONG, LONG, ZEF::IUnitName** out) override;
   HRESULT STDMETHODCALLTYPE FormatTime(ULONG flags, ULONG format, const ZEF::HostTime* time, BSTR* text) override;
@@ -76,7 +78,7 @@ class HostView : public HostObject<ZEF::IHostSelection> {
   double compression_ = 0;
 };
 
-// A host document over a recording, with its view.
+// A host document over a recording, with its view and its print interface.
 class HostDocument : public HostObject<ZEF::IHostDocument> {
  public:
   HostDocument(HostRecording* recording, HostView* view);
@@ -94,9 +96,12 @@ class HostDocument : public HostObject<ZEF::IHostDocument> {
   HRESULT STDMETHODCALLTYPE GetObject52(IUnknown** out) override { return NoObject(out); }
   HRESULT STDMETHODCALLTYPE GetObject65(ULONG, IUnknown** out) override { return NoObject(out); }
 
+  HostPrintDocument& PrintDocument() { return *printDocument_; }
+
  private:
   HostRecording* recording_;  // counted
   HostView* view_;            // counted
+  HostPrintDocument* printDocument_;  // counted
 };
 
 }  // namespace ZefStandIn

@@ -53,4 +53,9 @@ bool SubjectRegistry::Knows(ZEF::IObserver* observer) const {
                      [&](const Registration& r) { return r.observer == observer; });
 }
 
+bool SubjectRegistry::Knows(ZEF::ISubject* subject) const {
+  return std::any_of(registrations_.begin(), registrations_.end(),
+                     [&](const Registration& r) { return r.subject == subject; });
+}
+
 }  // namespace ZefStandIn

@@ -20,6 +20,7 @@ class SubjectRegistry {
   void ForgetSubject(ZEF::ISubject* subject);
   void ForgetObserver(ZEF::IObserver* observer);
   bool Knows(ZEF::IObserver* observer) const;
+  bool Knows(ZEF::ISubject* subject) const;
 
  private:
   struct Registration {

@@ -17,6 +17,34 @@ HRESULT STDMETHODCALLTYPE UnitTestRegistry::Register(ZEF::IUnitTest* test) {
   });
 }
 
+std::vector<UnitTestRegistry::Result> UnitTestRegistry::RunAll() {
+  std::vector<Result> results;
+  for (ZEF::IUnitTest* test : tests_) {
+    MVN::IMVNString* owner = nullptr;
+    test->GetOwner(&owner);
+    std::wstring ownerText = TextOf(owner);
+    if (owner) owner->Release();
+    test->Prepare();
+    LONG count = 0;
+    test->GetCount(&count);
+    for (LONG index = 0; index < count; ++index) {
+      MVN::IMVNString* name = nullptr;
+      MVN::IMVNString* message = nullptr;
+      VARIANT_BOOL passed = VARIANT_FALSE;
+      test->GetName(index, &name);
+      HRESULT ran = test->Run(index);
+      test->GetResult(&passed, &message);
+      Result result{ownerText, TextOf(name), SUCCEEDED(ran) && passed != VARIANT_FALSE, TextOf(message)};
+      if (name) name->Release();
+      if (message) message->Release();
+      log_.Add(L"selftest.run", result.owner + L" " + result.name + (result.passed ? L" passed" : L" failed") +
+                                    (result.message.empty() ? L"" : L": " + result.message));
+      results.push_back(result);
+    }
+  }
+  return results;
+}
+
 void UnitTestRegistry::ReleaseModuleObjects() {
   std::vector<ZEF::IUnitTest*> tests;
   tests.swap(tests_);

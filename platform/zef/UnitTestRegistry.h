@@ -1,5 +1,6 @@
 #pragma once
 // The host's self-test registry: keeps the tests modules offer, to be listed and run.
+#include <string>
 #include <vector>
 
 #include "platform/zef/CallLog.h"
@@ -17,6 +18,17 @@ class UnitTestRegistry : public HostObject<ZEF::IUnitTestRegistry> {
 
   const std::vector<ZEF::IUnitTest*>& Tests() const { return tests_; }
   void ReleaseModuleObjects();
+
+  // The outcome of one test of a registered fixture.
+  struct Result {
+    std::wstring owner;
+    std::wstring name;
+    bool passed;
+    std::wstring message;
+  };
+  // Runs every test of every registered fixture, in order: each fixture is prepared, then
+  // its tests are listed and run one by one. Each result is logged too.
+  std::vector<Result> RunAll();
 
  private:
   CallLog& log_;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hostbinding/Printout.h"
-#include "platform/zef/HostPrinting.h"
+#include "platform/zef/HostPrintDocument.h"
 #include "platform/zef/PrintDriver.h"
 
 namespace {
@@ -146,8 +146,7 @@ TEST(PrintoutTest, InterfaceAnswers) {
 }
 
 TEST(PrintoutTest, TheHeldInterfaceLivesAsLongAsThePrintout) {
-  ZefStandIn::CallLog log;
-  auto* owner = new ZefStandIn::HostPrintDocument(log);
+  auto* owner = new ZefStandIn::HostPrintDocument;
   owner->AddRef();
   BandPrintout* printout = Made(new BandPrintout(L"Held", 1, owner));
   IUnknown* held = nullptr;
@@ -161,8 +160,7 @@ TEST(PrintoutTest, TheHeldInterfaceLivesAsLongAsThePrintout) {
 }
 
 TEST(PrintoutTest, TheHostsPrintServiceRunsTheDriver) {
-  ZefStandIn::CallLog log;
-  auto* service = new ZefStandIn::HostPrintDocument(log);
+  auto* service = new ZefStandIn::HostPrintDocument;
   service->AddRef();
   BandPrintout* printout = Made(new BandPrintout(L"Service", 2));
   ZEF::IHostPrintDocument* print = service;
@@ -171,7 +169,7 @@ TEST(PrintoutTest, TheHostsPrintServiceRunsTheDriver) {
   EXPECT_EQ(service->LastJob().pages.size(), 2u);
   EXPECT_EQ(print->PrintOther(printout), S_OK);
   EXPECT_TRUE(service->LastJob().preview);
-  EXPECT_EQ(log.LinesOf(L"print.print"), std::vector<std::wstring>{L"print.print 1"});
+  EXPECT_EQ(service->lastMode, 1u);
   printout->Release();
   service->Release();
 }

@@ -7,7 +7,7 @@
 
 #include "platform/owl/DC.h"
 #include "platform/zef/CommandState.h"
-#include "platform/zef/HostPrinting.h"
+#include "platform/zef/HostDocumentView.h"
 #include "tests/hostbinding/TestViews.h"
 
 namespace {
@@ -108,7 +108,7 @@ TEST_F(ViewBaseTest, ASpanishHostPrintsWithItsOwnWord) {
 // Every link on the way to the host document's print interface may be missing: the view
 // then cannot print and leaves the print message to others.
 TEST_F(ViewBaseTest, PrintingNeedsEveryLinkToThePrintInterface) {
-  auto* printing = new ZefStandIn::HostPrintDocument(host().log());
+  auto* printing = new ZefStandIn::HostPrintDocument;
   printing->AddRef();
   auto* withPrinting = new ZefStandIn::HostDocumentView(printing);
   auto* withoutPrinting = new ZefStandIn::HostDocumentView(nullptr);
@@ -135,9 +135,9 @@ TEST_F(ViewBaseTest, PrintingNeedsEveryLinkToThePrintInterface) {
     State print = Query(ZEF::kCommandPrint);
     EXPECT_EQ(print.result, S_OK) << c.name;
     EXPECT_EQ(print.enabled, c.enabled) << c.name;
-    host().log().Clear();
+    int requests = printing->printRequests;
     EXPECT_EQ(Deliver(ZEF::kMessagePrintDocument), c.handled) << c.name;
-    EXPECT_EQ(host().log().LinesOf(L"print.document").size(), c.handled ? 1u : 0u) << c.name;
+    EXPECT_EQ(printing->printRequests - requests, c.handled ? 1 : 0) << c.name;
     EXPECT_TRUE(host().views().CloseView(*opened));
   }
   opened.reset();

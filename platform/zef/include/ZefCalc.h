@@ -192,21 +192,37 @@ struct IChannelCalc : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Slot10(ULONG a1) = 0;                             // 10: S_OK
 };
 
+// One source channel of a channel calculation: {channel index, range code, kind word}.
+struct CalcSourceInfo {
+  LONG channel;
+  ULONG rangeCode;  // 0xC0001000: the channel's samples
+  ULONG kind;       // kKindSampleChannel or kKindEventChannel
+};
+static_assert(sizeof(CalcSourceInfo) == 12, "three 32-bit fields");
+static_assert(offsetof(CalcSourceInfo, rangeCode) == 4 && offsetof(CalcSourceInfo, kind) == 8, "fields in order");
+
 // The framework's channel feeder, created aggregated (framework op 3 with the framework id
-// of GUID_HostObjectClass number 17).
+// of GUID_HostObjectClass number 17). The out words of ops 3 and 5 are the feeder's; modules
+// do not read them.
 struct IChannelFeeder : IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE SetSources(IUnknown** sources, ULONG count, const SamplePosition* records) = 0;  // 3
+  // 3: the source channels the calculation reads.
+  virtual HRESULT STDMETHODCALLTYPE SetSources(ULONG count, const CalcSourceInfo* sources, ULONG* out) = 0;
   ZEF_RESERVED_SLOT(4)
-  virtual HRESULT STDMETHODCALLTYPE SetFormula(IMVNString* formula) = 0;             // 5
+  // 5: the formula text of the calculation.
+  virtual HRESULT STDMETHODCALLTYPE SetFormula(IMVNString* formula, ULONG* out) = 0;
   ZEF_RESERVED_SLOT(6)
-  // 7: the three creation values, the host context and the calculation to feed from.
-  virtual HRESULT STDMETHODCALLTYPE SetCalculation(ULONG value1, ULONG value2, ULONG value3, IUnknown* context,
-                                                   ICalcEnum* calculation) = 0;
+  // 7: the channel calculation's creation values (its class object and the host's two
+  // values), the host context and the calculation to feed from (held by the feeder).
+  virtual HRESULT STDMETHODCALLTYPE SetCalculation(IUnknown* classObject, ULONG value2, ULONG value3,
+                                                   IUnknown* context, ICalcEnum* calculation) = 0;
   ZEF_RESERVED_SLOTS(8, 10)
+  // 10: runs the calculation over [start, end) of the data (the whole channel for the
+  // range {0x7FFFFFFF, 0} .. {0, 0}).
   virtual HRESULT STDMETHODCALLTYPE Compute(IUnknown* dataObject, const SamplePosition* start,
                                             const SamplePosition* end) = 0;             // 10
   ZEF_RESERVED_SLOTS(11, 13)
-  virtual HRESULT STDMETHODCALLTYPE Finish(float* top, float* bottom) = 0;            // 13
+  // 13: the largest and the smallest value computed; S_FALSE (both 0) when none was.
+  virtual HRESULT STDMETHODCALLTYPE Finish(float* top, float* bottom) = 0;
 };
 
 // The host context a channel calculation is created with.

@@ -46,7 +46,8 @@ struct ICustomDocument2 : ICustomDocument {
   virtual HRESULT STDMETHODCALLTYPE Detach() = 0;                                     // 5
   virtual HRESULT STDMETHODCALLTYPE GetObject6(IUnknown** out) = 0;                   // 6: E_NOTIMPL
   virtual HRESULT STDMETHODCALLTYPE GetCreationValue(ULONG* value) = 0;               // 7
-  // 8: the registration interface of the host document object, with a reference.
+  // 8: the registration interface of the host document object (IRegisteredDocument), with
+  // a reference; null and E_NOINTERFACE when the document has no host document object.
   virtual HRESULT STDMETHODCALLTYPE GetRegistrationInterface(IUnknown** out) = 0;
   // 9: an interface of the document by kind and id (online data while sampling).
   virtual HRESULT STDMETHODCALLTYPE GetInterface(ULONG kind, ULONG id, IUnknown** out1, IUnknown** out2) = 0;
@@ -73,6 +74,14 @@ struct ICustomDocClass : IZEFClassObject {
   virtual HRESULT STDMETHODCALLTYPE GetClassGuid(const GUID** guid) = 0;              // 13
 };
 
+// What ICustomDocument2 op 8 hands out: the interface through which the host knows a
+// registered document (asked of the host document object; opaque to modules).
+struct IRegisteredDocument : IUnknown {};
+
+// The second interface of the host's creation object, when it has one (opaque to modules;
+// a document keeps it for its life).
+struct IDocumentCreationObject : IUnknown {};
+
 // Document registration, service kServiceDocumentRegistration.
 struct IDocumentRegistration : IUnknown {
   ZEF_RESERVED_SLOTS(3, 7)
@@ -85,7 +94,9 @@ struct IDocumentRegistration : IUnknown {
 };
 
 // Document-class registration, service kServiceDocumentClassRegistration. The registration
-// object answers IHostDocumentClass and IZEFCommandHandler.
+// object answers IHostDocumentClass and IZEFCommandHandler (the host's own handler of the
+// class's commands, asked before the class's map); it keeps the class object without a
+// reference, since the class object holds it.
 struct IDocumentClassRegistration : IUnknown {
   ZEF_RESERVED_SLOTS(3, 7)
   virtual HRESULT STDMETHODCALLTYPE RegisterDocumentClass(IUnknown** registration, ICustomDocClass* classObject,
@@ -236,6 +247,8 @@ MVN_DECLARE_IID(ZEF::IZEFClassObject, IID_IZEFClassObject, 0x843ddfd0, 0x0dc5, 0
 MVN_DECLARE_IID(ZEF::ICustomDocument, IID_ICustomDocument, 0xf1122466, 0x4d4f, 0x493d, 0x8b, 0x43, 0xfe, 0xf8, 0x1b, 0xac, 0xbb, 0x58)
 MVN_DECLARE_IID(ZEF::ICustomDocument2, IID_ICustomDocument2, 0x30435c91, 0x1950, 0x4f21, 0x8e, 0xb2, 0xde, 0x4e, 0xff, 0xb9, 0xb4, 0xe5)
 MVN_DECLARE_IID(ZEF::ICustomDocClass, IID_ICustomDocClass, 0xc86a2f9f, 0xd623, 0x4ca8, 0xaf, 0x1f, 0x13, 0xd7, 0x07, 0x6b, 0x32, 0xa0)
+MVN_DECLARE_IID(ZEF::IRegisteredDocument, IID_IRegisteredDocument, 0x6f0b2c51, 0x3e1d, 0x4a8c, 0x9d, 0x27, 0x58, 0xc1, 0x0e, 0x4b, 0x73, 0xa2)
+MVN_DECLARE_IID(ZEF::IDocumentCreationObject, IID_IDocumentCreationObject, 0xb83d9e14, 0x6a52, 0x47f0, 0x8c, 0x6e, 0x21, 0x9f, 0xd4, 0x05, 0xbe, 0x37)
 MVN_DECLARE_IID(ZEF::IDocumentRegistration, IID_IDocumentRegistration, 0x83f53adc, 0x697f, 0x40f9, 0xbe, 0x6b, 0x13, 0x5c, 0x46, 0xf4, 0x7b, 0xc2)
 MVN_DECLARE_IID(ZEF::IDocumentClassRegistration, IID_IDocumentClassRegistration, 0xcd2722c4, 0x65e7, 0x4f79, 0x89, 0x7a, 0xe0, 0x52, 0xd8, 0xf1, 0x55, 0x8c)
 MVN_DECLARE_IID(ZEF::IHostDocumentClass, IID_IHostDocumentClass, 0x4d29041f, 0x764d, 0x4cdd, 0x9c, 0xfd, 0xcb, 0x20, 0x5c, 0xf4, 0x1d, 0x85)

@@ -134,7 +134,9 @@ struct ICommandBinding : IUnknown {
 };
 
 // Command binding, service kServiceCommandBinding: binds the commands of one id class to a
-// handler; owner is the host object or class object that asked.
+// handler; owner is the host object or class object that asked. The binding keeps the
+// handler without a reference (the handler's owner holds the binding and releases it before
+// it goes); the host's menu hands a command to the latest binding of the command's class.
 struct ICommandBindingService : IUnknown {
   ZEF_RESERVED_SLOTS(3, 7)
   virtual HRESULT STDMETHODCALLTYPE Bind(const GUID* commandClass, IZEFCommandHandler* handler, IUnknown* owner,

@@ -96,6 +96,7 @@ TEST(SlotOrder, CalculationEngine) {
   EXPECT_SLOT(ICalculationClass::CreateCalculation, 11);
   EXPECT_SLOT(IHostCalculationClass::CreateCalculation, 11);
   EXPECT_SLOT(IChannelCalc::Slot10, 10);
+  EXPECT_SLOT(IChannelFeeder::SetSources, 3);
   EXPECT_SLOT(IChannelFeeder::SetFormula, 5);
   EXPECT_SLOT(IChannelFeeder::SetCalculation, 7);
   EXPECT_SLOT(IChannelFeeder::Compute, 10);

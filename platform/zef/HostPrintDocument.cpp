@@ -1,4 +1,4 @@
-#include "platform/zef/HostPrinting.h"
+#include "platform/zef/HostPrintDocument.h"
 
 #include "foundation/ComEntry.h"
 
@@ -6,7 +6,7 @@ namespace ZefStandIn {
 
 HRESULT STDMETHODCALLTYPE HostPrintDocument::Print(ZEF::IZEFPrintout* printout, ULONG mode) {
   return MVN::GuardedCall([&] {
-    log_.Add(L"print.print", std::to_wstring(mode));
+    lastMode = mode;
     lastJob_ = PrintDriver::Print(printout);
     return lastJob_.result;
   });
@@ -14,7 +14,6 @@ HRESULT STDMETHODCALLTYPE HostPrintDocument::Print(ZEF::IZEFPrintout* printout, 
 
 HRESULT STDMETHODCALLTYPE HostPrintDocument::PrintOther(ZEF::IZEFPrintout* printout) {
   return MVN::GuardedCall([&] {
-    log_.Add(L"print.preview");
     lastJob_ = PrintDriver::Preview(printout);
     return lastJob_.result;
   });
@@ -27,22 +26,7 @@ HRESULT STDMETHODCALLTYPE HostPrintDocument::CanPrint(VARIANT_BOOL* canPrint) {
 }
 
 HRESULT STDMETHODCALLTYPE HostPrintDocument::PrintDocument() {
-  return MVN::GuardedCall([&] { log_.Add(L"print.document"); });
-}
-
-HostDocumentView::HostDocumentView(HostPrintDocument* printDocument) : printDocument_(printDocument) {
-  if (printDocument_) printDocument_->AddRef();
-}
-
-HostDocumentView::~HostDocumentView() {
-  if (printDocument_) printDocument_->Release();
-}
-
-HRESULT STDMETHODCALLTYPE HostDocumentView::GetPrintDocument(ZEF::IHostPrintDocument** out) {
-  if (!out) return E_POINTER;
-  *out = printDocument_;
-  if (!printDocument_) return E_NOINTERFACE;
-  printDocument_->AddRef();
+  ++printRequests;
   return S_OK;
 }
 

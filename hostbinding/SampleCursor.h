@@ -1,0 +1,60 @@
+#pragma once
+// CalcEnums::SampleCursor: the buffered reader of a sample source (IEnumFloatEx) through
+// which formula functions read channels. The source is called once per batch of 32 samples;
+// moves inside the buffer only step a pointer. The sample at the cursor's position is the
+// one at Current(); a reader that finds the buffer empty after a move calls Refill().
+#include "platform/zef/include/Zef.h"
+
+namespace CalcEnums {
+
+class SampleCursor {
+ public:
+  static constexpr ULONG kBufferSamples = 32;
+
+  SampleCursor() = default;
+  // A copy reads from a clone of the source (source op 9) at the same position, with the
+  // same buffered samples; a cursor without source copies as an empty one.
+  SampleCursor(const SampleCursor& other);
+  SampleCursor& operator=(const SampleCursor& other);
+  ~SampleCursor();
+
+  // Takes the IEnumFloatEx of source (releasing the one before); with a source the buffer
+  // is emptied and the source's position read.
+  void Attach(IUnknown* source);
+  // Moves by n samples (backwards for n < 0) and returns how many it moved. Moves out of
+  // the buffer skip the source and refill; a source that skips fewer than asked (at the
+  // ends of its data) leaves the buffer empty at where the source stands.
+  LONG Advance(LONG n);
+  // Positions the cursor at an absolute position with an empty buffer: a calculation
+  // source is restarted there, another skipped. E_FAIL without a source.
+  HRESULT Seek(LONG position);
+  // Reads the next batch at the position; false when none came.
+  bool Refill();
+
+  // The cursor's absolute position.
+  LONG Position() const { return sourcePosition_ - static_cast<LONG>(end_ - current_); }
+  bool HasSample() const { return current_ != end_; }
+  float Current() const { return *current_; }
+  ULONG Buffered() const { return buffered_; }
+  // Samples buffered before and after the current one.
+  LONG Behind() const { return static_cast<LONG>(current_ - first_); }
+  LONG Ahead() const { return static_cast<LONG>(end_ - current_); }
+  HRESULT Result() const { return result_; }
+  ZEF::IEnumFloatEx* Source() const { return source_; }
+
+ private:
+  void Empty();
+  // Becomes a copy of other; this cursor has no source yet.
+  void CopyFrom(const SampleCursor& other);
+
+  float* current_ = nullptr;
+  float* first_ = nullptr;
+  float* end_ = nullptr;
+  ZEF::IEnumFloatEx* source_ = nullptr;  // counted
+  ULONG buffered_ = 0;
+  LONG sourcePosition_ = 0;  // the absolute position of the sample at end
+  HRESULT result_ = S_OK;    // of the last source call
+  float buffer_[kBufferSamples] = {};
+};
+
+}  // namespace CalcEnums

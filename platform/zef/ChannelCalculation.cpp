@@ -1,0 +1,238 @@
+#include "platform/zef/ChannelCalculation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/ComEntry.h"
+#include "platform/zef/Framework.h"
+#include "platform/zef/HostString.h"
+
+namespace ZefStandIn {
+
+namespace {
+
+// Values are read from a calculation in batches of this many.
+constexpr ULONG kReadBatch = 256;
+
+std::wstring PositionText(const ZEF::SamplePosition& position) {
+  return std::to_wstring(position.record) + L":" + std::to_wstring(position.sample);
+}
+
+}  // namespace
+
+HRESULT ChannelFeeder::Create(CallLog& log, IUnknown* outer, REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (outer && !IsEqualIID(iid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
+  auto* feeder = new ChannelFeeder(log, outer);
+  feeder->inner_.AddRef();
+  HRESULT result = feeder->inner_.QueryInterface(iid, out);
+  feeder->inner_.Release();
+  return result;
+}
+
+ChannelFeeder::ChannelFeeder(CallLog& log, IUnknown* outer) : log_(log), outer_(outer ? outer : &inner_) {
+  log_.Add(L"feeder.create", outer ? L"aggregated" : L"alone");
+}
+
+ChannelFeeder::~ChannelFeeder() {
+  if (calculation_) calculation_->Release();
+  log_.Add(L"feeder.destroy");
+}
+
+HRESULT STDMETHODCALLTYPE ChannelFeeder::Inner::QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (IsEqualIID(iid, IID_IUnknown)) {
+    *out = this;
+    AddRef();
+    return S_OK;
+  }
+  if (!IsEqualIID(iid, IID_IChannelFeeder)) return E_NOINTERFACE;
+  *out = static_cast<ZEF::IChannelFeeder*>(&feeder_);
+  feeder_.AddRef();  // on the controlling unknown
+  return S_OK;
+}
+
+ULONG STDMETHODCALLTYPE ChannelFeeder::Inner::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&count_)); }
+
+ULONG STDMETHODCALLTYPE ChannelFeeder::Inner::Release() {
+  LONG count = InterlockedDecrement(&count_);
+  if (count == 0) delete &feeder_;
+  return static_cast<ULONG>(count);
+}
+
+void ChannelFeeder::LoadFormula() {
+  if (!calculation_ || formula_.empty()) return;
+  HostString* text = new HostString(formula_);
+  text->AddRef();
+  ULONG kind = 0;
+  calculation_->Load(text, &kind);
+  text->Release();
+}
+
+HRESULT STDMETHODCALLTYPE ChannelFeeder::SetSources(ULONG count, const ZEF::CalcSourceInfo* sources, ULONG* out) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (count && !sources) return E_POINTER;
+    std::wstring text = std::to_wstring(count);
+    for (ULONG i = 0; i < count; ++i)
+      text += L" " + std::to_wstring(sources[i].channel) + L"," + HexText(sources[i].rangeCode) + L"," +
+              HexText(sources[i].kind);
+    log_.Add(L"feeder.sources", text);
+    if (out) *out = 0;
+    return S_OK;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE ChannelFeeder::SetFormula(MVN::IMVNString* formula, ULONG* out) {
+  return MVN::GuardedCall([&] {
+    formula_ = TextOf(formula);
+    log_.Add(L"feeder.formula", formula_);
+    LoadFormula();
+    if (out) *out = 0;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE ChannelFeeder::SetCalculation(IUnknown* classObject, ULONG value2, ULONG value3, IUnknown*,
+                                                        ZEF::ICalcEnum* calculation) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (!calculation) return E_POINTER;
+    calculation->AddRef();
+    if (calculation_) calculation_->Release();
+    calculation_ = calculation;
+    computed_ = false;
+    log_.Add(L"feeder.calculation", std::wstring(classObject ? L"class " : L"no class ") + std::to_wstring(value2) +
+                                        L" " + std::to_wstring(value3));
+    LoadFormula();
+    return S_OK;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE ChannelFeeder::Compute(IUnknown*, const ZEF::SamplePosition* start,
+                                                 const ZEF::SamplePosition* end) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (!start || !end) return E_POINTER;
+    log_.Add(L"feeder.compute", PositionText(*start) + L" " + PositionText(*end));
+    computed_ = false;
+    if (!calculation_) return E_FAIL;
+    // The whole channel, or [start, end) of one record.
+    bool whole = start->sample == ZEF::kNoPosition;
+    LONG first = whole ? 0 : start->sample;
+    ULONG left = !whole && end->record == start->record && end->sample > first ? ULONG(end->sample - first) : ~0UL;
+    calculation_->Start(first);
+    ZEF::IEnumFloatEx* values = nullptr;
+    if (FAILED(calculation_->QueryInterface(IID_IEnumFloatEx, reinterpret_cast<void**>(&values))) || !values)
+      return E_FAIL;
+    float batch[kReadBatch];
+    ULONG read = 0;
+    while (left > 0 && SUCCEEDED(values->Next(std::min(left, kReadBatch), batch, &read)) && read > 0) {
+      left -= std::min(read, left);
+      for (ULONG i = 0; i < std::min(read, kReadBatch); ++i) {
+        if (!std::isfinite(batch[i])) continue;
+        largest_ = computed_ ? std::max(largest_, batch[i]) : batch[i];
+        smallest_ = computed_ ? std::min(smallest_, batch[i]) : batch[i];
+        computed_ = true;
+      }
+    }
+    values->Release();
+    return S_OK;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE ChannelFeeder::Finish(float* top, float* bottom) {
+  if (!top || !bottom) return E_POINTER;
+  *top = computed_ ? largest_ : 0.0f;
+  *bottom = computed_ ? smallest_ : 0.0f;
+  log_.Add(L"feeder.finish", computed_ ? std::to_wstring(*top) + L" " + std::to_wstring(*bottom) : L"nothing");
+  return computed_ ? S_OK : S_FALSE;
+}
+
+FormulaCalculationClass::FormulaCalculationClass(Framework& framework) : framework_(framework) {}
+
+HRESULT STDMETHODCALLTYPE FormulaCalculationClass::GetId(ULONG* id) {
+  if (!id) return E_POINTER;
+  return MVN::GuardedCall(
+      [&] { *id = framework_.FrameworkId(ZEF::GUID_HostFormulaClass, ZEF::kHostFormulaCalculation); });
+}
+
+HRESULT STDMETHODCALLTYPE FormulaCalculationClass::GetCategory(const GUID** category) {
+  if (!category) return E_POINTER;
+  *category = &ZEF::CATID_CalculationClasses;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE FormulaCalculationClass::GetName(BSTR* name) {
+  if (!name) return E_POINTER;
+  return MVN::GuardedCall([&] { ReplaceBstr(name, L"Formula"); });
+}
+
+HRESULT STDMETHODCALLTYPE FormulaCalculationClass::IsCategory(const GUID* category) {
+  return category && IsEqualGUID(*category, ZEF::CATID_CalculationClasses) ? S_OK : S_FALSE;
+}
+
+HRESULT STDMETHODCALLTYPE FormulaCalculationClass::CreateCalculation(IUnknown*, ZEF::ICalcEnum** out) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (!out) return E_POINTER;
+    auto* calculation = new FormulaCalculation({}, &framework_.Engine());
+    calculation->AddRef();
+    *out = calculation;
+    framework_.Log().Add(L"formula.create");
+    return S_OK;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE CalculationContext::Prepare(ULONG a1, LONG record, ULONG hostValue) {
+  return MVN::GuardedCall([&] {
+    calls_.push_back(L"prepare " + std::to_wstring(a1) + L" " + std::to_wstring(record) + L" " +
+                     std::to_wstring(hostValue));
+  });
+}
+
+ChannelCalcHost::ChannelCalcHost(CallLog& log) : log_(log), context_(new CalculationContext) { context_->AddRef(); }
+
+ChannelCalcHost::~ChannelCalcHost() { context_->Release(); }
+
+HRESULT STDMETHODCALLTYPE ChannelCalcHost::CreateOutputDescription(double scale, double offset, MVN::IMVNString* unit,
+                                                                   ULONG, ULONG, IUnknown** out) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (!out) return E_POINTER;
+    auto* description = new OutputDescription(scale, offset, TextOf(unit));
+    description->AddRef();
+    *out = description;
+    log_.Add(L"channelcalc.output", std::to_wstring(scale) + L" " + std::to_wstring(offset) + L" " + TextOf(unit));
+    return S_OK;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE ChannelCalcHost::Attach(ULONG value2, ULONG value3, ULONG kind, IUnknown* object) {
+  return MVN::GuardedCall([&] {
+    log_.Add(L"channelcalc.attach", std::to_wstring(value2) + L" " + std::to_wstring(value3) + L" " + HexText(kind) +
+                                        (object ? L" output" : L" nothing"));
+  });
+}
+
+HRESULT STDMETHODCALLTYPE ChannelCalcHost::GetContext(IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = context_;
+  context_->AddRef();
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CalcSelection::GetRange(ZEF::SamplePosition* start, ZEF::SamplePosition* end) {
+  if (!start || !end) return E_POINTER;
+  *start = start_;
+  *end = end_;
+  return S_OK;
+}
+
+void AddChannelCalculationServices(Framework& framework) {
+  CallLog& log = framework.Log();
+  framework.AddObjectClass(ZEF::GUID_HostObjectClass, ZEF::kHostObjectChannelFeeder,
+                           [&log](IUnknown* outer, IUnknown*, REFIID iid, void** out) {
+                             return ChannelFeeder::Create(log, outer, iid, out);
+                           });
+  framework.AddService(ZEF::GUID_HostFormulaClass, ZEF::kHostFormulaCalculation,
+                       static_cast<ZEF::IHostCalculationClass*>(new FormulaCalculationClass(framework)));
+}
+
+}  // namespace ZefStandIn

@@ -1,0 +1,131 @@
+#pragma once
+// The host side of channel calculations: the framework's channel feeder (aggregated into a
+// module's channel calculation), the class of the host's formula calculation, the host
+// context a channel calculation is created with, its calculation context, and a channel
+// calculation's selection.
+#include <string>
+#include <vector>
+
+#include "platform/zef/CallLog.h"
+#include "platform/zef/FormulaCalculation.h"
+#include "platform/zef/HostObject.h"
+#include "platform/zef/include/Zef.h"
+
+namespace ZefStandIn {
+
+class Framework;
+
+// The feeder: it takes the calculation, its formula and sources, runs the calculation over a
+// range of data and gives the largest and smallest values. Aggregated, its interface counts
+// on the outer object; its own count is its inner IUnknown's.
+class ChannelFeeder final : public ZEF::IChannelFeeder {
+ public:
+  // The framework's object class of feeders (outer may be null).
+  static HRESULT Create(CallLog& log, IUnknown* outer, REFIID iid, void** out);
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override { return outer_->QueryInterface(iid, out); }
+  ULONG STDMETHODCALLTYPE AddRef() override { return outer_->AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return outer_->Release(); }
+
+  HRESULT STDMETHODCALLTYPE SetSources(ULONG count, const ZEF::CalcSourceInfo* sources, ULONG* out) override;
+  HRESULT STDMETHODCALLTYPE SetFormula(MVN::IMVNString* formula, ULONG* out) override;
+  HRESULT STDMETHODCALLTYPE SetCalculation(IUnknown* classObject, ULONG value2, ULONG value3, IUnknown* context,
+                                           ZEF::ICalcEnum* calculation) override;
+  HRESULT STDMETHODCALLTYPE Compute(IUnknown* dataObject, const ZEF::SamplePosition* start,
+                                    const ZEF::SamplePosition* end) override;
+  HRESULT STDMETHODCALLTYPE Finish(float* top, float* bottom) override;
+
+ private:
+  // The feeder's own IUnknown.
+  class Inner : public IUnknown {
+   public:
+    explicit Inner(ChannelFeeder& feeder) : feeder_(feeder) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+   private:
+    ChannelFeeder& feeder_;
+    LONG count_ = 0;
+  };
+
+  ChannelFeeder(CallLog& log, IUnknown* outer);
+  ~ChannelFeeder();
+  void LoadFormula();
+
+  CallLog& log_;
+  Inner inner_{*this};
+  IUnknown* outer_;  // the controlling unknown (not counted)
+  ZEF::ICalcEnum* calculation_ = nullptr;  // counted
+  std::wstring formula_;
+  bool computed_ = false;
+  float largest_ = 0;
+  float smallest_ = 0;
+};
+
+// The class object of the host's formula calculation (service GUID_HostFormulaClass 0).
+class FormulaCalculationClass : public HostObject<ZEF::IHostCalculationClass> {
+ public:
+  FormulaCalculationClass(Framework& framework);
+  HRESULT STDMETHODCALLTYPE GetId(ULONG* id) override;
+  HRESULT STDMETHODCALLTYPE GetCategory(const GUID** category) override;
+  HRESULT STDMETHODCALLTYPE GetName(BSTR* name) override;
+  HRESULT STDMETHODCALLTYPE IsCategory(const GUID* category) override;
+  HRESULT STDMETHODCALLTYPE CreateCalculation(IUnknown* context, ZEF::ICalcEnum** out) override;
+
+ private:
+  Framework& framework_;
+};
+
+// The calculation context of a recording: it records what it was prepared for.
+class CalculationContext : public HostObject<ZEF::ICalculationContext> {
+ public:
+  HRESULT STDMETHODCALLTYPE Prepare(ULONG a1, LONG record, ULONG hostValue) override;
+  const std::vector<std::wstring>& Calls() const { return calls_; }
+
+ private:
+  std::vector<std::wstring> calls_;
+};
+
+// What the host context makes for a channel's output.
+class OutputDescription : public HostObject<IUnknown> {
+ public:
+  OutputDescription(double scale, double offset, std::wstring unit)
+      : scale(scale), offset(offset), unit(std::move(unit)) {}
+  const double scale;
+  const double offset;
+  const std::wstring unit;
+};
+
+// The host context a channel calculation is created with.
+class ChannelCalcHost : public HostObject<ZEF::IChannelCalcHost> {
+ public:
+  explicit ChannelCalcHost(CallLog& log);
+  ~ChannelCalcHost() override;
+  HRESULT STDMETHODCALLTYPE CreateOutputDescription(double scale, double offset, MVN::IMVNString* unit, ULONG a4,
+                                                    ULONG a5, IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE Attach(ULONG value2, ULONG value3, ULONG kind, IUnknown* object) override;
+  // The context, answering ICalculationContext.
+  HRESULT STDMETHODCALLTYPE GetContext(IUnknown** out) override;
+  CalculationContext& Context() { return *context_; }
+
+ private:
+  CallLog& log_;
+  CalculationContext* context_;  // counted
+};
+
+// A selection of a recording for a channel calculation.
+class CalcSelection : public HostObject<ZEF::ICalcSelection> {
+ public:
+  CalcSelection(ZEF::SamplePosition start, ZEF::SamplePosition end) : start_(start), end_(end) {}
+  HRESULT STDMETHODCALLTYPE GetRange(ZEF::SamplePosition* start, ZEF::SamplePosition* end) override;
+
+ private:
+  ZEF::SamplePosition start_;
+  ZEF::SamplePosition end_;
+};
+
+// Adds the feeder class and the formula calculation class to a framework.
+void AddChannelCalculationServices(Framework& framework);
+
+}  // namespace ZefStandIn

@@ -1,0 +1,169 @@
+#include "platform/zef/DocumentServices.h"
+
+#include "foundation/ComEntry.h"
+#include "platform/zef/Framework.h"
+
+namespace ZefStandIn {
+
+namespace {
+
+// Messages of the host's constant classes (class ids 0x8000 and up) are the host's own.
+constexpr ULONG kHostMessageClasses = 0x80000000;
+
+ULONG MessageId(ZEF::IMessage* message) {
+  ULONG id = 0;
+  if (message) message->GetId(&id);
+  return id;
+}
+
+}  // namespace
+
+HostDocumentSite::HostDocumentSite(CallLog& log, IUnknown* creator) : log_(log) {
+  if (creator && FAILED(creator->QueryInterface(IID_IHostDocument, reinterpret_cast<void**>(&creator_))))
+    creator_ = nullptr;
+}
+
+HostDocumentSite::~HostDocumentSite() {
+  if (creator_) creator_->Release();
+}
+
+LONG STDMETHODCALLTYPE HostDocumentSite::HandleMessage(ZEF::IMessage* message) {
+  return MVN::GuardedValue(0L, [&] {
+    ULONG id = MessageId(message);
+    bool handled = message && id >= kHostMessageClasses;
+    log_.Add(L"hostdocument.message", HexText(id) + (handled ? L" handled" : L" unhandled"));
+    return handled ? 1L : 0L;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE HostDocumentSite::AttachToSubject(ZEF::ISubject* subject) {
+  return MVN::GuardedCall([&] {
+    if (!subject) return E_POINTER;
+    log_.Add(L"hostdocument.attach");
+    return S_OK;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE HostDocumentSite::Notify(IUnknown*, ULONG id, LONG value, const void*) {
+  MVN::GuardedCall([&] { log_.Add(L"hostdocument.notify", HexText(id) + L" " + std::to_wstring(value)); });
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostDocumentSite::GetSubInterface(ZEF::IHostPrintDocument** out) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (creator_) return creator_->GetSubInterface(out);
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    return E_NOINTERFACE;
+  });
+}
+
+// An object getter of the creator's host document interface, with its leading arguments.
+template <class Operation, class... Arguments>
+HRESULT HostDocumentSite::Forward(Operation operation, IUnknown** out, Arguments... arguments) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    return creator_ ? (creator_->*operation)(arguments..., out) : NoObject(out);
+  });
+}
+
+HRESULT STDMETHODCALLTYPE HostDocumentSite::GetHostObject(IUnknown** out) {
+  return Forward(&ZEF::IHostDocument::GetHostObject, out);
+}
+HRESULT STDMETHODCALLTYPE HostDocumentSite::GetHostView(IUnknown** out) {
+  return Forward(&ZEF::IHostDocument::GetHostView, out);
+}
+HRESULT STDMETHODCALLTYPE HostDocumentSite::GetDataObject(IUnknown** out) {
+  return Forward(&ZEF::IHostDocument::GetDataObject, out);
+}
+HRESULT STDMETHODCALLTYPE HostDocumentSite::GetObjectById(ULONG id, IUnknown** out) {
+  return Forward(&ZEF::IHostDocument::GetObjectById, out, id);
+}
+HRESULT STDMETHODCALLTYPE HostDocumentSite::GetServices(IUnknown** out) {
+  return Forward(&ZEF::IHostDocument::GetServices, out);
+}
+HRESULT STDMETHODCALLTYPE HostDocumentSite::GetObject50(IUnknown** out) {
+  return Forward(&ZEF::IHostDocument::GetObject50, out);
+}
+HRESULT STDMETHODCALLTYPE HostDocumentSite::GetObject51(IUnknown** out) {
+  return Forward(&ZEF::IHostDocument::GetObject51, out);
+}
+HRESULT STDMETHODCALLTYPE HostDocumentSite::GetObject52(IUnknown** out) {
+  return Forward(&ZEF::IHostDocument::GetObject52, out);
+}
+HRESULT STDMETHODCALLTYPE HostDocumentSite::GetObject65(ULONG reserved, IUnknown** out) {
+  return Forward(&ZEF::IHostDocument::GetObject65, out, reserved);
+}
+
+HRESULT STDMETHODCALLTYPE HostDocumentSite::GetTimeFormat(ULONG* format) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (creator_) return creator_->GetTimeFormat(format);
+    return format ? E_NOINTERFACE : E_POINTER;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE DocumentRegistration::RegisterDocument(IUnknown*, IUnknown* creator,
+                                                                 ZEF::ICustomDocument2* document, ULONG flag,
+                                                                 IUnknown** hostDocumentObject) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (!hostDocumentObject) return E_POINTER;
+    *hostDocumentObject = nullptr;
+    // A document is always the child of a host document.
+    if (!document || !creator) return E_INVALIDARG;
+    auto* site = new HostDocumentSite(log_, creator);
+    *hostDocumentObject = static_cast<ZEF::IMessageHandler*>(site);
+    site->AddRef();
+    log_.Add(L"document.register", L"flag " + std::to_wstring(flag));
+    return S_OK;
+  });
+}
+
+bool DocumentClassSite::Takes(ULONG id, const wchar_t* what) {
+  bool taken = id >= kHostMessageClasses;
+  log_.Add(std::wstring(L"documentclass.") + what, HexText(id) + (taken ? L" taken" : L" left"));
+  return taken;
+}
+
+HRESULT STDMETHODCALLTYPE DocumentClassSite::Execute(ULONG id) {
+  return MVN::GuardedCall([&] { return Takes(id, L"execute") ? S_OK : S_FALSE; });
+}
+
+HRESULT STDMETHODCALLTYPE DocumentClassSite::QueryEnable(ULONG id, ZEF::IZEFCommandState* state) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (!state) return E_POINTER;
+    if (!Takes(id, L"enable")) return S_FALSE;
+    state->Enable(VARIANT_TRUE);
+    return S_OK;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE DocumentClassSite::Invoke(ULONG id, ULONG, ULONG, ULONG) {
+  return MVN::GuardedCall([&] { return Takes(id, L"invoke") ? S_OK : S_FALSE; });
+}
+
+HRESULT STDMETHODCALLTYPE DocumentClassRegistration::RegisterDocumentClass(IUnknown** registration,
+                                                                           ZEF::ICustomDocClass* classObject,
+                                                                           ULONG flag) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (!registration) return E_POINTER;
+    *registration = nullptr;
+    if (!classObject) return E_INVALIDARG;
+    auto* site = new DocumentClassSite(log_, classObject);
+    *registration = static_cast<ZEF::IHostDocumentClass*>(site);
+    site->AddRef();
+    BSTR name = nullptr;
+    classObject->GetName(&name);
+    log_.Add(L"documentclass.register",
+             (name ? std::wstring(name, SysStringLen(name)) : std::wstring()) + L" flag " + std::to_wstring(flag));
+    SysFreeString(name);
+    return S_OK;
+  });
+}
+
+void AddDocumentServices(Framework& framework) {
+  framework.AddService(ZEF::kServiceDocumentRegistration,
+                       static_cast<ZEF::IDocumentRegistration*>(new DocumentRegistration(framework.Log())));
+  framework.AddService(ZEF::kServiceDocumentClassRegistration,
+                       static_cast<ZEF::IDocumentClassRegistration*>(new DocumentClassRegistration(framework.Log())));
+}
+
+}  // namespace ZefStandIn

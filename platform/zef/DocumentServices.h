@@ -1,0 +1,103 @@
+#pragma once
+// The framework's document services: the registration of a module's document as the child
+// of a host document (kServiceDocumentRegistration) with the host document object that the
+// registration gives the document, and the registration of a document class
+// (kServiceDocumentClassRegistration) with the registration object it gives the class.
+#include "platform/zef/CallLog.h"
+#include "platform/zef/HostObject.h"
+#include "platform/zef/include/Zef.h"
+
+namespace ZefStandIn {
+
+class Framework;
+
+// The host document object of one registered document: it hears the document's messages
+// and notifications after the document, answers the host document interface of the host
+// document the document was created for, and is the document's registration interface.
+// It handles the host's own messages (ids of the constant classes, 0x8000 and up) and
+// never a module's message, so a module's message never comes back to its document.
+class HostDocumentSite
+    : public HostObject<ZEF::IMessageHandler, ZEF::IObserver, ZEF::IHostDocument, ZEF::IRegisteredDocument> {
+ public:
+  // creator's host document interface is used when it has one.
+  HostDocumentSite(CallLog& log, IUnknown* creator);
+  ~HostDocumentSite() override;
+
+  // IMessageHandler
+  LONG STDMETHODCALLTYPE HandleMessage(ZEF::IMessage* message) override;
+  HRESULT STDMETHODCALLTYPE AddListener(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE RemoveListener(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetSource(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetOwner(IUnknown** owner) override { return NoObject(owner); }
+  BOOL STDMETHODCALLTYPE Accept(ZEF::IMessage* message) override { return message ? TRUE : FALSE; }
+  // IObserver
+  HRESULT STDMETHODCALLTYPE AttachToSubject(ZEF::ISubject* subject) override;
+  HRESULT STDMETHODCALLTYPE Notify(IUnknown* source, ULONG id, LONG value, const void* parameters) override;
+  // IHostDocument: the creator's.
+  HRESULT STDMETHODCALLTYPE GetSubInterface(ZEF::IHostPrintDocument** out) override;
+  HRESULT STDMETHODCALLTYPE GetHostObject(IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetHostView(IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetTimeFormat(ULONG* format) override;
+  HRESULT STDMETHODCALLTYPE GetDataObject(IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetObjectById(ULONG id, IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetServices(IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetObject50(IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetObject51(IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetObject52(IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetObject65(ULONG reserved, IUnknown** out) override;
+
+ private:
+  template <class Operation, class... Arguments>
+  HRESULT Forward(Operation operation, IUnknown** out, Arguments... arguments);
+
+  CallLog& log_;
+  ZEF::IHostDocument* creator_ = nullptr;  // counted
+};
+
+// kServiceDocumentRegistration.
+class DocumentRegistration : public HostObject<ZEF::IDocumentRegistration> {
+ public:
+  explicit DocumentRegistration(CallLog& log) : log_(log) {}
+  HRESULT STDMETHODCALLTYPE RegisterDocument(IUnknown* creatorObject, IUnknown* creator,
+                                             ZEF::ICustomDocument2* document, ULONG flag,
+                                             IUnknown** hostDocumentObject) override;
+
+ private:
+  CallLog& log_;
+};
+
+// The registration object of a document class: the host's view of the class (its document
+// interface) and the host's own handler of the class's commands, which takes the host's
+// constant commands (0x80000000 and up) and leaves the module's to the class. It keeps the
+// class object without a reference: the class object holds it.
+class DocumentClassSite : public HostObject<ZEF::IHostDocumentClass, ZEF::IZEFCommandHandler> {
+ public:
+  DocumentClassSite(CallLog& log, ZEF::ICustomDocClass* classObject) : log_(log), classObject_(classObject) {}
+
+  HRESULT STDMETHODCALLTYPE Execute(ULONG id) override;
+  HRESULT STDMETHODCALLTYPE QueryEnable(ULONG id, ZEF::IZEFCommandState* state) override;
+  HRESULT STDMETHODCALLTYPE Invoke(ULONG id, ULONG kind, ULONG value1, ULONG value2) override;
+
+  ZEF::ICustomDocClass* ClassObject() const { return classObject_; }
+
+ private:
+  bool Takes(ULONG id, const wchar_t* what);
+  CallLog& log_;
+  ZEF::ICustomDocClass* classObject_;
+};
+
+// kServiceDocumentClassRegistration.
+class DocumentClassRegistration : public HostObject<ZEF::IDocumentClassRegistration> {
+ public:
+  explicit DocumentClassRegistration(CallLog& log) : log_(log) {}
+  HRESULT STDMETHODCALLTYPE RegisterDocumentClass(IUnknown** registration, ZEF::ICustomDocClass* classObject,
+                                                  ULONG flag) override;
+
+ private:
+  CallLog& log_;
+};
+
+// Adds the document services to a framework.
+void AddDocumentServices(Framework& framework);
+
+}  // namespace ZefStandIn
