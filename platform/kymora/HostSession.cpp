@@ -40,6 +40,7 @@ bool HostSession::LoadModule(const std::wstring& path) {
     host_.log().Add(L"host.entry", ZefStandIn::HexText(static_cast<ULONG>(result)));
   }
   BindDocumentMenus();
+  BindViewClasses();
   return true;
 }
 
@@ -53,6 +54,17 @@ void HostSession::BindDocumentMenus() {
     HRESULT bound = documentClass->BindMenu(hostObject);
     host_.log().Add(L"host.bind-menu", ZefStandIn::HexText(static_cast<ULONG>(bound)));
     documentClass->Release();
+  }
+}
+
+void HostSession::BindViewClasses() {
+  for (IUnknown* classObject : host_.framework().ClassObjects()) {
+    ZEF::IDocViewClass* viewClass = nullptr;
+    if (FAILED(classObject->QueryInterface(IID_IDocViewClass, reinterpret_cast<void**>(&viewClass))) || !viewClass)
+      continue;
+    HRESULT bound = host_.views().BindViewClass(viewClass);
+    host_.log().Add(L"host.bind-view-class", ZefStandIn::HexText(static_cast<ULONG>(bound)));
+    viewClass->Release();
   }
 }
 

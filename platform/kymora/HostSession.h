@@ -33,6 +33,8 @@ class HostSession {
  private:
   // Hands every registered document class the host object its menu is bound for.
   void BindDocumentMenus();
+  // Binds every registered view class to the host's view manager.
+  void BindViewClasses();
 
   ZefStandIn::ZefHost host_;
   std::vector<HMODULE> modules_;

@@ -15,34 +15,13 @@
 #include <string>
 
 #include "platform/kymora/HostSession.h"
+#include "platform/zef/HostWindows.h"
 
 namespace {
 
-constexpr wchar_t kMainWindowClass[] = L"KymoraMainWindow";
-
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY) {
-    PostQuitMessage(0);
-    return 0;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
-HWND CreateMainWindow() {
-  WNDCLASSW windowClass = {};
-  windowClass.lpfnWndProc = MainWindowProc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-  windowClass.lpszClassName = kMainWindowClass;
-  RegisterClassW(&windowClass);
-  return CreateWindowExW(0, kMainWindowClass, L"Kymora", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT,
-                         CW_USEDEFAULT, 800, 600, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-}
-
 int RunInteractive(Kymora::HostSession& session) {
-  HWND main = CreateMainWindow();
-  session.host().application().SetMainWindow(main);
+  ZefStandIn::HostMainWindow main(ZefStandIn::HostMainWindow::Mode::Program);
+  session.host().application().SetMainWindow(main.Handle());
   if (!session.LoadModule(Kymora::HostSession::DefaultModulePath())) return 1;
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -56,9 +56,11 @@ TEST_F(ViewBindingTest, HostOpensTheViewInARealFrameAndClosesItCleanly) {
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->IsFlagSet(OWL::wfDeleteOnDetach));
   EXPECT_EQ(view->Title(), L"Test View");  // the view class's display name
+  EXPECT_EQ(view->ViewInterface(), static_cast<ZEF::IViewFrame*>(&opened->Frame()));  // kept from the frame
   EXPECT_EQ(viewClass->InstanceCount(), 1u);
   EXPECT_EQ(log().LinesOf(L"debug.announce"), std::vector<std::wstring>{L"debug.announce 0x80030000 Unamed object"});
   EXPECT_EQ(log().LinesOf(L"frame.view-activated").size(), 1u);
+  EXPECT_TRUE(log().LinesOf(L"views.activated").empty());  // the view class is no view manager
 
   ASSERT_TRUE(views().CloseView(*opened));
   EXPECT_FALSE(IsWindow(window));
