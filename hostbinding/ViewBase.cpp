@@ -18,7 +18,7 @@ bool HostSpeaksSpanish() {
   ZEF::IHostApplication* application = GetHostApplication();
   if (!application) return false;
   LANGID language = 0;
-  return application->GetLanguage(&language) == S_OK && PRIMARYLANGID(language) == LANG_SPANISH;
+  return application->GetLanguage(&language) == S_OK && (language & 0xFF) == LANG_SPANISH;
 }
 
 }  // namespace
