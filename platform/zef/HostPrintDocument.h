@@ -1,24 +1,33 @@
 #pragma once
 // The print interface of a host document: what a document's views reach through their
-// document (the host document interface's op 5). It counts the print requests.
+// document (the host document interface's op 5) or through their frame's document view. It
+// is the host's print service: it prints and previews module printouts through the print
+// driver and keeps the last job, counts the print requests, and says whether printing is
+// available (the host's setting).
 #include "platform/zef/HostObject.h"
+#include "platform/zef/PrintDriver.h"
 #include "platform/zef/include/Zef.h"
 
 namespace ZefStandIn {
 
 class HostPrintDocument : public HostObject<ZEF::IHostPrintDocument> {
  public:
-  HRESULT STDMETHODCALLTYPE CanPrint(VARIANT_BOOL* canPrint) override {
-    if (!canPrint) return E_POINTER;
-    *canPrint = VARIANT_TRUE;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE PrintDocument() override {
-    ++printRequests;
-    return S_OK;
-  }
+  // Prints every page.
+  HRESULT STDMETHODCALLTYPE Print(ZEF::IZEFPrintout* printout, ULONG mode) override;
+  // Previews every page.
+  HRESULT STDMETHODCALLTYPE PrintOther(ZEF::IZEFPrintout* printout) override;
+  HRESULT STDMETHODCALLTYPE CanPrint(VARIANT_BOOL* canPrint) override;
+  HRESULT STDMETHODCALLTYPE PrintDocument() override;
 
-  int printRequests = 0;
+  void SetCanPrint(bool canPrint) { canPrint_ = canPrint; }
+  const PrintJob& LastJob() const { return lastJob_; }
+
+  int printRequests = 0;  // PrintDocument calls
+  ULONG lastMode = 0;     // the mode of the last Print
+
+ private:
+  bool canPrint_ = true;
+  PrintJob lastJob_;
 };
 
 }  // namespace ZefStandIn

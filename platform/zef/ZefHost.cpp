@@ -5,15 +5,19 @@ namespace ZefStandIn {
 ZefHost::ZefHost()
     : framework_(new Framework),
       application_(new HostApplication(framework_->Log())),
-      unitTests_(new UnitTestRegistry(framework_->Log())) {
+      unitTests_(new UnitTestRegistry(framework_->Log())),
+      views_(new ViewManager(framework_->Log(), *application_)) {
   framework_->AddRef();
   application_->AddRef();
   unitTests_->AddRef();
+  views_->AddRef();
+  framework_->AddService(ZEF::kServiceViewClassRegistration, static_cast<ZEF::IViewManager*>(views_));
 }
 
 ZefHost::~ZefHost() {
   RevokeClassObjects();
   ReleaseModuleObjects();
+  views_->Release();
   unitTests_->Release();
   application_->Release();
   framework_->Release();
@@ -51,6 +55,7 @@ void ZefHost::RevokeClassObjects() {
 void ZefHost::ReleaseModuleObjects() {
   framework_->ReleaseModuleObjects();
   unitTests_->ReleaseModuleObjects();
+  views_->ReleaseModuleObjects();
 }
 
 }  // namespace ZefStandIn

@@ -6,6 +6,7 @@
 #include "platform/zef/Framework.h"
 #include "platform/zef/HostApplication.h"
 #include "platform/zef/UnitTestRegistry.h"
+#include "platform/zef/ViewManager.h"
 
 namespace ZefStandIn {
 
@@ -25,12 +26,15 @@ class ZefHost {
   Framework& framework() { return *framework_; }
   HostApplication& application() { return *application_; }
   UnitTestRegistry& unitTests() { return *unitTests_; }
+  // The view manager, also the framework's view-class registration service.
+  ViewManager& views() { return *views_; }
   CallLog& log() { return framework_->Log(); }
 
  private:
   Framework* framework_;
   HostApplication* application_;
   UnitTestRegistry* unitTests_;
+  ViewManager* views_;
   DWORD cookies_[3] = {};
 };
 

@@ -16,13 +16,17 @@
 //   the binding itself (the window's delete-on-detach flag, set by the binding).
 // - Printout pages are numbered from 0 (HasPage(count) is S_FALSE). In preview, the page
 //   rectangle handed to BeginPrinting is the preview area too. PrintPage's extra argument is
-//   the page rectangle.
+//   the page rectangle: the printer's page in its device units, in preview as well (the
+//   preview context maps those units onto the preview area).
+// - The print service's ops 4 and 5 (the print request and the other print request of the
+//   views) take the printout; op 4 also a mode word.
 #include "platform/zef/include/ZefFramework.h"
 
 namespace ZEF {
 
 struct IDocView2;
 struct IHostPrintDocument;
+struct IZEFPrintout;
 
 // Operations every class object shares.
 struct IZEFClassObject : IUnknown {
@@ -207,9 +211,13 @@ struct IHostDocumentView : IUnknown {
 };
 
 // The host document's print interface (also the "sub-interface" of the host document
-// interface, op 5, that the views ask their document for).
+// interface, op 5, that the views ask their document for): the host's print service.
 struct IHostPrintDocument : IUnknown {
-  ZEF_RESERVED_SLOTS(3, 6)
+  ZEF_RESERVED_SLOT(3)
+  // 4: prints the printout (mode 1: the views' print request).
+  virtual HRESULT STDMETHODCALLTYPE Print(IZEFPrintout* printout, ULONG mode) = 0;
+  // 5: the second print operation (the views' other print request): the host's preview.
+  virtual HRESULT STDMETHODCALLTYPE PrintOther(IZEFPrintout* printout) = 0;
   virtual HRESULT STDMETHODCALLTYPE CanPrint(VARIANT_BOOL* canPrint) = 0;             // 6
   virtual HRESULT STDMETHODCALLTYPE PrintDocument() = 0;                              // 7
 };

@@ -76,6 +76,8 @@ TEST(SlotOrder, AutomationDocumentsAndViews) {
   EXPECT_SLOT(IViewFrame::ViewClosed, 15);
   EXPECT_SLOT(IViewFrame::ViewActivated, 21);
   EXPECT_SLOT(IHostDocumentView::GetPrintDocument, 20);
+  EXPECT_SLOT(IHostPrintDocument::Print, 4);
+  EXPECT_SLOT(IHostPrintDocument::PrintOther, 5);
   EXPECT_SLOT(IHostPrintDocument::PrintDocument, 7);
   EXPECT_SLOT(IZEFPrintoutEx::GetHeldInterface, 14);
   EXPECT_SLOT(ITableViewManager::ExportCsv, 17);

@@ -1,0 +1,33 @@
+#include "platform/zef/HostPrintDocument.h"
+
+#include "foundation/ComEntry.h"
+
+namespace ZefStandIn {
+
+HRESULT STDMETHODCALLTYPE HostPrintDocument::Print(ZEF::IZEFPrintout* printout, ULONG mode) {
+  return MVN::GuardedCall([&] {
+    lastMode = mode;
+    lastJob_ = PrintDriver::Print(printout);
+    return lastJob_.result;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE HostPrintDocument::PrintOther(ZEF::IZEFPrintout* printout) {
+  return MVN::GuardedCall([&] {
+    lastJob_ = PrintDriver::Preview(printout);
+    return lastJob_.result;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE HostPrintDocument::CanPrint(VARIANT_BOOL* canPrint) {
+  if (!canPrint) return E_POINTER;
+  *canPrint = canPrint_ ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostPrintDocument::PrintDocument() {
+  ++printRequests;
+  return S_OK;
+}
+
+}  // namespace ZefStandIn

@@ -1,0 +1,86 @@
+#include "platform/zef/HostWindows.h"
+
+namespace ZefStandIn {
+
+namespace {
+
+constexpr wchar_t kMainWindowClass[] = L"KymoraMainWindow";
+constexpr wchar_t kProgramMainWindowClass[] = L"KymoraProgramWindow";
+constexpr wchar_t kFrameWindowClass[] = L"KymoraViewFrame";
+constexpr wchar_t kHostWindowClass[] = L"KymoraViewHost";
+
+// Main window size in pixels.
+constexpr int kMainWidth = 900;
+constexpr int kMainHeight = 700;
+// A new frame's place in the main window, in pixels.
+constexpr int kFrameLeft = 10;
+constexpr int kFrameTop = 10;
+constexpr int kFrameWidth = 480;
+constexpr int kFrameHeight = 360;
+
+// Keeps the first child window filling the client area.
+void FitFirstChild(HWND window) {
+  HWND child = ::GetWindow(window, GW_CHILD);
+  if (!child) return;
+  RECT client;
+  ::GetClientRect(window, &client);
+  ::MoveWindow(child, 0, 0, client.right, client.bottom, TRUE);
+}
+
+LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SIZE) FitFirstChild(window);
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ProgramMainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) ::PostQuitMessage(0);
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+void RegisterOnce(const wchar_t* name, WNDPROC procedure, int background) {
+  WNDCLASSW windowClass = {};
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  if (::GetClassInfoW(instance, name, &windowClass)) return;
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(background + 1));
+  windowClass.lpszClassName = name;
+  ::RegisterClassW(&windowClass);
+}
+
+}  // namespace
+
+HostMainWindow::HostMainWindow(Mode mode) {
+  bool program = mode == Mode::Program;
+  const wchar_t* className = program ? kProgramMainWindowClass : kMainWindowClass;
+  RegisterOnce(className, program ? ProgramMainProc : ::DefWindowProcW, COLOR_APPWORKSPACE);
+  handle_ = ::CreateWindowExW(0, className, L"Kymora", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                              program ? CW_USEDEFAULT : 0, program ? CW_USEDEFAULT : 0, kMainWidth, kMainHeight,
+                              nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  ::ShowWindow(handle_, program ? SW_SHOW : SW_SHOWNA);
+}
+
+HostMainWindow::~HostMainWindow() {
+  if (::IsWindow(handle_)) ::DestroyWindow(handle_);
+}
+
+HWND CreateFrameWindow(HWND parent, const wchar_t* title) {
+  RegisterOnce(kFrameWindowClass, ContainerProc, COLOR_3DFACE);
+  DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (parent ? WS_CHILD : WS_POPUP);
+  HWND frame = ::CreateWindowExW(0, kFrameWindowClass, title, style, kFrameLeft, kFrameTop, kFrameWidth,
+                                 kFrameHeight, parent, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  ::ShowWindow(frame, SW_SHOWNA);
+  return frame;
+}
+
+HWND CreateHostWindow(HWND frame) {
+  RegisterOnce(kHostWindowClass, ContainerProc, COLOR_WINDOW);
+  RECT client;
+  ::GetClientRect(frame, &client);
+  return ::CreateWindowExW(0, kHostWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, client.right,
+                           client.bottom, frame, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+}
+
+}  // namespace ZefStandIn

@@ -1,0 +1,121 @@
+#include "platform/zef/PrintDriver.h"
+
+#include <cstring>
+
+namespace ZefStandIn {
+
+namespace {
+
+// A memory context of the display with a white 32-bit bitmap of its own.
+class PageSurface {
+ public:
+  PageSurface(int width, int height) : dc_(::CreateCompatibleDC(nullptr)), width_(width), height_(height) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    bitmap_ = ::CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+    original_ = ::SelectObject(dc_, bitmap_);
+    Clear();
+  }
+  PageSurface(const PageSurface&) = delete;
+  PageSurface& operator=(const PageSurface&) = delete;
+  ~PageSurface() {
+    ::SelectObject(dc_, original_);
+    ::DeleteObject(bitmap_);
+    ::DeleteDC(dc_);
+  }
+
+  HDC Handle() const { return dc_; }
+  RECT Area() const { return RECT{0, 0, width_, height_}; }
+  // White, whatever mapping a printout left on the context.
+  void Clear() {
+    ::GdiFlush();
+    if (bits_) std::memset(bits_, 0xFF, static_cast<size_t>(width_) * height_ * 4);
+  }
+  PageImage Snapshot() const {
+    ::GdiFlush();
+    std::vector<COLORREF> pixels(static_cast<size_t>(width_) * height_);
+    const auto* source = static_cast<const BYTE*>(bits_);
+    for (size_t i = 0; i < pixels.size(); ++i, source += 4) pixels[i] = RGB(source[2], source[1], source[0]);
+    return PageImage(width_, height_, std::move(pixels));
+  }
+
+ private:
+  HDC dc_;
+  int width_;
+  int height_;
+  HBITMAP bitmap_ = nullptr;
+  void* bits_ = nullptr;
+  HGDIOBJ original_ = nullptr;
+};
+
+// The printer's page: the display device's whole area.
+SIZE PrinterPageSize() {
+  HDC screen = ::GetDC(nullptr);
+  SIZE size = {::GetDeviceCaps(screen, HORZRES), ::GetDeviceCaps(screen, VERTRES)};
+  ::ReleaseDC(nullptr, screen);
+  return size;
+}
+
+void Note(PrintJob& job, HRESULT result) {
+  if (FAILED(result) && SUCCEEDED(job.result)) job.result = result;
+}
+
+std::wstring TitleOf(ZEF::IZEFPrintout* printout) {
+  BSTR title = nullptr;
+  printout->GetTitle(&title);
+  std::wstring text = title ? std::wstring(title, SysStringLen(title)) : std::wstring();
+  SysFreeString(title);
+  return text;
+}
+
+// Runs the pages after BeginPrinting, reading each back from surface.
+void RunPages(ZEF::IZEFPrintout* printout, PageSurface& surface, PrintJob& job) {
+  Note(job, printout->GetPageCount(&job.pageCount));
+  for (ULONG page = 0; page < PrintDriver::kMaxPages && printout->HasPage(page) == S_OK; ++page) {
+    surface.Clear();
+    Note(job, printout->PrintPage(page, &job.pageRect));
+    job.pages.push_back(surface.Snapshot());
+  }
+}
+
+}  // namespace
+
+PrintJob PrintDriver::Print(ZEF::IZEFPrintout* printout) {
+  PrintJob job;
+  if (!printout) {
+    job.result = E_POINTER;
+    return job;
+  }
+  SIZE page = PrinterPageSize();
+  PageSurface printer(page.cx, page.cy);
+  job.title = TitleOf(printout);
+  job.pageRect = printer.Area();
+  Note(job, printout->BeginPrinting(&job.pageRect, printer.Handle(), nullptr));
+  RunPages(printout, printer, job);
+  return job;
+}
+
+PrintJob PrintDriver::Preview(ZEF::IZEFPrintout* printout) {
+  PrintJob job;
+  job.preview = true;
+  if (!printout) {
+    job.result = E_POINTER;
+    return job;
+  }
+  SIZE page = PrinterPageSize();
+  PageSurface printer(1, 1);  // answers the device's questions; nothing is drawn on it
+  PageSurface preview(page.cx / kPreviewScale, page.cy / kPreviewScale);
+  job.title = TitleOf(printout);
+  job.pageRect = RECT{0, 0, page.cx, page.cy};
+  job.previewArea = preview.Area();
+  Note(job, printout->BeginPrinting(&job.previewArea, preview.Handle(), printer.Handle()));
+  RunPages(printout, preview, job);
+  return job;
+}
+
+}  // namespace ZefStandIn

@@ -1,0 +1,59 @@
+#pragma once
+// The host's print driver: runs a module's printout page by page, as the host does when it
+// prints or previews, onto a printer-like device (no printer exists here). The "printer" is
+// a memory device context of the display: its page is the device's whole area (HORZRES by
+// VERTRES), and each printed page is read back as pixels. A preview draws each page onto a
+// smaller bitmap through the printout's preview context, with the printer's context for the
+// device's questions.
+//
+// The calls: GetTitle, BeginPrinting (page rectangle, context, printer context or null),
+// GetPageCount, then HasPage and PrintPage for pages 0, 1, ... while HasPage answers S_OK.
+// PrintPage is given the printer's page rectangle, in the printer's device units, in both
+// modes; in preview BeginPrinting's rectangle is the preview area on the preview bitmap.
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/zef/include/Zef.h"
+
+namespace ZefStandIn {
+
+// The pixels of one page, top row first.
+class PageImage {
+ public:
+  PageImage(int width, int height, std::vector<COLORREF> pixels)
+      : width_(width), height_(height), pixels_(std::move(pixels)) {}
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  COLORREF Pixel(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+
+ private:
+  int width_;
+  int height_;
+  std::vector<COLORREF> pixels_;
+};
+
+struct PrintJob {
+  bool preview = false;
+  std::wstring title;
+  RECT pageRect = {};     // the printer's page, in its device units
+  RECT previewArea = {};  // in preview: the area of the preview bitmap the pages go onto
+  ULONG pageCount = 0;    // what GetPageCount answered
+  std::vector<PageImage> pages;
+  HRESULT result = S_OK;  // the first failure of a call, S_OK when there was none
+};
+
+class PrintDriver {
+ public:
+  // A printout that keeps answering HasPage stops here.
+  static constexpr ULONG kMaxPages = 64;
+  // A preview page is the printer's page shrunk by this factor.
+  static constexpr int kPreviewScale = 4;
+
+  static PrintJob Print(ZEF::IZEFPrintout* printout);
+  static PrintJob Preview(ZEF::IZEFPrintout* printout);
+};
+
+}  // namespace ZefStandIn

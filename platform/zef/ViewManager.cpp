@@ -1,0 +1,137 @@
+#include "platform/zef/ViewManager.h"
+
+#include "foundation/ComEntry.h"
+
+namespace ZefStandIn {
+
+namespace {
+
+std::wstring NameOf(IUnknown* object) {
+  ZEF::IZEFClassObject* info = nullptr;
+  if (!object || FAILED(object->QueryInterface(IID_IZEFClassObject, reinterpret_cast<void**>(&info))) || !info)
+    return L"?";
+  BSTR name = nullptr;
+  info->GetName(&name);
+  info->Release();
+  std::wstring text = name ? std::wstring(name, SysStringLen(name)) : std::wstring();
+  SysFreeString(name);
+  return text;
+}
+
+}  // namespace
+
+OpenedView::~OpenedView() { Release(); }
+
+void OpenedView::Release() {
+  if (client_) client_->Release();
+  if (view_) view_->Release();
+  if (frame_) {
+    frame_->DestroyWindows();
+    frame_->Release();
+  }
+  client_ = nullptr;
+  view_ = nullptr;
+  frame_ = nullptr;
+  window_ = nullptr;
+}
+
+ViewManager::~ViewManager() {
+  ReleaseModuleObjects();
+  if (documentView_) documentView_->Release();
+}
+
+HRESULT STDMETHODCALLTYPE ViewManager::ViewActivated(ZEF::IDocView2*) {
+  return MVN::GuardedCall([&] { log_.Add(L"views.activated"); });
+}
+
+HRESULT STDMETHODCALLTYPE ViewManager::AddViewClass(IUnknown* viewClass) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (!viewClass) return E_POINTER;
+    viewClasses_.push_back(viewClass);
+    viewClass->AddRef();
+    log_.Add(L"views.add-class", NameOf(viewClass));
+    return S_OK;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE ViewManager::Execute(ULONG) { return S_FALSE; }
+
+HRESULT STDMETHODCALLTYPE ViewManager::QueryEnable(ULONG, ZEF::IZEFCommandState*) { return S_FALSE; }
+
+HRESULT STDMETHODCALLTYPE ViewManager::Invoke(ULONG, ULONG, ULONG, ULONG) { return S_FALSE; }
+
+HRESULT STDMETHODCALLTYPE ViewManager::RegisterViewClass(IUnknown* classObject, REFIID, IUnknown** out) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (!out) return E_POINTER;
+    *out = static_cast<ZEF::IViewManager*>(this);
+    AddRef();
+    log_.Add(L"views.register-class", NameOf(classObject));
+    return S_OK;
+  });
+}
+
+HRESULT ViewManager::BindViewClass(ZEF::IDocViewClass* viewClass) {
+  return viewClass ? viewClass->BindHost(static_cast<ZEF::IViewManager*>(this)) : E_POINTER;
+}
+
+std::unique_ptr<OpenedView> ViewManager::OpenView(ZEF::IDocViewClass* viewClass, HRESULT* result) {
+  HRESULT ignored;
+  HRESULT& outcome = result ? *result : ignored;
+  outcome = E_POINTER;
+  if (!viewClass) return nullptr;
+  HWND mainWindow = nullptr;
+  application_.GetMainWindow(&mainWindow);
+
+  std::unique_ptr<OpenedView> opened(new OpenedView);
+  opened->frame_ = new ViewFrame(mainWindow, documentView_, log_);
+  opened->frame_->AddRef();
+  outcome = viewClass->CreateView(0, static_cast<ZEF::IViewFrame*>(opened->frame_), &opened->view_);
+  if (FAILED(outcome) || !opened->view_) return nullptr;
+  outcome = opened->view_->QueryInterface(IID_IClientWindow, reinterpret_cast<void**>(&opened->client_));
+  if (FAILED(outcome)) return nullptr;
+  ULONG scratch = 0;
+  outcome = opened->client_->Attach(&opened->frame_->Host(), &scratch, &opened->window_);
+  if (FAILED(outcome)) {
+    opened->client_->Detach();
+    return nullptr;
+  }
+  RECT area;
+  ::GetClientRect(opened->frame_->Host().Handle(), &area);
+  ::MoveWindow(opened->window_, 0, 0, area.right, area.bottom, TRUE);
+  outcome = opened->view_->Activate();
+  log_.Add(L"views.opened", NameOf(viewClass));
+  return opened;
+}
+
+bool ViewManager::CloseView(OpenedView& opened) {
+  if (!opened.IsOpen()) return true;
+  VARIANT_BOOL mayClose = VARIANT_FALSE;
+  opened.view_->CanClose(&mayClose);
+  if (mayClose == VARIANT_FALSE) {
+    log_.Add(L"views.close-refused");
+    return false;
+  }
+  HRESULT closed = opened.view_->Close();
+  if (closed != S_OK) {
+    log_.Add(L"views.close-refused", HexText(static_cast<ULONG>(closed)));
+    return false;
+  }
+  if (opened.client_) opened.client_->Detach();
+  opened.Release();
+  log_.Add(L"views.closed");
+  return true;
+}
+
+void ViewManager::SetDocumentView(IUnknown* documentView) {
+  if (documentView) documentView->AddRef();
+  if (documentView_) documentView_->Release();
+  documentView_ = documentView;
+}
+
+void ViewManager::ReleaseModuleObjects() {
+  std::vector<IUnknown*> classes;
+  classes.swap(viewClasses_);
+  for (IUnknown* viewClass : classes) viewClass->Release();
+}
+
+}  // namespace ZefStandIn
