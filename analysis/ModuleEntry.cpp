@@ -1,6 +1,7 @@
 // The entry point the host program calls once after it has loaded the module.
 #include "foundation/ComEntry.h"
 #include "hostbinding/ClassObjectList.h"
+#include "hostbinding/MessageClass.h"
 #include "platform/zef/include/Zef.h"
 
 // Registers the module's class objects with the framework; host may be null.
@@ -9,6 +10,9 @@ extern "C" HRESULT STDAPICALLTYPE DllRegisterClassObjects(ZEF::IModuleHost* host
     static_cast<void>(host);
     // The calculation class objects of the first static list, head first.
     RegisterLinkedClassObjects();
+    // The document and view classes come here with the document.
+    // The message classes, with the host's message factory.
+    RegisterMessageClasses();
     return S_OK;
   });
 }

@@ -51,6 +51,17 @@ TEST(KymoraStartup, TheModulesStaticInitialisersReachTheRegistryDuringLoadAndAll
   EXPECT_LT(released, unloaded);
   EXPECT_LT(unloaded, revoked);
   EXPECT_EQ(revoked, static_cast<int>(lines.size()) - 1);
+
+  // The entry point (logged when it returns) hands the three message classes to the message
+  // factory, head of their list first.
+  int analyze = IndexOf(lines, L"messagefactory.register ");
+  ASSERT_GT(analyze, loaded);
+  ASSERT_LT(analyze + 2, entry);
+  const wchar_t* order[] = {L"VS_Analyze", L"VS_ClearAnalysis", L"VS_TableView_CopyToTabulon"};
+  for (int i = 0; i < 3; ++i) {
+    const std::wstring& line = lines[analyze + i];
+    EXPECT_EQ(line.substr(line.rfind(L' ') + 1), order[i]) << line;
+  }
 }
 
 }  // namespace
