@@ -1,7 +1,7 @@
 // The entry point the host program calls once after it has loaded the module.
 #include "foundation/ComEntry.h"
-#include "hostbinding/ClassObjectList.h"
-#include "hostbinding/MessageClass.h"
+#include "hostbinding/framework/ClassObjectList.h"
+#include "hostbinding/messages/MessageClass.h"
 #include "platform/zef/include/Zef.h"
 
 // Registers the module's class objects with the framework; host may be null.

@@ -4,8 +4,8 @@
 // head first, that is in the reverse order of construction). Nothing here may let an
 // exception out, and nothing touches the framework from a static destructor. The start-up
 // objects of the binding (palettes, font map) come with hostbinding/StartupObjects.cpp.
-#include "hostbinding/MessageClass.h"
-#include "hostbinding/ModuleGuids.h"
+#include "hostbinding/messages/MessageClass.h"
+#include "hostbinding/framework/ModuleGuids.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "analysis/AnalysisSettings.h"
-#include "hostbinding/WindowUtils.h"
+#include "hostbinding/util/WindowUtils.h"
 #include "analysis/ModuleStrings.h"
 #include "foundation/MessageBox.h"
 #include "resources/StringIds.h"

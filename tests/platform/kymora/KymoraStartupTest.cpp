@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "hostbinding/ModuleGuids.h"
+#include "hostbinding/framework/ModuleGuids.h"
 #include "tests/hostbinding/ChildProcess.h"
 
 namespace {

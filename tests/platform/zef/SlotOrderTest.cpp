@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "hostbinding/ITableViewManager.h"
+#include "hostbinding/docview/ITableViewManager.h"
 #include "platform/zef/include/Zef.h"
 
 namespace {

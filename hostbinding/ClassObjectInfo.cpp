@@ -1,6 +1,0 @@
-#include "hostbinding/ClassObjectInfo.h"
-
-HRESULT MatchCategory(const GUID* asked, const GUID* category) {
-  if (!asked || !category) return S_FALSE;
-  return asked == category || IsEqualGUID(*asked, *category) ? S_OK : S_FALSE;
-}

@@ -1,7 +1,0 @@
-#include "hostbinding/FrameworkIds.h"
-
-#include "hostbinding/ModuleGuids.h"
-
-USHORT* GetHostEventClassId(USHORT* out) { return GuidClassId<&ZEF::GUID_HostEventClass>::Get(out); }
-
-USHORT* GetEventTypeGuidId(USHORT* out) { return GuidClassId<&Vasora::GUID_VSEventType>::Get(out); }

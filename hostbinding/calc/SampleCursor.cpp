@@ -1,0 +1,107 @@
+#include "hostbinding/calc/SampleCursor.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "hostbinding/framework/ComPtr.h"
+
+namespace CalcEnums {
+
+SampleCursor::SampleCursor(const SampleCursor& other) { CopyFrom(other); }
+
+SampleCursor& SampleCursor::operator=(const SampleCursor& other) {
+  if (this == &other) return *this;
+  if (source_) source_->Release();
+  source_ = nullptr;
+  Empty();
+  sourcePosition_ = 0;
+  result_ = S_OK;
+  CopyFrom(other);
+  return *this;
+}
+
+void SampleCursor::CopyFrom(const SampleCursor& other) {
+  if (!other.source_) return;
+  result_ = other.source_->Clone(&source_);
+  if (!source_) return;
+  std::copy(std::begin(other.buffer_), std::end(other.buffer_), buffer_);
+  if (other.current_) {
+    first_ = buffer_ + (other.first_ - other.buffer_);
+    current_ = buffer_ + (other.current_ - other.buffer_);
+    end_ = buffer_ + (other.end_ - other.buffer_);
+  }
+  buffered_ = other.buffered_;
+  sourcePosition_ = other.sourcePosition_;
+  result_ = other.result_;
+}
+
+SampleCursor::~SampleCursor() {
+  if (source_) source_->Release();
+}
+
+void SampleCursor::Empty() {
+  current_ = first_ = end_ = nullptr;
+  buffered_ = 0;
+}
+
+void SampleCursor::Attach(IUnknown* source) {
+  auto held = MVN::COMPtr<ZEF::IEnumFloatEx>::Query(source);
+  if (source_) source_->Release();
+  source_ = held.Detach();
+  if (!source_) return;
+  Empty();
+  result_ = S_OK;
+  sourcePosition_ = 0;
+  source_->GetPosition(&sourcePosition_);
+}
+
+bool SampleCursor::Refill() {
+  Empty();
+  if (!source_) return false;
+  ULONG count = 0;
+  result_ = source_->Next(kBufferSamples, buffer_, &count);
+  count = std::min(count, kBufferSamples);
+  sourcePosition_ += static_cast<LONG>(count);
+  buffered_ = count;
+  first_ = current_ = buffer_;
+  end_ = buffer_ + count;
+  return count > 0;
+}
+
+LONG SampleCursor::Advance(LONG n) {
+  LONG ahead = Ahead();
+  LONG behind = Behind();
+  if (-behind <= n && n < ahead) {
+    current_ += n;
+    return n;
+  }
+  if (!source_) return 0;
+  LONG wanted = n - ahead;
+  LONG skipped = 0;
+  result_ = source_->Skip(wanted, &skipped);
+  sourcePosition_ += skipped;
+  LONG moved = ahead + skipped;
+  if (skipped == wanted) {
+    // The cursor stands at the end of the buffer, at the source's new position.
+    Refill();
+    return moved;
+  }
+  // Fewer than asked: nothing buffered, the cursor where the source stands.
+  Empty();
+  return moved;
+}
+
+HRESULT SampleCursor::Seek(LONG position) {
+  Empty();
+  sourcePosition_ = position;
+  if (auto calculation = MVN::COMPtr<ZEF::ICalcEnum>::Query(source_)) return result_ = calculation->Start(position);
+  if (!source_) return E_FAIL;
+  result_ = source_->GetPosition(&sourcePosition_);
+  if (sourcePosition_ == position) return S_OK;
+  LONG skipped = 0;
+  result_ = source_->Skip(position - sourcePosition_, &skipped);
+  sourcePosition_ += skipped;
+  return result_;
+}
+
+}  // namespace CalcEnums

@@ -1,0 +1,416 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "hostbinding/framework/Arrays.h"
+#include "hostbinding/util/ColorPalettes.h"
+#include "hostbinding/util/GuiFont.h"
+#include "hostbinding/framework/HostUnits.h"
+#include "hostbinding/docview/ITableViewManager.h"
+#include "hostbinding/util/PictureUtils.h"
+#include "hostbinding/util/PreviewHelpers.h"
+#include "hostbinding/util/RecordRange.h"
+#include "hostbinding/util/StartupObjects.h"
+#include "hostbinding/util/TimeUtils.h"
+#include "hostbinding/util/WindowUtils.h"
+#include "platform/zef/HostObject.h"
+#include "platform/zef/HostRecording.h"
+#include "tests/support/HostFixture.h"
+
+namespace {
+
+TEST(Calendar, JulianDayNumbers) {
+  struct Case {
+    int year, month, day;
+    LONG expected;
+  };
+  const Case cases[] = {
+      {1970, 1, 1, 2440588}, {2000, 2, 29, 2451604}, {1900, 2, 29, 0}, {2001, 13, 1, 0},
+      {2001, 0, 1, 0},       {2001, 4, 31, 0},       {2001, 4, 0, 0},   {1999, 12, 31, 2451544},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(JulianDayNumber(c.year, c.month, c.day), c.expected) << c.year << "-" << c.month << "-" << c.day;
+}
+
+TEST(Calendar, SystemTimeToSecondsAlsoBefore1970) {
+  struct Case {
+    WORD year, month, day, hour, minute, second, milliseconds;
+    double expected;
+  };
+  const Case cases[] = {
+      {1970, 1, 1, 0, 0, 1, 500, 1.5},
+      {2001, 9, 9, 1, 46, 40, 0, 1000000000.0},
+      {1969, 12, 31, 23, 59, 59, 0, -1.0},
+      {2110, 1, 1, 0, 0, 0, 0, 4417977600.0},
+  };
+  for (const Case& c : cases) {
+    SYSTEMTIME time = {};
+    time.wYear = c.year;
+    time.wMonth = c.month;
+    time.wDay = c.day;
+    time.wHour = c.hour;
+    time.wMinute = c.minute;
+    time.wSecond = c.second;
+    time.wMilliseconds = c.milliseconds;
+    EXPECT_DOUBLE_EQ(SystemTimeToSeconds(time), c.expected) << c.year;
+  }
+}
+
+TEST(Clock, PairsAndCalibrationFollowTheWallClock) {
+  double local = 0;
+  double counter = ReadClockPair(&local);
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  EXPECT_GT(counter, 0);
+  EXPECT_NEAR(local, SystemTimeToSeconds(now), 2.0);
+  ClockCalibration calibration = {};
+  CalibrateClockOffset(&calibration);
+  EXPECT_EQ(std::fmod(calibration.utcOffsetSeconds, 60.0), 0.0);
+  EXPECT_NEAR(calibration.localSeconds, local, 5.0);
+}
+
+TEST(Arrays, GrowthBySetCountAndAppend) {
+  CArrayVoidP array(0, 8);
+  array.SetCount(1);
+  EXPECT_EQ(array.Capacity(), 8u);
+  EXPECT_EQ(array.At(0), nullptr);
+  array.SetCount(20);
+  EXPECT_EQ(array.Capacity(), 24u);
+  array.SetCount(3);  // smaller: nothing changes
+  EXPECT_EQ(array.Count(), 20u);
+  CArrayVoidP full(2, 8);
+  full.Append(&full);
+  full.Append(&full);
+  full.Append(&full);
+  EXPECT_EQ(full.Capacity(), 8u);  // the larger of twice the capacity and the block
+  EXPECT_EQ(full.Count(), 3u);
+}
+
+class Counted : public IUnknown {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++count; }
+  ULONG STDMETHODCALLTYPE Release() override { return --count; }
+  ULONG count = 0;
+};
+
+TEST(Arrays, InterfaceArraysHoldOneReferenceEach) {
+  Counted a, b, c;
+  {
+    InterfaceArray<IUnknown> array(1);
+    array.Add(&a);
+    array.Add(&b);
+    array.Add(&c);
+    array.Add(nullptr);
+    EXPECT_EQ(array.Count(), 4u);
+    EXPECT_EQ(a.count, 1u);
+    array.RemoveAt(3);  // the last, a null slot
+    array.RemoveAt(2);  // the last element: released, count down
+    EXPECT_EQ(c.count, 0u);
+    EXPECT_EQ(array.Count(), 2u);
+    array.RemoveAt(5);  // beyond the count: nothing
+    array.Add(&c);
+    array.RemoveAt(0);  // closes the gap
+    EXPECT_EQ(array.At(0), &b);
+    EXPECT_EQ(array.At(1), &c);
+    array.ReleaseRange(0, 1);
+    EXPECT_EQ(b.count, 0u);
+    EXPECT_EQ(array.At(0), nullptr);
+  }
+  EXPECT_EQ(a.count, 0u);
+  EXPECT_EQ(c.count, 0u);
+}
+
+TEST(Colors, LightenColor) {
+  struct Case {
+    COLORREF color;
+    double factor;
+    COLORREF expected;
+  };
+  const Case cases[] = {
+      {RGB(0, 0, 0), 1.0, RGB(240, 240, 240)},
+      {RGB(255, 255, 255), 0.0, RGB(240, 240, 240)},
+      {RGB(100, 200, 0), 0.5, RGB(170, 240, 70)},
+      {RGB(10, 20, 30), 0.0, RGB(10, 20, 30)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LightenColor(c.color, c.factor), c.expected) << std::hex << c.color;
+}
+
+TEST(Colors, PalettesFollowModeAndScreenDepth) {
+  EXPECT_EQ(colorPalettes.initialised, 1);  // filled by the start-up objects
+  FillColorPalettes(false, 32);
+  EXPECT_EQ(colorPalettes.colorCount, 37);
+  EXPECT_EQ(colorPalettes.mode, 0);
+  EXPECT_EQ(colorPalettes.SecondRangeColor(0), 0xFF55EAu);
+  EXPECT_EQ(colorPalettes.channelOrder[1], 10);
+  colorPalettes.channelColorCount = 99;  // asking again for the same mode leaves it alone
+  FillColorPalettes(false, 32);
+  EXPECT_EQ(colorPalettes.channelColorCount, 99);
+  FillColorPalettes(true, 32);
+  EXPECT_EQ(colorPalettes.colorCount, 20);
+  EXPECT_EQ(colorPalettes.Color(21), 0xFF0000u);
+  FillColorPalettes(false, 8);  // 256 colours: 12 whatever is asked
+  EXPECT_EQ(colorPalettes.colorCount, 12);
+  EXPECT_EQ(colorPalettes.mode, 1);
+  InitColorPalettes(false);
+}
+
+TEST(Versions, XPAndVistaTests) {
+  struct Case {
+    DWORD platform, major, minor;
+    bool xp, vista;
+  };
+  const Case cases[] = {
+      {VER_PLATFORM_WIN32_NT, 5, 1, true, false},  {VER_PLATFORM_WIN32_NT, 5, 2, false, false},
+      {VER_PLATFORM_WIN32_NT, 6, 0, true, true},   {VER_PLATFORM_WIN32_NT, 10, 0, true, true},
+      {VER_PLATFORM_WIN32_WINDOWS, 6, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    OSVERSIONINFOW version = {};
+    version.dwPlatformId = c.platform;
+    version.dwMajorVersion = c.major;
+    version.dwMinorVersion = c.minor;
+    EXPECT_EQ(IsWinXPOrLater(version), c.xp) << c.major << "." << c.minor;
+    EXPECT_EQ(IsVistaOrLater(version), c.vista) << c.major << "." << c.minor;
+  }
+  EXPECT_TRUE(IsVistaOrLater());
+}
+
+TEST(Printer, AnUnopenablePrinterFallsBackToTheScreen) {
+  for (const wchar_t* entry : {L"", L"No Such Printer,winspool,LPT1:"}) {
+    HDC dc = CreatePrinterDCFor(entry);
+    ASSERT_NE(dc, nullptr) << entry;
+    EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASDISPLAY) << entry;
+    DeleteDC(dc);
+  }
+  HDC defaultDc = CreateDefaultPrinterDC();
+  EXPECT_NE(defaultDc, nullptr);
+  DeleteDC(defaultDc);
+}
+
+TEST(Pictures, MetafilesAndSizes) {
+  HDC screen = GetDC(nullptr);
+  SIZE size = HiMetricToDevice(screen, {2540, 1000});
+  LONG expectedCx = static_cast<LONG>(2540LL * GetDeviceCaps(screen, HORZRES) / (GetDeviceCaps(screen, HORZSIZE) * 100));
+  EXPECT_EQ(size.cx, expectedCx);
+  HDC recorder = CreateEnhMetaFileW(screen, nullptr, nullptr, nullptr);
+  Rectangle(recorder, 0, 0, 100, 50);
+  HENHMETAFILE enhanced = CloseEnhMetaFile(recorder);
+  MetafileHolder converted(EnhToWinMetaFile(screen, enhanced), true);
+  EXPECT_NE(converted.Get(), nullptr);
+  DeleteEnhMetaFile(enhanced);
+  ReleaseDC(nullptr, screen);
+}
+
+TEST(Fonts, PointsAndScaledGuiFonts) {
+  HDC screen = GetDC(nullptr);
+  ASSERT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 96);
+  EXPECT_EQ(PointsToLogical(screen, 10), 13);
+  ScaledGuiFont* font = MakeScaledGuiFont(screen, 10, true);
+  LOGFONTW made = {};
+  GetObjectW(font->Handle(), sizeof made, &made);
+  EXPECT_EQ(made.lfWeight, 700);
+  EXPECT_EQ(made.lfHeight, 13);
+  EXPECT_EQ(made.lfOutPrecision, OUT_DEFAULT_PRECIS);  // a raster display
+  EXPECT_GT(font->Metrics().tmHeight, 0);
+  delete font;
+  ReleaseDC(nullptr, screen);
+}
+
+TEST(HostUnits, UnitObjectsComeFromTheHostsService) {
+  HostFixture::Host();
+  struct Case {
+    const wchar_t* unit;
+    wchar_t prefix;
+    const wchar_t* text;  // null: no unit object
+    double factor;
+  };
+  const Case cases[] = {{L"V", L'm', L"mV", 1e-3}, {L"mmHg", 0, L"mmHg", 1.0}, {L"", 0, nullptr, 0}, {L"V", L'x', nullptr, 0}};
+  for (const Case& c : cases) {
+    ZEF::IUnitName* unit = reinterpret_cast<ZEF::IUnitName*>(1);
+    LookupUnitName({c.unit, c.prefix}, &unit);
+    if (!c.text) {
+      EXPECT_EQ(unit, nullptr) << c.unit;
+      continue;
+    }
+    ASSERT_NE(unit, nullptr) << c.unit;
+    BSTR text = nullptr;
+    double factor = 0;
+    unit->GetText(&text);
+    unit->GetConversionFactor(&factor);
+    EXPECT_STREQ(text, c.text);
+    EXPECT_DOUBLE_EQ(factor, c.factor);
+    SysFreeString(text);
+    unit->Release();
+  }
+  EXPECT_EQ(GetHostUnitsService(), GetHostUnitsService());
+}
+
+TEST(OwnerWindow, TheHostsMainWindowElseATopLevelWindowOfTheProcess) {
+  ZefStandIn::ZefHost& host = HostFixture::Host();
+  HWND topLevel = CreateWindowExW(0, L"STATIC", L"top", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND child = CreateWindowExW(0, L"STATIC", L"child", WS_CHILD, 0, 0, 5, 5, topLevel, nullptr, nullptr, nullptr);
+  TopmostWindow list;
+  bool listed = false;
+  for (const TopmostWindow::Entry& entry : list.Windows()) {
+    EXPECT_NE(entry.window, child);
+    listed = listed || entry.window == topLevel;
+  }
+  EXPECT_TRUE(listed);
+  EXPECT_NE(GetTopmostWindow(), nullptr);
+
+  HWND main = CreateWindowExW(0, L"STATIC", L"main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  host.application().SetMainWindow(main);
+  EXPECT_EQ(GetTopmostWindow(), main);
+  host.application().SetMainWindow(nullptr);
+  DestroyWindow(main);
+  DestroyWindow(topLevel);
+}
+
+TEST(StartupObjects, BuiltByTheStaticInitialisers) {
+  EXPECT_EQ(hostVisibleOptionPath, L"mvn\\application\\visible");
+  EXPECT_TRUE(processFontMap.IsEmpty());
+  EXPECT_EQ(__uuidof(ITableViewManager), IID_ITableViewManager);
+}
+
+}  // namespace
+
+namespace {
+
+// A recording of the host: records of given lengths, display ranges for some channels.
+class Recording : public ZefStandIn::HostObject<ZEF::IHostChannelData> {
+ public:
+  explicit Recording(std::vector<LONG> lengths) : lengths_(std::move(lengths)) {}
+  HRESULT STDMETHODCALLTYPE GetRecordCount(LONG* count) override {
+    *count = static_cast<LONG>(lengths_.size());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetRecordLength(LONG channel, LONG record, LONG* length) override {
+    if (record < 0 || record >= static_cast<LONG>(lengths_.size())) return E_INVALIDARG;
+    *length = lengths_[record] + channel;  // channel 1 has one sample more per record
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetChannelEnd(ULONG, ZEF::SamplePosition*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetChannelContainer(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetUnitText(ULONG, LONG, LONG, BSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetBlockObject(ULONG, LONG, LONG, IUnknown**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetSampleInterval(ULONG, LONG, double*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDisplayRange(LONG channel, LONG record, double* top, double* bottom) override {
+    if (channel != 3 || (record != -2 && record != 1)) return S_FALSE;
+    *top = record == 1 ? 10.0 : 20.0;
+    *bottom = -1.0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE CreateSource(ULONG, LONG, const ZEF::SamplePosition*, const ZEF::SamplePosition*, ULONG,
+                                         IUnknown**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetStartTime(LONG, LONG, ZEF::HostTime*) override { return E_NOTIMPL; }
+
+ private:
+  std::vector<LONG> lengths_;
+};
+
+TEST(RecordRange, ValidPositionsAndSampleCounts) {
+  auto* recording = new Recording({100, 50, 200});
+  recording->AddRef();
+  struct Position {
+    LONG record, sample;
+    bool valid;
+  };
+  for (const Position& p : {Position{0, 0, true}, Position{0, 99, true}, Position{0, 100, false},
+                            Position{2, 199, true}, Position{3, 0, false}, Position{-1, 0, false},
+                            Position{1, -1, false}})
+    EXPECT_EQ(IsValidBlockPosition(recording, p.record, p.sample), p.valid) << p.record << " " << p.sample;
+  struct Range {
+    LONG channel, startSample, startRecord, endSample, endRecord;
+    LONGLONG count;
+  };
+  for (const Range& r : {Range{0, 10, 0, 60, 0, 50}, Range{0, 10, 0, 20, 2, 90 + 50 + 20},
+                         Range{1, 10, 0, 20, 2, 91 + 51 + 20}, Range{0, 0, 2, 0, 1, 0}})
+    EXPECT_EQ(CountSamplesInRange(recording, r.channel, r.startSample, r.startRecord, r.endSample, r.endRecord),
+              r.count);
+  double top = 0, bottom = 0;
+  EXPECT_TRUE(GetChannelDisplayRange(recording, 3, 1, &top, &bottom));
+  EXPECT_EQ(top, 10.0);
+  EXPECT_TRUE(GetChannelDisplayRange(recording, 3, 0, &top, &bottom));  // the record being sampled
+  EXPECT_EQ(top, 20.0);
+  EXPECT_FALSE(GetChannelDisplayRange(recording, 2, 1, &top, &bottom));
+  recording->Release();
+}
+
+TEST(Preview, CompressionFitsTheRangeToAbout400Pixels) {
+  struct Case {
+    LONGLONG length;
+    double compression;
+  };
+  for (const Case& c : {Case{1000, 5}, Case{400000, 1000}, Case{800000, 2000}, Case{400, 1}, Case{401, 2},
+                        Case{8000, 20}, Case{1, 1}})
+    EXPECT_EQ(PreviewCompression(c.length), c.compression) << c.length;
+  ZEF::SamplePosition start, end;
+  double compression = 0;
+  EXPECT_FALSE(GetPreviewRange(nullptr, &start, &end, &compression));
+  EXPECT_EQ(compression, 1.0);
+  EXPECT_EQ(start.record, ZEF::kNoPosition);
+}
+
+TEST(Preview, TheRangeIsTheHostsSelectionOverItsRecording) {
+  auto* recording = new ZefStandIn::HostRecording({2000, 500000, 900000}, 0.001);
+  auto* view = new ZefStandIn::HostView;
+  auto* document = new ZefStandIn::HostDocument(recording, view);
+  document->AddRef();
+  struct Case {
+    ZEF::SamplePosition start, end;
+    double viewCompression;
+    double compression;
+  };
+  const Case cases[] = {
+      {{0, 0}, {1000, 0}, 0, 5},           // 1000 position units
+      {{0, 1}, {400000, 1}, 0, 1000},
+      {{1000, 0}, {100000, 1}, 0, 500},     // 1000 + 100000 units across records
+      {{0, 2}, {800000, 2}, 0, 2000},
+      {{5, 1}, {5, 1}, 3.5, 3.5},          // nothing selected: the view's compression
+      {{5, 1}, {5, 1}, 0, 1},              // nor that: 1
+  };
+  for (const Case& c : cases) {
+    view->Select(c.start, c.end);
+    view->SetCompression(c.viewCompression);
+    ZEF::SamplePosition start, end;
+    double compression = 0;
+    ASSERT_TRUE(GetPreviewRange(static_cast<ZEF::IHostDocument*>(document), &start, &end, &compression));
+    EXPECT_EQ(start.sample, c.start.sample);
+    EXPECT_EQ(end.record, c.end.record);
+    EXPECT_EQ(compression, c.compression) << c.start.sample << "/" << c.start.record;
+  }
+  document->Release();
+
+  auto* withoutView = new ZefStandIn::HostDocument(new ZefStandIn::HostRecording({10}, 1.0), nullptr);
+  withoutView->AddRef();
+  ZEF::SamplePosition start, end;
+  double compression = 0;
+  EXPECT_FALSE(GetPreviewRange(static_cast<ZEF::IHostDocument*>(withoutView), &start, &end, &compression));
+  EXPECT_EQ(compression, 1.0);
+  withoutView->Release();
+}
+
+TEST(Preview, ThePreviewCalculationComesFromTheHostsServiceWithItsFormula) {
+  HostFixture::Host();
+  auto* document = new ZefStandIn::HostDocument(new ZefStandIn::HostRecording({10}, 1.0), new ZefStandIn::HostView);
+  document->AddRef();
+  MVN::String formula(L"VSAlign(Ch1, 1)");
+  ZEF::ICalcEnum* calculation = nullptr;
+  ASSERT_TRUE(CreatePreviewCalculation(static_cast<ZEF::IHostDocument*>(document), formula.Interface(), &calculation));
+  ASSERT_NE(calculation, nullptr);
+  MVN::String saved;
+  calculation->Save(MVN::StringInterfaceOut(saved));
+  EXPECT_EQ(saved, L"VSAlign(Ch1, 1)");
+  calculation->Release();
+  EXPECT_FALSE(CreatePreviewCalculation(nullptr, formula.Interface(), &calculation));
+  EXPECT_EQ(calculation, nullptr);
+  document->Release();
+}
+
+}  // namespace
