@@ -1,0 +1,46 @@
+#pragma once
+// A recording as the host holds it in memory: channels, records (blocks) of samples and
+// comments. Plain C++: the readers build it from files, the host's data object serves it.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ZefStandIn::Rec {
+
+struct ChannelInfo {
+  std::string name;  // UTF-8; empty when the file names none
+  std::string unit;  // UTF-8, as the file states it ("mmHg"); empty when unknown
+};
+
+struct Record {
+  double sampleInterval = 0;  // seconds per sample, > 0
+  double startTime = 0;       // seconds from the recording's start to the record's first sample
+  // samples[channel][i]: physical values in the channel's unit; NaN marks a gap.
+  // Every channel of a record has the same length.
+  std::vector<std::vector<float>> samples;
+
+  int64_t Length() const { return samples.empty() ? 0 : static_cast<int64_t>(samples.front().size()); }
+};
+
+struct Comment {
+  int channel = -1;  // -1: all channels
+  int record = 0;
+  int64_t sample = 0;
+  std::string text;  // UTF-8
+};
+
+struct RecordingData {
+  std::string source;  // the file it was read from, for messages
+  std::vector<ChannelInfo> channels;
+  std::vector<Record> records;
+  std::vector<Comment> comments;
+};
+
+// A file that cannot be read as a recording: what names the file and the line or byte.
+class RecordingFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace ZefStandIn::Rec
