@@ -1,0 +1,4 @@
+# The plain C++ parts of the host stand-in: the cycle detector and the recording readers.
+add_library(zef_plain STATIC
+  ${VASORA_ROOT}/platform/zef/detect/PeakCycDetector.cpp
+)
