@@ -2,3 +2,8 @@
 add_library(zef_plain STATIC
   ${VASORA_ROOT}/platform/zef/detect/PeakCycDetector.cpp
 )
+# The calculation engine's plain parts: the formula parser and the centred mean.
+add_library(zef_engine_plain STATIC
+  ${VASORA_ROOT}/platform/zef/engine/FormulaParser.cpp
+  ${VASORA_ROOT}/platform/zef/engine/CentredMean.cpp
+)
