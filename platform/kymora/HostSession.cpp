@@ -1,5 +1,6 @@
 #include "platform/kymora/HostSession.h"
 
+#include "platform/zef/DocumentHost.h"
 #include "platform/zef/include/Zef.h"
 
 namespace Kymora {
@@ -36,7 +37,11 @@ bool HostSession::LoadModule(const std::wstring& path) {
   auto entry = reinterpret_cast<RegisterClassObjects>(
       reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterClassObjects")));
   if (entry) {
-    HRESULT result = entry(nullptr);
+    // The entry point is handed the host program's module interface (it may keep nothing).
+    auto* moduleHost = new ZefStandIn::ModuleHost(host_.log(), static_cast<ZEF::IHostApplication*>(&host_.application()));
+    moduleHost->AddRef();
+    HRESULT result = entry(moduleHost);
+    moduleHost->Release();
     host_.log().Add(L"host.entry", ZefStandIn::HexText(static_cast<ULONG>(result)));
   }
   BindDocumentMenus();

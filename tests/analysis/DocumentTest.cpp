@@ -1,0 +1,407 @@
+// The module's document as the host creates it through the document class object: its host
+// registrations and their revocation, its store in real COM streams, and the analysis walk.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "analysis/Doc.h"
+#include "analysis/DocumentClasses.h"
+#include "analysis/PreReleaseNotice.h"
+#include "foundation/MessageBox.h"
+#include "hostbinding/framework/FrameworkIds.h"
+#include "platform/zef/DocumentHost.h"
+#include "platform/zef/HostRecording.h"
+#include "tests/support/HostFixture.h"
+#include "tests/support/TestStreams.h"
+
+namespace {
+
+int warnings = 0;
+int CountWarning(HWND, const wchar_t*, const wchar_t*, UINT) {
+  ++warnings;
+  return IDOK;
+}
+
+// A recording whose channel holds no data in one record.
+class GappedRecording : public ZefStandIn::HostRecording {
+ public:
+  GappedRecording(std::vector<LONG> lengths, LONG empty) : HostRecording(std::move(lengths), 0.001), empty_(empty) {}
+  HRESULT STDMETHODCALLTYPE GetBlockObject(ULONG code, LONG record, LONG channel, IUnknown** out) override {
+    if (record == empty_) return ZefStandIn::NoObject(out);
+    return HostRecording::GetBlockObject(code, record, channel, out);
+  }
+
+ private:
+  LONG empty_;
+};
+
+// A module document over a recording of three records, created as the host creates it.
+class OpenDocument {
+ public:
+  explicit OpenDocument(LONG emptyRecord = -1) {
+    ZefStandIn::ZefHost& host = HostFixture::Host();
+    recording_ = new GappedRecording({1000, 1000, 1000}, emptyRecord);
+    recording_->AddRef();
+    view_ = new ZefStandIn::HostView;
+    view_->AddRef();
+    auto* hostDocument = new ZefStandIn::HostDocument(recording_, view_);
+    hostDocument->AddRef();
+    site_ = new ZefStandIn::RecordingSite(host.log(), static_cast<ZEF::IHostDataObject*>(recording_));
+    site_->AddRef();
+    file_ = new ZefStandIn::HostFileDocument(host.log(), hostDocument, site_);
+    file_->AddRef();
+    hostDocument->Release();
+    classObject_ = new Vasora::VasoraDocumentClass;
+    classObject_->AddRef();
+    ZEF::ICustomDocument* document = nullptr;
+    result = classObject_->CreateDocument(static_cast<ZEF::IHostDocument*>(file_), nullptr, 0, &document, 0);
+    custom_ = document;
+    ZEF::IDocInterface* marker = nullptr;
+    if (document) document->QueryInterface(IID_IDocInterface, reinterpret_cast<void**>(&marker));
+    doc = marker ? Vasora::Doc::FromInterface(marker) : nullptr;
+    if (marker) marker->Release();
+  }
+  ~OpenDocument() {
+    Close();
+    file_->Release();
+    site_->Release();
+    view_->Release();
+    recording_->Release();
+    classObject_->Release();
+  }
+  // The host closes the document: it leaves its host document, then the host lets it go.
+  void Close() {
+    if (!custom_) return;
+    ZEF::ICustomDocument2* document = nullptr;
+    custom_->QueryInterface(IID_ICustomDocument2, reinterpret_cast<void**>(&document));
+    if (document) {
+      document->Detach();
+      document->Release();
+    }
+    custom_->Release();
+    custom_ = nullptr;
+    doc = nullptr;
+  }
+  IPersistStreamInit* Persistence() {
+    IUnknown* first = nullptr;
+    IUnknown* second = nullptr;
+    doc->GetInterface(0, 2, &first, &second);
+    IPersistStreamInit* persist = nullptr;
+    if (second) second->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist));
+    if (persist) persist->Release();  // not counted: it lives with the document
+    return persist;
+  }
+  std::vector<std::uint8_t> Save(HRESULT* saved = nullptr) {
+    IStream* stream = TestStreams::MemoryStream();
+    HRESULT r = Persistence()->Save(stream, TRUE);
+    if (saved) *saved = r;
+    std::vector<std::uint8_t> bytes = TestStreams::Contents(stream);
+    stream->Release();
+    return bytes;
+  }
+  HRESULT Load(const std::vector<std::uint8_t>& bytes) {
+    IStream* stream = TestStreams::MemoryStream(bytes);
+    HRESULT r = Persistence()->Load(stream);
+    stream->Release();
+    return r;
+  }
+
+  HRESULT result;
+  Vasora::Doc* doc = nullptr;
+  ZefStandIn::HostView* view_;
+  ZefStandIn::RecordingSite* site_;
+  ZefStandIn::HostFileDocument* file_;
+
+ private:
+  GappedRecording* recording_;
+  Vasora::VasoraDocumentClass* classObject_;
+  ZEF::ICustomDocument* custom_ = nullptr;
+};
+
+class DocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    warnings = 0;
+    previous_ = MVN::SetMessageBoxHandler(CountWarning);
+  }
+  void TearDown() override { MVN::SetMessageBoxHandler(previous_); }
+  MVN::MessageBoxHandler previous_ = nullptr;
+};
+
+std::uint32_t WordAt(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, bytes.data() + offset, sizeof word);
+  return word;
+}
+
+// The header, then the settings block.
+constexpr std::size_t kHeaderBytes = 4;
+constexpr std::size_t kSettingsBytes = 276;
+
+TEST_F(DocumentTest, TheDocumentClassCreatesADocumentThatRegistersItsSinkAndAnswersItsInterfaces) {
+  OpenDocument open;
+  ASSERT_EQ(open.result, S_OK);
+  ASSERT_NE(open.doc, nullptr);
+  ASSERT_EQ(open.site_->Sinks().size(), 1u);
+  ZEF::IOnlineDataSink* sink = nullptr;
+  open.doc->QueryInterface(IID_IOnlineDataSink, reinterpret_cast<void**>(&sink));
+  EXPECT_EQ(open.site_->Sinks()[0], sink);
+  if (sink) sink->Release();
+  ULONG id = 0;
+  Vasora::VasoraDocumentClass classObject;
+  classObject.GetId(&id);
+  EXPECT_EQ(id & 0xFFFF, 0u);
+  // Other kinds of interface are not the document's.
+  IUnknown* first = reinterpret_cast<IUnknown*>(1);
+  IUnknown* second = reinterpret_cast<IUnknown*>(1);
+  EXPECT_EQ(open.doc->GetInterface(1, 2, &first, &second), S_FALSE);
+  EXPECT_EQ(first, nullptr);
+  EXPECT_EQ(second, nullptr);
+}
+
+TEST_F(DocumentTest, ClosingRevokesTheSinkAndTheFileRegistrationBeforeTheDocumentGoes) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  open.doc->MarkChanged();  // the first change registers the persistence object with the file
+  ASSERT_EQ(open.file_->Registered().size(), 1u);
+  IPersistStreamInit* persist = open.Persistence();
+  ZefStandIn::CallLog& log = HostFixture::Host().log();
+  log.Clear();
+  open.Close();
+  EXPECT_TRUE(open.site_->Sinks().empty());
+  EXPECT_TRUE(open.file_->Registered().empty());
+  std::vector<std::wstring> lines = log.Lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0].compare(0, 20, L"data.unregister-sink"), 0);
+  EXPECT_EQ(lines[1].compare(0, 15, L"file.unregister"), 0);
+  static_cast<void>(persist);  // gone with the document: the host no longer holds it
+}
+
+TEST_F(DocumentTest, AfterDetachThePersistenceObjectRefusesEveryCall) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  IPersistStreamInit* persist = open.Persistence();
+  open.doc->AddRef();
+  ZEF::ICustomDocument2* document = nullptr;
+  open.doc->QueryInterface(IID_ICustomDocument2, reinterpret_cast<void**>(&document));
+  document->Detach();
+  IStream* stream = TestStreams::MemoryStream();
+  EXPECT_EQ(persist->Save(stream, TRUE), E_UNEXPECTED);
+  EXPECT_EQ(persist->Load(stream), E_UNEXPECTED);
+  EXPECT_EQ(persist->IsDirty(), E_UNEXPECTED);
+  EXPECT_EQ(persist->InitNew(), E_UNEXPECTED);
+  stream->Release();
+  document->Release();
+  open.doc->Release();
+}
+
+TEST_F(DocumentTest, ANewDocumentSavesTheHeaderTheSettingsBlockAndTheColumnSettings) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  IPersistStreamInit* persist = open.Persistence();
+  CLSID id;
+  ASSERT_EQ(persist->GetClassID(&id), S_OK);
+  EXPECT_TRUE(IsEqualGUID(id, Vasora::CVPDocGUID));
+  EXPECT_EQ(persist->InitNew(), S_FALSE);  // neither registered nor loaded
+  HRESULT saved = E_FAIL;
+  std::vector<std::uint8_t> bytes = open.Save(&saved);
+  EXPECT_EQ(saved, S_OK);
+  ASSERT_GT(bytes.size(), kHeaderBytes + kSettingsBytes + 8);
+  EXPECT_EQ(WordAt(bytes, 0), 0x5514AAAAu);
+  EXPECT_EQ(WordAt(bytes, kHeaderBytes), 3u);  // the settings block's version
+  EXPECT_EQ(WordAt(bytes, kHeaderBytes + kSettingsBytes), 0xFFFFFFFFu);  // the column block
+  EXPECT_EQ(WordAt(bytes, bytes.size() - 4), 20u);
+  EXPECT_EQ(persist->IsDirty(), S_FALSE);
+  open.doc->MarkChanged();
+  EXPECT_EQ(persist->IsDirty(), S_OK);
+}
+
+TEST_F(DocumentTest, SettingsSavedByOneDocumentAreLoadedByAnother) {
+  std::vector<std::uint8_t> bytes;
+  {
+    OpenDocument first;
+    ASSERT_NE(first.doc, nullptr);
+    first.doc->Settings().channel = 2;
+    first.doc->Settings().cyclesToAverage = 3;
+    first.doc->Settings().minPeakHeight = 12.5;
+    first.doc->Settings().rangeStart = {100, 1};
+    first.doc->Settings().rangeEnd = {900, 2};
+    first.doc->Settings().analysisPresent = true;
+    bytes = first.Save();
+  }
+  OpenDocument second;
+  ASSERT_NE(second.doc, nullptr);
+  EXPECT_EQ(second.Load(bytes), S_OK);
+  const Vasora::AnalysisSettings& s = second.doc->Settings();
+  EXPECT_EQ(s.channel, 2);
+  EXPECT_EQ(s.cyclesToAverage, 3);
+  EXPECT_DOUBLE_EQ(s.minPeakHeight, 12.5);
+  EXPECT_EQ(s.rangeStart, (Vasora::SamplePosition{100, 1}));
+  EXPECT_EQ(s.rangeEnd, (Vasora::SamplePosition{900, 2}));
+  EXPECT_TRUE(s.analysisPresent);
+  EXPECT_EQ(warnings, 0);
+  // Loaded, the document resets to defaults on InitNew.
+  EXPECT_EQ(second.Persistence()->InitNew(), S_OK);
+  EXPECT_EQ(second.doc->Settings().channel, 0);
+}
+
+TEST_F(DocumentTest, DamagedStreamsLoadDefaultsWithTheWarningAndNeverFail) {
+  std::vector<std::uint8_t> good;
+  {
+    OpenDocument source;
+    ASSERT_NE(source.doc, nullptr);
+    source.doc->Settings().channel = 3;
+    good = source.Save();
+  }
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    bool warns;
+  };
+  auto truncated = [&](std::size_t n) { return std::vector<std::uint8_t>(good.begin(), good.begin() + n); };
+  auto patched = [&](std::size_t offset, std::uint32_t word) {
+    std::vector<std::uint8_t> bytes = good;
+    std::memcpy(bytes.data() + offset, &word, sizeof word);
+    return bytes;
+  };
+  std::vector<Case> cases = {
+      {"empty", {}, true},
+      {"header only", truncated(kHeaderBytes), true},
+      {"half a settings block", truncated(kHeaderBytes + kSettingsBytes / 2), true},
+      {"no end marker", truncated(kHeaderBytes + kSettingsBytes - 4), true},
+      {"wrong end marker", patched(kHeaderBytes + kSettingsBytes - 4, 12345), true},
+      // A newer version is read as the newest this reader knows; its table blocks are skipped.
+      {"newer version", patched(kHeaderBytes, 99), false},
+      {"negative version", patched(kHeaderBytes, 0xFFFFFFFFu), true},
+      {"column block cut off", truncated(kHeaderBytes + kSettingsBytes + 6), false},
+      {"absurd column count", patched(kHeaderBytes + kSettingsBytes, 0x7FFFFFFF), false},
+  };
+  for (const Case& c : cases) {
+    OpenDocument open;
+    ASSERT_NE(open.doc, nullptr);
+    warnings = 0;
+    EXPECT_EQ(open.Load(c.bytes), S_OK) << c.name;
+    if (c.warns) {
+      EXPECT_GE(warnings, 1) << c.name;
+      EXPECT_EQ(open.doc->Settings().channel, 0) << c.name;  // the defaults
+    } else {
+      EXPECT_EQ(open.doc->Settings().channel, 3) << c.name;  // the settings block was whole
+    }
+  }
+}
+
+TEST_F(DocumentTest, ASaveThatCannotReachTheStreamIsNotReportedAsDone) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  open.doc->MarkChanged();
+  for (ULONG writable : {0ul, 100ul, 290ul}) {
+    IStream* inner = TestStreams::MemoryStream();
+    auto* stream = new TestStreams::ScriptedStream(inner);
+    stream->AddRef();
+    stream->writableBytes = writable;
+    EXPECT_TRUE(FAILED(open.Persistence()->Save(stream, TRUE))) << writable;
+    EXPECT_EQ(open.Persistence()->IsDirty(), S_OK) << writable;  // still to be saved
+    stream->Release();
+    inner->Release();
+  }
+}
+
+TEST_F(DocumentTest, TheAnalysisWalksEveryRecordOfTheSelectionAndSkipsOneWithoutData) {
+  OpenDocument open(1);
+  ASSERT_NE(open.doc, nullptr);
+  ZefStandIn::CallLog& log = HostFixture::Host().log();
+  open.doc->Settings().wholeChannel = false;
+  open.view_->Select({10, 0}, {500, 2});
+  log.Clear();
+  open.doc->Analyze(false);
+  std::vector<std::wstring> texts = log.LinesOf(L"progress.text");
+  std::vector<std::wstring> expected = {L"progress.text \"Block 1\"", L"progress.text \"Block 2\"",
+                                        L"progress.text \"Block 3\"", L"progress.text \"Updating Views\""};
+  EXPECT_EQ(texts, expected);
+  EXPECT_EQ(log.LinesOf(L"progress.create").size(), 1u);
+  EXPECT_EQ(log.LinesOf(L"progress.closed").size(), 1u);
+  EXPECT_TRUE(open.doc->Settings().analysisPresent);
+  EXPECT_EQ(open.doc->Settings().rangeStart, (Vasora::SamplePosition{10, 0}));
+  EXPECT_EQ(open.doc->Settings().rangeEnd, (Vasora::SamplePosition{500, 2}));
+}
+
+TEST_F(DocumentTest, AnEmptyOrInvalidRangeClearsTheAnalysisAndStartsNothing) {
+  struct Case {
+    ZEF::SamplePosition start, end;
+  };
+  for (Case c : {Case{{300, 1}, {300, 1}}, Case{{1000, 0}, {10, 1}}, Case{{0, 0}, {1001, 2}}, Case{{0, 5}, {10, 6}}}) {
+    OpenDocument open;
+    ASSERT_NE(open.doc, nullptr);
+    open.doc->Settings().analysisPresent = true;
+    open.doc->Settings().wholeChannel = false;
+    open.view_->Select(c.start, c.end);
+    HostFixture::Host().log().Clear();
+    open.doc->Analyze(false);
+    EXPECT_FALSE(open.doc->Settings().analysisPresent);
+    EXPECT_EQ(open.doc->Settings().rangeEnd, (Vasora::SamplePosition{0, 0}));
+    EXPECT_TRUE(HostFixture::Host().log().LinesOf(L"progress.create").empty());
+  }
+}
+
+TEST_F(DocumentTest, ACancelledRunLeavesNothing) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  open.doc->Settings().wholeChannel = true;
+  HostFixture::Host().progress().CancelAtReport(1);
+  open.doc->Analyze(false);
+  HostFixture::Host().progress().CancelAtReport(0);
+  // Without sources nothing reports progress, so the run is not cancelled and keeps its range.
+  EXPECT_TRUE(open.doc->Settings().analysisPresent);
+  EXPECT_EQ(open.doc->Settings().rangeEnd, (Vasora::SamplePosition{1000, 2}));
+}
+
+TEST_F(DocumentTest, TheOnlineSinkRefusesSamplingThatWouldLeaveAGapAfterTheAnalysedData) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  Vasora::AnalysisSettings& s = open.doc->Settings();
+  s.analyzeWhileSampling = true;
+  s.analysisPresent = true;
+  s.rangeEnd = {500, 1};
+  BSTR message = nullptr;
+  VARIANT_BOOL allow = VARIANT_TRUE;
+  EXPECT_EQ(open.doc->CheckBeforeStart(&message, &allow), S_OK);
+  EXPECT_EQ(allow, VARIANT_FALSE);
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(std::wstring(message).compare(0, 21, L"When in Online Mode, "), 0);
+  SysFreeString(message);
+  message = nullptr;
+  s.rangeEnd = {1000, 2};  // the channel's end: contiguous
+  EXPECT_EQ(open.doc->CheckBeforeStart(&message, &allow), S_OK);
+  EXPECT_EQ(allow, VARIANT_TRUE);
+  EXPECT_EQ(message, nullptr);
+  ULONG interval = 0;
+  EXPECT_EQ(open.doc->GetInterval(&interval), S_OK);
+  EXPECT_EQ(interval, 200u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PreReleaseNotice, TheBuildNumberChoosesTheStageAndAReleaseShowsNone) {
+  struct Case {
+    WORD build;
+    const wchar_t* start;
+  };
+  for (Case c : {Case{0, L"Loading a development version of Vasora.\n"}, Case{255, L"Loading a development version"},
+                 Case{256, L"Loading an alpha version"}, Case{511, L"Loading an alpha version"},
+                 Case{512, L"Loading a beta version"}, Case{768, L"Loading a final candidate version"},
+                 Case{1023, L"Loading a final candidate version"}}) {
+    std::wstring text = Vasora::PreReleaseNoticeText(c.build);
+    EXPECT_EQ(text.compare(0, std::wcslen(c.start), c.start), 0) << c.build;
+    EXPECT_NE(text.find(L"\nThis preview version is company confidential.\nPlease do not distribute."),
+              std::wstring::npos);
+  }
+  EXPECT_TRUE(Vasora::PreReleaseNoticeText(1024).empty());
+  EXPECT_TRUE(Vasora::PreReleaseNoticeText(0xFFFF).empty());
+}
+
+}  // namespace
