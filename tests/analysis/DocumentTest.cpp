@@ -405,3 +405,138 @@ TEST(PreReleaseNotice, TheBuildNumberChoosesTheStageAndAReleaseShowsNone) {
 }
 
 }  // namespace
+
+#include "platform/zef/HostWindows.h"
+
+namespace {
+
+template <class ViewClass>
+ViewClass* NewViewClass() {
+  auto* viewClass = new ViewClass;
+  viewClass->AddRef();
+  return viewClass;
+}
+
+std::wstring NameOf(ZEF::IDocView2* view) {
+  BSTR name = SysAllocString(L"left over");  // freed by the view
+  view->GetName(&name);
+  std::wstring text = name ? name : L"";
+  SysFreeString(name);
+  return text;
+}
+
+TEST_F(DocumentTest, ViewsOpenedInHostFramesRegisterWithTheirDocumentInTheirSlot) {
+  ZefStandIn::ZefHost& host = HostFixture::Host();
+  static ZefStandIn::HostMainWindow mainWindow;
+  host.application().SetMainWindow(mainWindow.Handle());
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  auto* documentView = new ZefStandIn::DocumentViewSite(static_cast<ZEF::IHostDocument*>(open.file_),
+                                                        open.doc->CustomDocument());
+  documentView->AddRef();
+  host.views().SetDocumentView(static_cast<ZEF::IHostDocumentView*>(documentView));
+
+  auto* analysisClass = NewViewClass<Vasora::AnalysisViewClass>();
+  auto* classifierClass = NewViewClass<Vasora::ClassifierViewClass>();
+  {
+    // Before its window exists a view is named by its class.
+    ZEF::IDocView2* unattached = nullptr;
+    ASSERT_EQ(analysisClass->CreateView(0, nullptr, &unattached), S_OK);
+    EXPECT_EQ(NameOf(unattached), L"Vasora Analysis View");
+    unattached->Release();
+  }
+  std::unique_ptr<ZefStandIn::OpenedView> analysis = host.views().OpenView(analysisClass);
+  std::unique_ptr<ZefStandIn::OpenedView> classifier = host.views().OpenView(classifierClass);
+  ASSERT_TRUE(analysis && classifier);
+  Vasora::VSViewBase* analysisView = open.doc->View(Vasora::Doc::kAnalysisSlot);
+  ASSERT_NE(analysisView, nullptr);
+  EXPECT_NE(dynamic_cast<Vasora::AnalysisView*>(analysisView), nullptr);
+  EXPECT_NE(dynamic_cast<Vasora::ClassifierView*>(open.doc->View(Vasora::Doc::kClassifierSlot)), nullptr);
+  EXPECT_EQ(open.doc->View(Vasora::Doc::kTableSlot), nullptr);
+  // While its window exists a view is named by its window.
+  EXPECT_EQ(NameOf(analysis->View()), L"Vasora Analysis View");
+  EXPECT_EQ(NameOf(classifier->View()), L"Vasora Classifier View");
+  int refreshes = analysisView->RefreshCount();
+  EXPECT_GE(refreshes, 1);  // registering refreshes the view
+  open.doc->ClearResults();
+  EXPECT_GT(analysisView->RefreshCount(), refreshes);
+
+  EXPECT_TRUE(host.views().CloseView(*analysis));
+  EXPECT_EQ(open.doc->View(Vasora::Doc::kAnalysisSlot), nullptr);
+  EXPECT_TRUE(host.views().CloseView(*classifier));
+  analysis.reset();
+  classifier.reset();
+  host.views().SetDocumentView(nullptr);
+  documentView->Release();
+  analysisClass->Release();
+  classifierClass->Release();
+}
+
+TEST_F(DocumentTest, ViewClassesCarryNumberOneInTheirIdsAndGiveTheModuleInstance) {
+  HostFixture::Host();
+  auto* table = NewViewClass<Vasora::TableViewClass>();
+  ULONG id = 0;
+  ASSERT_EQ(table->GetId(&id), S_OK);
+  EXPECT_EQ(id & 0xFFFF, 1u);
+  ULONG expected = MsgIdClass<&Vasora::GUID_VSTableViewEx, 0>::Id();
+  EXPECT_EQ(id >> 16, expected >> 16);
+  HINSTANCE instance = nullptr;
+  EXPECT_EQ(table->GetModuleInstance(&instance), S_OK);
+  EXPECT_NE(instance, nullptr);
+  ZEF::IEnumInterface* ids = nullptr;
+  ASSERT_EQ(table->EnumDocumentInterfaces(&ids), S_OK);
+  const GUID* fetched[3] = {};
+  ULONG count = 0;
+  ids->Next(3, fetched, &count);
+  ASSERT_EQ(count, 2u);
+  EXPECT_TRUE(IsEqualGUID(*fetched[0], IID_IHostDocument));
+  EXPECT_TRUE(IsEqualGUID(*fetched[1], IID_IDocInterface));
+  ids->Release();
+  table->Release();
+}
+
+}  // namespace
+
+#include "analysis/HostDisplaySettings.h"
+#include "hostbinding/util/ColorPalettes.h"
+
+namespace {
+
+// Display preferences with the values a test gives.
+class Preferences : public ZefStandIn::HostObject<ZEF::IHostDisplayPreferences> {
+ public:
+  LONG width = 0, index = 0, value = 0;
+  HRESULT STDMETHODCALLTYPE GetInteger(ULONG id, LONG* out) override {
+    *out = id == 0x800C000C ? width : id == 0x800C000D ? index : value;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetSetting(ULONG, LONG* out) override {
+    *out = 7;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetValue(ULONG, LONG* out) override {
+    *out = 9;
+    return S_OK;
+  }
+};
+
+TEST(HostDisplaySettings, AColourIndexOutsideThePaletteWrapsAroundItAndWidthZeroIsOne) {
+  Preferences preferences;
+  preferences.AddRef();
+  Vasora::HostDisplaySettings settings;
+  for (LONG index : {0L, 3L, -1L, -1000L, 0x7FFFFFFFL}) {
+    preferences.index = index;
+    preferences.value = index;
+    settings.Read(&preferences);
+    EXPECT_EQ(settings.traceColor, colorPalettes.Color(static_cast<ULONG>(index))) << index;
+    EXPECT_EQ(settings.secondColor, colorPalettes.SecondRangeColor(static_cast<ULONG>(index))) << index;
+  }
+  EXPECT_EQ(settings.lineWidth, 1);
+  preferences.width = 3;
+  settings.Read(&preferences);
+  EXPECT_EQ(settings.lineWidth, 3);
+  EXPECT_EQ(settings.setting0B, 7);
+  EXPECT_EQ(settings.value0E, 9);
+}
+
+}  // namespace
