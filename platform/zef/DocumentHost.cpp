@@ -38,8 +38,20 @@ RecordingSite::~RecordingSite() {
 // The recording answers every data call.
 #define FORWARD(target, call) return target ? target->call : E_NOTIMPL
 
-HRESULT STDMETHODCALLTYPE RecordingSite::GetBlockStart(ULONG* sample) { FORWARD(data_, GetBlockStart(sample)); }
-HRESULT STDMETHODCALLTYPE RecordingSite::GetBlockRecord(LONG* record) { FORWARD(data_, GetBlockRecord(record)); }
+HRESULT STDMETHODCALLTYPE RecordingSite::GetBlockStart(ULONG* sample) {
+  if (!sampling_) FORWARD(data_, GetBlockStart(sample));
+  if (!sample) return E_POINTER;
+  if (blockRecord_ < 0) return E_FAIL;
+  *sample = blockStart_;
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::GetBlockRecord(LONG* record) {
+  if (!sampling_) FORWARD(data_, GetBlockRecord(record));
+  if (!record) return E_POINTER;
+  if (blockRecord_ < 0) return E_FAIL;
+  *record = blockRecord_;
+  return S_OK;
+}
 HRESULT STDMETHODCALLTYPE RecordingSite::GetRecordStartTime(LONG record, ZEF::HostTime* time) {
   FORWARD(data_, GetRecordStartTime(record, time));
 }
@@ -76,12 +88,23 @@ HRESULT STDMETHODCALLTYPE RecordingSite::CreateReader(ULONG code, const ZEF::Hos
   FORWARD(data_, CreateReader(code, start, end, channel, reserved, out));
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::GetCalculationHost(IUnknown** out) { FORWARD(data_, GetCalculationHost(out)); }
-HRESULT STDMETHODCALLTYPE RecordingSite::GetRecordCount(LONG* count) { FORWARD(data_, GetRecordCount(count)); }
+HRESULT STDMETHODCALLTYPE RecordingSite::GetRecordCount(LONG* count) {
+  if (!sampling_) FORWARD(data_, GetRecordCount(count));
+  if (!count) return E_POINTER;
+  *count = blockRecord_ + 1;
+  return S_OK;
+}
 HRESULT STDMETHODCALLTYPE RecordingSite::GetRecordLength(LONG channel, LONG record, LONG* length) {
-  FORWARD(channels_, GetRecordLength(channel, record, length));
+  if (!sampling_ || record != blockRecord_) FORWARD(channels_, GetRecordLength(channel, record, length));
+  if (!length) return E_POINTER;
+  *length = appended_;
+  return S_OK;
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::GetChannelEnd(ULONG code, ZEF::SamplePosition* end) {
-  FORWARD(channels_, GetChannelEnd(code, end));
+  if (!sampling_) FORWARD(channels_, GetChannelEnd(code, end));
+  if (!end) return E_POINTER;
+  *end = blockRecord_ < 0 ? ZEF::SamplePosition{0, 0} : ZEF::SamplePosition{appended_, blockRecord_};
+  return S_OK;
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::GetChannelContainer(IUnknown** out) {
   FORWARD(channels_, GetChannelContainer(out));
@@ -107,6 +130,56 @@ HRESULT STDMETHODCALLTYPE RecordingSite::GetStartTime(LONG sample, LONG record, 
 }
 
 #undef FORWARD
+
+void RecordingSite::BeginSampling() {
+  sampling_ = true;
+  blockRecord_ = -1;
+  appended_ = 0;
+  blockStart_ = 0;
+}
+
+void RecordingSite::StartBlock(LONG record) {
+  if (blockRecord_ >= 0) blockStart_ += static_cast<ULONG>(appended_);
+  blockRecord_ = record;
+  appended_ = 0;
+}
+
+void RecordingSite::Append(LONG samples) { appended_ += samples; }
+
+void RecordingSite::EndSampling() { sampling_ = false; }
+
+std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed) {
+  LONG records = 0;
+  site.GetRecordCount(&records);
+  std::vector<LONG> lengths(static_cast<std::size_t>(std::max<LONG>(records, 0)));
+  for (LONG r = 0; r < records; ++r) site.GetRecordLength(0, r, &lengths[r]);
+  std::vector<ZEF::IOnlineDataSink*> sinks = site.Sinks();
+  for (ZEF::IOnlineDataSink* sink : sinks) {
+    BSTR message = nullptr;
+    VARIANT_BOOL allow = VARIANT_TRUE;
+    sink->CheckBeforeStart(&message, &allow);
+    std::wstring text = message ? message : L"";
+    SysFreeString(message);
+    if (!allow) return text.empty() ? L"refused" : text;
+  }
+  site.BeginSampling();
+  for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->SamplingStarted(0);
+  for (LONG record = 0; record < records; ++record) {
+    site.StartBlock(record);
+    for (ZEF::IOnlineDataSink* sink : site.Sinks())
+      sink->BlockStarted(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, analysed ? VARIANT_TRUE : VARIANT_FALSE);
+    for (LONG done = 0; done < lengths[record];) {
+      LONG block = std::min(blockSamples, lengths[record] - done);
+      site.Append(block);
+      done += block;
+      for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->DataAppended(static_cast<ULONG>(block));
+    }
+    for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->BlockEnded(0, 0);
+  }
+  for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->SamplingStopped(0);
+  site.EndSampling();
+  return std::wstring();
+}
 
 HRESULT STDMETHODCALLTYPE RecordingSite::Register(ZEF::IOnlineDataSink* sink) {
   if (!sink) return E_POINTER;

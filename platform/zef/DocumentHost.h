@@ -85,6 +85,15 @@ class RecordingSite
   HRESULT STDMETHODCALLTYPE AddComment(ULONG reserved, LONG channel, LONG sample, LONG record, ULONG tag, ULONG flags,
                                        COLORREF color, MVN::IMVNString* text) override;
 
+  // Sampling: the recording is played into the data object record by record, as a live
+  // acquisition would write it. While it plays, the data object holds the records played so
+  // far and the samples appended to the one being sampled.
+  void BeginSampling();
+  void StartBlock(LONG record);
+  void Append(LONG samples);
+  void EndSampling();
+  bool IsSampling() const { return sampling_; }
+
   const std::vector<ZEF::IOnlineDataSink*>& Sinks() const { return sinks_; }
   const std::vector<HostComment>& Comments() const { return comments_; }
   int OpenBatches() const { return batches_; }
@@ -96,7 +105,18 @@ class RecordingSite
   std::vector<ZEF::IOnlineDataSink*> sinks_;   // not counted
   std::vector<HostComment> comments_;
   int batches_ = 0;
+  bool sampling_ = false;
+  LONG blockRecord_ = -1;  // the record being sampled
+  LONG appended_ = 0;      // its samples so far
+  ULONG blockStart_ = 0;   // host time (samples from the recording's start) of its first sample
 };
+
+// Plays the site's recording into the registered online-data sinks in blocks of blockSamples,
+// as the host does while it samples: CheckBeforeStart (a refusal ends it there, with the
+// sink's message), SamplingStarted, per record BlockStarted, DataAppended per block and
+// BlockEnded, then SamplingStopped. analysed is the twelfth argument of BlockStarted. The
+// refusal message, or empty.
+std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed = true);
 
 // The host document a module document is created for: the recording's host document with
 // the data object of the site, and the host file's registration of persistence objects.

@@ -540,3 +540,70 @@ TEST(HostDisplaySettings, AColourIndexOutsideThePaletteWrapsAroundItAndWidthZero
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocumentTest, OnlineAnalysisFollowsAPlayedBackRecordingFromItsFirstBlockToItsEnd) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  Vasora::AnalysisSettings& s = open.doc->Settings();
+  s.analyzeWhileSampling = true;
+  s.analysisPresent = false;
+  EXPECT_EQ(ZefStandIn::PlayRecording(*open.site_, 100), L"");
+  EXPECT_FALSE(open.doc->IsSampling());
+  EXPECT_FALSE(open.doc->IsBlockOpen());
+  EXPECT_TRUE(s.analysisPresent);
+  EXPECT_EQ(s.rangeStart, (Vasora::SamplePosition{0, 0}));   // the first sampled block
+  EXPECT_EQ(s.rangeEnd, (Vasora::SamplePosition{1000, 2}));  // the channel's end after sampling
+  // Sampling on from there is contiguous; from an earlier end it would leave a gap.
+  EXPECT_EQ(ZefStandIn::PlayRecording(*open.site_, 100), L"");
+  s.rangeEnd = {10, 0};
+  std::wstring refused = ZefStandIn::PlayRecording(*open.site_, 100);
+  EXPECT_EQ(refused.compare(0, 21, L"When in Online Mode, "), 0);
+}
+
+TEST_F(DocumentTest, BlocksThatAreNotAnalysedLeaveTheAnalysisAlone) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  open.doc->Settings().analyzeWhileSampling = true;
+  open.doc->Settings().analysisPresent = false;
+  ZefStandIn::PlayRecording(*open.site_, 250, false);
+  EXPECT_FALSE(open.doc->Settings().analysisPresent);
+  // Without online analysis the range is not touched at all.
+  open.doc->Settings().analyzeWhileSampling = false;
+  open.doc->Settings().rangeEnd = {7, 1};
+  ZefStandIn::PlayRecording(*open.site_, 250);
+  EXPECT_EQ(open.doc->Settings().rangeEnd, (Vasora::SamplePosition{7, 1}));
+}
+
+TEST_F(DocumentTest, AClosedDocumentHearsNothingOfLaterSampling) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  open.Close();
+  EXPECT_TRUE(open.site_->Sinks().empty());
+  EXPECT_EQ(ZefStandIn::PlayRecording(*open.site_, 100), L"");  // nobody to call
+}
+
+TEST_F(DocumentTest, SavingWhileABlockIsRecordedStoresTheEndReachedSoFar) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  Vasora::AnalysisSettings& s = open.doc->Settings();
+  s.analyzeWhileSampling = true;
+  open.site_->BeginSampling();
+  open.site_->StartBlock(0);
+  open.doc->SamplingStarted(0);
+  open.doc->BlockStarted(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, VARIANT_TRUE);
+  open.site_->Append(300);
+  open.doc->DataAppended(300);
+  std::vector<std::uint8_t> bytes = open.Save();
+  EXPECT_EQ(s.rangeEnd, (Vasora::SamplePosition{-1, -1}));  // the document's own end is kept
+  open.doc->BlockEnded(0, 0);
+  open.doc->SamplingStopped(0);
+  open.site_->EndSampling();
+  OpenDocument reader;
+  ASSERT_NE(reader.doc, nullptr);
+  ASSERT_EQ(reader.Load(bytes), S_OK);
+  EXPECT_EQ(reader.doc->Settings().rangeEnd, (Vasora::SamplePosition{300, 0}));
+}
+
+}  // namespace
