@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/zef/CallLog.h"
-#include "platform/zef/FormulaCalculation.h"
 #include "platform/zef/HostObject.h"
 #include "platform/zef/include/Zef.h"
 
@@ -52,18 +51,39 @@ class ChannelFeeder final : public ZEF::IChannelFeeder {
   ChannelFeeder(CallLog& log, IUnknown* outer);
   ~ChannelFeeder();
   void LoadFormula();
+  // Runs the calculation over samples [first, end) of a record (end past it: to its end).
+  void ComputeRecord(IUnknown* dataObject, LONG record, LONG first, LONG end);
+  void Take(float value);
 
   CallLog& log_;
   Inner inner_{*this};
   IUnknown* outer_;  // the controlling unknown (not counted)
   ZEF::ICalcEnum* calculation_ = nullptr;  // counted
   std::wstring formula_;
+  std::vector<ZEF::CalcSourceInfo> sources_;
   bool computed_ = false;
   float largest_ = 0;
   float smallest_ = 0;
 };
 
-// The class object of the host's formula calculation (service GUID_HostFormulaClass 0).
+// The class object of the host's formula calculation (service GUID_HostFormulaClass 0): it
+// makes the engine's calculations over a data object, with the functions of the class
+// objects registered with the framework.
+class FormulaCalculationClass;
+
+// The settings preview's calculation service: a calculation over a host document's data.
+class PreviewCalculationService : public HostObject<ZEF::IPreviewCalculationService> {
+ public:
+  explicit PreviewCalculationService(Framework& framework) : framework_(framework) {}
+  HRESULT STDMETHODCALLTYPE CreateCalculation(IUnknown* hostDocument, ZEF::ICalcEnum** out) override;
+
+ private:
+  Framework& framework_;
+};
+
+// A new calculation of the engine over a context (the data object), for a framework.
+HRESULT CreateFormulaCalculation(Framework& framework, IUnknown* context, ZEF::ICalcEnum** out);
+
 class FormulaCalculationClass : public HostObject<ZEF::IHostCalculationClass> {
  public:
   FormulaCalculationClass(Framework& framework);

@@ -6,7 +6,6 @@
 #include "platform/zef/ChannelCalculation.h"
 #include "platform/zef/CommandServices.h"
 #include "platform/zef/DocumentServices.h"
-#include "platform/zef/FormulaCalculation.h"
 #include "platform/zef/Message.h"
 #include "platform/zef/UnitsService.h"
 
@@ -14,8 +13,6 @@ namespace ZefStandIn {
 
 Framework::Framework() {
   AddService(ZEF::GUID_HostUnitsClass, ZEF::kHostUnitsService, static_cast<ZEF::IUnitsService*>(new UnitsService));
-  AddService(ZEF::GUID_HostPreviewServices, ZEF::kHostPreviewCalculationService,
-             static_cast<ZEF::IPreviewCalculationService*>(new PreviewCalculationService(log_, engine_)));
   AddDocumentServices(*this);
   AddCommandServices(*this);
   AddChannelCalculationServices(*this);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/zef/CallLog.h"
-#include "platform/zef/FormulaCalculation.h"
 #include "platform/zef/GuidIdRegistry.h"
 #include "platform/zef/HostObject.h"
 #include "platform/zef/SubjectRegistry.h"
@@ -57,7 +56,6 @@ class Framework
   CallLog& Log() { return log_; }
   GuidIdRegistry& Registry() { return registry_; }
   SubjectRegistry& Subjects() { return subjects_; }
-  FormulaEngine& Engine() { return engine_; }
   // The framework id of a host GUID's number (registering the GUID).
   ULONG FrameworkId(const GUID& idClass, USHORT number);
   // Services and class objects by id; the framework holds a reference until the end.
@@ -103,7 +101,6 @@ class Framework
 
   CallLog log_;
   GuidIdRegistry registry_;
-  FormulaEngine engine_;
   SubjectRegistry subjects_;
   std::vector<Service> services_;
   std::vector<ObjectClass> objectClasses_;
