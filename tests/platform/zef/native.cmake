@@ -6,3 +6,7 @@ endif()
 vasora_native_test(platform_zef_peakcyc_detector_test
   SOURCES ${VASORA_ROOT}/tests/platform/zef/PeakCycDetectorTest.cpp
   LIBS zef_plain vasora_synthetic_pressure)
+
+vasora_native_test(platform_zef_recording_reader_test
+  SOURCES ${VASORA_ROOT}/tests/platform/zef/RecordingReaderTest.cpp
+  LIBS zef_plain)
