@@ -10,3 +10,7 @@ vasora_native_test(platform_zef_peakcyc_detector_test
 vasora_native_test(platform_zef_recording_reader_test
   SOURCES ${VASORA_ROOT}/tests/platform/zef/RecordingReaderTest.cpp
   LIBS zef_plain)
+
+vasora_native_test(platform_zef_peakcyc_recordings_test
+  SOURCES ${VASORA_ROOT}/tests/platform/zef/PeakCycRecordingsTest.cpp
+  LIBS zef_plain)
