@@ -131,7 +131,12 @@ void VSRegion::InvalidateChangedRecords() {
 HRESULT STDMETHODCALLTYPE VSRegion::Start(LONG position) {
   return MVN::GuardedCall([&] {
     started_ = true;
-    if (events_.Source()) events_.Seek(position);
+    position_ = position;
+    if (!events_.Source()) return;
+    // A calculation source is started; another one is placed on the region's first event
+    // from the position on, whatever its own forward seek leaves it at.
+    events_.Seek(position);
+    if (!MVN::COMPtr<ZEF::ICalcEnum>::Query(events_.Source())) RestartEvents(std::max<LONG>(position, regionStart_));
     position_ = position;
   });
 }
