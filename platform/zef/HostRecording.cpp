@@ -27,6 +27,20 @@ HRESULT STDMETHODCALLTYPE HostRecording::GetBlockRecord(LONG* record) {
   return S_OK;
 }
 
+HRESULT STDMETHODCALLTYPE HostRecording::GetRecordStartTime(LONG record, ZEF::HostTime* time) {
+  ZEF::SamplePosition position = {0, record};
+  return PositionToTime(&position, time);
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::TimeToSample(ULONG code, const ZEF::HostTime* time, LONG* sample) {
+  if (!time || !sample) return E_POINTER;
+  if (code != ZEF::kRecordRelative) return E_INVALIDARG;
+  ZEF::SamplePosition position = {};
+  HRESULT result = TimeToPosition(time, &position);
+  *sample = position.sample;
+  return result;
+}
+
 HRESULT STDMETHODCALLTYPE HostRecording::GetCalculationContext(IUnknown** out) {
   if (!out) return E_POINTER;
   *out = nullptr;

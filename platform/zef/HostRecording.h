@@ -18,6 +18,8 @@ class HostRecording : public HostObject<ZEF::IHostDataObject, ZEF::IHostChannelD
   // IHostDataObject
   HRESULT STDMETHODCALLTYPE GetBlockStart(ULONG* sample) override;
   HRESULT STDMETHODCALLTYPE GetBlockRecord(LONG* record) override;
+  HRESULT STDMETHODCALLTYPE GetRecordStartTime(LONG record, ZEF::HostTime* time) override;
+  HRESULT STDMETHODCALLTYPE TimeToSample(ULONG code, const ZEF::HostTime* time, LONG* sample) override;
   // A new calculation context of the recording.
   HRESULT STDMETHODCALLTYPE GetCalculationContext(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetSampleInterval(LONG record, double* seconds) override;
@@ -26,7 +28,7 @@ class HostRecording : public HostObject<ZEF::IHostDataObject, ZEF::IHostChannelD
   HRESULT STDMETHODCALLTYPE GetDataInterface(ULONG, IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE PositionToTime(const ZEF::SamplePosition* position, ZEF::HostTime* time) override;
   HRESULT STDMETHODCALLTYPE TimeToPosition(const ZEF::HostTime* time, ZEF::SamplePosition* position) override;
-  HRESULT STDMETHODCALLTYPE CreateReader(ULONG, const ZEF::SamplePosition*, const ZEF::SamplePosition*, LONG, ULONG,
+  HRESULT STDMETHODCALLTYPE CreateReader(ULONG, const ZEF::HostTime*, const ZEF::HostTime*, LONG, ULONG,
                                          IUnknown** out) override {
     return NoObject(out);
   }

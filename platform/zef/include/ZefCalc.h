@@ -14,6 +14,14 @@
 //   first and the bottom second.
 // - A channel calculation over no selection uses the range {0x7FFFFFFF, 0} .. {0, 0}; the
 //   host takes it as the whole channel.
+// - ICalcEnum::Clone takes only the out pointer: a copy is never aggregated (an aggregated
+//   function's Clone gives a plain copy of it). The engine never clones a function; it
+//   clones channel readers (IEnumFloatEx::Clone) for each occurrence of a channel.
+// - The parameter text a function's Load receives: its numeric arguments in order, written
+//   in the classic locale with round-trip precision and separated by blanks; when the
+//   function's first kind word (ICalcNumericParamsFuncClass::GetFunctionInfo) has the bit
+//   kKindSampleChannel, the text starts with the index of the name the formula used (-1 the
+//   main name, 0 its other name). The engine never rebuilds a function from Save's text.
 #include <cstddef>
 
 #include "platform/zef/include/ZefDocView.h"
