@@ -10,6 +10,8 @@
 //   factor is 1.
 // - The record being sampled is the last one while sampling is on; it grows with
 //   AppendSamples, and readers over it answer short reads with S_OK until EndSampling.
+// - The recording is the host context of the formula functions that run over it: it
+//   answers ICalcHostContext (giving itself) besides the data object's interfaces.
 // - One child data object per type id: attaching a second of a type already attached fails.
 // - The channel-data interface's record length, interval and sources take the channel
 //   kWholeRecord as "any channel": every channel of a record has the same length.
@@ -23,7 +25,8 @@
 namespace ZefStandIn {
 
 class HostRecording
-    : public HostObject<ZEF::IHostDataObject, ZEF::IHostChannelData, ZEF::IChildDataContainer> {
+    : public HostObject<ZEF::IHostDataObject, ZEF::IHostChannelData, ZEF::IChildDataContainer,
+                        ZEF::ICalcHostContext> {
  public:
   explicit HostRecording(Rec::RecordingData data);
   // One channel of zeros: records of these lengths, seconds per sample.
@@ -60,6 +63,8 @@ class HostRecording
   HRESULT STDMETHODCALLTYPE CreateSource(ULONG code, LONG channel, const ZEF::SamplePosition* start,
                                          const ZEF::SamplePosition* end, ULONG reserved, IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetStartTime(LONG sample, LONG record, ZEF::HostTime* time) override;
+  // ICalcHostContext: the recording is its own formula functions' host context.
+  HRESULT STDMETHODCALLTYPE GetDataObject(IUnknown** out) override { return GetDataInterface(0, out); }
   // IChildDataContainer
   HRESULT STDMETHODCALLTYPE Attach(ZEF::IKymoDataChildData* child) override;
   HRESULT STDMETHODCALLTYPE Find(ULONG typeId, ZEF::IKymoDataChildData** out) override;

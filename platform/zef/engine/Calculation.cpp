@@ -90,7 +90,7 @@ class Calculation::ObjectOutput : public ZEF::IEnumEventObjectEx {
   ZEF_TEAROFF_UNKNOWN
   ZEF::IEnumEventObjectEx* Root() const { return owner_.rootObjects_; }
   // The records and their event objects pass through unchanged.
-  HRESULT STDMETHODCALLTYPE Next(ULONG maxCount, LONG endPosition, void* records, ULONG* count,
+  HRESULT STDMETHODCALLTYPE Next(ULONG maxCount, LONG endPosition, ZEF::EventObjectRecord* records, ULONG* count,
                                  LONG* nextPosition) override {
     return Root() ? Root()->Next(maxCount, endPosition, records, count, nextPosition) : E_UNEXPECTED;
   }
@@ -248,6 +248,19 @@ void Calculation::BindOutputs() {
     root->QueryInterface(IID_IEnumEventObjectEx, reinterpret_cast<void**>(&rootObjects_));
 }
 
+// The data object itself when it answers ICalcHostContext (so a function reaches its
+// interfaces directly), else a context that gives the data object, or none.
+IUnknown* Calculation::HostContext() const {
+  if (dataObject_) {
+    ZEF::ICalcHostContext* own = nullptr;
+    if (SUCCEEDED(dataObject_->QueryInterface(IID_ICalcHostContext, reinterpret_cast<void**>(&own))) && own) {
+      own->Release();
+      return dataObject_;
+    }
+  }
+  return static_cast<ZEF::ICalcHostContext*>(context_);
+}
+
 ZEF::ICalcEnum* Calculation::CreateFunction(const FunctionEntry& function, int nameIndex,
                                             const std::vector<double>& numbers, HostFunction*& host) {
   host = nullptr;
@@ -271,7 +284,7 @@ ZEF::ICalcEnum* Calculation::CreateFunction(const FunctionEntry& function, int n
     case HostFunctionKind::None: break;
   }
   ZEF::ICalcEnum* created = nullptr;
-  HRESULT result = function.classObject->CreateInstance(static_cast<ZEF::ICalcHostContext*>(context_), &created);
+  HRESULT result = function.classObject->CreateInstance(HostContext(), &created);
   if (FAILED(result) || !created) {
     if (created) created->Release();
     throw FormulaError("'" + Narrow(function.mainName) + "' could not be created (" + Hex(result) + ")", 0);

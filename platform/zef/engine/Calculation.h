@@ -98,6 +98,7 @@ class Calculation : public HostObject<ZEF::ICalcEnum> {
   void Build(const FormulaNode& text, Node& node);
   ZEF::ICalcEnum* CreateFunction(const FunctionEntry& function, int nameIndex, const std::vector<double>& numbers,
                                  HostFunction*& host);
+  IUnknown* HostContext() const;
   void SetupNode(Node& node, LONG record, IUnknown** sources, ZEF::IUnitName** units, double interval,
                  LONG recordLength);
   void StartNode(Node& node, LONG position);
