@@ -190,3 +190,33 @@ TEST_F(DetectionChain, FindsTheCyclesOfTheRealArterialRecordingsInsideTheirRange
 }
 
 }  // namespace
+
+namespace {
+
+// Detection over a long recording: one pass in batches, so an hour at 1 kHz takes a small
+// fraction of a second (a whole day is the benchmark's, about a second).
+TEST_F(DetectionChain, ScansAnHourAtOneKilohertzInOnePass) {
+  const size_t count = 3600 * 1000;
+  RecordingData data;
+  data.channels.push_back({"ABP", "mmHg"});
+  ZefStandIn::Rec::Record record;
+  record.sampleInterval = 0.001;
+  record.samples.assign(1, std::vector<float>(count));
+  for (size_t i = 0; i < count; ++i) {
+    double phase = std::fmod(i * 0.0012, 1.0);
+    record.samples[0][i] = static_cast<float>(80 + 40 * (phase < 0.15 ? phase / 0.15 : std::exp(-(phase - 0.15) * 4)));
+  }
+  data.records.push_back(std::move(record));
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  std::vector<PeakRecord> peaks =
+      Run<PeakRecord>(std::move(data), 0, L"PeakCyc( SmoothSec( Ch1 , 0.01) , 20 , 0.25)");
+  QueryPerformanceCounter(&end);
+  double seconds = double(end.QuadPart - start.QuadPart) / frequency.QuadPart;
+  EXPECT_NEAR(static_cast<double>(peaks.size()), 3600 * 1.2, 2);
+  std::printf("an hour at 1 kHz: %.3f s (a day: about %.1f s)\n", seconds, seconds * 24);
+  EXPECT_LT(seconds, 1.0);
+}
+
+}  // namespace
