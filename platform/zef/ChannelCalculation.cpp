@@ -284,8 +284,32 @@ HRESULT STDMETHODCALLTYPE CalcSelection::GetRange(ZEF::SamplePosition* start, ZE
   return S_OK;
 }
 
+ChannelCalcMessage::~ChannelCalcMessage() {
+  if (settings_) settings_->Release();
+}
+
+HRESULT STDMETHODCALLTYPE ChannelCalcMessage::Set(ULONG classId, LONG channel, ZEF::IPersistObject* settings) {
+  if (settings) settings->AddRef();
+  if (settings_) settings_->Release();
+  settings_ = settings;
+  classId_ = classId;
+  channel_ = channel;
+  log_.Add(L"channelcalc.message", HexText(classId) + L" " + std::to_wstring(channel) +
+                                       (settings ? L" settings" : L" none"));
+  return S_OK;
+}
+
 void AddChannelCalculationServices(Framework& framework) {
   CallLog& log = framework.Log();
+  framework.AddObjectClass(ZEF::GUID_HostServiceClass, ZEF::kHostServiceChannelCalcRefresh,
+                           [&log](IUnknown* outer, IUnknown*, REFIID iid, void** out) -> HRESULT {
+                             if (outer) return CLASS_E_NOAGGREGATION;
+                             auto* message = new ChannelCalcMessage(log);
+                             message->AddRef();
+                             HRESULT result = message->QueryInterface(iid, out);
+                             message->Release();
+                             return result;
+                           });
   framework.AddObjectClass(ZEF::GUID_HostObjectClass, ZEF::kHostObjectChannelFeeder,
                            [&log](IUnknown* outer, IUnknown*, REFIID iid, void** out) {
                              return ChannelFeeder::Create(log, outer, iid, out);

@@ -134,6 +134,24 @@ class ChannelCalcHost : public HostObject<ZEF::IChannelCalcHost> {
   CalculationContext* context_;  // counted
 };
 
+// The host's channel-calculation message (GUID_HostServiceClass 11): what a module sets in
+// it, to turn a channel's calculation off or to have it applied again.
+class ChannelCalcMessage : public HostObject<ZEF::IChannelCalcMessage> {
+ public:
+  explicit ChannelCalcMessage(CallLog& log) : log_(log) {}
+  ~ChannelCalcMessage() override;
+  HRESULT STDMETHODCALLTYPE Set(ULONG classId, LONG channel, ZEF::IPersistObject* settings) override;
+  ULONG ClassId() const { return classId_; }
+  LONG Channel() const { return channel_; }
+  ZEF::IPersistObject* Settings() const { return settings_; }
+
+ private:
+  CallLog& log_;
+  ULONG classId_ = 0;
+  LONG channel_ = -1;
+  ZEF::IPersistObject* settings_ = nullptr;  // counted
+};
+
 // A selection of a recording for a channel calculation.
 class CalcSelection : public HostObject<ZEF::ICalcSelection> {
  public:

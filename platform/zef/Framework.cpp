@@ -37,6 +37,17 @@ HRESULT Framework::CreateObject(ULONG classId, IUnknown* outer, IUnknown* source
   *out = nullptr;
   for (const ObjectClass& c : objectClasses_)
     if (FrameworkId(c.idClass, c.number) == classId) return c.factory(outer, source, iid, out);
+  // A module's object: made by the registered class object of that id.
+  for (IUnknown* classObject : classObjects_) {
+    ZEF::IPersistClassObject* maker = nullptr;
+    if (FAILED(classObject->QueryInterface(IID_IPersistClassObject, reinterpret_cast<void**>(&maker))) || !maker)
+      continue;
+    ULONG id = 0;
+    HRESULT result = SUCCEEDED(maker->GetId(&id)) && id == classId ? maker->CreateInstance(outer, iid, out)
+                                                                    : CLASS_E_CLASSNOTAVAILABLE;
+    maker->Release();
+    if (id == classId) return result;
+  }
   return CLASS_E_CLASSNOTAVAILABLE;
 }
 

@@ -70,7 +70,9 @@ class Framework
   }
   // The classes of framework objects (framework op 3, the framework-object factory).
   void AddObjectClass(const GUID& idClass, USHORT number, ObjectFactory factory);
-  // A framework object of a framework id; CLASS_E_CLASSNOTAVAILABLE for an unknown class.
+  // A framework object of a framework id: of a host class, else made by the module's
+  // registered class object of that id (IPersistClassObject::CreateInstance);
+  // CLASS_E_CLASSNOTAVAILABLE for an unknown class.
   HRESULT CreateObject(ULONG classId, IUnknown* outer, IUnknown* source, REFIID iid, void** out);
   // While result is a failure, the message factory makes no message and answers it (the
   // host out of memory or shutting down); S_OK makes messages again.
