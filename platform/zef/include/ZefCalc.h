@@ -104,10 +104,23 @@ struct IEventObject : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Clone(IEventObject** out) = 0;                    // 5
 };
 
+// One record of an event-object output: the event's position and the object, of which the
+// receiver owns one reference. 12 bytes on 32-bit targets, 16 on 64-bit ones (the pointer is
+// aligned): take the size from sizeof, never from a constant.
+struct EventObjectRecord {
+  LONG sample;
+  float fraction;
+  IEventObject* object;
+};
+static_assert(offsetof(EventObjectRecord, fraction) == 4, "fraction after the sample");
+static_assert(offsetof(EventObjectRecord, object) == 8, "the object after the fraction");
+static_assert(sizeof(EventObjectRecord) == (sizeof(void*) == 8 ? 16 : 12), "12 bytes on i686, 16 on x86_64");
+
 // Events as object records.
 struct IEnumEventObjectEx : IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE Next(ULONG maxCount, LONG endPosition, void* records, ULONG* count,
-                                         LONG* nextPosition) = 0;                        // 3
+  // 3: at most maxCount records (EventObjectRecord) before endPosition.
+  virtual HRESULT STDMETHODCALLTYPE Next(ULONG maxCount, LONG endPosition, EventObjectRecord* records, ULONG* count,
+                                         LONG* nextPosition) = 0;
   virtual HRESULT STDMETHODCALLTYPE Seek(LONG direction, LONG position, LONG rangeStart, LONG rangeEnd) = 0;  // 4
   virtual HRESULT STDMETHODCALLTYPE GetPosition(LONG* position) = 0;                  // 5
   virtual HRESULT STDMETHODCALLTYPE Skip(LONG count, LONG* skipped) = 0;              // 6

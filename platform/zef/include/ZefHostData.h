@@ -16,7 +16,9 @@
 // - The host context a formula function is created with (ICalcEnumClass2::CreateInstance)
 //   answers ICalcHostContext. Its data object is where the function finds its child data,
 //   the channel-data interface (record lengths with the whole-record code) and the record
-//   starts; the host never passes a null context.
+//   starts; the host never passes a null context. A data object that answers
+//   ICalcHostContext itself is passed as the context directly, so its interfaces are also
+//   the context's.
 // - The data object's reader (op 62) answers both IHostDataReader and IEnumFloatEx; its
 //   start and end are host times, and its positions are relative to its start.
 #include "platform/zef/include/ZefCalc.h"

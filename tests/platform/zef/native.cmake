@@ -11,3 +11,11 @@ vasora_native_test(platform_zef_formula_parser_test
   SOURCES ${VASORA_ROOT}/tests/platform/zef/FormulaParserTest.cpp LIBS zef_engine_plain)
 vasora_native_test(platform_zef_centred_mean_test
   SOURCES ${VASORA_ROOT}/tests/platform/zef/CentredMeanTest.cpp LIBS zef_engine_plain)
+
+vasora_native_test(platform_zef_recording_reader_test
+  SOURCES ${VASORA_ROOT}/tests/platform/zef/RecordingReaderTest.cpp
+  LIBS zef_plain)
+
+vasora_native_test(platform_zef_peakcyc_recordings_test
+  SOURCES ${VASORA_ROOT}/tests/platform/zef/PeakCycRecordingsTest.cpp
+  LIBS zef_plain)
