@@ -7,6 +7,7 @@
 #include "analysis/CalcEnumNumericParamsClass.h"
 #include "analysis/FunctionCatalogue.h"
 #include "analysis/VSAlign.h"
+#include "analysis/VSAverage.h"
 #include "analysis/VSRegion.h"
 #include "hostbinding/messages/MessageClass.h"
 #include "hostbinding/framework/ModuleGuids.h"
@@ -15,6 +16,7 @@ namespace {
 
 // The formula functions' class objects, registered in the reverse of this order.
 CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAlign> alignClass(Vasora::kAlignInfo);
+CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAverage> averageClass(Vasora::kAverageInfo);
 CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSRegion> regionClass(Vasora::kRegionInfo);
 
 // The message classes, registered "VS_Analyze" first. Each takes its id while the library
