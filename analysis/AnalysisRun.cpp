@@ -89,7 +89,7 @@ HRESULT Doc::OpenRecordSource(LONG channel, LONG record, LONG length, MVN::COMPt
 void Doc::StartCycleDetector(LONG record, IUnknown* source, double interval) {
   MVN::OStringStream text;
   text.imbue(std::locale::classic());
-  text << settings_.channel << L'\t' << settings_.minPeakHeight << L'\t' << settings_.minPeriod;
+  text << Settings().channel << L'\t' << Settings().minPeakHeight << L'\t' << Settings().minPeriod;
   MVN::String loaded = text.Str();
   detector_->Load(loaded.c_str());
   detector_->Start(record, source, interval);
@@ -104,9 +104,9 @@ void Doc::Analyze(bool useStoredRange) {
   ZEF::IHostChannelData* data = ChannelData();
   SamplePosition start{0, 0}, end{0, 0};
   if (useStoredRange) {
-    start = settings_.rangeStart;
-    end = settings_.rangeEnd;
-  } else if (settings_.wholeChannel) {
+    start = Settings().rangeStart;
+    end = Settings().rangeEnd;
+  } else if (Settings().wholeChannel) {
     ZEF::SamplePosition channelEnd = {ZEF::kNoPosition, ZEF::kNoPosition};
     if (data) data->GetChannelEnd(kChannelEnd, &channelEnd);
     end = {channelEnd.sample, channelEnd.record};
@@ -121,10 +121,10 @@ void Doc::Analyze(bool useStoredRange) {
   if (!IsValidBlockPosition(data, start.record, start.sample) || !IsValidEndPosition(data, end.sample, end.record))
     return;
   WaitCursor wait;
-  settings_.rangeStart = start;
-  settings_.rangeEnd = end;
-  settings_.analysisPresent = true;
-  LONG channel = settings_.channel;
+  Settings().rangeStart = start;
+  Settings().rangeEnd = end;
+  Settings().analysisPresent = true;
+  LONG channel = Settings().channel;
   LONGLONG total = CountSamplesInRange(data, channel, start.sample, start.record, end.sample, end.record);
   LONGLONG step = std::max<LONGLONG>(total, 1);
   double processed = 0;
@@ -160,7 +160,7 @@ void Doc::Analyze(bool useStoredRange) {
 }
 
 void Doc::FitClassifierLimits() {
-  ClassifierSettings& box = settings_.classifier;
+  ClassifierSettings& box = Settings().classifier;
   if (!box.classifyAllGood || !detector_->HasCycles()) return;
   const CycleDetector& d = *detector_;
   double rangeD = d.MaxDuration() - d.MinDuration();

@@ -65,7 +65,8 @@ Doc::Doc(IUnknown* creator, IUnknown* creatorObject, ULONG creationValue)
     : KymoChildDocument(creator, creatorObject, creationValue), detector_(std::make_unique<CycleDetector>(*this)) {
   onlineRegistration_ = MVN::COMPtr<ZEF::IOnlineDataRegistration>::Query(DataObject());
   if (onlineRegistration_ && FAILED(onlineRegistration_->Register(this))) onlineRegistration_.Release();
-  settings_.SetDefaults();
+  if (DataObject()) coordinator_ = VSEnums::VSCoordinator::GetOrCreate(DataObject());
+  Settings().SetDefaults();
   CalibrateClockOffset(&lastTableRefresh_);
 }
 
@@ -150,8 +151,8 @@ void Doc::MarkChanged() {
 }
 
 bool Doc::SetClassifierLimit(int side, double duration, double height) {
-  if (sampling_ && settings_.analyzeWhileSampling) return true;
-  ClassifierSettings box = settings_.classifier;
+  if (sampling_ && Settings().analyzeWhileSampling) return true;
+  ClassifierSettings box = Settings().classifier;
   switch (side) {
     case 1: box.boxMinDuration = duration; break;
     case 2: box.boxMaxDuration = duration; break;
@@ -159,12 +160,12 @@ bool Doc::SetClassifierLimit(int side, double duration, double height) {
     case 4: box.boxMaxHeight = height; break;
     default: break;
   }
-  const ClassifierSettings& old = settings_.classifier;
+  const ClassifierSettings& old = Settings().classifier;
   if (box.boxMinDuration == old.boxMinDuration && box.boxMaxDuration == old.boxMaxDuration &&
       box.boxMinHeight == old.boxMinHeight && box.boxMaxHeight == old.boxMaxHeight)
     return true;
-  settings_.classifier = box;
-  settings_.classifier.classifyAllGood = false;
+  Settings().classifier = box;
+  Settings().classifier.classifyAllGood = false;
   MarkChanged();
   Analyze(true);
   return true;
@@ -176,10 +177,11 @@ void Doc::RemoveCycleComments() {
 }
 
 void Doc::ClearResults() {
+  if (coordinator_) coordinator_->Invalidate(VSEnums::VSCoordinator::kAllLists, 0, -1);
   RemoveCycleComments();
-  settings_.rangeStart = {0, 0};
-  settings_.rangeEnd = {0, 0};
-  settings_.analysisPresent = false;
+  Settings().rangeStart = {0, 0};
+  Settings().rangeEnd = {0, 0};
+  Settings().analysisPresent = false;
   detector_->Reset();
   RefreshViews();
 }

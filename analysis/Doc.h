@@ -12,6 +12,7 @@
 #include "analysis/AnalysisSettings.h"
 #include "analysis/CycleDetector.h"
 #include "analysis/TableViewData.h"
+#include "analysis/VSCoordinator.h"
 #include "hostbinding/docview/ZEFDocument.h"
 #include "hostbinding/util/TimeUtils.h"
 
@@ -114,8 +115,10 @@ class Doc : public KymoChildDocument, public ZEF::IOnlineDataSink, public ZEF::I
   HRESULT STDMETHODCALLTYPE GetInterval(ULONG* value) override;
   HRESULT STDMETHODCALLTYPE Slot14(ULONG, ULONG, ULONG, ULONG* out) override;
 
-  AnalysisSettings& Settings() { return settings_; }
-  const AnalysisSettings& Settings() const { return settings_; }
+  // The settings record, held by the data object's result cache that the document shares
+  // with the formula functions (the document's own without a data object).
+  AnalysisSettings& Settings() { return coordinator_ ? coordinator_->Settings() : ownSettings_; }
+  const AnalysisSettings& Settings() const { return coordinator_ ? coordinator_->Settings() : ownSettings_; }
   CycleDetector& Detector() { return *detector_; }
   PersistStreamSettings& Persistence() { return persist_; }
   std::uint32_t CurrentGroup() const { return currentGroup_; }
@@ -185,7 +188,8 @@ class Doc : public KymoChildDocument, public ZEF::IOnlineDataSink, public ZEF::I
   std::unique_ptr<CycleDetector> detector_;
   std::uint32_t currentGroup_ = 0;
   std::array<ViewEntry, kViewSlots> views_{};
-  AnalysisSettings settings_;
+  MVN::COMPtr<VSEnums::VSCoordinator> coordinator_;
+  AnalysisSettings ownSettings_;
   ClockCalibration lastTableRefresh_{};
   MVN::COMPtr<ZEF::IOnlineDataRegistration> onlineRegistration_;
   MVN::COMPtr<ZEF::IHostFileRegistration> fileRegistration_;

@@ -32,8 +32,8 @@ HRESULT STDMETHODCALLTYPE Doc::CheckBeforeStart(BSTR* message, VARIANT_BOOL* all
   return MVN::GuardedCall([&] {
     if (message) *message = nullptr;
     if (allow) *allow = VARIANT_TRUE;
-    if (!settings_.analyzeWhileSampling || !settings_.analysisPresent) return S_OK;
-    if (!(ChannelEnd(ChannelData()) == settings_.rangeEnd)) {
+    if (!Settings().analyzeWhileSampling || !Settings().analysisPresent) return S_OK;
+    if (!(ChannelEnd(ChannelData()) == Settings().rangeEnd)) {
       if (allow) *allow = VARIANT_FALSE;
       if (message) *message = SysAllocString(ModuleString(IDS_ONLINE_GAP).c_str());
     }
@@ -44,9 +44,9 @@ HRESULT STDMETHODCALLTYPE Doc::CheckBeforeStart(BSTR* message, VARIANT_BOOL* all
 HRESULT STDMETHODCALLTYPE Doc::SamplingStarted(ULONG) {
   return MVN::GuardedCall([&] {
     sampling_ = true;
-    if (!settings_.analyzeWhileSampling) return S_OK;
-    if (!settings_.analysisPresent) settings_.rangeStart = settings_.rangeEnd = ChannelEnd(ChannelData());
-    settings_.rangeEnd = kOpenEnd;
+    if (!Settings().analyzeWhileSampling) return S_OK;
+    if (!Settings().analysisPresent) Settings().rangeStart = Settings().rangeEnd = ChannelEnd(ChannelData());
+    Settings().rangeEnd = kOpenEnd;
     std::size_t groups = detector_->GroupCount();
     currentGroup_ = groups ? static_cast<std::uint32_t>(groups - 1) : 0;
     if (VSViewBase* view = View(kAnalysisSlot)) view->Refresh();
@@ -67,16 +67,16 @@ HRESULT STDMETHODCALLTYPE Doc::BlockStarted(ULONG, ULONG, ULONG, ULONG, ULONG a5
       blockAnalysed_ = 0;
       return E_FAIL;
     }
-    if (!blockAnalysed_ || !settings_.analyzeWhileSampling) return S_OK;
-    if (!settings_.analysisPresent) {
-      settings_.rangeStart = {0, blockRecord_};
-      settings_.analysisPresent = true;
+    if (!blockAnalysed_ || !Settings().analyzeWhileSampling) return S_OK;
+    if (!Settings().analysisPresent) {
+      Settings().rangeStart = {0, blockRecord_};
+      Settings().analysisPresent = true;
     }
     double interval = 0;
     data->GetSampleInterval(kRecordBeingSampled, &interval);
     ZEF::HostTime start = {blockStart_, 0};
     MVN::COMPtr<IUnknown> source;
-    data->CreateReader(kRecordSamples, &start, &ZEF::kEndOfData, settings_.channel, 0, source.Out());
+    data->CreateReader(kRecordSamples, &start, &ZEF::kEndOfData, Settings().channel, 0, source.Out());
     StartCycleDetector(blockRecord_, source.get(), interval);
     return S_OK;
   });
@@ -86,7 +86,7 @@ HRESULT STDMETHODCALLTYPE Doc::DataAppended(ULONG samples) {
   return MVN::GuardedCall([&] {
     blockSamples_ += samples;
     samplesSinceCallback_ += samples;
-    if (!blockOpen_ || !settings_.analyzeWhileSampling || !blockAnalysed_) return S_OK;
+    if (!blockOpen_ || !Settings().analyzeWhileSampling || !blockAnalysed_) return S_OK;
     std::size_t cycles = detector_->CycleCount();
     std::size_t groups = detector_->GroupCount();
     moreEvents_ = detector_->ProcessBlock(static_cast<std::int32_t>(blockSamples_));
@@ -120,7 +120,7 @@ HRESULT STDMETHODCALLTYPE Doc::BlockEnded(ULONG, ULONG) {
     DataAppended(0);
     onlineCallback_.Release();
     blockOpen_ = false;
-    if (settings_.analyzeWhileSampling && blockAnalysed_) detector_->Finish();
+    if (Settings().analyzeWhileSampling && blockAnalysed_) detector_->Finish();
     return S_OK;
   });
 }
@@ -128,7 +128,7 @@ HRESULT STDMETHODCALLTYPE Doc::BlockEnded(ULONG, ULONG) {
 HRESULT STDMETHODCALLTYPE Doc::SamplingStopped(ULONG) {
   return MVN::GuardedCall([&] {
     sampling_ = false;
-    if (settings_.analysisPresent && settings_.analyzeWhileSampling) settings_.rangeEnd = ChannelEnd(ChannelData());
+    if (Settings().analysisPresent && Settings().analyzeWhileSampling) Settings().rangeEnd = ChannelEnd(ChannelData());
     return S_OK;
   });
 }

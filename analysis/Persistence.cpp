@@ -77,24 +77,24 @@ void PersistStreamSettings::NotifyChange() {
 void Doc::LoadState(IStream* stream) {
   try {
     MVN::StorageBinIStreamLite in(stream);
-    AnalysisSettings read = settings_;
+    AnalysisSettings read = Settings();
     read.Read(in);
-    settings_ = read;
+    Settings() = read;
     if (read.loadedVersion < kFirstVersionWithTables || read.loadedVersion > kLastVersionWithTables) return;
     if (VSTableViewData* table = GetTableViewData()) table->LoadState(in);
     // The table layout follows; it is read by the table-view manager, which this document
     // does not have yet.
   } catch (...) {
-    settings_.SetDefaults();
+    Settings().SetDefaults();
     WarnDocumentNotLoaded();
   }
 }
 
 HRESULT Doc::SaveState(IStream* stream, BOOL clearDirty) {
   return MVN::GuardedCall([&]() -> HRESULT {
-    SamplePosition keptEnd = settings_.rangeEnd;
-    bool replaceEnd = blockOpen_ && settings_.analyzeWhileSampling;
-    if (replaceEnd) settings_.rangeEnd = {static_cast<std::int32_t>(blockSamples_), blockRecord_};
+    SamplePosition keptEnd = Settings().rangeEnd;
+    bool replaceEnd = blockOpen_ && Settings().analyzeWhileSampling;
+    if (replaceEnd) Settings().rangeEnd = {static_cast<std::int32_t>(blockSamples_), blockRecord_};
     struct RestoreEnd {
       AnalysisSettings& settings;
       SamplePosition end;
@@ -102,9 +102,9 @@ HRESULT Doc::SaveState(IStream* stream, BOOL clearDirty) {
       ~RestoreEnd() {
         if (active) settings.rangeEnd = end;
       }
-    } restore{settings_, keptEnd, replaceEnd};
+    } restore{Settings(), keptEnd, replaceEnd};
     MVN::StorageBinOStreamLite out(stream);
-    settings_.Write(out);
+    Settings().Write(out);
     if (VSTableViewData* table = GetTableViewData()) table->SaveState(out);
     out.Flush();
     HRESULT status = out.GetStatus();

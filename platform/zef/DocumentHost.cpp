@@ -28,11 +28,13 @@ void ReleaseCounted(I*& object) {
 RecordingSite::RecordingSite(CallLog& log, IUnknown* recording)
     : log_(log),
       data_(QueryCounted<ZEF::IHostDataObject>(recording)),
-      channels_(QueryCounted<ZEF::IHostChannelData>(recording)) {}
+      channels_(QueryCounted<ZEF::IHostChannelData>(recording)),
+      children_(QueryCounted<ZEF::IChildDataContainer>(recording)) {}
 
 RecordingSite::~RecordingSite() {
   ReleaseCounted(data_);
   ReleaseCounted(channels_);
+  ReleaseCounted(children_);
 }
 
 // The recording answers every data call.
@@ -127,6 +129,12 @@ HRESULT STDMETHODCALLTYPE RecordingSite::CreateSource(ULONG code, LONG channel, 
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::GetStartTime(LONG sample, LONG record, ZEF::HostTime* time) {
   FORWARD(channels_, GetStartTime(sample, record, time));
+}
+
+HRESULT STDMETHODCALLTYPE RecordingSite::Attach(ZEF::IKymoDataChildData* child) { FORWARD(children_, Attach(child)); }
+HRESULT STDMETHODCALLTYPE RecordingSite::Find(ULONG typeId, ZEF::IKymoDataChildData** out) {
+  if (!children_) return NoObject(reinterpret_cast<IUnknown**>(out));
+  return children_->Find(typeId, out);
 }
 
 #undef FORWARD

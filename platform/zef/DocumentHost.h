@@ -33,10 +33,12 @@ struct HostComment {
   std::wstring text;
 };
 
-// The data object of a module's document: the recording's data object and channel data
-// (every call passed on), the recording's comments and the registered online-data sinks.
+// The data object of a module's document: the recording's data object, channel data and
+// child data (every call passed on), the recording's comments and the registered
+// online-data sinks.
 class RecordingSite
-    : public HostObject<ZEF::IHostDataObject, ZEF::IHostChannelData, ZEF::IOnlineDataRegistration, ZEF::IHostComments> {
+    : public HostObject<ZEF::IHostDataObject, ZEF::IHostChannelData, ZEF::IOnlineDataRegistration, ZEF::IHostComments,
+                        ZEF::IChildDataContainer> {
  public:
   // recording answers IHostDataObject and IHostChannelData.
   RecordingSite(CallLog& log, IUnknown* recording);
@@ -94,6 +96,10 @@ class RecordingSite
   void EndSampling();
   bool IsSampling() const { return sampling_; }
 
+  // IChildDataContainer
+  HRESULT STDMETHODCALLTYPE Attach(ZEF::IKymoDataChildData* child) override;
+  HRESULT STDMETHODCALLTYPE Find(ULONG typeId, ZEF::IKymoDataChildData** out) override;
+
   const std::vector<ZEF::IOnlineDataSink*>& Sinks() const { return sinks_; }
   const std::vector<HostComment>& Comments() const { return comments_; }
   int OpenBatches() const { return batches_; }
@@ -102,6 +108,7 @@ class RecordingSite
   CallLog& log_;
   ZEF::IHostDataObject* data_ = nullptr;      // counted
   ZEF::IHostChannelData* channels_ = nullptr;  // counted
+  ZEF::IChildDataContainer* children_ = nullptr;  // counted
   std::vector<ZEF::IOnlineDataSink*> sinks_;   // not counted
   std::vector<HostComment> comments_;
   int batches_ = 0;

@@ -2,6 +2,7 @@
 // registrations and their revocation, its store in real COM streams, and the analysis walk.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -41,9 +42,11 @@ class GappedRecording : public ZefStandIn::HostRecording {
 // A module document over a recording of three records, created as the host creates it.
 class OpenDocument {
  public:
-  explicit OpenDocument(LONG emptyRecord = -1) {
+  explicit OpenDocument(LONG emptyRecord = -1) : OpenDocument(new GappedRecording({1000, 1000, 1000}, emptyRecord)) {}
+  // A document over the recording (taken over).
+  explicit OpenDocument(ZefStandIn::HostRecording* recording) {
     ZefStandIn::ZefHost& host = HostFixture::Host();
-    recording_ = new GappedRecording({1000, 1000, 1000}, emptyRecord);
+    recording_ = recording;
     recording_->AddRef();
     view_ = new ZefStandIn::HostView;
     view_->AddRef();
@@ -116,7 +119,7 @@ class OpenDocument {
   ZefStandIn::HostFileDocument* file_;
 
  private:
-  GappedRecording* recording_;
+  ZefStandIn::HostRecording* recording_;
   Vasora::VasoraDocumentClass* classObject_;
   ZEF::ICustomDocument* custom_ = nullptr;
 };
@@ -353,9 +356,9 @@ TEST_F(DocumentTest, ACancelledRunLeavesNothing) {
   HostFixture::Host().progress().CancelAtReport(1);
   open.doc->Analyze(false);
   HostFixture::Host().progress().CancelAtReport(0);
-  // Without sources nothing reports progress, so the run is not cancelled and keeps its range.
-  EXPECT_TRUE(open.doc->Settings().analysisPresent);
-  EXPECT_EQ(open.doc->Settings().rangeEnd, (Vasora::SamplePosition{1000, 2}));
+  // The first record's report cancels: the range and the analysis-present flag are gone.
+  EXPECT_FALSE(open.doc->Settings().analysisPresent);
+  EXPECT_EQ(open.doc->Settings().rangeEnd, (Vasora::SamplePosition{0, 0}));
 }
 
 TEST_F(DocumentTest, TheOnlineSinkRefusesSamplingThatWouldLeaveAGapAfterTheAnalysedData) {
@@ -604,6 +607,164 @@ TEST_F(DocumentTest, SavingWhileABlockIsRecordedStoresTheEndReachedSoFar) {
   ASSERT_NE(reader.doc, nullptr);
   ASSERT_EQ(reader.Load(bytes), S_OK);
   EXPECT_EQ(reader.doc->Settings().rangeEnd, (Vasora::SamplePosition{300, 0}));
+}
+
+}  // namespace
+
+#include "analysis/CalcEnumNumericParamsClass.h"
+#include "analysis/FunctionCatalogue.h"
+#include "analysis/VSAlign.h"
+#include "analysis/VSRegion.h"
+#include "hostbinding/framework/ClassObjectList.h"
+#include "tests/support/SyntheticPressure.h"
+
+namespace {
+
+// The module's functions of the detection formula, as the module registers them.
+CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAlign> alignClass(Vasora::kAlignInfo);
+CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSRegion> regionClass(Vasora::kRegionInfo);
+
+void RegisterDetectionFunctions() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  HostFixture::Host();
+  RegisterLinkedClassObjects();
+}
+
+constexpr double kRecordingRate = 1000.0;  // Hz
+constexpr double kRecordSeconds = 12.0;
+
+// Three records of synthetic left-ventricular pressure at 1 kHz, each starting with a beat's
+// onset; the beats' peaks are known.
+ZefStandIn::HostRecording* SyntheticRecording(const Synthetic::VentricularShape& shape, int records) {
+  RegisterDetectionFunctions();
+  ZefStandIn::Rec::RecordingData data;
+  data.channels.push_back({"LVP", "mmHg"});
+  Synthetic::VentricularWaveform waveform(shape);
+  for (int r = 0; r < records; ++r) {
+    ZefStandIn::Rec::Record record;
+    record.sampleInterval = 1.0 / kRecordingRate;
+    record.startTime = r * (kRecordSeconds + 60.0);
+    record.samples.push_back(Synthetic::Sample(waveform, kRecordingRate, 0.0, kRecordSeconds));
+    data.records.push_back(std::move(record));
+  }
+  return new ZefStandIn::HostRecording(std::move(data));
+}
+
+TEST_F(DocumentTest, AnalysingTheWholeChannelFindsTheKnownBeatsOfEveryRecord) {
+  Synthetic::VentricularShape shape;
+  OpenDocument open(SyntheticRecording(shape, 3));
+  ASSERT_NE(open.doc, nullptr);
+  Vasora::AnalysisSettings& s = open.doc->Settings();
+  s.wholeChannel = true;
+  s.cyclesToAverage = 2;
+  s.classifier.classifyAllGood = true;
+  open.doc->Analyze(false);
+  const Vasora::CycleDetector& detector = open.doc->Detector();
+  double period = 60.0 / shape.heartRate;
+  int beats = static_cast<int>(floor((kRecordSeconds - shape.riseTime) / period)) + 1;
+  ASSERT_GT(detector.CycleCount(), 0u);
+  // Every cycle formed from a pair of beats lasts one period.
+  for (std::size_t i = 0; i < detector.CycleCount(); ++i) {
+    if (detector.Colours()[i] == Vasora::kCycleUnused) continue;
+    EXPECT_NEAR(detector.Durations()[i], period, 0.002) << i;
+  }
+  ASSERT_EQ(detector.GroupsPerRecord().size(), 3u);
+  EXPECT_EQ(detector.GroupsPerRecord()[0], detector.GroupsPerRecord()[2]);
+  EXPECT_EQ(detector.CycleCount() % 3, 0u);
+  std::size_t perRecord = detector.CycleCount() / 3;
+  // Every beat but the last, whose cycle the record's end cuts off, gives an alignment event;
+  // each event a cycle.
+  EXPECT_EQ(static_cast<int>(perRecord), beats - 1);
+  // Groups of two from the second cycle of each record on.
+  EXPECT_EQ(detector.GroupsPerRecord()[0], (perRecord - 2) / 2);
+  for (std::size_t g = 0; g < detector.GroupCount(); ++g)
+    EXPECT_EQ(detector.GetGroup(g).recordGroup, static_cast<std::int32_t>(g % detector.GroupsPerRecord()[0]));
+  // The classifier box fits around the cycles.
+  EXPECT_LT(s.classifier.boxMinDuration, period);
+  EXPECT_GT(s.classifier.boxMaxDuration, period);
+}
+
+TEST_F(DocumentTest, ASelectionAnalysesOnlyItsPartOfTheRecording) {
+  Synthetic::VentricularShape shape;
+  OpenDocument whole(SyntheticRecording(shape, 3));
+  ASSERT_NE(whole.doc, nullptr);
+  whole.doc->Settings().wholeChannel = true;
+  whole.doc->Analyze(false);
+  std::size_t all = whole.doc->Detector().CycleCount();
+
+  OpenDocument part(SyntheticRecording(shape, 3));
+  ASSERT_NE(part.doc, nullptr);
+  part.doc->Settings().wholeChannel = false;
+  part.view_->Select({0, 1}, {12000, 1});  // the middle record
+  part.doc->Analyze(false);
+  EXPECT_EQ(part.doc->Detector().CycleCount() * 3, all);
+  EXPECT_EQ(part.doc->Detector().GroupsPerRecord().size(), 2u);
+  EXPECT_EQ(part.doc->Detector().GroupsPerRecord()[0], 0u);
+}
+
+TEST_F(DocumentTest, CycleMarkersWriteOneCommentPerCycleAndClearingRemovesThem) {
+  Synthetic::VentricularShape shape;
+  OpenDocument open(SyntheticRecording(shape, 1));
+  ASSERT_NE(open.doc, nullptr);
+  open.doc->Settings().wholeChannel = true;
+  open.doc->Settings().showCycleMarkers = true;
+  open.doc->Analyze(false);
+  std::size_t cycles = open.doc->Detector().CycleCount();
+  ASSERT_GT(cycles, 2u);
+  const std::vector<ZefStandIn::HostComment>& comments = open.site_->Comments();
+  ASSERT_EQ(comments.size(), cycles);
+  EXPECT_EQ(open.site_->OpenBatches(), 0);
+  EXPECT_EQ(comments[2].text.compare(0, 13, L"VS: Cycle 3; "), 0) << comments[2].text;
+  EXPECT_NE(comments[0].text.find(L"; Unused"), std::wstring::npos);
+  EXPECT_EQ(comments[0].color, 0x808080u);
+  EXPECT_EQ(comments.back().color, 0x808080u);
+  open.doc->ClearResults();
+  EXPECT_TRUE(open.site_->Comments().empty());
+  EXPECT_EQ(open.doc->Detector().CycleCount(), 0u);
+}
+
+TEST_F(DocumentTest, ACancelledRunDiscardsWhatItFound) {
+  Synthetic::VentricularShape shape;
+  OpenDocument open(SyntheticRecording(shape, 3));
+  ASSERT_NE(open.doc, nullptr);
+  open.doc->Settings().wholeChannel = true;
+  HostFixture::Host().progress().CancelAtReport(2);
+  open.doc->Analyze(false);
+  HostFixture::Host().progress().CancelAtReport(0);
+  EXPECT_EQ(open.doc->Detector().CycleCount(), 0u);
+  EXPECT_FALSE(open.doc->Settings().analysisPresent);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentTest, OnlineAnalysisOfAPlayedBackRecordingFindsTheCyclesOfTheOfflineRun) {
+  Synthetic::VentricularShape shape;
+  OpenDocument offline(SyntheticRecording(shape, 3));
+  ASSERT_NE(offline.doc, nullptr);
+  offline.doc->Settings().wholeChannel = true;
+  offline.doc->Settings().cyclesToAverage = 3;
+  offline.doc->Analyze(false);
+  const Vasora::CycleDetector& expected = offline.doc->Detector();
+  ASSERT_GT(expected.CycleCount(), 0u);
+
+  OpenDocument online(SyntheticRecording(shape, 3));
+  ASSERT_NE(online.doc, nullptr);
+  online.doc->Settings().analyzeWhileSampling = true;
+  online.doc->Settings().analysisPresent = false;
+  online.doc->Settings().cyclesToAverage = 3;
+  ASSERT_EQ(ZefStandIn::PlayRecording(*online.site_, 200), L"");
+  const Vasora::CycleDetector& found = online.doc->Detector();
+  ASSERT_EQ(found.CycleCount(), expected.CycleCount());
+  EXPECT_EQ(found.GroupCount(), expected.GroupCount());
+  for (std::size_t i = 0; i < found.CycleCount(); ++i) {
+    EXPECT_FLOAT_EQ(found.Durations()[i], expected.Durations()[i]) << i;
+    EXPECT_FLOAT_EQ(found.Heights()[i], expected.Heights()[i]) << i;
+    EXPECT_EQ(found.Colours()[i], expected.Colours()[i]) << i;
+  }
 }
 
 }  // namespace
