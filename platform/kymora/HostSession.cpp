@@ -73,6 +73,28 @@ void HostSession::BindViewClasses() {
   }
 }
 
+void HostSession::OpenAndCloseDocuments(IUnknown* hostDocument) {
+  for (IUnknown* classObject : host_.framework().ClassObjects()) {
+    ZEF::ICustomDocClass* documentClass = nullptr;
+    if (FAILED(classObject->QueryInterface(IID_ICustomDocClass, reinterpret_cast<void**>(&documentClass))) ||
+        !documentClass)
+      continue;
+    ZEF::ICustomDocument* document = nullptr;
+    HRESULT created = documentClass->CreateDocument(hostDocument, nullptr, 0, &document, 0);
+    host_.log().Add(L"host.create-document", ZefStandIn::HexText(static_cast<ULONG>(created)));
+    documentClass->Release();
+    if (!document) continue;
+    ZEF::ICustomDocument2* full = nullptr;
+    if (SUCCEEDED(document->QueryInterface(IID_ICustomDocument2, reinterpret_cast<void**>(&full))) && full) {
+      HRESULT detached = full->Detach();
+      host_.log().Add(L"host.detach-document", ZefStandIn::HexText(static_cast<ULONG>(detached)));
+      full->Release();
+    }
+    ULONG left = document->Release();
+    host_.log().Add(L"host.released-document", std::to_wstring(left));
+  }
+}
+
 int HostSession::RunSelfTests() {
   int failed = 0;
   for (const auto& result : host_.unitTests().RunAll())

@@ -122,3 +122,26 @@ TEST(KymoraStartup, TheEntryPointRegistersDocumentAndViewClassesBetweenCalculati
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KymoraStartup, TheHostProgramCreatesTheModulesDocumentWhichRevokesItsSinkWhenItLeaves) {
+  using ChildProcess::BuildPath;
+  ChildProcess::Result result =
+      ChildProcess::Run(BuildPath(KYMORA_EXE), L"--document \"" + BuildPath(VASORA_DLL) + L"\"");
+  ASSERT_EQ(result.exitCode, 0u);
+  const std::vector<std::wstring>& lines = result.lines;
+  int created = IndexOf(lines, L"host.create-document 0x00000000");
+  int registered = IndexOf(lines, L"data.register-sink ");
+  int unregistered = IndexOf(lines, L"data.unregister-sink ");
+  int detached = IndexOf(lines, L"host.detach-document 0x00000000");
+  int released = IndexOf(lines, L"host.released-document 0");
+  ASSERT_GE(created, 0);
+  EXPECT_LT(registered, created);  // while the document is made
+  EXPECT_GT(unregistered, created);
+  EXPECT_LT(unregistered, detached);  // revoked when it leaves its host document
+  EXPECT_GT(released, detached);      // and the host's release is the last
+  EXPECT_GE(IndexOf(lines, L"host.sinks-left 0"), 0);
+}
+
+}  // namespace
