@@ -131,7 +131,12 @@ HRESULT STDMETHODCALLTYPE RecordingSite::GetStartTime(LONG sample, LONG record, 
   FORWARD(channels_, GetStartTime(sample, record, time));
 }
 
-HRESULT STDMETHODCALLTYPE RecordingSite::Attach(ZEF::IKymoDataChildData* child) { FORWARD(children_, Attach(child)); }
+HRESULT STDMETHODCALLTYPE RecordingSite::Attach(ZEF::IKymoDataChildData* child) {
+  if (!children_) return E_NOTIMPL;
+  HRESULT result = children_->Attach(child);
+  if (SUCCEEDED(result)) attached_.push_back(child);
+  return result;
+}
 HRESULT STDMETHODCALLTYPE RecordingSite::Find(ULONG typeId, ZEF::IKymoDataChildData** out) {
   if (!children_) return NoObject(reinterpret_cast<IUnknown**>(out));
   return children_->Find(typeId, out);
@@ -152,7 +157,10 @@ void RecordingSite::StartBlock(LONG record) {
   appended_ = 0;
 }
 
-void RecordingSite::Append(LONG samples) { appended_ += samples; }
+void RecordingSite::Append(LONG samples) {
+  appended_ += samples;
+  for (ZEF::IKymoDataChildData* child : attached_) child->InvalidateFrom(0, 0, 0, 0, 0, blockRecord_, blockRecord_ + 1);
+}
 
 void RecordingSite::EndSampling() { sampling_ = false; }
 

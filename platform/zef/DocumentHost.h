@@ -10,6 +10,9 @@
 // - Sinks and persistence objects are registered without a reference (the module owns them):
 //   their owner revokes them before it goes (IOnlineDataRegistration op 4,
 //   IHostFileRegistration op 8). The host calls only what is registered.
+// - While the host samples, the child data of the data object hear before every append that
+//   the record being sampled changed (op 5 with that record), so no cached result of the
+//   growing record outlives its growth.
 // - The progress indicator cancels when its report number reaches the count a test sets.
 #include <memory>
 #include <string>
@@ -92,6 +95,8 @@ class RecordingSite
   // far and the samples appended to the one being sampled.
   void BeginSampling();
   void StartBlock(LONG record);
+  // Appends to the record being sampled and tells the child data attached through this data
+  // object that the record changed (their results of it are stale).
   void Append(LONG samples);
   void EndSampling();
   bool IsSampling() const { return sampling_; }
@@ -109,6 +114,7 @@ class RecordingSite
   ZEF::IHostDataObject* data_ = nullptr;      // counted
   ZEF::IHostChannelData* channels_ = nullptr;  // counted
   ZEF::IChildDataContainer* children_ = nullptr;  // counted
+  std::vector<ZEF::IKymoDataChildData*> attached_;  // not counted: the recording holds them
   std::vector<ZEF::IOnlineDataSink*> sinks_;   // not counted
   std::vector<HostComment> comments_;
   int batches_ = 0;

@@ -768,3 +768,43 @@ TEST_F(DocumentTest, OnlineAnalysisOfAPlayedBackRecordingFindsTheCyclesOfTheOffl
 }
 
 }  // namespace
+
+namespace {
+
+// Child data that records what the host tells it.
+class ChildSpy : public ZefStandIn::HostObject<ZEF::IKymoDataChildData> {
+ public:
+  std::vector<std::pair<LONG, LONG>> invalidated;
+  HRESULT STDMETHODCALLTYPE GetTypeId(ULONG* id) override {
+    *id = 0x7FFF0000;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE CreateNew(ULONG, ULONG, ULONG, ULONG, ULONG, IUnknown*,
+                                      ZEF::IKymoDataChildData** out) override {
+    *out = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE InvalidateFrom(ULONG, ULONG, ULONG, ULONG, ULONG, LONG first, LONG end) override {
+    invalidated.push_back({first, end});
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE RecordsChanged(ULONG, LONG, LONG) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE ChannelRecordsChanged(ULONG, ULONG, LONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, LONG,
+                                                  LONG) override {
+    return S_OK;
+  }
+};
+
+TEST_F(DocumentTest, WhileSamplingTheCachedResultsOfTheGrowingRecordAreDroppedAtEveryAppend) {
+  ChildSpy spy;  // outlives the recording, which holds it
+  spy.AddRef();
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  ASSERT_EQ(open.site_->Attach(&spy), S_OK);
+  ZefStandIn::PlayRecording(*open.site_, 500);
+  // Two appends of 500 samples to each of the three records, each record its own.
+  std::vector<std::pair<LONG, LONG>> expected = {{0, 1}, {0, 1}, {1, 2}, {1, 2}, {2, 3}, {2, 3}};
+  EXPECT_EQ(spy.invalidated, expected);
+}
+
+}  // namespace
