@@ -220,3 +220,58 @@ TEST(CycleDetector, WithoutACalculationNothingHappens) {
 }
 
 }  // namespace
+
+namespace {
+
+Vasora::AlignmentEvent EventAt(std::int32_t sample, double height) {
+  Vasora::AlignmentEvent e{};
+  e.sample = sample;
+  e.height = height;
+  e.rangeStart = sample;
+  e.rangeEnd = sample + 800;
+  e.peakValue = static_cast<float>(height);
+  return e;
+}
+
+TEST(ClassifierBox, OneCycleGivesABoxOfTwelvePercentOfItsValuesAroundIt) {
+  DocumentWithoutHost fixture;
+  Vasora::AnalysisSettings& s = fixture.doc->Settings();
+  s.classifier.classifyAllGood = true;
+  fixture.RunRecord(0, {EventAt(0, 100.0), EventAt(800, 100.0)}, 2000);
+  fixture.doc->FitClassifierLimits();
+  EXPECT_NEAR(s.classifier.boxMinDuration, 0.752, 1e-6);
+  EXPECT_NEAR(s.classifier.boxMaxDuration, 0.848, 1e-6);
+  EXPECT_NEAR(s.classifier.boxMinHeight, 94.0, 1e-6);
+  EXPECT_NEAR(s.classifier.boxMaxHeight, 106.0, 1e-6);
+  EXPECT_EQ(fixture.doc->Persistence().IsDirty(), S_OK);
+}
+
+TEST(ClassifierBox, ADraggedSideChangesOnlyItsLimitAndTheSameValueChangesNothing) {
+  struct Case {
+    int side;
+    double duration, height;
+    double expected[4];  // min and max duration, min and max height
+    bool changed;
+  };
+  const Case cases[] = {
+      {1, 0.3, 50, {0.3, 2.0, 10, 200}, true},  {2, 1.5, 50, {0.1, 1.5, 10, 200}, true},
+      {3, 0.3, 50, {0.1, 2.0, 50, 200}, true},  {4, 0.3, 150, {0.1, 2.0, 10, 150}, true},
+      {1, 0.1, 50, {0.1, 2.0, 10, 200}, false}, {0, 0.3, 50, {0.1, 2.0, 10, 200}, false},
+      {5, 0.3, 50, {0.1, 2.0, 10, 200}, false},
+  };
+  for (const Case& c : cases) {
+    DocumentWithoutHost fixture;
+    Vasora::ClassifierSettings& box = fixture.doc->Settings().classifier;
+    box = {true, 0.1, 2.0, 10, 200, 0, 1, 0, 1};
+    EXPECT_TRUE(fixture.doc->SetClassifierLimit(c.side, c.duration, c.height));
+    EXPECT_DOUBLE_EQ(box.boxMinDuration, c.expected[0]) << c.side;
+    EXPECT_DOUBLE_EQ(box.boxMaxDuration, c.expected[1]) << c.side;
+    EXPECT_DOUBLE_EQ(box.boxMinHeight, c.expected[2]) << c.side;
+    EXPECT_DOUBLE_EQ(box.boxMaxHeight, c.expected[3]) << c.side;
+    // A change ends classify-all-as-good and marks the document changed.
+    EXPECT_EQ(box.classifyAllGood, !c.changed) << c.side;
+    EXPECT_EQ(fixture.doc->Persistence().IsDirty(), c.changed ? S_OK : S_FALSE) << c.side;
+  }
+}
+
+}  // namespace
