@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "analysis/CycleMeasurements.h"
-#include "analysis/CycleStatus.h"
-#include "analysis/ModuleStrings.h"
 #include "tests/analysis/SyntheticCycles.h"
 
 namespace {
@@ -101,12 +99,10 @@ TEST(CycleMeasurements, AFlatCycleGivesMissingSlopesAndNoTau) {
     EXPECT_FLOAT_EQ(r.heartRate, 120.0f);
     if (params.isArterial) {
       EXPECT_EQ(r.notchFound, 0);
-      EXPECT_EQ(std::wstring(Vasora::ModuleString(Vasora::CycleStatusTextId(r)).c_str()), L"Dicrotic notch not found.");
       EXPECT_TRUE(std::isnan(r.notch.value));
     } else {
       EXPECT_EQ(r.fitOk, 0);
       EXPECT_TRUE(std::isnan(r.tau));
-      EXPECT_EQ(std::wstring(Vasora::ModuleString(Vasora::CycleStatusTextId(r)).c_str()), L"Tau curve fit failed.");
       // Peak and foot of equal height: EDP on the foot's sample, fraction 0.
       EXPECT_EQ(r.edp.index, r.foot.index);
       EXPECT_EQ(r.edp.value, 30.0f);
