@@ -2,6 +2,7 @@
 // refinement, the output selection and the event placement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -220,6 +221,91 @@ TEST(CycleMeasurements, TheNotchPressureIsThatOfTheNotchSample) {
   EXPECT_LT(r.notch.fraction, 0.0f);
   EXPECT_EQ(r.notch.index, 20 - 10);
   EXPECT_EQ(r.notch.value, 50.0f);
+}
+
+TEST(CycleMeasurements, TheNotchSearchStartsOnceThePressureHasFallenAFifthOfThePulse) {
+  // A dip and rise high on the fall (above 100 - 0.2 x 100 = 80) would pass the height test,
+  // but lies before the search starts: the notch is the one at index 20.
+  std::vector<float> v = ArterialCycle(8.0f);
+  v[11] = 90.0f;
+  v[12] = 84.0f;
+  v[13] = 91.0f;  // a rise of 7 over the threshold of 5
+  v[14] = 80.0f;  // the first sample at the search level
+  const CycleRecord r = Vasora::MeasureCycle(Arterial(), kDt, Group(v, 10), nullptr);
+  ASSERT_EQ(r.notchFound, 1);
+  EXPECT_EQ(r.notch.index, 20 - 10);
+  EXPECT_EQ(r.notch.value, 50.0f);
+}
+
+// An ECG whose trigger (its maximum, or minimum) lies at one absolute sample, in a record
+// that starts at recordStart.
+class ScriptedEcg : public Vasora::SampleSource {
+ public:
+  ScriptedEcg(std::int32_t trigger, std::int32_t recordStart = 0) : trigger_(trigger), recordStart_(recordStart) {}
+  Vasora::SampleRun Read(std::int32_t first, std::int32_t end) override {
+    Vasora::SampleRun run;
+    run.first = std::max(first, recordStart_);
+    for (std::int32_t i = run.first; i < end; ++i) run.samples.push_back(i == trigger_ ? 1.0f : 0.0f);
+    return run;
+  }
+
+ private:
+  std::int32_t trigger_, recordStart_;
+};
+
+// The triangle cycle of one used cycle whose alignment point lies at kReference + fraction,
+// with its ECG read from the previous cycle's minimum to this cycle's peak.
+AveragedCycle TriangleWithEcgWindow(float fraction) {
+  AveragedCycle group = Group(Triangle(), 25);
+  group.events[0].minimumSample = kReference - 100;
+  group.events[0].rangeEnd = kReference - 5;
+  group.events[1].fraction = fraction;
+  return group;
+}
+
+struct EcgTime {
+  std::int32_t trigger;  // relative to kReference
+  float fraction;        // of the alignment point
+  std::int32_t edpIndex;
+};
+
+class EcgEdpIndex : public ::testing::TestWithParam<EcgTime> {};
+
+// The mean trigger time t (cycle-relative samples) gives the EDP at trunc(t - 0.5).
+TEST_P(EcgEdpIndex, IsTheTriggerTimeLessAHalfTruncated) {
+  const EcgTime& c = GetParam();
+  AnalysisParams params = Ventricular();
+  params.ecgMode = Vasora::kEcgMaximum;
+  ScriptedEcg ecg(kReference + c.trigger);
+  const AveragedCycle group = TriangleWithEcgWindow(c.fraction);
+  const CycleRecord r = Vasora::MeasureCycle(params, kDt, group, &ecg);
+  EXPECT_EQ(r.edp.index, c.edpIndex);
+  EXPECT_EQ(r.edp.value, group.samples[c.edpIndex + 25]);
+  EXPECT_EQ(r.edp.fraction, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, EcgEdpIndex,
+                         ::testing::Values(EcgTime{-8, 0.4f, -8},    // t = -8.4: trunc(-8.9)
+                                           EcgTime{-8, -0.4f, -8},   // t = -7.6: trunc(-8.1)
+                                           EcgTime{-9, -0.6f, -8},   // t = -8.4
+                                           EcgTime{-9, 0.1f, -9},    // t = -9.1: trunc(-9.6)
+                                           EcgTime{-9, -0.5f, -9}),  // t = -8.5: trunc(-9.0)
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(EcgEndDiastoleFallback, ATriggerAfterThePeakPutsTheEdpAtTheFoot) {
+  AnalysisParams params = Ventricular();
+  params.ecgMode = Vasora::kEcgMaximum;
+  AveragedCycle group = TriangleWithEcgWindow(0.0f);
+  group.events[0].rangeEnd = kReference;  // a window reaching past the peak
+  const CycleRecord byPressure = Vasora::MeasureCycle(Ventricular(), kDt, group, nullptr);
+  // The peak lies at cycle-relative -5; a trigger at -2 comes after it.
+  ScriptedEcg late(kReference - 2);
+  const CycleRecord r = Vasora::MeasureCycle(params, kDt, group, &late);
+  const double footTime = r.foot.index + double{r.foot.fraction};
+  EXPECT_EQ(r.foot.index, byPressure.foot.index);
+  EXPECT_EQ(r.edp.index, static_cast<std::int32_t>(std::trunc(footTime - 0.5)));
+  EXPECT_EQ(r.edp.value, group.samples[r.edp.index + 25]);
+  EXPECT_EQ(r.edp.fraction, 0.0f);
 }
 
 // A record with a distinct value in every measurement, as MeasureCycle leaves it.
