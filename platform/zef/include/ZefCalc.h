@@ -14,6 +14,14 @@
 //   first and the bottom second.
 // - A channel calculation over no selection uses the range {0x7FFFFFFF, 0} .. {0, 0}; the
 //   host takes it as the whole channel.
+// - ICalcEnum::Clone takes only the out pointer: a copy is never aggregated (an aggregated
+//   function's Clone gives a plain copy of it). The engine never clones a function; it
+//   clones channel readers (IEnumFloatEx::Clone) for each occurrence of a channel.
+// - The parameter text a function's Load receives: its numeric arguments in order, written
+//   in the classic locale with round-trip precision and separated by blanks; when the
+//   function's first kind word (ICalcNumericParamsFuncClass::GetFunctionInfo) has the bit
+//   kKindSampleChannel, the text starts with the index of the name the formula used (-1 the
+//   main name, 0 its other name). The engine never rebuilds a function from Save's text.
 #include <cstddef>
 
 #include "platform/zef/include/ZefDocView.h"
@@ -96,10 +104,23 @@ struct IEventObject : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Clone(IEventObject** out) = 0;                    // 5
 };
 
+// One record of an event-object output: the event's position and the object, of which the
+// receiver owns one reference. 12 bytes on 32-bit targets, 16 on 64-bit ones (the pointer is
+// aligned): take the size from sizeof, never from a constant.
+struct EventObjectRecord {
+  LONG sample;
+  float fraction;
+  IEventObject* object;
+};
+static_assert(offsetof(EventObjectRecord, fraction) == 4, "fraction after the sample");
+static_assert(offsetof(EventObjectRecord, object) == 8, "the object after the fraction");
+static_assert(sizeof(EventObjectRecord) == (sizeof(void*) == 8 ? 16 : 12), "12 bytes on i686, 16 on x86_64");
+
 // Events as object records.
 struct IEnumEventObjectEx : IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE Next(ULONG maxCount, LONG endPosition, void* records, ULONG* count,
-                                         LONG* nextPosition) = 0;                        // 3
+  // 3: at most maxCount records (EventObjectRecord) before endPosition.
+  virtual HRESULT STDMETHODCALLTYPE Next(ULONG maxCount, LONG endPosition, EventObjectRecord* records, ULONG* count,
+                                         LONG* nextPosition) = 0;
   virtual HRESULT STDMETHODCALLTYPE Seek(LONG direction, LONG position, LONG rangeStart, LONG rangeEnd) = 0;  // 4
   virtual HRESULT STDMETHODCALLTYPE GetPosition(LONG* position) = 0;                  // 5
   virtual HRESULT STDMETHODCALLTYPE Skip(LONG count, LONG* skipped) = 0;              // 6

@@ -123,7 +123,10 @@ TEST(SlotOrder, HostDocumentAndData) {
   EXPECT_SLOT(IHostObjectSource::GetObjectById, 25);
   EXPECT_SLOT(IHostTraceView::ScrollTo, 4);
   EXPECT_SLOT(IHostDataReader::Read, 8);
+  EXPECT_SLOT(ICalcHostContext::GetDataObject, 3);
   EXPECT_SLOT(IHostDataObject::GetBlockStart, 3);
+  EXPECT_SLOT(IHostDataObject::GetRecordStartTime, 5);
+  EXPECT_SLOT(IHostDataObject::TimeToSample, 6);
   EXPECT_SLOT(IHostDataObject::GetCalculationContext, 16);
   EXPECT_SLOT(IHostDataObject::GetSampleInterval, 19);
   EXPECT_SLOT(IHostDataObject::GetUnitObject, 43);
@@ -142,6 +145,9 @@ TEST(SlotOrder, HostDocumentAndData) {
   EXPECT_SLOT(IHostChannelInfo::GetChannelTitle, 3);
   EXPECT_SLOT(IChannelDependencies::GetDependents, 17);
   EXPECT_SLOT(IHostComments::RemoveTagged, 5);
+  EXPECT_SLOT(IHostComments::RemoveGenerated, 6);
+  EXPECT_SLOT(IHostComments::RemoveGeneratedInRecords, 7);
+  EXPECT_SLOT(IHostComments::EnumerateTagged, 8);
   EXPECT_SLOT(IHostComments::AddComment, 11);
   EXPECT_SLOT(IProgressIndicator::SetText, 5);
   EXPECT_SLOT(IProgressService::CreateIndicator, 7);
