@@ -10,6 +10,7 @@
 #include "analysis/VSAnalysis.h"
 #include "analysis/VSAverage.h"
 #include "analysis/VSRegion.h"
+#include "analysis/VSShowAverage.h"
 #include "hostbinding/messages/MessageClass.h"
 #include "hostbinding/framework/ModuleGuids.h"
 
@@ -18,6 +19,7 @@ namespace {
 // The formula functions' class objects, registered in the reverse of this order.
 CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAlign> alignClass(Vasora::kAlignInfo);
 CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAverage> averageClass(Vasora::kAverageInfo);
+CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSShowAverage> showAverageClass(Vasora::kShowAverageInfo);
 CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSRegion> regionClass(Vasora::kRegionInfo);
 CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAnalysis> analysisClass(Vasora::kAnalysisInfo);
 
