@@ -92,6 +92,7 @@ TEST(SlotOrder, CalculationEngine) {
   EXPECT_SLOT(IEnumEventObjectEx::GetTimebase, 9);
   EXPECT_SLOT(IEnumFloatEx::GetTimebase, 7);
   EXPECT_SLOT(IEnumFloatEx::Clone, 9);
+  EXPECT_SLOT(IMVNSetCalcVariables::SetVariables, 3);
   EXPECT_SLOT(ICalcEnumClass2::CreateAggregated, 12);
   EXPECT_SLOT(ICalcNumericParamsFuncClass::AcceptsSourceKind, 7);
   EXPECT_SLOT(IPersistClassObject::CreateFromStream, 8);
