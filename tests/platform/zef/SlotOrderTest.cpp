@@ -83,6 +83,23 @@ TEST(SlotOrder, AutomationDocumentsAndViews) {
   EXPECT_SLOT(ITableViewManager::ExportCsv, 17);
 }
 
+TEST(SlotOrder, TableViewInterfaces) {
+  EXPECT_SLOT(ITableViewManager::Create, 3);
+  EXPECT_SLOT(ITableViewManager::Reserved, 14);
+  EXPECT_SLOT(ITableViewMgrInternal::MoveColumn, 3);
+  EXPECT_SLOT(ITableViewMgrInternal::SetColumnWidth, 5);
+  EXPECT_SLOT(ITableDataManager::GetCellText, 3);
+  EXPECT_SLOT(ITableDataManager::GetTableTitle, 7);
+  EXPECT_SLOT(ITableStoredRowInfo::GetRowCount, 3);
+  EXPECT_SLOT(ITableUserActionHandler::SelectionChanged, 3);
+  EXPECT_SLOT(ITableUserActionHandler::CellAction, 6);
+  EXPECT_SLOT(ITableUserActionHandler::ShowLatestToggled, 7);
+  EXPECT_SLOT(IColumnTitleInfo::GetColumnTitle, 13);
+  EXPECT_SLOT(IColumnTitleInfo::GetColumnUnits, 14);
+  EXPECT_SLOT(ITableRowMenuProvider::GetEntryCount, 3);
+  EXPECT_SLOT(ITableRowMenuProvider::GetEntryText, 4);
+}
+
 TEST(SlotOrder, CalculationEngine) {
   EXPECT_SLOT(ICalcEnum::Setup, 8);
   EXPECT_SLOT(ICalcEnum::GetTimebase, 17);
