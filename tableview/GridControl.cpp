@@ -7,6 +7,7 @@
 #include "tableview/GridEvents.h"
 #include "tableview/GridPane.h"
 #include "tableview/GridScrollBars.h"
+#include "tableview/TableRenderer.h"
 
 // The binary this code is linked into.
 extern "C" IMAGE_DOS_HEADER __ImageBase;
@@ -28,16 +29,7 @@ std::unique_ptr<ScaledGuiFont> ScreenFont() {
 // A square of the frame: button face with a raised one-pixel edge inside it.
 void DrawRaisedSquare(OWL::TDC& dc, const OWL::TRect& square) {
   dc.FillRect(square, OWL::TBrush(OWL::TColor::Sys(COLOR_BTNFACE)));
-  OWL::TPen light(OWL::TColor::Sys(COLOR_BTNHIGHLIGHT));
-  OWL::TPen shadow(OWL::TColor::Sys(COLOR_BTNSHADOW));
-  dc.SelectObject(light);
-  dc.MoveTo(square.left, square.bottom - 1);
-  dc.LineTo(square.left, square.top);
-  dc.LineTo(square.right - 1, square.top);
-  dc.SelectObject(shadow);
-  dc.LineTo(square.right - 1, square.bottom - 1);
-  dc.LineTo(square.left, square.bottom - 1);
-  dc.RestorePen();
+  TVF::DrawRaisedEdge(dc, square.left, square.top, square.right - 1, square.bottom - 1);
 }
 
 }  // namespace
