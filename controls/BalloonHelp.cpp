@@ -271,7 +271,8 @@ void CBalloonHelp::OnHookEvent(HookKind kind, int, WPARAM wParam, LPARAM lParam)
       break;
     case kMouseHook: {
       UINT msg = static_cast<UINT>(wParam);
-      if (msg == WM_MOUSEMOVE && (options_ & kBalloonCloseOnMouseMove)) {
+      // A move over a frame (the balloon's own stem lies in its frame) is a move all the same.
+      if ((msg == WM_MOUSEMOVE || msg == WM_NCMOUSEMOVE) && (options_ & kBalloonCloseOnMouseMove)) {
         POINT now;
         ::GetCursorPos(&now);
         if (PointerMovedAway(launchPosition_, now, mouseMoveTolerance)) Close();

@@ -609,6 +609,10 @@ void TWindow::EvLButtonUp(UINT, const TPoint&) { DefaultProcessing(); }
 void TWindow::EvLButtonDblClk(UINT, const TPoint&) { DefaultProcessing(); }
 void TWindow::EvRButtonDown(UINT, const TPoint&) { DefaultProcessing(); }
 void TWindow::EvRButtonUp(UINT, const TPoint&) { DefaultProcessing(); }
+void TWindow::EvMButtonDown(UINT, const TPoint&) { DefaultProcessing(); }
+void TWindow::EvCancelMode() { DefaultProcessing(); }
+void TWindow::EvEnable(bool) { DefaultProcessing(); }
+void TWindow::EvThemeChanged() { DefaultProcessing(); }
 bool TWindow::EvMouseWheel(UINT, int, const TPoint&) { return DefaultProcessing() == 0; }
 void TWindow::EvMouseLeave() { DefaultProcessing(); }
 UINT TWindow::EvNCHitTest(const TPoint&) { return static_cast<UINT>(DefaultProcessing()); }

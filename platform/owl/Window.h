@@ -205,6 +205,10 @@ class TWindow : public TEventHandler {
   void EvLButtonDblClk(UINT modKeys, const TPoint& point);
   void EvRButtonDown(UINT modKeys, const TPoint& point);
   void EvRButtonUp(UINT modKeys, const TPoint& point);
+  void EvMButtonDown(UINT modKeys, const TPoint& point);
+  void EvCancelMode();
+  void EvEnable(bool enabled);
+  void EvThemeChanged();
   bool EvMouseWheel(UINT modKeys, int zDelta, const TPoint& screenPoint);
   void EvMouseLeave();
   UINT EvNCHitTest(const TPoint& screenPoint);
