@@ -615,6 +615,33 @@ void TWindow::EvLButtonUp(UINT, const TPoint&) { DefaultProcessing(); }
 void TWindow::EvLButtonDblClk(UINT, const TPoint&) { DefaultProcessing(); }
 void TWindow::EvRButtonDown(UINT, const TPoint&) { DefaultProcessing(); }
 void TWindow::EvRButtonUp(UINT, const TPoint&) { DefaultProcessing(); }
+void TWindow::EvMButtonDown(UINT, const TPoint&) { DefaultProcessing(); }
+
+namespace {
+TLayerMessageBox layerMessageBox = nullptr;
+}  // namespace
+
+TLayerMessageBox SetLayerMessageBox(TLayerMessageBox function) {
+  TLayerMessageBox previous = layerMessageBox;
+  layerMessageBox = function;
+  return previous;
+}
+
+int ShowLayerMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags) {
+  return layerMessageBox ? layerMessageBox(owner, text, caption, flags) : ::MessageBoxW(owner, text, caption, flags);
+}
+
+int TWindow::MessageBox(const wchar_t* text, const wchar_t* caption, UINT type) const {
+  return ShowLayerMessageBox(handle_, text, caption, type);
+}
+
+void TWindow::SendNotification(int id, int notifyCode, HWND control) const {
+  HWND parent = GetParentH();
+  if (parent) ::SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, notifyCode), reinterpret_cast<LPARAM>(control));
+}
+void TWindow::EvCancelMode() { DefaultProcessing(); }
+void TWindow::EvEnable(bool) { DefaultProcessing(); }
+void TWindow::EvThemeChanged() { DefaultProcessing(); }
 bool TWindow::EvMouseWheel(UINT, int, const TPoint&) { return DefaultProcessing() == 0; }
 void TWindow::EvMouseLeave() { DefaultProcessing(); }
 UINT TWindow::EvNCHitTest(const TPoint&) { return static_cast<UINT>(DefaultProcessing()); }

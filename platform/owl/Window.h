@@ -149,6 +149,11 @@ class TWindow : public TEventHandler {
   LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const;
   bool PostMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const;
 
+  // A message box owned by this window, through the layer's message-box function.
+  int MessageBox(const wchar_t* text, const wchar_t* caption = nullptr, UINT type = MB_OK) const;
+  // WM_COMMAND (id, code, control) to the parent window, as a control notifies its parent.
+  void SendNotification(int id, int notifyCode, HWND control) const;
+
   // Window timers: WM_TIMER with the id arrives at EvTimer.
   UINT_PTR SetTimer(UINT_PTR timerId, UINT milliseconds);
   bool KillTimer(UINT_PTR timerId);
@@ -210,6 +215,10 @@ class TWindow : public TEventHandler {
   void EvLButtonDblClk(UINT modKeys, const TPoint& point);
   void EvRButtonDown(UINT modKeys, const TPoint& point);
   void EvRButtonUp(UINT modKeys, const TPoint& point);
+  void EvMButtonDown(UINT modKeys, const TPoint& point);
+  void EvCancelMode();
+  void EvEnable(bool enabled);
+  void EvThemeChanged();
   bool EvMouseWheel(UINT modKeys, int zDelta, const TPoint& screenPoint);
   void EvMouseLeave();
   UINT EvNCHitTest(const TPoint& screenPoint);
@@ -276,6 +285,12 @@ class TWindow : public TEventHandler {
 
   DECLARE_RESPONSE_TABLE(TWindow);
 };
+
+// Every message box of the layer goes through one function: MessageBoxW unless a module
+// installs its own (SetLayerMessageBox returns the one before; null restores MessageBoxW).
+using TLayerMessageBox = int (*)(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags);
+TLayerMessageBox SetLayerMessageBox(TLayerMessageBox function);
+int ShowLayerMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags);
 
 // The object of a window (the front one when aliases are chained); null when none.
 TWindow* GetWindowPtr(HWND handle);
