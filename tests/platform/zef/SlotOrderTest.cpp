@@ -85,6 +85,37 @@ TEST(SlotOrder, AutomationDocumentsAndViews) {
   EXPECT_SLOT(ITableViewManager::ExportCsv, 17);
 }
 
+TEST(SlotOrder, RecordMap) {
+  EXPECT_SLOT(IRecordDataPixMap::SetParameter, 3);
+  EXPECT_SLOT(IRecordDataPixMap::SetGap, 6);
+  EXPECT_SLOT(IRecordDataPixMap::SetRatio, 8);
+  EXPECT_SLOT(IRecordDataPixMap::Recompute, 12);
+  EXPECT_SLOT(IRecordDataPixMap::GetScanPosition, 16);
+  EXPECT_SLOT(IRecordDataPixMap::GetTotalLength, 18);
+  EXPECT_SLOT(IRecordDataPixMap::PositionToRecord, 21);
+  EXPECT_SLOT(IRecordDataPixMap::GetRecordRange, 23);
+  EXPECT_SLOT(IRecordDataPixMap::SnapPosition, 24);
+  EXPECT_SLOT(IRecordDataPixMap::Slot32, 32);
+  EXPECT_SLOT(IRecordDataPixMap::Slot41, 41);
+}
+
+TEST(SlotOrder, TableViewInterfaces) {
+  EXPECT_SLOT(ITableViewManager::Create, 3);
+  EXPECT_SLOT(ITableViewManager::Reserved, 14);
+  EXPECT_SLOT(ITableViewMgrInternal::MoveColumn, 3);
+  EXPECT_SLOT(ITableViewMgrInternal::SetColumnWidth, 5);
+  EXPECT_SLOT(ITableDataManager::GetCellText, 3);
+  EXPECT_SLOT(ITableDataManager::GetTableTitle, 7);
+  EXPECT_SLOT(ITableStoredRowInfo::GetRowCount, 3);
+  EXPECT_SLOT(ITableUserActionHandler::SelectionChanged, 3);
+  EXPECT_SLOT(ITableUserActionHandler::CellAction, 6);
+  EXPECT_SLOT(ITableUserActionHandler::ShowLatestToggled, 7);
+  EXPECT_SLOT(IColumnTitleInfo::GetColumnTitle, 13);
+  EXPECT_SLOT(IColumnTitleInfo::GetColumnUnits, 14);
+  EXPECT_SLOT(ITableRowMenuProvider::GetEntryCount, 3);
+  EXPECT_SLOT(ITableRowMenuProvider::GetEntryText, 4);
+}
+
 TEST(SlotOrder, CalculationEngine) {
   EXPECT_SLOT(ICalcEnum::Setup, 8);
   EXPECT_SLOT(ICalcEnum::GetTimebase, 17);
