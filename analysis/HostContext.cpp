@@ -2,11 +2,6 @@
 
 namespace Vasora {
 
-namespace {
-// The channel argument of the record-length query that asks for the whole record.
-constexpr LONG kWholeRecord = static_cast<LONG>(0x80000000);
-}  // namespace
-
 bool IsRecordOf(IUnknown* context, long record) {
   if (record < 0) return false;
   LONG count = -1;
@@ -21,7 +16,7 @@ bool IsRecordOf(IUnknown* context, long record) {
 long RecordLengthOf(IUnknown* context, long record) {
   auto channels = FromHostContext<ZEF::IHostChannelData>(context);
   LONG length = -1;
-  if (!channels || FAILED(channels->GetRecordLength(kWholeRecord, record, &length))) return -1;
+  if (!channels || FAILED(channels->GetRecordLength(static_cast<LONG>(ZEF::kWholeRecord), record, &length))) return -1;
   return length;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// What the formula functions reach through the host context the engine creates them with:
-// the data object of the document's recording and its child data, channel data and record
-// count. The context answers the data object's interfaces itself, or is a host document
-// whose data object answers them.
+// What the formula functions reach through the host context the engine creates them with
+// (ICalcHostContext): the data object of the document's recording with its child data,
+// channel data and record count. A context that is no ICalcHostContext is taken as the data
+// object itself.
 #include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/include/Zef.h"
 
@@ -12,11 +12,10 @@ namespace Vasora {
 template <class I>
 MVN::COMPtr<I> FromHostContext(IUnknown* context) {
   if (!context) return {};
-  if (auto direct = MVN::COMPtr<I>::Query(context)) return direct;
-  auto document = MVN::COMPtr<ZEF::IHostDocument>::Query(context);
-  if (!document) return {};
+  auto host = MVN::COMPtr<ZEF::ICalcHostContext>::Query(context);
+  if (!host) return MVN::COMPtr<I>::Query(context);
   MVN::COMPtr<IUnknown> data;
-  if (FAILED(document->GetDataObject(data.Out()))) return {};
+  if (FAILED(host->GetDataObject(data.Out()))) return {};
   return MVN::COMPtr<I>::Query(data.get());
 }
 

@@ -15,7 +15,8 @@
 
 namespace FunctionHost {
 
-// The host context of a document: its data object's child data, record count and lengths.
+// The data object of a document as a host context gives it: child data, record count and
+// lengths. (The test functions take it as their context directly.)
 class Context : public ZefStandIn::HostObject<ZEF::IChildDataContainer> {
  public:
   // lengths: samples per record.
@@ -33,6 +34,20 @@ class Context : public ZefStandIn::HostObject<ZEF::IChildDataContainer> {
   ZefStandIn::HostRecording* recording_;  // counted
   std::vector<ZEF::IKymoDataChildData*> children_;  // counted
   bool refuseAttach_ = false;
+};
+
+// The host context the engine creates functions with: it gives the data object.
+class HostContext : public ZefStandIn::HostObject<ZEF::ICalcHostContext> {
+ public:
+  explicit HostContext(IUnknown* data) : data_(data) {}
+  HRESULT STDMETHODCALLTYPE GetDataObject(IUnknown** out) override {
+    if (!out) return E_POINTER;
+    data_.CopyTo(out);
+    return data_ ? S_OK : E_FAIL;
+  }
+
+ private:
+  MVN::COMPtr<IUnknown> data_;
 };
 
 // A counted object made with a count of 0.

@@ -115,6 +115,12 @@ TEST_F(ResultCacheTest, OneCoordinatorPerDataObject) {
   EXPECT_EQ(id & 0xFFFF, 0u);
   EXPECT_NE(id >> 16, 0u);
 
+  // The host context the engine passes gives the same data object.
+  auto host = FunctionHost::Make<FunctionHost::HostContext>(static_cast<ZEF::IChildDataContainer*>(context.get()));
+  EXPECT_EQ(VSCoordinator::GetOrCreate(host.get()).get(), first.get());
+  auto empty = FunctionHost::Make<FunctionHost::HostContext>(nullptr);
+  EXPECT_FALSE(VSCoordinator::GetOrCreate(empty.get()));
+
   auto other = FunctionHost::Make<FunctionHost::Context>(std::vector<LONG>{100});
   EXPECT_NE(VSCoordinator::GetOrCreate(other.get()).get(), first.get());
   EXPECT_FALSE(VSCoordinator::GetOrCreate(nullptr));
