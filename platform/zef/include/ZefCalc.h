@@ -140,6 +140,12 @@ struct IEnumFloatEx : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Clone(IEnumFloatEx** out) = 0;                    // 9
 };
 
+// A function that takes the variables object of the calculation it runs in (the
+// averaged-waveform function); interface requests it cannot answer go to that object.
+struct IMVNSetCalcVariables : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE SetVariables(ULONG reserved, IUnknown* variables) = 0;  // 3
+};
+
 // The host's enumerator of interfaces (of documents, comments, ...).
 struct IEnumUnknowns : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Next(ULONG count, IUnknown** items, ULONG* fetched) = 0;  // 3 (count <= 16)
@@ -279,6 +285,7 @@ MVN_DECLARE_IID(ZEF::IEnumEventEx, IID_IEnumEventEx, 0x27d4b486, 0xe887, 0x4568,
 MVN_DECLARE_IID(ZEF::IEventObject, IID_IEventObject, 0x32107ff4, 0xf91b, 0x4905, 0x83, 0xcf, 0x7d, 0x3c, 0x2e, 0x2f, 0x08, 0xeb)
 MVN_DECLARE_IID(ZEF::IEnumEventObjectEx, IID_IEnumEventObjectEx, 0x6a817319, 0x90d9, 0x435f, 0xa5, 0x07, 0xf4, 0x09, 0xda, 0xea, 0xc9, 0xdc)
 MVN_DECLARE_IID(ZEF::IEnumFloatEx, IID_IEnumFloatEx, 0xe0652fdb, 0x6e1a, 0x4b75, 0x8d, 0x7f, 0x41, 0x1a, 0x9c, 0x99, 0x9c, 0x91)
+MVN_DECLARE_IID(ZEF::IMVNSetCalcVariables, IID_IMVNSetCalcVariables, 0x1cf2246c, 0xf23f, 0x408a, 0x8c, 0xc5, 0xb8, 0x9a, 0x1c, 0xab, 0xb0, 0xc2)
 MVN_DECLARE_IID(ZEF::IEnumUnknowns, IID_IEnumUnknowns, 0xc381a8a9, 0x3983, 0x4f7e, 0xa7, 0xb8, 0xf4, 0x41, 0xc0, 0x1f, 0xe4, 0xab)
 MVN_DECLARE_IID(ZEF::IGenericClassObject, IID_IGenericClassObject, 0xbfe176dd, 0xe37a, 0x4688, 0xa9, 0x72, 0x57, 0x0f, 0x3b, 0xa2, 0x0a, 0x69)
 MVN_DECLARE_IID(ZEF::ICalcEnumClass2, IID_ICalcEnumClass2, 0xd5db9b3a, 0xc09e, 0x4de8, 0x89, 0x0a, 0x46, 0xaa, 0x9e, 0xb2, 0x8a, 0x57)

@@ -52,6 +52,18 @@ TEST(KymoraStartup, TheModulesStaticInitialisersReachTheRegistryDuringLoadAndAll
   EXPECT_LT(unloaded, revoked);
   EXPECT_EQ(revoked, static_cast<int>(lines.size()) - 1);
 
+  // The entry point registers the formula functions, head of their list first.
+  const wchar_t* functions[] = {L"VSAnalysisV", L"VSRegion", L"VSShowAverage", L"VSAverage", L"VSAlignV", L"VSComment"};
+  int previous = loaded;
+  for (const wchar_t* name : functions) {
+    auto at = std::find_if(lines.begin(), lines.end(), [&](const std::wstring& l) {
+      return l.compare(0, 19, L"framework.register ") == 0 && l.size() > 30 && l.substr(30) == name;
+    });
+    ASSERT_NE(at, lines.end()) << name;
+    EXPECT_GT(at - lines.begin(), previous) << name;
+    previous = static_cast<int>(at - lines.begin());
+  }
+
   // The entry point (logged when it returns) hands the three message classes to the message
   // factory, head of their list first.
   int analyze = IndexOf(lines, L"messagefactory.register ");

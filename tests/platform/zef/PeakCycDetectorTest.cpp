@@ -183,6 +183,10 @@ INSTANTIATE_TEST_SUITE_P(
         ArterialCase{"NoisyHuman70At125", 70, 125, 2, 0, 0, 20, 0},
         ArterialCase{"NoisyHuman70At1k", 70, 1000, 2, 0, 0, 20, 0},
         ArterialCase{"NoisyHuman150At2k", 150, 2000, 2, 0, 0, 20, 0},
+        // White noise whose extremes span more than the minimum height makes tops of its
+        // own; a minimum period of about three quarters of a cycle folds them into the beats.
+        ArterialCase{"VeryNoisyHuman150At2kWithPeriod", 150, 2000, 3.5, 0, 0, 20, 0.3},
+        ArterialCase{"VeryNoisyHuman70At1kWithPeriod", 70, 1000, 4, 0, 0, 20, 0.6},
         ArterialCase{"NoisyMouse600At1k", 600, 1000, 1.5, 0, 0, 20, 0},
         ArterialCase{"NoisyMouse700At2k", 700, 2000, 1.5, 0, 0, 20, 0},
         ArterialCase{"LowPulseHuman70At250", 70, 250, 0, 95, 80, 10, 0},

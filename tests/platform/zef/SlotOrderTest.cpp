@@ -47,7 +47,9 @@ TEST(SlotOrder, FrameworkAndRegistry) {
   EXPECT_SLOT(IMessageFactoryService::CreateMessage, 9);
   EXPECT_SLOT(IHostApplication::GetMainWindow, 10);
   EXPECT_SLOT(IHostApplication::ShowHelp, 21);
+  EXPECT_SLOT(IHostApplication::GetOptionStore, 27);
   EXPECT_SLOT(IHostApplication::GetLanguage, 33);
+  EXPECT_SLOT(IHostOptionStore::QueryBoolOption, 3);
   EXPECT_SLOT(IHostApplication::QueryPreReleaseNotice, 43);
   EXPECT_SLOT(IModuleHost::GetHostInterface, 32);
   EXPECT_SLOT(IUnitTest::GetValue, 9);
@@ -83,6 +85,37 @@ TEST(SlotOrder, AutomationDocumentsAndViews) {
   EXPECT_SLOT(ITableViewManager::ExportCsv, 17);
 }
 
+TEST(SlotOrder, RecordMap) {
+  EXPECT_SLOT(IRecordDataPixMap::SetParameter, 3);
+  EXPECT_SLOT(IRecordDataPixMap::SetGap, 6);
+  EXPECT_SLOT(IRecordDataPixMap::SetRatio, 8);
+  EXPECT_SLOT(IRecordDataPixMap::Recompute, 12);
+  EXPECT_SLOT(IRecordDataPixMap::GetScanPosition, 16);
+  EXPECT_SLOT(IRecordDataPixMap::GetTotalLength, 18);
+  EXPECT_SLOT(IRecordDataPixMap::PositionToRecord, 21);
+  EXPECT_SLOT(IRecordDataPixMap::GetRecordRange, 23);
+  EXPECT_SLOT(IRecordDataPixMap::SnapPosition, 24);
+  EXPECT_SLOT(IRecordDataPixMap::Slot32, 32);
+  EXPECT_SLOT(IRecordDataPixMap::Slot41, 41);
+}
+
+TEST(SlotOrder, TableViewInterfaces) {
+  EXPECT_SLOT(ITableViewManager::Create, 3);
+  EXPECT_SLOT(ITableViewManager::Reserved, 14);
+  EXPECT_SLOT(ITableViewMgrInternal::MoveColumn, 3);
+  EXPECT_SLOT(ITableViewMgrInternal::SetColumnWidth, 5);
+  EXPECT_SLOT(ITableDataManager::GetCellText, 3);
+  EXPECT_SLOT(ITableDataManager::GetTableTitle, 7);
+  EXPECT_SLOT(ITableStoredRowInfo::GetRowCount, 3);
+  EXPECT_SLOT(ITableUserActionHandler::SelectionChanged, 3);
+  EXPECT_SLOT(ITableUserActionHandler::CellAction, 6);
+  EXPECT_SLOT(ITableUserActionHandler::ShowLatestToggled, 7);
+  EXPECT_SLOT(IColumnTitleInfo::GetColumnTitle, 13);
+  EXPECT_SLOT(IColumnTitleInfo::GetColumnUnits, 14);
+  EXPECT_SLOT(ITableRowMenuProvider::GetEntryCount, 3);
+  EXPECT_SLOT(ITableRowMenuProvider::GetEntryText, 4);
+}
+
 TEST(SlotOrder, CalculationEngine) {
   EXPECT_SLOT(ICalcEnum::Setup, 8);
   EXPECT_SLOT(ICalcEnum::GetTimebase, 17);
@@ -90,6 +123,7 @@ TEST(SlotOrder, CalculationEngine) {
   EXPECT_SLOT(IEnumEventObjectEx::GetTimebase, 9);
   EXPECT_SLOT(IEnumFloatEx::GetTimebase, 7);
   EXPECT_SLOT(IEnumFloatEx::Clone, 9);
+  EXPECT_SLOT(IMVNSetCalcVariables::SetVariables, 3);
   EXPECT_SLOT(ICalcEnumClass2::CreateAggregated, 12);
   EXPECT_SLOT(ICalcNumericParamsFuncClass::AcceptsSourceKind, 7);
   EXPECT_SLOT(IPersistClassObject::CreateFromStream, 8);
@@ -140,6 +174,7 @@ TEST(SlotOrder, HostDocumentAndData) {
   EXPECT_SLOT(IHostChannelData::CreateSource, 32);
   EXPECT_SLOT(IHostChannelData::GetStartTime, 44);
   EXPECT_SLOT(IHostChannelContainer::GetChannelCount, 11);
+  EXPECT_SLOT(IHostChannelInfo::GetChannelTitle, 3);
   EXPECT_SLOT(IChannelDependencies::GetDependents, 17);
   EXPECT_SLOT(IHostComments::RemoveTagged, 5);
   EXPECT_SLOT(IHostComments::RemoveGenerated, 6);
@@ -167,6 +202,39 @@ TEST(SlotOrder, HostDocumentAndData) {
   EXPECT_SLOT(IDynamicCommentGenerator::Notify, 5);
   EXPECT_SLOT(MVN::IMVNString::GetText, 18);
   EXPECT_SLOT(MVN::IMVNBitset::Clone, 7);
+}
+
+TEST(SlotOrder, DragScaleControl) {
+  EXPECT_SLOT(IDragScaleFactory::CreateScaleWindow, 7);
+  EXPECT_SLOT(IDragScaleFactory::CreateScale, 8);
+  EXPECT_SLOT(IDragScale::SetUnits, 3);
+  EXPECT_SLOT(IDragScale::GetUnits, 4);
+  EXPECT_SLOT(IDragScale::SetVisibleInterval, 5);
+  EXPECT_SLOT(IDragScale::GetVisibleInterval, 6);
+  EXPECT_SLOT(IDragScale::SetRect, 8);
+  EXPECT_SLOT(IDragScale::GetTransform, 9);
+  EXPECT_SLOT(IDragScale::Measure, 11);
+  EXPECT_SLOT(IDragScale::GetGrid, 12);
+  EXPECT_SLOT(IDragScale::SetTitle, 13);
+  EXPECT_SLOT(IDragScale::SetOption, 14);
+  EXPECT_SLOT(IDragScale::Draw, 19);
+  EXPECT_SLOT(IDragScale::AddObserver, 25);
+  EXPECT_SLOT(IDragScale::RemoveObserver, 26);
+  EXPECT_SLOT(IDragScaleAxis::SetRange, 23);
+  EXPECT_SLOT(IDragScaleAxis::SetLimits, 27);
+  EXPECT_SLOT(IDragScaleAxis::SetMinSpan, 28);
+  EXPECT_SLOT(IDragScaleAxis::GetStyle, 32);
+  EXPECT_SLOT(IDragScaleAxis::SetStyle, 33);
+  EXPECT_SLOT(IDragScaleAxis::GetDragSnapshot, 34);
+  EXPECT_SLOT(IDragScaleDrawing::GetTickCount, 3);
+  EXPECT_SLOT(IDragScaleDrawing::GetTicks, 4);
+  EXPECT_SLOT(IDragScaleDrawing::GetRect, 5);
+  EXPECT_SLOT(IDragScaleDrawing::Draw, 19);
+  EXPECT_SLOT(IDragScaleObserver::BeginDrag, 3);
+  EXPECT_SLOT(IDragScaleObserver::EndDrag, 4);
+  EXPECT_SLOT(IDragScaleObserver::ScalingChanged, 5);
+  EXPECT_SLOT(IDragScaleObserver::AutoScale, 6);
+  EXPECT_SLOT(IDragScaleObserver::GetDataRange, 7);
 }
 
 }  // namespace

@@ -19,3 +19,10 @@ vasora_native_test(platform_zef_recording_reader_test
 vasora_native_test(platform_zef_peakcyc_recordings_test
   SOURCES ${VASORA_ROOT}/tests/platform/zef/PeakCycRecordingsTest.cpp
   LIBS zef_plain)
+
+# libFuzzer targets of the readers (configure with -DVASORA_FUZZ=ON; scripts/fuzz runs them).
+if(VASORA_FUZZ)
+  foreach(target WfdbHeader WfdbSignal DelimitedText)
+    vasora_fuzz_target(${target}Fuzz SOURCES ${VASORA_ROOT}/tests/platform/zef/fuzz/${target}Fuzz.cpp LIBS zef_plain)
+  endforeach()
+endif()
