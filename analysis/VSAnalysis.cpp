@@ -32,7 +32,8 @@ class EcgReader : public Vasora::SampleSource {
   explicit EcgReader(CalcEnums::SampleCursor& cursor) : cursor_(cursor) {}
   Vasora::SampleRun Read(std::int32_t first, std::int32_t end) override {
     Vasora::SampleRun run;
-    run.first = std::max(first, 0);  // the record starts at sample 0
+    // A window cut by the record's start begins at the record's first sample; the run says so.
+    run.first = std::max<std::int32_t>(first, 0);
     if (end <= run.first || !Vasora::MoveToSample(cursor_, run.first)) return run;
     float value = 0.0f;
     for (std::int32_t at = run.first; at < end && Vasora::CurrentSample(cursor_, value); ++at) {
