@@ -75,11 +75,13 @@ class DetectionChain : public testing::Test {
     if (recording_) static_cast<ZEF::IHostDataObject*>(recording_)->Release();
   }
   // The events of a formula over channel `channel` of record 0 of data.
+  // refusal: what the recording answers an attach of child data (S_OK: it takes them).
   template <class Record>
-  std::vector<Record> Run(RecordingData data, LONG channel, const std::wstring& formula) {
+  std::vector<Record> Run(RecordingData data, LONG channel, const std::wstring& formula, HRESULT refusal = S_OK) {
     if (recording_) static_cast<ZEF::IHostDataObject*>(recording_)->Release();
     recording_ = new ZefStandIn::HostRecording(std::move(data));
     static_cast<ZEF::IHostDataObject*>(recording_)->AddRef();
+    recording_->RefuseAttach(refusal);
     ZEF::ICalcEnum* calculation = nullptr;
     EXPECT_EQ(ZefStandIn::CreateFormulaCalculation(HostFixture::Host().framework(),
                                                    static_cast<ZEF::IHostDataObject*>(recording_), &calculation),
@@ -180,6 +182,13 @@ TEST_F(DetectionChain, TheArterialAlignmentOfTheSineGivesACycleBetweenEveryTwoPe
   }
   double seconds = (cycles.back().rangeEnd - cycles.front().rangeStart) * 0.001 / cycles.size();
   EXPECT_NEAR(60 / seconds, 95.49, 0.05);
+  // A recording that refuses the result cache: the functions keep a cache of their own and
+  // give the same cycles, and the recording holds no child data.
+  EXPECT_EQ(Run<AlignmentEvent>(Sine(26123), 0, L"VSAlignA(Ch1, VSRegion(Ch1, PeakCyc(Ch1, 0.5), 0, 0, 0, 26123))",
+                                E_OUTOFMEMORY)
+                .size(),
+            41u);
+  EXPECT_TRUE(recording_->Children().empty());
 }
 
 TEST_F(DetectionChain, TheAnalysisAndAveragedWaveformOfTheSineComeThroughTheEventObjectPath) {
