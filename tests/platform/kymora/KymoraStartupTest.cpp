@@ -33,11 +33,13 @@ TEST(KymoraStartup, TheModulesStaticInitialisersReachTheRegistryDuringLoadAndAll
   int table = IndexOf(lines, L"registry.classid " + TextOf(Vasora::GUID_VSTableViewEx) + L" ");
   int document = IndexOf(lines, L"registry.classid " + TextOf(Vasora::CVPDocGUID) + L" ");
   ASSERT_GE(load, 0);
+  ASSERT_GE(loaded, 0);
   // Both GUIDs are registered while the library loads, each once, in construction order.
   EXPECT_LT(load, table);
   EXPECT_LT(table, document);
   EXPECT_LT(document, loaded);
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+  // (The entry point asks for more ids later, for the class objects it registers.)
+  EXPECT_EQ(std::count_if(lines.begin(), lines.begin() + loaded,
                           [](const std::wstring& l) { return l.compare(0, 17, L"registry.classid ") == 0; }),
             2);
   EXPECT_NE(lines[table].substr(lines[table].rfind(L' ')), lines[document].substr(lines[document].rfind(L' ')));
