@@ -26,13 +26,13 @@ constexpr std::int32_t kExhausted = 0x7FFFFFFF;
 constexpr double kArterialAbove = -0.5;
 constexpr double kTrueAbove = 0.5;
 
-// The ECG channel read through a sample cursor. A window that begins before the record is
-// read from the record's first sample (0) on, and says so.
+// The ECG channel read through a sample cursor.
 class EcgReader : public Vasora::SampleSource {
  public:
   explicit EcgReader(CalcEnums::SampleCursor& cursor) : cursor_(cursor) {}
   Vasora::SampleRun Read(std::int32_t first, std::int32_t end) override {
     Vasora::SampleRun run;
+    // A window cut by the record's start begins at the record's first sample; the run says so.
     run.first = std::max<std::int32_t>(first, 0);
     if (end <= run.first || !Vasora::MoveToSample(cursor_, run.first)) return run;
     float value = 0.0f;
