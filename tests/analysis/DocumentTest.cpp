@@ -808,3 +808,32 @@ TEST_F(DocumentTest, WhileSamplingTheCachedResultsOfTheGrowingRecordAreDroppedAt
 }
 
 }  // namespace
+
+#include "analysis/KymoBuffer.h"
+
+namespace {
+
+TEST(KymoBuffer, ReadsARecordsSamplesWithZerosBeforeItsStart) {
+  HostFixture::Host();
+  Synthetic::VentricularShape shape;
+  ZefStandIn::HostRecording* recording = SyntheticRecording(shape, 2);
+  recording->AddRef();
+  const std::vector<float>& samples = *recording->Samples(1, 0);
+  Vasora::KymoBuffer buffer(static_cast<ZEF::IHostDataObject*>(recording), 0);
+  struct Case {
+    std::int32_t start;
+    std::size_t size;
+  };
+  for (Case c : {Case{0, 100}, Case{250, 50}, Case{-10, 100}, Case{-100, 100}, Case{-5, 3}}) {
+    std::vector<float> values(c.size, -1.0f);
+    buffer.Read(values, c.start, 1);
+    for (std::size_t i = 0; i < c.size; ++i) {
+      std::int64_t sample = c.start + static_cast<std::int64_t>(i);
+      float expected = sample < 0 ? (c.start < 0 && c.size <= std::size_t(-c.start) ? -1.0f : 0.0f) : samples[sample];
+      EXPECT_EQ(values[i], expected) << c.start << " " << i;
+    }
+  }
+  recording->Release();
+}
+
+}  // namespace
