@@ -186,6 +186,15 @@ void Doc::ClearResults() {
   RefreshViews();
 }
 
+void Doc::GetClassifierPoints(ClassifierPointDescriptor& points) const {
+  points = ClassifierPointDescriptor();
+  points.count = static_cast<std::int32_t>(detector_->CycleCount());
+  if (points.count <= 0) return;
+  points.durations = detector_->Durations().data();
+  points.heights = detector_->Heights().data();
+  points.colours = detector_->Colours().data();
+}
+
 VSTableViewData* Doc::GetTableViewData() {
   if (!tableViewData_ && HostDocument()) tableViewData_ = std::make_unique<VSTableViewData>();
   return tableViewData_.get();

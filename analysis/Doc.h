@@ -21,6 +21,14 @@ namespace Vasora {
 class Doc;
 class VSViewBase;
 
+// The Classifier View's points: one per cycle, duration (x, seconds), height (y) and colour.
+struct ClassifierPointDescriptor {
+  std::int32_t count = 0;
+  const float* durations = nullptr;
+  const float* heights = nullptr;
+  const std::uint32_t* colours = nullptr;
+};
+
 // The host side of a child document: the host document interface (counted) and the host's
 // objects around it (kept without a reference; the host document keeps them alive).
 class KymoChildDocument : public ZEFDocument {
@@ -144,6 +152,9 @@ class Doc : public KymoChildDocument, public ZEF::IOnlineDataSink, public ZEF::I
   void RemoveCycleComments();
   // Marks the document changed: registered with the file, modified, the change sink told.
   void MarkChanged();
+
+  // The detector's cycles for the Classifier View (no arrays when there are none).
+  void GetClassifierPoints(ClassifierPointDescriptor& points) const;
 
   // The Table View's data model, made on first use with a host document (null without one).
   VSTableViewData* GetTableViewData();

@@ -138,6 +138,16 @@ TEST(CycleDetector, AllKnownBeatsBecomeCyclesWithTheFirstAndLastUnused) {
     EXPECT_FLOAT_EQ(detector.Heights()[i], static_cast<float>(shape.systolic - shape.diastolicMin));
   }
   EXPECT_EQ(fixture.stops, 1);
+  Vasora::ClassifierPointDescriptor points;
+  fixture.doc->GetClassifierPoints(points);
+  ASSERT_EQ(points.count, static_cast<std::int32_t>(events.size()));
+  EXPECT_EQ(points.durations[1], detector.Durations()[1]);
+  EXPECT_EQ(points.heights[1], detector.Heights()[1]);
+  EXPECT_EQ(points.colours[0], Vasora::kCycleUnused);
+  fixture.doc->ClearResults();
+  fixture.doc->GetClassifierPoints(points);
+  EXPECT_EQ(points.count, 0);
+  EXPECT_EQ(points.durations, nullptr);
 }
 
 TEST(CycleDetector, GroupsCarryTheirIndexWithinTheRecordForEveryCountToAverage) {
