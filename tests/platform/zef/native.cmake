@@ -7,6 +7,11 @@ vasora_native_test(platform_zef_peakcyc_detector_test
   SOURCES ${VASORA_ROOT}/tests/platform/zef/PeakCycDetectorTest.cpp
   LIBS zef_plain vasora_synthetic_pressure)
 
+vasora_native_test(platform_zef_formula_parser_test
+  SOURCES ${VASORA_ROOT}/tests/platform/zef/FormulaParserTest.cpp LIBS zef_engine_plain)
+vasora_native_test(platform_zef_centred_mean_test
+  SOURCES ${VASORA_ROOT}/tests/platform/zef/CentredMeanTest.cpp LIBS zef_engine_plain)
+
 vasora_native_test(platform_zef_recording_reader_test
   SOURCES ${VASORA_ROOT}/tests/platform/zef/RecordingReaderTest.cpp
   LIBS zef_plain)
