@@ -5,6 +5,7 @@
 // exception out, and nothing touches the framework from a static destructor. The start-up
 // objects of the binding (palettes, font map) come with hostbinding/StartupObjects.cpp.
 #include "analysis/CalcEnumNumericParamsClass.h"
+#include "analysis/CommentEnum.h"
 #include "analysis/FunctionCatalogue.h"
 #include "analysis/VSAlign.h"
 #include "analysis/VSAnalysis.h"
@@ -17,6 +18,7 @@
 namespace {
 
 // The formula functions' class objects, registered in the reverse of this order.
+CalcEnums::CalcEnumNumericParamsClass<Vasora::Comments::CommentEnum> commentClass(Vasora::kCommentInfo);
 CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAlign> alignClass(Vasora::kAlignInfo);
 CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAverage> averageClass(Vasora::kAverageInfo);
 CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSShowAverage> showAverageClass(Vasora::kShowAverageInfo);

@@ -30,15 +30,17 @@ constexpr double kTrueAbove = 0.5;
 class EcgReader : public Vasora::SampleSource {
  public:
   explicit EcgReader(CalcEnums::SampleCursor& cursor) : cursor_(cursor) {}
-  std::vector<float> Read(std::int32_t first, std::int32_t end) override {
-    std::vector<float> values;
-    if (first < 0 || end <= first || !Vasora::MoveToSample(cursor_, first)) return values;
+  Vasora::SampleRun Read(std::int32_t first, std::int32_t end) override {
+    Vasora::SampleRun run;
+    // A window cut by the record's start begins at the record's first sample; the run says so.
+    run.first = std::max<std::int32_t>(first, 0);
+    if (end <= run.first || !Vasora::MoveToSample(cursor_, run.first)) return run;
     float value = 0.0f;
-    for (std::int32_t at = first; at < end && Vasora::CurrentSample(cursor_, value); ++at) {
-      values.push_back(value);
+    for (std::int32_t at = run.first; at < end && Vasora::CurrentSample(cursor_, value); ++at) {
+      run.samples.push_back(value);
       cursor_.Advance(1);
     }
-    return values;
+    return run;
   }
 
  private:

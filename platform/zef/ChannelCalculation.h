@@ -66,11 +66,6 @@ class ChannelFeeder final : public ZEF::IChannelFeeder {
   float smallest_ = 0;
 };
 
-// The class object of the host's formula calculation (service GUID_HostFormulaClass 0): it
-// makes the engine's calculations over a data object, with the functions of the class
-// objects registered with the framework.
-class FormulaCalculationClass;
-
 // The settings preview's calculation service: a calculation over a host document's data.
 class PreviewCalculationService : public HostObject<ZEF::IPreviewCalculationService> {
  public:
@@ -84,6 +79,9 @@ class PreviewCalculationService : public HostObject<ZEF::IPreviewCalculationServ
 // A new calculation of the engine over a context (the data object), for a framework.
 HRESULT CreateFormulaCalculation(Framework& framework, IUnknown* context, ZEF::ICalcEnum** out);
 
+// The class object of the host's formula calculation (service GUID_HostFormulaClass 0): it
+// makes the engine's calculations over a data object, with the functions of the class
+// objects registered with the framework.
 class FormulaCalculationClass : public HostObject<ZEF::IHostCalculationClass> {
  public:
   FormulaCalculationClass(Framework& framework);

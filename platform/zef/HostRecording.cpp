@@ -7,6 +7,7 @@
 #include "platform/zef/CallLog.h"
 #include "platform/zef/ChannelCalculation.h"
 #include "platform/zef/ChannelReader.h"
+#include "platform/zef/EventSource.h"
 #include "platform/zef/UnitsService.h"
 
 namespace ZefStandIn {
@@ -43,7 +44,10 @@ Rec::RecordingData ZeroRecording(const std::vector<LONG>& lengths, double interv
 
 }  // namespace
 
-HostRecording::HostRecording(Rec::RecordingData data) : data_(std::move(data)) {}
+HostRecording::HostRecording(Rec::RecordingData data) : data_(std::move(data)) {
+  for (const Rec::Comment& c : data_.comments)
+    comments_.push_back({c.channel, c.record, static_cast<LONG>(c.sample), 0, 0, Wide(c.text)});
+}
 
 HostRecording::HostRecording(std::vector<LONG> lengths, double interval)
     : HostRecording(ZeroRecording(lengths, interval)) {}
@@ -74,6 +78,9 @@ void HostRecording::BeginSampling(double sampleInterval) {
 
 void HostRecording::AppendSamples(const std::vector<std::vector<float>>& samples) {
   if (!sampling_) return;
+  LONG growing = RecordCount() - 1;
+  std::vector<ZEF::IKymoDataChildData*> children = children_;
+  for (ZEF::IKymoDataChildData* child : children) child->InvalidateFrom(0, 0, 0, 0, 0, growing, growing + 1);
   Rec::Record& record = data_.records.back();
   for (size_t c = 0; c < record.samples.size() && c < samples.size(); ++c)
     record.samples[c].insert(record.samples[c].end(), samples[c].begin(), samples[c].end());
@@ -357,6 +364,141 @@ HRESULT STDMETHODCALLTYPE HostDocument::GetDataObject(IUnknown** out) {
   if (!*out) return E_NOINTERFACE;
   (*out)->AddRef();
   return S_OK;
+}
+
+}  // namespace ZefStandIn
+
+namespace ZefStandIn {
+
+namespace {
+
+// A comment as an enumeration hands it out.
+class HostComment : public HostObject<IUnknown> {
+ public:
+  explicit HostComment(HostRecording::StoredComment comment) : comment(std::move(comment)) {}
+  const HostRecording::StoredComment comment;
+};
+
+bool Before(const HostRecording::StoredComment& c, LONG record, LONG sample) {
+  return c.record < record || (c.record == record && c.sample < sample);
+}
+
+}  // namespace
+
+HRESULT STDMETHODCALLTYPE HostRecording::RemoveTagged(ULONG tag) {
+  comments_.erase(std::remove_if(comments_.begin(), comments_.end(),
+                                 [&](const StoredComment& c) { return c.tag == tag; }),
+                  comments_.end());
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::RemoveGenerated(LONG channel, ULONG tag) {
+  return RemoveGeneratedInRecords(channel, tag, 0, 0x7FFFFFFF);
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::RemoveGeneratedInRecords(LONG channel, ULONG tag, LONG first, LONG end) {
+  comments_.erase(std::remove_if(comments_.begin(), comments_.end(),
+                                 [&](const StoredComment& c) {
+                                   return c.tag == tag && c.channel == channel && c.record >= first && c.record < end;
+                                 }),
+                  comments_.end());
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::EnumerateTagged(ULONG, LONG channel, const ZEF::SamplePosition* from,
+                                                         LONG limit, ULONG tag, IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!from) return E_POINTER;
+  return MVN::GuardedCall([&] {
+    std::vector<StoredComment> found;
+    for (const StoredComment& c : comments_)
+      if (c.tag == tag && (channel < 0 || c.channel == channel) && !Before(c, from->record, from->sample))
+        found.push_back(c);
+    std::sort(found.begin(), found.end(), [](const StoredComment& a, const StoredComment& b) {
+      return Before(a, b.record, b.sample);
+    });
+    if (limit >= 0 && found.size() > static_cast<size_t>(limit)) found.resize(static_cast<size_t>(limit));
+    std::vector<IUnknown*> objects;
+    for (const StoredComment& c : found) objects.push_back(new HostComment(c));
+    auto* enumeration = new UnknownsSource(objects);
+    enumeration->AddRef();
+    *out = enumeration;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::BeginBatch(ULONG) {
+  ++openBatches_;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::EndBatch() {
+  if (openBatches_ == 0) return E_UNEXPECTED;
+  --openBatches_;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::AddComment(ULONG, LONG channel, LONG sample, LONG record, ULONG tag, ULONG,
+                                                    COLORREF color, MVN::IMVNString* text) {
+  if (!IsRecord(record) || sample < 0 || sample > LengthOf(record) || (channel != -1 && !IsChannel(channel)))
+    return E_INVALIDARG;
+  return MVN::GuardedCall([&] { comments_.push_back({channel, record, sample, tag, color, TextOf(text)}); });
+}
+
+void HostRecording::EditSamples(LONG record, LONG channel, LONG first, const std::vector<float>& samples) {
+  if (!IsRecord(record) || !IsChannel(channel) || first < 0) return;
+  std::vector<float>& target = data_.records[record].samples[channel];
+  for (size_t i = 0; i < samples.size() && first + i < target.size(); ++i) target[first + i] = samples[i];
+  std::vector<ZEF::IKymoDataChildData*> children = children_;
+  for (ZEF::IKymoDataChildData* child : children)
+    child->ChannelRecordsChanged(0, 0, channel, 0, 0, 0, 0, 0, 0, record, record + 1);
+}
+
+void HostRecording::InsertRecord(LONG index, Rec::Record record) {
+  index = std::clamp<LONG>(index, 0, RecordCount());
+  for (StoredComment& c : comments_)
+    if (c.record >= index) ++c.record;
+  data_.records.insert(data_.records.begin() + index, std::move(record));
+  std::vector<ZEF::IKymoDataChildData*> children = children_;
+  for (ZEF::IKymoDataChildData* child : children) child->RecordsChanged(0, index, index + 1);
+}
+
+void HostRecording::RemoveRecord(LONG index) {
+  if (!IsRecord(index)) return;
+  comments_.erase(std::remove_if(comments_.begin(), comments_.end(),
+                                 [&](const StoredComment& c) { return c.record == index; }),
+                  comments_.end());
+  for (StoredComment& c : comments_)
+    if (c.record > index) --c.record;
+  data_.records.erase(data_.records.begin() + index);
+  std::vector<ZEF::IKymoDataChildData*> children = children_;
+  for (ZEF::IKymoDataChildData* child : children) child->RecordsChanged(0, index + 1, index);
+}
+
+void HostRecording::ReleaseOutputChannel(LONG channel) {
+  std::vector<ZEF::IKymoDataChildData*> children = children_;
+  for (ZEF::IKymoDataChildData* child : children) {
+    ZEF::IDynamicCommentGenerator* generator = nullptr;
+    if (FAILED(child->QueryInterface(IID_IDynamicCommentGenerator, reinterpret_cast<void**>(&generator))) ||
+        !generator)
+      continue;
+    generator->Notify(0x80000000, channel, 0, 0);
+    generator->Release();
+  }
+}
+
+bool HostRecording::NeedsComments(LONG channel, LONG outputChannel, LONG record, LONG first, LONG end) {
+  bool needed = false;
+  std::vector<ZEF::IKymoDataChildData*> children = children_;
+  for (ZEF::IKymoDataChildData* child : children) {
+    ZEF::IDynamicCommentGenerator* generator = nullptr;
+    if (FAILED(child->QueryInterface(IID_IDynamicCommentGenerator, reinterpret_cast<void**>(&generator))) ||
+        !generator)
+      continue;
+    needed = needed || generator->NeedsGeneration(0, channel, outputChannel, 0, record, first, end) == S_OK;
+    generator->Release();
+  }
+  return needed;
 }
 
 }  // namespace ZefStandIn

@@ -12,9 +12,17 @@
 //   AppendSamples, and readers over it answer short reads with S_OK until EndSampling.
 // - The recording is the host context of the formula functions that run over it: it
 //   answers ICalcHostContext (giving itself) besides the data object's interfaces.
+// - Comments carry a tag and a colour; a module's generated comments are those of a tag
+//   and a generating channel. Removing them only removes comments of that tag and channel.
+// - Data changes reach every child: a record inserted at x is RecordsChanged(0, x, x + 1),
+//   record x removed RecordsChanged(0, x + 1, x); samples edited in a channel are
+//   ChannelRecordsChanged(0, 0, channel, ..., record, record + 1); samples appended to the
+//   record being sampled are InvalidateFrom(..., record, record + 1) first, so no child
+//   keeps a result of that record as final while it grows.
 // - One child data object per type id: attaching a second of a type already attached fails.
 // - The channel-data interface's record length, interval and sources take the channel
 //   kWholeRecord as "any channel": every channel of a record has the same length.
+#include <string>
 #include <vector>
 
 #include "platform/zef/HostObject.h"
@@ -26,7 +34,7 @@ namespace ZefStandIn {
 
 class HostRecording
     : public HostObject<ZEF::IHostDataObject, ZEF::IHostChannelData, ZEF::IChildDataContainer,
-                        ZEF::ICalcHostContext> {
+                        ZEF::ICalcHostContext, ZEF::IHostComments> {
  public:
   explicit HostRecording(Rec::RecordingData data);
   // One channel of zeros: records of these lengths, seconds per sample.
@@ -69,8 +77,40 @@ class HostRecording
   HRESULT STDMETHODCALLTYPE Attach(ZEF::IKymoDataChildData* child) override;
   HRESULT STDMETHODCALLTYPE Find(ULONG typeId, ZEF::IKymoDataChildData** out) override;
 
+  // IHostComments
+  HRESULT STDMETHODCALLTYPE RemoveTagged(ULONG tag) override;
+  HRESULT STDMETHODCALLTYPE RemoveGenerated(LONG channel, ULONG tag) override;
+  HRESULT STDMETHODCALLTYPE RemoveGeneratedInRecords(LONG channel, ULONG tag, LONG first, LONG end) override;
+  // An enumeration of HostComment objects of a channel (-1: any) with a tag, from a
+  // position on, at most limit of them (0x7FFFFFFF: all).
+  HRESULT STDMETHODCALLTYPE EnumerateTagged(ULONG reserved, LONG channel, const ZEF::SamplePosition* from, LONG limit,
+                                            ULONG tag, IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE BeginBatch(ULONG) override;
+  HRESULT STDMETHODCALLTYPE EndBatch() override;
+  HRESULT STDMETHODCALLTYPE AddComment(ULONG reserved, LONG channel, LONG sample, LONG record, ULONG tag, ULONG flags,
+                                       COLORREF color, MVN::IMVNString* text) override;
+
   // The host's side.
   const Rec::RecordingData& Data() const { return data_; }
+  // The comments of the recording: those of its file (tag 0) and those added since.
+  struct StoredComment {
+    LONG channel, record, sample;
+    ULONG tag;
+    COLORREF color;
+    std::wstring text;
+  };
+  const std::vector<StoredComment>& Comments() const { return comments_; }
+  // Batches opened and not closed.
+  int OpenBatches() const { return openBatches_; }
+  // Data changes, told to the child data (IKymoDataChildData ops 5, 6 and 7): samples of a
+  // channel replaced from first on, a record inserted before index, a record removed.
+  void EditSamples(LONG record, LONG channel, LONG first, const std::vector<float>& samples);
+  void InsertRecord(LONG index, Rec::Record record);
+  void RemoveRecord(LONG index);
+  // A channel's generated comments given up (IDynamicCommentGenerator::Notify, bit 31).
+  void ReleaseOutputChannel(LONG channel);
+  // Whether a generator asks for comments in [first, end) of a record of outputChannel.
+  bool NeedsComments(LONG channel, LONG outputChannel, LONG record, LONG first, LONG end);
   // The samples of a channel in a record; null when there are none.
   const std::vector<float>* Samples(LONG record, LONG channel) const;
   bool IsOpen(LONG record) const { return sampling_ && record == RecordCount() - 1; }
@@ -104,6 +144,8 @@ class HostRecording
   HRESULT attachRefusal_ = S_OK;
   std::vector<ZEF::IKymoDataChildData*> children_;  // counted
   std::vector<DisplayRange> displayRanges_;
+  std::vector<StoredComment> comments_;
+  int openBatches_ = 0;
 };
 
 // The host's view of a document: the user's selection and the view's compression.

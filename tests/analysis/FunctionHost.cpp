@@ -1,5 +1,6 @@
 #include "tests/analysis/FunctionHost.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace FunctionHost {
@@ -17,6 +18,7 @@ Context::~Context() {
 HRESULT STDMETHODCALLTYPE Context::QueryInterface(REFIID iid, void** out) {
   if (IsEqualIID(iid, IID_IHostDataObject) || IsEqualIID(iid, IID_IHostChannelData))
     return recording_->QueryInterface(iid, out);
+  if (IsEqualIID(iid, IID_IHostComments)) return comments_->QueryInterface(iid, out);
   return ZefStandIn::HostObject<ZEF::IChildDataContainer>::QueryInterface(iid, out);
 }
 
@@ -40,6 +42,36 @@ HRESULT STDMETHODCALLTYPE Context::Find(ULONG typeId, ZEF::IKymoDataChildData** 
     }
   }
   return E_FAIL;
+}
+
+HRESULT STDMETHODCALLTYPE CommentStore::RemoveTagged(ULONG tag) {
+  comments_.erase(std::remove_if(comments_.begin(), comments_.end(), [&](const Comment& c) { return c.tag == tag; }),
+                  comments_.end());
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CommentStore::RemoveGenerated(LONG channel, ULONG tag) {
+  return RemoveGeneratedInRecords(channel, tag, 0, 0x7FFFFFFF);
+}
+
+HRESULT STDMETHODCALLTYPE CommentStore::RemoveGeneratedInRecords(LONG channel, ULONG tag, LONG first, LONG end) {
+  comments_.erase(std::remove_if(comments_.begin(), comments_.end(),
+                                 [&](const Comment& c) {
+                                   return c.channel == channel && c.tag == tag && c.record >= first && c.record < end;
+                                 }),
+                  comments_.end());
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CommentStore::EnumerateTagged(ULONG, LONG, const ZEF::SamplePosition*, LONG, ULONG,
+                                                   IUnknown** out) {
+  return ZefStandIn::NoObject(out);
+}
+
+HRESULT STDMETHODCALLTYPE CommentStore::AddComment(ULONG, LONG channel, LONG sample, LONG record, ULONG tag, ULONG,
+                                              COLORREF color, MVN::IMVNString*) {
+  comments_.push_back({channel, sample, record, tag, color});
+  return S_OK;
 }
 
 MVN::COMPtr<ZefStandIn::SampleSource> Samples(std::vector<float> values) {

@@ -15,8 +15,33 @@
 
 namespace FunctionHost {
 
+// The recording's comments: a store of those the functions add.
+class CommentStore : public ZefStandIn::HostObject<ZEF::IHostComments> {
+ public:
+  struct Comment {
+    LONG channel, sample, record;
+    ULONG tag;
+    COLORREF color;
+  };
+
+  // IHostComments: a store of the comments added.
+  HRESULT STDMETHODCALLTYPE RemoveTagged(ULONG tag) override;
+  HRESULT STDMETHODCALLTYPE RemoveGenerated(LONG channel, ULONG tag) override;
+  HRESULT STDMETHODCALLTYPE RemoveGeneratedInRecords(LONG channel, ULONG tag, LONG first, LONG end) override;
+  HRESULT STDMETHODCALLTYPE EnumerateTagged(ULONG, LONG, const ZEF::SamplePosition*, LONG, ULONG,
+                                            IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE BeginBatch(ULONG) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE EndBatch() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE AddComment(ULONG, LONG channel, LONG sample, LONG record, ULONG tag, ULONG,
+                                       COLORREF color, MVN::IMVNString*) override;
+  const std::vector<Comment>& Comments() const { return comments_; }
+
+ private:
+  std::vector<Comment> comments_;
+};
+
 // The data object of a document as a host context gives it: child data, record count and
-// lengths. (The test functions take it as their context directly.)
+// lengths, comments. (The test functions take it as their context directly.)
 class Context : public ZefStandIn::HostObject<ZEF::IChildDataContainer> {
  public:
   // lengths: samples per record.
@@ -27,6 +52,7 @@ class Context : public ZefStandIn::HostObject<ZEF::IChildDataContainer> {
   HRESULT STDMETHODCALLTYPE Attach(ZEF::IKymoDataChildData* child) override;
   HRESULT STDMETHODCALLTYPE Find(ULONG typeId, ZEF::IKymoDataChildData** out) override;
 
+  const std::vector<CommentStore::Comment>& Comments() const { return comments_->Comments(); }
   void RefuseAttach() { refuseAttach_ = true; }
   size_t ChildCount() const { return children_.size(); }
 
@@ -34,6 +60,7 @@ class Context : public ZefStandIn::HostObject<ZEF::IChildDataContainer> {
   ZefStandIn::HostRecording* recording_;  // counted
   std::vector<ZEF::IKymoDataChildData*> children_;  // counted
   bool refuseAttach_ = false;
+  MVN::COMPtr<CommentStore> comments_ = MVN::COMPtr<CommentStore>(new CommentStore);
 };
 
 // The host context the engine creates functions with: it gives the data object.
