@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/MessageBox.h"
 #include "foundation/String.h"
+#include "graph/QueenShapes.h"
 #include "platform/owl/Window.h"
 #include "tracepane/DragScaleFactory.h"
 
@@ -598,6 +600,139 @@ void Graph2DDrawer::PrintTo(HDC dc, HDC attributeDc, const OWL::TRect& rect) {
   if (queensOn_) controller_->DrawChain(dc, attributeDc, plot, area);
   if (drawOverlays) DrawOverlays(dc, attributeDc, plot, area);
   drawAxes();
+}
+
+// --- mouse and keys
+
+namespace {
+constexpr char kDebugSequence[] = "84Rimol";
+}  // namespace
+
+OWL::TPoint Graph2DDrawer::ClampToPlot(const OWL::TPoint& point) const {
+  const OWL::TRect plot = PlotRect(bounds);
+  return OWL::TPoint(std::clamp<int>(point.x, plot.left, plot.right - 1),
+                     std::clamp<int>(point.y, plot.top, std::max<int>(plot.top, plot.bottom - 1)));
+}
+
+void Graph2DDrawer::OnMouseMove(const OWL::TPoint& point) {
+  if (controller_->TrackedQueen()) {
+    const OWL::TPoint clamped = ClampToPlot(point);
+    lastTrackPoint_ = clamped;
+    if (queensOn_ && controller_->ContinueTrack(clamped.x, clamped.y, PlotRect(bounds))) Repaint();
+    return;
+  }
+  OnHover(point.x, point.y);
+}
+
+bool Graph2DDrawer::OnHover(int x, int y) {
+  const OWL::TRect plot = PlotRect(bounds);
+  OWL::TRect area;
+  GetAreaRect(area, bounds);
+  bool changed = false, reversible = true;
+  for (size_t i = 0; i < overlays_.size(); ++i) {
+    auto* annotation = dynamic_cast<Annotation*>(overlays_[i].layer);
+    if (!annotation) continue;
+    changed |= annotation->OnMouseMove(x, y, plot, area);
+    reversible &= annotation->IsReversible();
+  }
+  if (changed) {
+    if (!reversible) {
+      Invalidate();
+    } else if (drawOverlays) {
+      HWND window = owningWindow ? owningWindow->GetHandle() : nullptr;
+      HDC dc = ::GetDC(window);
+      DrawOverlays(dc, dc, plot, plot);
+      ::ReleaseDC(window, dc);
+    }
+    HintList hints;
+    GetHints(x, y, hints);
+    MouseTrackHintMsg message(WindowId(), &hints);
+    mouseSender_.Send(&message);
+  }
+  if (queenCursors && queensOn_) ChooseCursor(x, y, plot);
+  return changed;
+}
+
+void Graph2DDrawer::ChooseCursor(int x, int y, const OWL::TRect& plot) {
+  const wchar_t* cursor = IDC_ARROW;
+  double best = 0.0;
+  int index = -1;
+  Queen* hit = nullptr;
+  if (plot.Contains(OWL::TPoint(x, y)) && controller_->HitTest(&best, &index, &hit, x - plot.left, y - plot.top)) {
+    if (dynamic_cast<QueenLineV*>(hit))
+      cursor = IDC_SIZEWE;
+    else if (dynamic_cast<QueenLineH*>(hit))
+      cursor = IDC_SIZENS;
+  }
+  if (owningWindow) owningWindow->SetCursor(nullptr, cursor);
+}
+
+void Graph2DDrawer::CollectHints(int x, int y, HintList& list) {
+  if (mouseSender_.Receivers().empty()) return;
+  HintRecord record;
+  record.x = x;
+  record.y = y;
+  record.plot = PlotRect(bounds);
+  GetAreaRect(record.area, bounds);
+  for (size_t i = 0; i < overlays_.size(); ++i) {
+    auto* annotation = dynamic_cast<Annotation*>(overlays_[i].layer);
+    if (annotation && annotation->GetHintText(record.text)) list.push_back(record);
+  }
+}
+
+void Graph2DDrawer::OnLButtonDown(const OWL::TPoint& point) {
+  downPoint_ = point;
+  buttonDown_ = true;
+  const OWL::TRect plot = PlotRect(bounds);
+  if (!queensOn_ || !plot.Contains(point)) return;
+  if (!controller_->BeginTrack(point.x, point.y, plot)) return;
+  lastTrackPoint_ = point;
+  if (owningWindow && owningWindow->GetHandle()) owningWindow->SetCapture();
+  Repaint();
+}
+
+void Graph2DDrawer::OnLButtonUp(UINT keys, const OWL::TPoint& point) {
+  bool click = false;
+  if (buttonDown_) {
+    const int dx = downPoint_.x - point.x, dy = downPoint_.y - point.y;
+    click = dx * dx + dy * dy < kClickTolerance;
+    buttonDown_ = false;
+  }
+  if (queensOn_ && controller_->TrackedQueen()) {
+    if (owningWindow) ::ReleaseCapture();
+    const OWL::TPoint clamped = ClampToPlot(point);
+    controller_->EndTrack(clamped.x, clamped.y, PlotRect(bounds));
+    Repaint();
+  }
+  if (click) OnClick(keys, downPoint_, point);
+}
+
+void Graph2DDrawer::OnCaptureLost() {
+  if (!controller_->TrackedQueen()) return;
+  controller_->EndTrack(lastTrackPoint_.x, lastTrackPoint_.y, PlotRect(bounds));
+  buttonDown_ = false;
+  Repaint();
+}
+
+void Graph2DDrawer::OnClick(UINT keys, const OWL::TPoint& down, const OWL::TPoint& up) {
+  const OWL::TRect plot = PlotRect(bounds);
+  for (size_t i = overlays_.size(); i-- > 0;) {
+    auto* annotation = dynamic_cast<Annotation*>(overlays_[i].layer);
+    if (annotation && annotation->OnClick(plot, keys, down, up)) return;
+  }
+}
+
+void Graph2DDrawer::OnMouseLeave() {
+  MouseLeaveMsg message(WindowId());
+  mouseSender_.Send(&message);
+}
+
+void Graph2DDrawer::OnChar(UINT character, UINT, UINT) {
+  typedKeys_.push_back(static_cast<char>(character & 0xFF));
+  if (typedKeys_.size() > sizeof kDebugSequence - 1) typedKeys_.erase(0, 1);
+  if (typedKeys_ == kDebugSequence)
+    MVN::ShowMessageBox(owningWindow ? owningWindow->GetHandle() : nullptr, L"You typed the secret message for debugging",
+                        L"Secret Message caught", MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace MGraph1

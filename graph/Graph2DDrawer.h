@@ -139,6 +139,23 @@ class Graph2DDrawer : public GraphBase, public MessSys::MessageReceiver {
   void SetQueensOn(bool on);
   bool QueensOn() const { return queensOn_; }
 
+  // --- mouse and keys (points in the owning window's client coordinates)
+  void OnMouseMove(const OWL::TPoint& point);
+  // Offers the mouse to the overlays; true when one reacted.
+  virtual bool OnHover(int x, int y);
+  virtual void GetHints(int x, int y, HintList& list) { CollectHints(x, y, list); }
+  virtual void CollectHints(int x, int y, HintList& list);
+  void OnLButtonDown(const OWL::TPoint& point);
+  void OnLButtonUp(UINT keys, const OWL::TPoint& point);
+  // Offered to the overlays from the last to the first, until one takes it.
+  virtual void OnClick(UINT keys, const OWL::TPoint& down, const OWL::TPoint& up);
+  virtual void OnMouseLeave();
+  virtual void OnChar(UINT character, UINT repeatCount, UINT flags);
+  // The owning window lost the mouse capture: a marker drag ends where it was last.
+  void OnCaptureLost();
+  // Squared pixels within which a press and a release make a click.
+  static constexpr int kClickTolerance = 4;
+
   // --- receivers
   virtual void AddMouseReceiver(MessSys::MessageReceiver* r) { mouseSender_.AddReceiver(r); }
   virtual void RemoveMouseReceiver(MessSys::MessageReceiver* r) { mouseSender_.RemoveReceiver(r); }
@@ -250,6 +267,8 @@ class Graph2DDrawer : public GraphBase, public MessSys::MessageReceiver {
   void SetConversion(Axis& axis, Transform& unitTransform, const Transform& conversion);
   void TakeSnapshot(Axis& axis);
   void DrawAxesInside(HDC dc);
+  OWL::TPoint ClampToPlot(const OWL::TPoint& point) const;
+  void ChooseCursor(int x, int y, const OWL::TRect& plot);
 
   bool queensOn_ = true;
   int queenLabelFontSize_ = 8;
@@ -270,6 +289,10 @@ class Graph2DDrawer : public GraphBase, public MessSys::MessageReceiver {
   MessSys::MessageSender redrawSender_;
   MessSys::MessageSender mouseSender_;
   MessSys::MessageSender scaleSender_;
+  OWL::TPoint downPoint_;
+  bool buttonDown_ = false;
+  OWL::TPoint lastTrackPoint_;
+  std::string typedKeys_;
   HBITMAP cache_ = nullptr;
   bool cacheDirty_ = true;
 };
