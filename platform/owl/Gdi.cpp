@@ -57,6 +57,19 @@ TFont::TFont(const wchar_t* facename, int height, int width, int escapement, int
 TFont::TFont(const LOGFONTW& logFont) : TGdiObject(::CreateFontIndirectW(&logFont), AutoDelete) {}
 TFont::TFont(HFONT handle, TAutoDelete autoDelete) : TGdiObject(handle, autoDelete) {}
 
+LOGFONTW TGadgetWindowFont2::MessageFont() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+    LOGFONTW fallback{};
+    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof fallback, &fallback);
+    return fallback;
+  }
+  return metrics.lfMessageFont;
+}
+
+TGadgetWindowFont2::TGadgetWindowFont2() : TFont(MessageFont()) {}
+
 bool TFont::GetObject(LOGFONTW& logFont) const {
   return ::GetObjectW(GetHandle(), sizeof logFont, &logFont) == sizeof logFont;
 }

@@ -79,6 +79,14 @@ class TFont : public TGdiObject {
   int GetHeight() const;
 };
 
+// The standard small font of gadget windows (tool bars, tips): the system's message font,
+// as non-client metrics give it.
+class TGadgetWindowFont2 : public TFont {
+ public:
+  TGadgetWindowFont2();
+  static LOGFONTW MessageFont();
+};
+
 class TBitmap : public TGdiObject {
  public:
   // A device-dependent bitmap with the given format (bits may be null).

@@ -4,6 +4,26 @@
 
 namespace ZefStandIn {
 
+HRESULT STDMETHODCALLTYPE HostOptionStore::QueryBoolOption(MVN::IMVNString* path, BYTE* answer) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (!answer) return E_POINTER;
+    if (TextOf(path) != L"mvn\\application\\visible") return S_FALSE;
+    *answer = visible_ ? 1 : 0;
+    return S_OK;
+  });
+}
+
+HostApplication::HostApplication(CallLog& log) : log_(log), options_(new HostOptionStore) { options_->AddRef(); }
+
+HostApplication::~HostApplication() { options_->Release(); }
+
+HRESULT STDMETHODCALLTYPE HostApplication::GetOptionStore(ZEF::IHostOptionStore** out) {
+  if (!out) return E_POINTER;
+  *out = options_;
+  options_->AddRef();
+  return S_OK;
+}
+
 HRESULT STDMETHODCALLTYPE HostApplication::GetMainWindow(HWND* window) {
   if (!window) return E_POINTER;
   *window = mainWindow_;

@@ -1,5 +1,6 @@
 #pragma once
-// The host application object: main window, language, help and the pre-release query.
+// The host application object: main window, language, help, the pre-release query and the
+// option store.
 // Its answers are the host program's settings; every query is loader-lock safe.
 #include <string>
 
@@ -9,12 +10,24 @@
 
 namespace ZefStandIn {
 
+// The host's options: "mvn\\application\\visible" and nothing else.
+class HostOptionStore : public HostObject<ZEF::IHostOptionStore> {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryBoolOption(MVN::IMVNString* path, BYTE* answer) override;
+  void SetApplicationVisible(bool visible) { visible_ = visible; }
+
+ private:
+  bool visible_ = true;
+};
+
 class HostApplication : public HostObject<ZEF::IHostApplication> {
  public:
-  explicit HostApplication(CallLog& log) : log_(log) {}
+  explicit HostApplication(CallLog& log);
+  ~HostApplication() override;
 
   HRESULT STDMETHODCALLTYPE GetMainWindow(HWND* window) override;
   HRESULT STDMETHODCALLTYPE ShowHelp(MVN::IMVNString* topic, MVN::IMVNString* helpFile) override;
+  HRESULT STDMETHODCALLTYPE GetOptionStore(ZEF::IHostOptionStore** out) override;
   HRESULT STDMETHODCALLTYPE GetLanguage(LANGID* language) override;
   HRESULT STDMETHODCALLTYPE QueryPreReleaseNotice() override;
 
@@ -22,12 +35,16 @@ class HostApplication : public HostObject<ZEF::IHostApplication> {
   void SetLanguage(LANGID language) { language_ = language; }
   // Whether modules may show their pre-release notice (the host program's default: no).
   void SetPreReleaseNoticeWanted(bool wanted) { noticeWanted_ = wanted; }
+  // What the option "mvn\\application\\visible" answers (default: visible).
+  void SetApplicationVisible(bool visible) { options_->SetApplicationVisible(visible); }
 
  private:
   CallLog& log_;
   HWND mainWindow_ = nullptr;
   LANGID language_ = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
   bool noticeWanted_ = false;
+  // Lives as long as the application object (modules keep it without a reference).
+  HostOptionStore* options_;
 };
 
 }  // namespace ZefStandIn

@@ -203,13 +203,26 @@ struct IMessageFactoryService : IUnknown {
 };
 
 // The host application object (class object CLSID_HostApplication).
+// The host's options by path ("mvn\\application\\visible": whether the host application
+// is visible to the user).
+struct IHostOptionStore : IUnknown {
+  // 3: writes the boolean option's value (0 or 1) into answer; a path the store does not
+  // hold leaves answer alone and answers S_FALSE.
+  virtual HRESULT STDMETHODCALLTYPE QueryBoolOption(IMVNString* path, BYTE* answer) = 0;
+};
+
 struct IHostApplication : IUnknown {
   ZEF_RESERVED_SLOTS(3, 10)
   virtual HRESULT STDMETHODCALLTYPE GetMainWindow(HWND* window) = 0;                  // 10 (null: none)
   ZEF_RESERVED_SLOTS(11, 21)
   // 21: shows a topic of a help file.
   virtual HRESULT STDMETHODCALLTYPE ShowHelp(IMVNString* topic, IMVNString* helpFile) = 0;
-  ZEF_RESERVED_SLOTS(22, 33)
+  ZEF_RESERVED_SLOTS(22, 27)
+  // 27: the host's option store with a reference. Modules may keep the pointer for the
+  // life of the process without a reference of their own: the host keeps the store alive as
+  // long as any module is loaded.
+  virtual HRESULT STDMETHODCALLTYPE GetOptionStore(IHostOptionStore** out) = 0;
+  ZEF_RESERVED_SLOTS(28, 33)
   virtual HRESULT STDMETHODCALLTYPE GetLanguage(LANGID* language) = 0;                // 33
   ZEF_RESERVED_SLOTS(34, 43)
   // 43: S_OK (0) when no pre-release notice is wanted, S_FALSE when a module may show one.
@@ -257,6 +270,7 @@ struct IUnitsService : IUnknown {
 
 }  // namespace ZEF
 
+MVN_DECLARE_IID(ZEF::IHostOptionStore, IID_IHostOptionStore, 0x5e0b7d43, 0x8f21, 0x4c6e, 0xb1, 0x9a, 0x3d, 0x42, 0xe7, 0x08, 0xc5, 0x6f)
 MVN_DECLARE_IID(ZEF::IZEFFrameWork, IID_IZEFFrameWork, 0x36cbc43f, 0x3914, 0x4577, 0xaa, 0x4e, 0x2c, 0xd7, 0xf4, 0x91, 0x17, 0x48)
 MVN_DECLARE_IID(ZEF::IGuidIdMap, IID_IGuidIdMap, 0xdb643f72, 0x6c2d, 0x4772, 0x94, 0xdb, 0xd1, 0xcd, 0x11, 0xad, 0x6d, 0x99)
 MVN_DECLARE_IID(ZEF::IObserver, IID_IObserver, 0x4278fccb, 0x5a7a, 0x4716, 0x8c, 0x5f, 0xf9, 0x62, 0x6e, 0x4d, 0xd4, 0x03)

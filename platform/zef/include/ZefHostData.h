@@ -145,6 +145,16 @@ struct IHostChannelContainer : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetChannelCount(ULONG code, LONG* count) = 0;    // 11
 };
 
+// The titles of a recording's channels, asked of the host document object.
+struct IHostChannelInfo : IUnknown {
+  // 3: the title of a channel (code 0xC0000000 for both the range and the kind) as an
+  // IMVNString with one reference: the one text of this interface family that comes back as
+  // an IMVNString rather than a BSTR. A channel the recording does not have answers S_FALSE
+  // and gives no text.
+  virtual HRESULT STDMETHODCALLTYPE GetChannelTitle(ULONG rangeCode, LONG channel, ULONG kindCode,
+                                                    IMVNString** title) = 0;
+};
+
 // Which channels depend on a channel (two bit sets of channels come back).
 struct IChannelDependencies : IUnknown {
   ZEF_RESERVED_SLOTS(3, 17)
@@ -300,6 +310,7 @@ MVN_DECLARE_IID(ZEF::IHostDataReader, IID_IHostDataReader, 0x0ba1217f, 0x5d5e, 0
 MVN_DECLARE_IID(ZEF::IHostDataObject, IID_IHostDataObject, 0x0ce6c367, 0xfce6, 0x48c2, 0xaa, 0x15, 0xba, 0x6f, 0xc0, 0xcd, 0x93, 0x17)
 MVN_DECLARE_IID(ZEF::IHostChannelData, IID_IHostChannelData, 0x4eea9d5b, 0x43b4, 0x4d5d, 0x81, 0xb9, 0x07, 0xed, 0x43, 0x9b, 0x9d, 0x3f)
 MVN_DECLARE_IID(ZEF::IHostChannelContainer, IID_IHostChannelContainer, 0x5639c321, 0x6214, 0x4171, 0xac, 0x56, 0x86, 0x87, 0x8a, 0xc2, 0x41, 0xaa)
+MVN_DECLARE_IID(ZEF::IHostChannelInfo, IID_IHostChannelInfo, 0x9c1f4e27, 0x3b6a, 0x4d18, 0x95, 0x2e, 0x6b, 0x0d, 0x71, 0xc4, 0xa8, 0x53)
 MVN_DECLARE_IID(ZEF::IChannelDependencies, IID_IChannelDependencies, 0x3e86ac8f, 0x6f90, 0x4571, 0xb0, 0x41, 0xef, 0xc1, 0x1a, 0xdf, 0x7a, 0x5c)
 MVN_DECLARE_IID(ZEF::IHostComments, IID_IHostComments, 0x07651293, 0x96f6, 0x465a, 0xbe, 0x37, 0x5f, 0x3f, 0xdc, 0x8d, 0x04, 0xf1)
 MVN_DECLARE_IID(ZEF::IProgressIndicator, IID_IProgressIndicator, 0x8dc14161, 0xf301, 0x43fa, 0xba, 0xdd, 0x2e, 0x6f, 0x1f, 0x65, 0xdd, 0x4f)

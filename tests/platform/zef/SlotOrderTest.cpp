@@ -47,7 +47,9 @@ TEST(SlotOrder, FrameworkAndRegistry) {
   EXPECT_SLOT(IMessageFactoryService::CreateMessage, 9);
   EXPECT_SLOT(IHostApplication::GetMainWindow, 10);
   EXPECT_SLOT(IHostApplication::ShowHelp, 21);
+  EXPECT_SLOT(IHostApplication::GetOptionStore, 27);
   EXPECT_SLOT(IHostApplication::GetLanguage, 33);
+  EXPECT_SLOT(IHostOptionStore::QueryBoolOption, 3);
   EXPECT_SLOT(IHostApplication::QueryPreReleaseNotice, 43);
   EXPECT_SLOT(IModuleHost::GetHostInterface, 32);
   EXPECT_SLOT(IUnitTest::GetValue, 9);
@@ -137,6 +139,7 @@ TEST(SlotOrder, HostDocumentAndData) {
   EXPECT_SLOT(IHostChannelData::CreateSource, 32);
   EXPECT_SLOT(IHostChannelData::GetStartTime, 44);
   EXPECT_SLOT(IHostChannelContainer::GetChannelCount, 11);
+  EXPECT_SLOT(IHostChannelInfo::GetChannelTitle, 3);
   EXPECT_SLOT(IChannelDependencies::GetDependents, 17);
   EXPECT_SLOT(IHostComments::RemoveTagged, 5);
   EXPECT_SLOT(IHostComments::AddComment, 11);
