@@ -5,6 +5,7 @@
 
 #include "graph/ClipSegment.h"
 #include "graph/PixelMath.h"
+#include "graph/SelectedPen.h"
 #include "hostbinding/util/GuiFont.h"
 #include "tracepane/ShellDlgFont.h"
 
@@ -18,36 +19,6 @@ constexpr int kLegendLineChars = 15;  // the legend line's length in average cha
 
 bool Valid(const Extent& e) { return e.max > e.min; }
 bool Differs(const Extent& a, const Extent& b) { return a.min != b.min || a.max != b.max; }
-
-// The pen of the current point colour; a new one only when the colour changes.
-class PointPen {
- public:
-  PointPen(HDC dc, int style, int width) : dc_(dc), style_(style), width_(width), pen_(::CreatePen(style, width, 0)) {
-    previous_ = ::SelectObject(dc_, pen_);
-  }
-  ~PointPen() {
-    ::SelectObject(dc_, previous_);
-    ::DeleteObject(pen_);
-  }
-  PointPen(const PointPen&) = delete;
-  PointPen& operator=(const PointPen&) = delete;
-  void Use(COLORREF colour) {
-    if (colour == colour_) return;
-    HPEN pen = ::CreatePen(style_, width_, colour);
-    ::SelectObject(dc_, pen);
-    ::DeleteObject(pen_);
-    pen_ = pen;
-    colour_ = colour;
-  }
-
- private:
-  HDC dc_;
-  int style_;
-  int width_;
-  HPEN pen_;
-  HGDIOBJ previous_;
-  COLORREF colour_ = 0;
-};
 
 void FillPolygon(HDC dc, HBRUSH brush, std::initializer_list<POINT> corners) {
   HRGN region = ::CreatePolygonRgn(corners.begin(), static_cast<int>(corners.size()), ALTERNATE);
@@ -190,7 +161,7 @@ void XYCPlotter::DrawSeries(HDC dc, XYCSeriesRecord& r) {
   if (r.count <= 0) return;
   const Transform xt = XTransform(), yt = YTransform();
   const OWL::TRect& a = r.plot;
-  PointPen pen(dc, penStyle_, TruncToInt(penWidth_));
+  SelectedPen pen(dc, penStyle_, TruncToInt(penWidth_), 0);
   double previousX = -1.0, previousY = -1.0;
   bool previousOutside = true;
   COLORREF colour = r.colour;

@@ -6,6 +6,7 @@
 
 #include "graph/ClipSegment.h"
 #include "graph/PixelMath.h"
+#include "graph/SelectedPen.h"
 #include "hostbinding/util/GuiFont.h"
 #include "tracepane/ShellDlgFont.h"
 
@@ -15,43 +16,6 @@ namespace {
 
 constexpr double kCrossPoints = 2.0;  // the cross's size in points
 constexpr int kMinCrossPixels = 2;
-
-// A pen selected into a context, replaced when the colour changes; the first pen selected is
-// put back at the end.
-class SwitchingPen {
- public:
-  SwitchingPen(HDC dc, int style, int width, COLORREF colour)
-      : dc_(dc), style_(style), width_(width), colour_(colour), pen_(::CreatePen(style, width, colour)) {
-    previous_ = ::SelectObject(dc_, pen_);
-  }
-  ~SwitchingPen() {
-    ::SelectObject(dc_, previous_);
-    ::DeleteObject(pen_);
-  }
-  SwitchingPen(const SwitchingPen&) = delete;
-  SwitchingPen& operator=(const SwitchingPen&) = delete;
-
-  // The style of the pens made from now on.
-  void SetStyle(int style) { style_ = style; }
-  // True when a new pen was made.
-  bool Use(COLORREF colour) {
-    if (colour == colour_) return false;
-    HPEN pen = ::CreatePen(style_, width_, colour);
-    ::SelectObject(dc_, pen);
-    ::DeleteObject(pen_);
-    pen_ = pen;
-    colour_ = colour;
-    return true;
-  }
-
- private:
-  HDC dc_;
-  int style_;
-  int width_;
-  COLORREF colour_;
-  HPEN pen_;
-  HGDIOBJ previous_;
-};
 
 // Poly-lines collected for one PolyPolyline call. Kept from call to call (one list for each
 // core), so their storage is not allocated again for every drawing.
@@ -139,14 +103,20 @@ void YCPlotter::DrawSeries(HDC dc, HDC attributeDc, OWL::TRect& area, OWL::TRect
     needsRedraw_ = false;
     return;
   }
-  source->ClearRedraw();
+  record.marks = record.count < std::abs(area.Width()) / kMarkSpacing;
+  DrawFetched(dc, attributeDc, area, clip, *source, record, colours, single);
+}
+
+void YCPlotter::DrawFetched(HDC dc, HDC attributeDc, const OWL::TRect& area, const OWL::TRect& clip,
+                            PlotDataBase& source, WaveformRecord& record, const COLORREF* colours,
+                            const COLORREF& single) {
+  source.ClearRedraw();
   record.area = area;
   record.clip = clip;
   record.colour = colour_;
   record.colours = colours ? colours : &single;
   record.colourStride = colours ? 1 : 0;
   SetCrossSize(dc, attributeDc, record);
-  record.marks = record.count < std::abs(area.Width()) / kMarkSpacing;
   DrawRecord(dc, attributeDc, &record);
   needsRedraw_ = false;
 }
@@ -162,7 +132,7 @@ void YCPlotter::DrawRecord(HDC dc, HDC, WaveformRecord* r) {
   const bool batched = r->colourStride == 0;
   const OWL::TRect& a = r->area;
   const int clipLeft = a.left + 1, clipTop = a.top, clipRight = a.right, clipBottom = a.bottom - 1;
-  SwitchingPen pen(dc, penStyle_, TruncToInt(penWidth_), 0);
+  SelectedPen pen(dc, penStyle_, TruncToInt(penWidth_), 0);
   auto segment = [&](POINT from, POINT to) {
     if (batched) {
       list.Add({from, to});
@@ -231,16 +201,8 @@ void YCPlotterEx::DrawSeries(HDC dc, HDC attributeDc, OWL::TRect& area, OWL::TRe
     needsRedraw_ = false;
     return;
   }
-  source->ClearRedraw();
-  record.area = area;
-  record.clip = clip;
-  record.colour = colour_;
-  record.colours = colours ? colours : &single;
-  record.colourStride = colours ? 1 : 0;
-  SetCrossSize(dc, attributeDc, record);
   record.marks = (flags & kSeriesMarkEverySample) != 0;
-  DrawRecord(dc, attributeDc, &record);
-  needsRedraw_ = false;
+  DrawFetched(dc, attributeDc, area, clip, *source, record, colours, single);
 }
 
 void YCPlotterEx::DrawClipped(HDC dc, HDC, WaveformRecord* r) {
@@ -252,7 +214,7 @@ void YCPlotterEx::DrawClipped(HDC dc, HDC, WaveformRecord* r) {
   ReusedLists reused(lines, busy);
   PolyLines& list = reused.get();
   const OWL::TRect& a = r->area;
-  SwitchingPen pen(dc, penStyle_, TruncToInt(penWidth_), r->colours[0]);
+  SelectedPen pen(dc, penStyle_, TruncToInt(penWidth_), r->colours[0]);
   ::IntersectClipRect(dc, a.left + 1, a.top, a.right, a.bottom - 1);
   size_t lineStart = 0;  // index of the current poly-line's first point
   auto closeLine = [&] {
@@ -288,7 +250,7 @@ void YCPlotterEx::DrawClipped(HDC dc, HDC, WaveformRecord* r) {
 void EventPlotter::OnDraw(HDC dc, HDC, OWL::TRect& area, OWL::TRect&) {
   const int previousMix = ::SetROP2(dc, rasterOperation);
   {
-    SwitchingPen pen(dc, PS_SOLID, 1, kFirstPenColour);
+    SelectedPen pen(dc, PS_SOLID, 1, kFirstPenColour);
     int count = 0;
     const EventLabel* labels = nullptr;
     auto* source = dynamic_cast<EventPlotData*>(data_);

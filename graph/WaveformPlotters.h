@@ -41,6 +41,9 @@ class YCPlotter : public Plotter {
  protected:
   // Copies the plotter's extents into the source when they are valid and differ.
   void ShareExtents(PlotDataBase& source);
+  // Completes a record fetched from source (its count, values and marks set) and draws it.
+  void DrawFetched(HDC dc, HDC attributeDc, const OWL::TRect& area, const OWL::TRect& clip, PlotDataBase& source,
+                   WaveformRecord& record, const COLORREF* colours, const COLORREF& single);
   // The cross size of the device (the target when there is no attribute device).
   void SetCrossSize(HDC dc, HDC attributeDc, WaveformRecord& record) const;
 };

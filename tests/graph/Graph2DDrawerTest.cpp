@@ -12,7 +12,6 @@
 #include "graph/WaveformPlotters.h"
 #include "tests/graph/support/Canvas.h"
 #include "tests/graph/support/FakeDragScale.h"
-#include "tests/support/HostFixture.h"
 
 namespace {
 
@@ -23,15 +22,8 @@ using MGraph1::Graph2DDrawer;
 using MGraph1::GraphDrawer;
 using OWL::TRect;
 
-// Served before the module's first look-up, so every drawer's own controls are fakes.
-FakeDragScaleFactory& Factory() {
-  static FakeDragScaleFactory* factory = [] {
-    auto* made = new FakeDragScaleFactory;
-    HostFixture::Host().framework().AddService(ZEF::GUID_HostObjectClass, ZEF::kHostObjectDragScaleFactory, made);
-    return made;
-  }();
-  return *factory;
-}
+// Served before the module's first look-up, which caches the factory for the process.
+FakeDragScaleFactory& Factory() { return GraphTest::ServedFakeDragScaleFactory(); }
 
 class DrawerTest : public testing::Test {
  protected:

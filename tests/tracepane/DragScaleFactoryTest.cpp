@@ -2,22 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/graph/support/FakeDragScale.h"
-#include "tests/support/HostFixture.h"
 #include "tracepane/DragScaleFactory.h"
 
 namespace {
 
 using GraphTest::FakeDragScaleFactory;
 
-// Registered before the module's first look-up, which caches the factory for the process.
-FakeDragScaleFactory& Factory() {
-  static FakeDragScaleFactory* factory = [] {
-    auto* made = new FakeDragScaleFactory;
-    HostFixture::Host().framework().AddService(ZEF::GUID_HostObjectClass, ZEF::kHostObjectDragScaleFactory, made);
-    return made;
-  }();
-  return *factory;
-}
+// Served before the module's first look-up, which caches the factory for the process.
+FakeDragScaleFactory& Factory() { return GraphTest::ServedFakeDragScaleFactory(); }
 
 TEST(DragScaleFactory, IsAskedOfTheFrameworkOnceAndKeptWithoutAReference) {
   FakeDragScaleFactory& factory = Factory();

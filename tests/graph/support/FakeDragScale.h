@@ -112,4 +112,9 @@ class FakeDragScaleFactory : public ZEF::IDragScaleFactory {
   ULONG references_ = 1;
 };
 
+// A fake factory served by the host fixture's framework at object 9 of the host object class,
+// made on the first call. Call it before the module's first factory look-up, which caches the
+// factory for the process.
+FakeDragScaleFactory& ServedFakeDragScaleFactory();
+
 }  // namespace GraphTest
