@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cfloat>
 #include <string>
 #include <vector>
 
 #include "graph/Graph2DDrawer.h"
+#include "graph/PointPlotters.h"
 #include "graph/QueenShapes.h"
 #include "graph/WaveformPlotters.h"
 #include "tests/graph/support/Canvas.h"
@@ -367,6 +370,185 @@ TEST_F(DrawerTest, StandAloneDrawerPrintsAxesGridWaveformAndBoxIntoADib) {
   EXPECT_GT(canvas.Count(TRect(41, 21, 259, 168), 0xFFAFAF), 50);       // the grid
   x->Release();
   y->Release();
+}
+
+class Events : public MGraph1::EventPlotData {
+ public:
+  bool GetEvents(double, double, int, int* count, const MGraph1::EventLabel** out) override {
+    *count = 1;
+    *out = &label;
+    return true;
+  }
+  MGraph1::EventLabel label{20.0, 0.0, RGB(0, 150, 0), L""};
+};
+
+class Scatter : public MGraph1::XYCPlotData {
+ public:
+  bool GetSeries(int, int* count, uint32_t* first, const float** x, const float** y, const COLORREF** colours,
+                 COLORREF* colour, uint32_t* flags) override {
+    *count = 1;
+    *first = 0;
+    *x = &px;
+    *y = &py;
+    *colours = nullptr;
+    *colour = RGB(160, 0, 160);
+    *flags = MGraph1::kSeriesMarkers;
+    return true;
+  }
+  float px = 70.0f, py = 0.75f;
+};
+
+// The stand-alone print of a whole graph: axes, grid, waveform, event mark, scatter cross,
+// annotation marker and a box side, into a DIB section directly and through an enhanced
+// metafile played back onto one.
+class WholeGraph {
+ public:
+  WholeGraph() : drawer(Graph2DDrawer::kStandAloneControls) {
+    x = new FakeDragScale(true);
+    y = new FakeDragScale(false);
+    x->thickness = 30;
+    y->thickness = 40;
+    drawer.SetAxisControls(x->Main(), y->Main(), false, false);
+    drawer.SetDomain(0, 100);
+    drawer.SetRange(0, 1);
+    drawer.bounds = TRect(0, 0, 300, 200);
+    drawer.AddLabelRoomX(40);
+    drawer.AddLabelRoomY(20);
+    auto* waveform = new MGraph1::YCPlotterEx;
+    waveform->SetData(&wave, 0, false);
+    drawer.AddLayer(waveform, true);
+    auto* events = new MGraph1::EventPlotter;
+    events->SetData(&eventData, 0, false);
+    drawer.AddLayer(events, true);
+    auto* points = new MGraph1::XYCPlotter;
+    points->SetData(&scatter, 0, false);
+    drawer.AddLayer(points, true);
+    auto* marker = new MGraph1::BasicAnnotation;
+    marker->SetSource(&anywhere, 0, false);
+    drawer.AddOverlay(marker, true);
+    auto* side = new MGraph1::QueenLineHLabelled(3);
+    side->anchor = side->current = {0, 0.25};
+    drawer.AddQueen(side, true);
+  }
+  ~WholeGraph() {
+    x->Release();
+    y->Release();
+  }
+  void Print(HDC dc) {
+    drawer.LayoutAxes(dc, 6, 6);
+    // The marker at data (40, 0.2): placed after the layout gave the transforms.
+    static_cast<MGraph1::BasicAnnotation*>(drawer.GetOverlay(0))->SetPosition(40, 0.2, 0, 0);
+    drawer.PrepareQueensForDC(dc);
+    drawer.PrintTo(dc, dc, TRect(0, 0, 300, 200));
+  }
+
+  struct Anywhere : MGraph1::PlotDataBase {
+    bool GetHint(int, MGraph1::HintRecord* hint) override {
+      hint->valueX = hint->mouseX;
+      hint->valueY = hint->mouseY;
+      hint->valid = true;
+      return true;
+    }
+  } anywhere;
+  Wave wave;
+  Events eventData;
+  Scatter scatter;
+  FakeDragScale* x;
+  FakeDragScale* y;
+  Graph2DDrawer drawer;
+};
+
+// Plot {40, 20, 260, 170}: x = 40 + 2.2 v, y = 170 - 150 v. Within slack pixels of each probe
+// (a played-back metafile is scaled from its frame in hundredths of a millimetre).
+void ExpectWholeGraph(const Canvas& canvas, int slack) {
+  auto seen = [&](int x, int y, COLORREF colour) {
+    return canvas.Count(TRect(x - slack, y - slack, x + slack + 1, y + slack + 1), colour) > 0;
+  };
+  EXPECT_TRUE(seen(150, 95, RGB(0, 0, 255)));    // the waveform at 0.5
+  EXPECT_TRUE(seen(84, 60, RGB(0, 150, 0)));     // the event line at 20
+  EXPECT_TRUE(seen(194, 57, RGB(160, 0, 160)));  // the scatter cross at (70, 0.75)
+  EXPECT_TRUE(seen(150, 132, RGB(255, 0, 0)));   // the Queen at 0.25
+  EXPECT_FALSE(canvas.InkBox(TRect(262, 110, 300, 150)).IsEmpty());  // its label in the room
+  EXPECT_TRUE(seen(128, 140, RGB(0, 0, 0)));     // the annotation's plus at (40, 0.2)
+  EXPECT_TRUE(seen(40, 60, RGB(0, 0, 0)));       // the frame's left edge
+  EXPECT_EQ(canvas.Count(TRect(100, 18, 200, 23), RGB(0, 0, 0)), 0);  // no top edge
+  EXPECT_GT(canvas.Count(TRect(41, 21, 259, 168), 0xFFAFAF), 50);    // the grid
+  EXPECT_FALSE(canvas.InkBox(TRect(40, 171, 260, 200)).IsEmpty());  // the x axis strip's frame
+}
+
+TEST_F(DrawerTest, WholeGraphPrintsIntoADibSection) {
+  WholeGraph graph;
+  Canvas canvas(300, 200);
+  graph.Print(canvas.dc());
+  ExpectWholeGraph(canvas, 0);
+}
+
+TEST_F(DrawerTest, WholeGraphPrintsIntoAnEnhancedMetafile) {
+  WholeGraph graph;
+  Canvas reference(300, 200);
+  HDC metafile = ::CreateEnhMetaFileW(reference.dc(), nullptr, nullptr, nullptr);
+  ASSERT_NE(metafile, nullptr);
+  graph.Print(metafile);
+  HENHMETAFILE picture = ::CloseEnhMetaFile(metafile);
+  ASSERT_NE(picture, nullptr);
+  Canvas canvas(300, 200);
+  ENHMETAHEADER header = {};
+  ::GetEnhMetaFileHeader(picture, sizeof header, &header);
+  // Played back at the recorded bounds, so the pixels land where they were drawn.
+  RECT frame = {header.rclBounds.left, header.rclBounds.top, header.rclBounds.right + 1, header.rclBounds.bottom + 1};
+  ::PlayEnhMetaFile(canvas.dc(), picture, &frame);
+  ::DeleteEnhMetaFile(picture);
+  ExpectWholeGraph(canvas, 1);
+}
+
+TEST_F(DrawerTest, DraggedAxisRefreshesOnlyItsStripOfTheCache) {
+  Graph2DDrawer drawer;
+  auto* x = new FakeDragScale(true);
+  auto* y = new FakeDragScale(false);
+  x->style = y->style = Graph2DDrawer::kStyleDrawnInside;
+  drawer.SetAxisControls(x->Main(), y->Main(), false, false);
+  drawer.SetMargins(20, 20);
+  drawer.Layout(TRect(0, 0, 120, 120), false);
+  Canvas canvas(120, 120);
+  drawer.Paint(canvas.dc(), true, TRect(0, 0, 120, 120));
+  x->TakeLog();
+  {
+    MGraph1::DragLock lock = drawer.BeginXDrag();
+    drawer.Paint(canvas.dc(), true, TRect(0, 0, 120, 120));
+  }
+  const auto logged = x->TakeLog();
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), "Draw(null,-1)"), 1);  // the strip, in screen mode
+  EXPECT_EQ(y->TakeLog().size() > 0, true);
+  drawer.Paint(canvas.dc(), true, TRect(0, 0, 120, 120));
+  EXPECT_EQ(std::count(x->Log().begin(), x->Log().end(), "Draw(null,-1)"), 0);  // no lock: the cache as it is
+  x->Release();
+  y->Release();
+}
+
+TEST_F(DrawerTest, MeasurePaintOfALongWaveform) {
+  Graph2DDrawer drawer;
+  drawer.SetAxisControls(nullptr, nullptr, false, false);
+  drawer.Layout(TRect(0, 0, 800, 400), false);
+  Wave wave;
+  wave.samples.resize(100000);
+  for (size_t i = 0; i < wave.samples.size(); ++i) wave.samples[i] = float(0.5 + 0.4 * std::sin(i * 0.001));
+  drawer.SetDomain(0, 100000);
+  drawer.SetRange(0, 1);
+  drawer.SetXTransform({740.0 / 100000, 0.0});
+  drawer.SetYTransform({-340.0, -1.0});
+  auto* plotter = new MGraph1::YCPlotterEx;
+  plotter->SetData(&wave, 0, false);
+  drawer.AddLayer(plotter, true);
+  Canvas canvas(800, 400);
+  LARGE_INTEGER frequency, start, end;
+  ::QueryPerformanceFrequency(&frequency);
+  ::QueryPerformanceCounter(&start);
+  drawer.Paint(canvas.dc(), true, TRect(0, 0, 800, 400));
+  ::QueryPerformanceCounter(&end);
+  const double ms = 1000.0 * double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+  RecordProperty("paint_ms_100000_samples", std::to_string(ms));
+  std::printf("paint of 100000 samples: %.1f ms\n", ms);
+  EXPECT_GT(canvas.Count(TRect(60, 0, 800, 340), RGB(0, 0, 255)), 500);
 }
 
 }  // namespace
