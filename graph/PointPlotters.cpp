@@ -111,6 +111,134 @@ bool XYCPlotterBase::NeedsRedraw() {
   return source && source->NeedsRedraw();
 }
 
+void XYCPlotterBase::DrawFetched(HDC dc, HDC attributeDc, const OWL::TRect& area, const OWL::TRect& clip,
+                                 XYCPlotDataBase& source, XYCSeriesRecord& r, const COLORREF* colours,
+                                 COLORREF single) {
+  source.ClearRedraw();
+  r.plot = area;
+  r.clip = clip;
+  r.xExtent = GetXExtent();
+  r.yExtent = GetYExtent();
+  r.markers = (r.flags & kSeriesMarkers) != 0;
+  r.lines = (r.flags & kSeriesLines) != 0;
+  if (colours) {
+    r.colour = colour_;
+    r.colours = colours;
+    r.colourStride = 1;
+  } else {
+    r.colour = single;
+    r.colourStride = 0;
+  }
+  HDC device = attributeDc ? attributeDc : dc;
+  r.markerWidth = std::max(kMinMarkerPixels, TruncToInt(::GetDeviceCaps(device, LOGPIXELSX) * markerWidth / 72.0));
+  r.markerHeight = std::max(kMinMarkerPixels, TruncToInt(::GetDeviceCaps(device, LOGPIXELSY) * markerHeight / 72.0));
+  source.ClearCellMap();
+  const bool mapped = source.BeginCellMap(std::abs(area.Width()), std::abs(area.Height()), nullptr);
+  r.cellMap = mapped ? &source : nullptr;
+  DrawRecord(dc, r);
+  if (mapped) source.EndCellMap();
+  needsRedraw_ = false;
+}
+
+// One series drawn point by point: registration in the cell map, connecting lines, markers.
+class XYCPlotterBase::SeriesWalk {
+ public:
+  SeriesWalk(HDC dc, XYCPlotterBase& plotter, const XYCSeriesRecord& record, uint32_t pass, bool honourNoCellMap,
+             bool nanTopEdge)
+      : dc_(dc),
+        plotter_(plotter),
+        r_(record),
+        pass_(pass),
+        register_(!(honourNoCellMap && (record.flags & kSeriesNoCellMap))),
+        nanTopEdge_(nanTopEdge),
+        pen_(dc, plotter.PenStyle(), TruncToInt(plotter.PenWidth()), 0),
+        xt_(plotter.XTransform()),
+        yt_(plotter.YTransform()),
+        colour_(record.colour) {}
+
+  // Point number index of the series (0 for its first), with its values and its colour when
+  // the series has a colour array.
+  void Point(int index, float xValue, float yValue, const COLORREF* colour) {
+    if (colour) colour_ = *colour;
+    const OWL::TRect& a = r_.plot;
+    const double px = (xValue + xt_.offset) * xt_.scale + a.left;
+    const double py = (yValue + yt_.offset) * yt_.scale + a.top;
+    const int relX = TruncToInt(px - a.left), relY = TruncToInt(py - a.top);
+    const bool outside = px < a.left || px >= a.right || py < a.top || py >= a.bottom - 1;
+    bool alreadyDrawn = false;
+    if (register_ && !outside && r_.cellMap) {
+      XYCPlotDataBase::CellRecord stored;
+      if (r_.cellMap->GetCell(relX, relY, &stored)) {
+        alreadyDrawn = stored.colour == colour_ && stored.pass == pass_;
+        r_.cellMap->SetCellValues(relX, relY, xValue, yValue, r_.firstIndex + index, colour_, pass_);
+      } else {
+        XYCPlotDataBase::CellRecord record;
+        record.x = xValue;
+        record.y = yValue;
+        record.pointIndex = r_.firstIndex + index;
+        record.pass = pass_;
+        record.colour = colour_;
+        r_.cellMap->InsertCell(relX, relY, &record);
+      }
+    }
+    // A line to or from a point whose coordinates are not finite is not drawn.
+    const bool finite = std::isfinite(px) && std::isfinite(py) && std::isfinite(previousX_) && std::isfinite(previousY_);
+    if (r_.lines && index > 0 && finite) {
+      pen_.Use(colour_);
+      if (!outside && !previousOutside_) {
+        Line(TruncToInt(previousX_), TruncToInt(previousY_), TruncToInt(px), TruncToInt(py));
+      } else {
+        float x1 = float(previousX_), y1 = float(previousY_), x2 = float(px), y2 = float(py);
+        if (ClipSegment(&x1, &y1, &x2, &y2, a.left + 1, a.top, a.right, a.bottom - 1)) {
+          if (x2 == float(px) && y2 == float(py))
+            Line(TruncToInt(x1), TruncToInt(y1), TruncToInt(x2), TruncToInt(y2));
+          else
+            Line(TruncToInt(x2), TruncToInt(y2), TruncToInt(x1), TruncToInt(y1));
+        }
+      }
+    }
+    if (!outside && !alreadyDrawn) {
+      pen_.Use(colour_);
+      if (!r_.markers) {
+        ::SetPixel(dc_, TruncToInt(px), TruncToInt(py), colour_);
+      } else if (std::isnan(py) && nanTopEdge_) {
+        Line(TruncToInt(px - r_.markerWidth), a.top, TruncToInt(px + r_.markerWidth + 1.0), a.top);
+      } else {
+        DrawMarker(dc_, plotter_, TruncToInt(px), TruncToInt(py), r_.markerWidth, r_.markerHeight, colour_, r_.flags);
+      }
+    }
+    previousX_ = px;
+    previousY_ = py;
+    previousOutside_ = outside;
+  }
+
+  // The legend entry and the highlight after the last point.
+  void Finish() {
+    const OWL::TRect& a = r_.plot;
+    if (r_.flags & kSeriesLegend)
+      DrawLegendEntry(dc_, plotter_, a.left + 1, a.top, r_.markerWidth, r_.markerHeight, colour_, r_.flags);
+    DrawHighlight(dc_, plotter_, r_.markerWidth, r_.markerHeight, a);
+  }
+
+ private:
+  void Line(int x1, int y1, int x2, int y2) {
+    ::MoveToEx(dc_, x1, y1, nullptr);
+    ::LineTo(dc_, x2, y2);
+  }
+
+  HDC dc_;
+  XYCPlotterBase& plotter_;
+  const XYCSeriesRecord& r_;
+  uint32_t pass_;
+  bool register_;
+  bool nanTopEdge_;
+  SelectedPen pen_;
+  Transform xt_, yt_;
+  COLORREF colour_;
+  double previousX_ = -1.0, previousY_ = -1.0;
+  bool previousOutside_ = true;
+};
+
 // --- XYCPlotter
 
 XYCPlotData* XYCPlotter::GetXYCData() const { return dynamic_cast<XYCPlotData*>(data_); }
@@ -129,103 +257,74 @@ void XYCPlotter::OnDraw(HDC dc, HDC attributeDc, OWL::TRect& area, OWL::TRect& c
     needsRedraw_ = false;
     return;
   }
-  source->ClearRedraw();
-  r.plot = area;
-  r.clip = clip;
-  r.xExtent = GetXExtent();
-  r.yExtent = GetYExtent();
   r.firstIndex = static_cast<int>(firstIndex);
-  r.markers = (r.flags & kSeriesMarkers) != 0;
-  r.lines = (r.flags & kSeriesLines) != 0;
-  if (colours) {
-    r.colour = colour_;
-    r.colours = colours;
-    r.colourStride = 1;
-  } else {
-    r.colour = single;
-    r.colourStride = 0;
-  }
-  HDC device = attributeDc ? attributeDc : dc;
-  r.markerWidth = std::max(kMinMarkerPixels, TruncToInt(::GetDeviceCaps(device, LOGPIXELSX) * markerWidth / 72.0));
-  r.markerHeight = std::max(kMinMarkerPixels, TruncToInt(::GetDeviceCaps(device, LOGPIXELSY) * markerHeight / 72.0));
-  source->ClearCellMap();
-  const bool mapped = source->BeginCellMap(std::abs(area.Width()), std::abs(area.Height()), nullptr);
-  r.cellMap = mapped ? source : nullptr;
-  DrawSeries(dc, r);
-  if (mapped) source->EndCellMap();
-  needsRedraw_ = false;
+  DrawFetched(dc, attributeDc, area, clip, *source, r, colours, single);
 }
 
 void XYCPlotter::DrawSeries(HDC dc, XYCSeriesRecord& r) {
   const uint32_t pass = ++pass_;
   if (r.count <= 0) return;
-  const Transform xt = XTransform(), yt = YTransform();
-  const OWL::TRect& a = r.plot;
-  SelectedPen pen(dc, penStyle_, TruncToInt(penWidth_), 0);
-  double previousX = -1.0, previousY = -1.0;
-  bool previousOutside = true;
-  COLORREF colour = r.colour;
-  for (int i = 0; i < r.count; ++i) {
-    if (r.colours) colour = r.colours[static_cast<size_t>(r.colourStride) * i];
-    const double px = (r.x[i] + xt.offset) * xt.scale + a.left;
-    const double py = (r.y[i] + yt.offset) * yt.scale + a.top;
-    const int relX = TruncToInt(px - a.left), relY = TruncToInt(py - a.top);
-    const bool outside = px < a.left || px >= a.right || py < a.top || py >= a.bottom - 1;
-    bool alreadyDrawn = false;
-    if (!(r.flags & kSeriesNoCellMap) && !outside && r.cellMap) {
-      XYCPlotDataBase::CellRecord stored;
-      if (r.cellMap->GetCell(relX, relY, &stored)) {
-        alreadyDrawn = stored.colour == colour && stored.pass == pass;
-        r.cellMap->SetCellValues(relX, relY, r.x[i], r.y[i], r.firstIndex + i, colour, pass);
-      } else {
-        XYCPlotDataBase::CellRecord record;
-        record.x = r.x[i];
-        record.y = r.y[i];
-        record.pointIndex = r.firstIndex + i;
-        record.pass = pass;
-        record.colour = colour;
-        r.cellMap->InsertCell(relX, relY, &record);
-      }
-    }
-    // A line to or from a point whose coordinates are not finite is not drawn.
-    const bool finite = std::isfinite(px) && std::isfinite(py) && std::isfinite(previousX) && std::isfinite(previousY);
-    if (r.lines && i > 0 && finite) {
-      pen.Use(colour);
-      if (!outside && !previousOutside) {
-        ::MoveToEx(dc, TruncToInt(previousX), TruncToInt(previousY), nullptr);
-        ::LineTo(dc, TruncToInt(px), TruncToInt(py));
-      } else {
-        float x1 = float(previousX), y1 = float(previousY), x2 = float(px), y2 = float(py);
-        if (ClipSegment(&x1, &y1, &x2, &y2, a.left + 1, a.top, a.right, a.bottom - 1)) {
-          if (x2 == float(px) && y2 == float(py)) {
-            ::MoveToEx(dc, TruncToInt(x1), TruncToInt(y1), nullptr);
-            ::LineTo(dc, TruncToInt(x2), TruncToInt(y2));
-          } else {
-            ::MoveToEx(dc, TruncToInt(x2), TruncToInt(y2), nullptr);
-            ::LineTo(dc, TruncToInt(x1), TruncToInt(y1));
-          }
-        }
-      }
-    }
-    if (!outside && !alreadyDrawn) {
-      pen.Use(colour);
-      if (r.markers) {
-        if (std::isnan(py)) {
-          ::MoveToEx(dc, TruncToInt(px - r.markerWidth), a.top, nullptr);
-          ::LineTo(dc, TruncToInt(px + r.markerWidth + 1.0), a.top);
-        } else {
-          DrawMarker(dc, *this, TruncToInt(px), TruncToInt(py), r.markerWidth, r.markerHeight, colour, r.flags);
-        }
-      } else {
-        ::SetPixel(dc, TruncToInt(px), TruncToInt(py), colour);
-      }
-    }
-    previousX = px;
-    previousY = py;
-    previousOutside = outside;
+  {
+    SeriesWalk walk(dc, *this, r, pass, true, true);
+    for (int i = 0; i < r.count; ++i)
+      walk.Point(i, r.x[i], r.y[i], r.colours ? &r.colours[static_cast<size_t>(r.colourStride) * i] : nullptr);
+    walk.Finish();
   }
-  if (r.flags & kSeriesLegend) DrawLegendEntry(dc, *this, a.left + 1, a.top, r.markerWidth, r.markerHeight, colour, r.flags);
-  DrawHighlight(dc, *this, r.markerWidth, r.markerHeight, a);
+  needsRedraw_ = false;
+}
+
+// --- XYCPlotter2
+
+XYCPlotData2* XYCPlotter2::GetXYCData() const { return dynamic_cast<XYCPlotData2*>(data_); }
+
+void XYCPlotter2::OnDraw(HDC dc, HDC attributeDc, OWL::TRect& area, OWL::TRect& clip) {
+  XYCPlotData2* source = GetXYCData();
+  if (!source) return;
+  ShareXExtent(*source);
+  ShareYExtent(*source);
+  XYCSeriesRecord r;
+  uint32_t firstIndex = 0;
+  COLORREF single = 0;
+  xIterator_ = yIterator_ = nullptr;
+  colourIterator_ = nullptr;
+  if (!source->IsSeriesReady(series_) || !source->GetSeries(series_, &r.count, &firstIndex, &xIterator_, &yIterator_,
+                                                             &colourIterator_, &single, &r.flags)) {
+    needsRedraw_ = false;
+    return;
+  }
+  r.firstIndex = static_cast<int>(firstIndex);
+  colours_.assign(1, single);
+  // With a colour iterator the record points at the block's colours (stride 1).
+  DrawFetched(dc, attributeDc, area, clip, *source, r, colourIterator_ ? colours_.data() : nullptr, single);
+}
+
+void XYCPlotter2::DrawSeries(HDC dc, XYCSeriesRecord& r) {
+  const uint32_t pass = ++pass_;
+  if (r.count <= 0 || !xIterator_ || !yIterator_) return;
+  {
+    SeriesWalk walk(dc, *this, r, pass, false, false);
+    int done = 0;
+    while (done < r.count) {
+      const int wanted = std::min(kBlock, r.count - done);
+      xs_.resize(kBlock);
+      ys_.resize(kBlock);
+      xs_.resize(static_cast<size_t>(std::clamp(xIterator_->Read(wanted, xs_.data()), 0, wanted)));
+      ys_.resize(static_cast<size_t>(std::clamp(yIterator_->Read(static_cast<int>(xs_.size()), ys_.data()), 0,
+                                                static_cast<int>(xs_.size()))));
+      size_t usable = std::min(xs_.size(), ys_.size());
+      if (r.colourStride != 0 && colourIterator_) {
+        colours_.resize(kBlock);
+        colours_.resize(static_cast<size_t>(
+            std::clamp(colourIterator_->Read(static_cast<int>(usable), colours_.data()), 0, static_cast<int>(usable))));
+        usable = std::min(usable, colours_.size());
+      }
+      for (size_t i = 0; i < usable; ++i)
+        walk.Point(done + static_cast<int>(i), xs_[i], ys_[i], r.colourStride != 0 ? &colours_[i] : nullptr);
+      done += static_cast<int>(usable);
+      if (usable == 0 || usable < xs_.size()) break;  // an iterator fell short: the drawing ends
+    }
+    walk.Finish();
+  }
   needsRedraw_ = false;
 }
 

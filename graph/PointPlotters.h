@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "graph/GraphLayers.h"
 
@@ -61,6 +62,12 @@ class XYCPlotterBase : public Plotter {
   double markerHeight = 2.0;
 
  protected:
+  class SeriesWalk;
+  // Completes a record fetched from source (count, values, first index and flags set) and
+  // draws it into the source's cell map.
+  void DrawFetched(HDC dc, HDC attributeDc, const OWL::TRect& area, const OWL::TRect& clip, XYCPlotDataBase& source,
+                   XYCSeriesRecord& record, const COLORREF* colours, COLORREF single);
+  virtual void DrawRecord(HDC dc, XYCSeriesRecord& record) = 0;
   void ShareXExtent(PlotDataBase& source);
   void ShareYExtent(PlotDataBase& source);
 };
@@ -74,8 +81,57 @@ class XYCPlotter : public XYCPlotterBase {
   // The drawing passes so far, of every plotter of this class.
   static uint32_t PassCount() { return pass_; }
 
+ protected:
+  void DrawRecord(HDC dc, XYCSeriesRecord& record) override { DrawSeries(dc, record); }
+
  private:
   static inline uint32_t pass_ = 0;
+};
+
+// Readers of a series' values: each Read delivers up to count values into buffer and answers
+// how many it delivered; a source hands them out positioned at the series' first point.
+class GraphFloatIterator {
+ public:
+  virtual ~GraphFloatIterator() = default;
+  virtual int Read(int count, float* buffer) = 0;
+};
+class GraphColorrefIterator {
+ public:
+  virtual ~GraphColorrefIterator() = default;
+  virtual int Read(int count, COLORREF* buffer) = 0;
+};
+
+// Point sources that hand out their values through iterators (no colour iterator: one colour).
+class XYCPlotData2 : public XYCPlotDataBase {
+ public:
+  virtual bool GetSeries(int series, int* count, uint32_t* firstIndex, GraphFloatIterator** x,
+                         GraphFloatIterator** y, GraphColorrefIterator** colours, COLORREF* colour,
+                         uint32_t* flags) = 0;
+  virtual bool IsSeriesReady(int) { return true; }
+};
+
+// Draws an iterator series in blocks of kBlock values. Points are always registered in the
+// cell map; a point whose y is not a number gets its marker like any other. A block that an
+// iterator delivers short ends the drawing with the points it has values for.
+class XYCPlotter2 : public XYCPlotterBase {
+ public:
+  static constexpr int kBlock = 128;
+
+  void OnDraw(HDC dc, HDC attributeDc, OWL::TRect& area, OWL::TRect& clip) override;
+  XYCPlotData2* GetXYCData() const override;
+  virtual void DrawSeries(HDC dc, XYCSeriesRecord& record);
+  static uint32_t PassCount() { return pass_; }
+
+ protected:
+  void DrawRecord(HDC dc, XYCSeriesRecord& record) override { DrawSeries(dc, record); }
+
+ private:
+  static inline uint32_t pass_ = 0;
+  GraphFloatIterator* xIterator_ = nullptr;
+  GraphFloatIterator* yIterator_ = nullptr;
+  GraphColorrefIterator* colourIterator_ = nullptr;
+  std::vector<float> xs_, ys_;
+  std::vector<COLORREF> colours_;
 };
 
 // One marker of the shape the flags name (the first shape bit set; a cross when none), centred

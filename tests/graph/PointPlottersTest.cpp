@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,75 @@ TEST(XYCPlotter, HighlightOutlinesThePointAndShrinksAtTheEdge) {
     EXPECT_EQ(!ink.IsEmpty(), c.drawn) << c.name;
     if (c.drawn) {
       EXPECT_LE(ink.right, 110) << c.name;  // ends one pixel inside the area at most
+    }
+  }
+}
+
+// Iterators over plain arrays, each able to stop short after a number of values.
+class ArrayFloats : public MGraph1::GraphFloatIterator {
+ public:
+  ArrayFloats(const std::vector<float>& values, size_t limit) : values_(values), limit_(limit) {}
+  int Read(int count, float* buffer) override {
+    int n = 0;
+    while (n < count && position_ < values_.size() && position_ < limit_) buffer[n++] = values_[position_++];
+    return n;
+  }
+
+ private:
+  const std::vector<float>& values_;
+  size_t limit_;
+  size_t position_ = 0;
+};
+
+class IteratedPoints : public MGraph1::XYCPlotData2 {
+ public:
+  bool GetSeries(int, int* count, uint32_t* first, MGraph1::GraphFloatIterator** x, MGraph1::GraphFloatIterator** y,
+                 MGraph1::GraphColorrefIterator** colours, COLORREF* colour, uint32_t* flags) override {
+    xIt = std::make_unique<ArrayFloats>(xs, SIZE_MAX);
+    yIt = std::make_unique<ArrayFloats>(ys, yLimit);
+    *count = static_cast<int>(xs.size());
+    *first = 5;
+    *x = xIt.get();
+    *y = yIt.get();
+    *colours = nullptr;
+    *colour = RGB(0, 0, 255);
+    *flags = 0;
+    return true;
+  }
+  std::vector<float> xs, ys;
+  size_t yLimit = SIZE_MAX;
+  std::unique_ptr<ArrayFloats> xIt, yIt;
+};
+
+TEST(XYCPlotter2, DrawsBlocksOfIteratedValuesAndStopsWhenAnIteratorFallsShort) {
+  struct Case {
+    const char* name;
+    size_t yLimit;
+    size_t expectCells;
+  };
+  for (const Case& c : {Case{"all_blocks", SIZE_MAX, 300}, Case{"y_short_in_the_second_block", 200, 200},
+                        Case{"y_gives_nothing", 0, 0}}) {
+    MGraph1::Transform identity;
+    IteratedPoints points;
+    for (int i = 0; i < 300; ++i) {
+      points.xs.push_back(float(i % 100));
+      points.ys.push_back(float(i / 100 * 10));
+    }
+    points.yLimit = c.yLimit;
+    MGraph1::XYCPlotter2 plotter;
+    plotter.SetTransform(GraphDrawer::kX, &identity, false);
+    plotter.SetTransform(GraphDrawer::kY, &identity, false);
+    plotter.SetData(&points, 0, false);
+    Canvas canvas(130, 130);
+    TRect a = kArea, clip = kArea;
+    plotter.OnDraw(canvas.dc(), canvas.dc(), a, clip);
+    EXPECT_EQ(points.CellCount(), c.expectCells) << c.name;
+    EXPECT_FALSE(plotter.NeedsRedraw());
+    MGraph1::XYCPlotDataBase::CellRecord cell;
+    if (c.expectCells == 300) {
+      ASSERT_TRUE(points.GetCell(50, 20, &cell));
+      EXPECT_EQ(cell.pointIndex, 5 + 250);  // the first index plus the position across blocks
+      EXPECT_EQ(canvas.At(60, 30), RGB(0, 0, 255));
     }
   }
 }
