@@ -283,6 +283,14 @@ void Graph2DDrawer::SetAxisControls(ZEF::IDragScale* x, ZEF::IDragScale* y, bool
   ApplyAxisSettings();
 }
 
+void Graph2DDrawer::ReleaseAxisControls() {
+  for (Axis* axis : {&xAxis_, &yAxis_}) {
+    axis->snapshot.Release();
+    axis->control.Release();
+    axis->notifies = false;
+  }
+}
+
 void Graph2DDrawer::ApplyAxisSettings() {
   UpdateNesting nesting(updateNesting);
   if (xAxis_.control && yAxis_.control) {

@@ -168,6 +168,9 @@ class Graph2DDrawer : public GraphBase, public MessSys::MessageReceiver {
 
   // --- axes
   void SetAxisControls(ZEF::IDragScale* x, ZEF::IDragScale* y, bool xNotifies, bool yNotifies);
+  // Lets go of the controls and their drag snapshots without applying anything (for an owner
+  // whose controls go before the drawer).
+  void ReleaseAxisControls();
   void ApplyAxisSettings();
   void SetXUnits(const std::wstring& text);
   void SetYUnits(const std::wstring& text);
