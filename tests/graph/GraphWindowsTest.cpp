@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "graph/GraphWindows.h"
+#include "graph/QueenShapes.h"
+#include <string>
+#include <vector>
+
 #include "graph/WaveformPlotters.h"
 #include "tests/graph/support/FakeDragScale.h"
 
@@ -134,6 +138,111 @@ TEST_F(GraphWindowTest, FrameDestroyedFirstThenTheGraph) {
   frame.reset();  // deletes the graph with its children
   EXPECT_EQ(x->ObserverCount(), 0u);
   EXPECT_EQ(x->Release(), 0u);
+}
+
+class QueenLog : public MessSys::MessageReceiver {
+ public:
+  bool Receive(MessSys::Message* m) override {
+    if (dynamic_cast<MGraph1::MessageQueenControllerTrackBegin*>(m)) entries.push_back("begin");
+    if (dynamic_cast<MGraph1::MessageQueenControllerTrackEnd*>(m)) entries.push_back("end");
+    return false;
+  }
+  std::vector<std::string> entries;
+};
+
+// Two box sides in a graph whose plot maps x to pixels one to one.
+struct BoxGraph {
+  explicit BoxGraph(Graph2DWindow& g) : graph(g) {
+    left = new MGraph1::QueenLineVBoxSide(1);
+    right = new MGraph1::QueenLineVBoxSide(2);
+    left->AddConstraint({right, 0, MGraph1::kXAtMostLinked});
+    graph.AddQueen(left, true);
+    graph.AddQueen(right, true);
+    graph.AddQueenReceiver(&log);
+  }
+  void Place(double leftX, double rightX) {
+    // The fake's transform maps the domain onto the x strip; set it so that value = pixel - plot.left.
+    const TRect plot = graph.PlotRect(graph.bounds);
+    graph.SetXTransform({1.0, 0.0});
+    graph.SetYTransform({1.0, 0.0});
+    left->anchor = left->current = {leftX, 50};
+    right->anchor = right->current = {rightX, 50};
+    plotLeft = plot.left;
+    plotTop = plot.top;
+  }
+  LPARAM At(int valueX, int y) const { return MAKELPARAM(plotLeft + valueX, plotTop + y); }
+  Graph2DWindow& graph;
+  MGraph1::QueenLineVBoxSide* left;
+  MGraph1::QueenLineVBoxSide* right;
+  QueenLog log;
+  int plotLeft = 0, plotTop = 0;
+};
+
+TEST_F(GraphWindowTest, BoxSideDraggedThroughWindowMessagesStopsAtItsPartner) {
+  Graph2DWindow* graph = Make(300, 200);
+  ASSERT_TRUE(frame->Create());
+  frame->ShowWindow(SW_SHOWNA);
+  BoxGraph box(*graph);
+  box.Place(40, 120);
+  graph->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, box.At(40, 60));
+  EXPECT_EQ(::GetCapture(), graph->GetHandle());
+  graph->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, box.At(80, 60));
+  graph->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, box.At(200, 60));
+  EXPECT_EQ(box.left->current.x, 120.0);
+  graph->SendMessage(WM_LBUTTONUP, 0, box.At(200, 60));
+  EXPECT_NE(::GetCapture(), graph->GetHandle());
+  EXPECT_EQ(box.left->anchor.x, 120.0);
+  EXPECT_EQ(box.log.entries, (std::vector<std::string>{"begin", "end"}));
+}
+
+TEST_F(GraphWindowTest, AnotherWindowTakingTheCaptureEndsTheDrag) {
+  Graph2DWindow* graph = Make(300, 200);
+  ASSERT_TRUE(frame->Create());
+  frame->ShowWindow(SW_SHOWNA);
+  BoxGraph box(*graph);
+  box.Place(40, 120);
+  graph->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, box.At(40, 60));
+  graph->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, box.At(70, 60));
+  ::SetCapture(frame->GetHandle());  // WM_CAPTURECHANGED reaches the graph window
+  ::ReleaseCapture();
+  EXPECT_EQ(graph->Queens().TrackedQueen(), nullptr);
+  EXPECT_EQ(box.left->anchor.x, 70.0);
+  EXPECT_EQ(box.log.entries, (std::vector<std::string>{"begin", "end"}));
+}
+
+TEST_F(GraphWindowTest, LeaveTrackingIsRequestedOncePerLeave) {
+  Graph2DWindow* graph = Make(300, 200);
+  ASSERT_TRUE(frame->Create());
+  frame->ShowWindow(SW_SHOWNA);
+  struct LeaveLog : MessSys::MessageReceiver {
+    int leaves = 0;
+    bool Receive(MessSys::Message* m) override {
+      if (dynamic_cast<MGraph1::MouseLeaveMsg*>(m)) ++leaves;
+      return false;
+    }
+  } leaves;
+  graph->AddMouseReceiver(&leaves);
+  graph->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 100));
+  EXPECT_TRUE(graph->TrackingLeave());
+  graph->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(101, 100));
+  graph->SendMessage(WM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(graph->TrackingLeave());
+  EXPECT_EQ(leaves.leaves, 1);
+  graph->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 100));
+  EXPECT_TRUE(graph->TrackingLeave());
+  graph->RemoveMouseReceiver(&leaves);
+}
+
+TEST_F(GraphWindowTest, RightClickShowsNoMenuWhileTheFlagIsOff) {
+  Graph2DWindow* graph = Make(300, 200);
+  ASSERT_TRUE(frame->Create());
+  struct Item : MessSys::MessageReceiver {
+    int asked = 0;
+    bool Receive(MessSys::Message*) override { return ++asked, true; }
+  } item;
+  graph->Menu().Append(1, &item, L"Item");
+  graph->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(50, 50));
+  EXPECT_EQ(item.asked, 0);
 }
 
 }  // namespace
