@@ -18,6 +18,8 @@
 #define IDS_HOST_ERROR_FRAMEWORK 0xE00E
 
 // Regional-settings texts.
+// The range message of validated number edits: %1 the minimum, %2 the maximum.
+#define IDS_HOST_RANGE_MESSAGE 20001
 #define IDS_HOST_LOCALE_CAPTION 20007
 #define IDS_HOST_LOCALE_UNREADABLE 20008
 #define IDS_HOST_LOCALE_DATE_IS_DECIMAL 20009

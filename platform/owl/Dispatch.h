@@ -13,7 +13,9 @@
 //   EV_WM_HSCROLL          void EvHScroll(UINT scrollCode, UINT thumbPos, HWND scrollBar)
 //   EV_WM_VSCROLL          void EvVScroll(UINT scrollCode, UINT thumbPos, HWND scrollBar)
 //   EV_WM_MOUSEMOVE        void EvMouseMove(UINT modKeys, const TPoint& point)
-//   EV_WM_LBUTTONDOWN/UP/DBLCLK, EV_WM_RBUTTONDOWN/UP: as EvMouseMove
+//   EV_WM_LBUTTONDOWN/UP/DBLCLK, EV_WM_RBUTTONDOWN/UP, EV_WM_MBUTTONDOWN: as EvMouseMove
+//   EV_WM_CANCELMODE, EV_WM_THEMECHANGED  void EvCancelMode(), void EvThemeChanged()
+//   EV_WM_ENABLE           void EvEnable(bool enabled)
 //   EV_WM_MOUSEWHEEL       bool EvMouseWheel(UINT modKeys, int zDelta, const TPoint& screenPoint)
 //   EV_WM_MOUSELEAVE       void EvMouseLeave()
 //   EV_WM_NCHITTEST        UINT EvNCHitTest(const TPoint& screenPoint)
@@ -93,6 +95,12 @@ LRESULT Scroll(T& object, WPARAM wParam, LPARAM lParam) {
 template <class T, auto M>
 LRESULT Mouse(T& object, WPARAM wParam, LPARAM lParam) {
   (object.*M)(static_cast<UINT>(wParam), PointOf(lParam));
+  return 0;
+}
+
+template <class T, auto M>
+LRESULT Enable(T& object, WPARAM wParam, LPARAM) {
+  (object.*M)(wParam != 0);
   return 0;
 }
 
@@ -181,6 +189,10 @@ LRESULT UpDownDelta(T& object, WPARAM, LPARAM lParam) {
 #define EV_WM_LBUTTONDBLCLK OWL_MESSAGE_ENTRY(WM_LBUTTONDBLCLK, Mouse, EvLButtonDblClk)
 #define EV_WM_RBUTTONDOWN OWL_MESSAGE_ENTRY(WM_RBUTTONDOWN, Mouse, EvRButtonDown)
 #define EV_WM_RBUTTONUP OWL_MESSAGE_ENTRY(WM_RBUTTONUP, Mouse, EvRButtonUp)
+#define EV_WM_MBUTTONDOWN OWL_MESSAGE_ENTRY(WM_MBUTTONDOWN, Mouse, EvMButtonDown)
+#define EV_WM_CANCELMODE OWL_MESSAGE_ENTRY(WM_CANCELMODE, NoArgs, EvCancelMode)
+#define EV_WM_ENABLE OWL_MESSAGE_ENTRY(WM_ENABLE, Enable, EvEnable)
+#define EV_WM_THEMECHANGED OWL_MESSAGE_ENTRY(WM_THEMECHANGED, NoArgs, EvThemeChanged)
 #define EV_WM_MOUSEWHEEL OWL_MESSAGE_ENTRY(WM_MOUSEWHEEL, MouseWheel, EvMouseWheel)
 #define EV_WM_MOUSELEAVE OWL_MESSAGE_ENTRY(WM_MOUSELEAVE, NoArgs, EvMouseLeave)
 #define EV_WM_NCHITTEST OWL_MESSAGE_ENTRY(WM_NCHITTEST, NCHitTest, EvNCHitTest)

@@ -1,5 +1,8 @@
 #include "platform/owl/Edit.h"
 
+#include <algorithm>
+#include <string>
+
 namespace OWL {
 
 TEdit::TEdit(TWindow* parent, int id, const wchar_t* text, int x, int y, int width, int height, UINT textLimit,
@@ -14,7 +17,47 @@ void TEdit::SetupWindow() {
   if (GetTextLimit() > 0) LimitText(GetTextLimit() - 1);
 }
 
-bool TEdit::IsValid(bool) { return true; }
+DEFINE_RESPONSE_TABLE1(TEdit, TStatic)
+  EV_WM_CHAR,
+  EV_MESSAGE(WM_CHILDINVALID, EvChildInvalid),
+END_RESPONSE_TABLE;
+
+TEdit::~TEdit() { delete validator_; }
+
+void TEdit::SetValidator(TValidator* validator) {
+  if (validator == validator_) return;
+  delete validator_;
+  validator_ = validator;
+}
+
+bool TEdit::IsValid(bool reportError) {
+  if (!validator_) return true;
+  std::wstring text = GetWindowText();
+  return reportError ? validator_->Valid(text.c_str(), this) : validator_->IsValid(text.c_str());
+}
+
+void TEdit::EvChar(UINT key, UINT repeatCount, UINT flags) {
+  if (validator_ && key >= L' ') {
+    // The text as it would be with the character in place of the selection.
+    std::wstring text = GetWindowText();
+    int start = 0, end = 0;
+    GetSelection(start, end);
+    start = std::min<int>(start, static_cast<int>(text.size()));
+    end = std::clamp<int>(end, start, static_cast<int>(text.size()));
+    text.replace(start, end - start, 1, static_cast<wchar_t>(key));
+    if (!validator_->IsValidInput(text.data(), false)) {
+      ::MessageBeep(0);
+      return;
+    }
+  }
+  TStatic::EvChar(key, repeatCount, flags);
+}
+
+LRESULT TEdit::EvChildInvalid(WPARAM, LPARAM) {
+  if (validator_) validator_->Error(this);
+  SetFocus();
+  return 0;
+}
 
 bool TEdit::CanClose() { return IsValid(true) && TStatic::CanClose(); }
 

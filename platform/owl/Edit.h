@@ -3,8 +3,13 @@
 #include <windows.h>
 
 #include "platform/owl/Static.h"
+#include "platform/owl/Validate.h"
 
 namespace OWL {
+
+// The notification an edit sends itself when a text it had to leave is invalid: the edit
+// reports the error and takes the focus back.
+constexpr UINT WM_CHILDINVALID = 0x7FFE;
 
 class TEdit : public TStatic {
  public:
@@ -13,13 +18,17 @@ class TEdit : public TStatic {
         bool multiline = false, TModule* module = nullptr);
   TEdit(TWindow* parent, int resourceId, UINT textLimit = 0, TModule* module = nullptr)
       : TStatic(parent, resourceId, textLimit, module) {}
+  ~TEdit() override;
 
   const wchar_t* GetClassName() override { return L"EDIT"; }
   void SetupWindow() override;  // applies the text limit
 
-  // Whether the text is acceptable; with reportError the user is told why not. The base
-  // accepts every text; validating edits decide here.
+  // Whether the text is acceptable; with reportError the user is told why not (by the
+  // validator's Error). Without a validator every text is.
   virtual bool IsValid(bool reportError = false);
+  // The edit owns its validator (and deletes the one it had).
+  void SetValidator(TValidator* validator);
+  TValidator* GetValidator() const { return validator_; }
   // An edit agrees to close only with a valid text (the error is reported).
   bool CanClose() override;
 
@@ -29,6 +38,16 @@ class TEdit : public TStatic {
   bool IsModified() const { return SendMessage(EM_GETMODIFY) != 0; }
   void ClearModify() { SendMessage(EM_SETMODIFY, FALSE); }
   void SetReadOnly(bool readOnly) { SendMessage(EM_SETREADONLY, readOnly); }
+
+ protected:
+  // Typed characters that the validator would not accept are dropped.
+  void EvChar(UINT key, UINT repeatCount, UINT flags);
+  LRESULT EvChildInvalid(WPARAM, LPARAM);
+
+ private:
+  TValidator* validator_ = nullptr;
+
+  DECLARE_RESPONSE_TABLE(TEdit);
 };
 
 }  // namespace OWL

@@ -431,6 +431,12 @@ LRESULT TWindow::ReceiveMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return EvCommand(LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
     case WM_NOTIFY:
       return EvNotify(static_cast<UINT>(wParam), *reinterpret_cast<NMHDR*>(lParam));
+    case WM_WINDOWPOSCHANGED: {
+      const auto& position = *reinterpret_cast<const WINDOWPOS*>(lParam);
+      if (!(position.flags & SWP_NOMOVE)) Attr.X = position.x, Attr.Y = position.y;
+      if (!(position.flags & SWP_NOSIZE)) Attr.W = position.cx, Attr.H = position.cy;
+      break;
+    }
     case WM_DESTROY:
       // Every object on the window cleans up, whatever the handlers in front pass on.
       for (TWindow* object = this; object; object = object->next_) object->PerformCleanup();
@@ -610,6 +616,33 @@ void TWindow::EvLButtonUp(UINT, const TPoint&) { DefaultProcessing(); }
 void TWindow::EvLButtonDblClk(UINT, const TPoint&) { DefaultProcessing(); }
 void TWindow::EvRButtonDown(UINT, const TPoint&) { DefaultProcessing(); }
 void TWindow::EvRButtonUp(UINT, const TPoint&) { DefaultProcessing(); }
+void TWindow::EvMButtonDown(UINT, const TPoint&) { DefaultProcessing(); }
+
+namespace {
+TLayerMessageBox layerMessageBox = nullptr;
+}  // namespace
+
+TLayerMessageBox SetLayerMessageBox(TLayerMessageBox function) {
+  TLayerMessageBox previous = layerMessageBox;
+  layerMessageBox = function;
+  return previous;
+}
+
+int ShowLayerMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags) {
+  return layerMessageBox ? layerMessageBox(owner, text, caption, flags) : ::MessageBoxW(owner, text, caption, flags);
+}
+
+int TWindow::MessageBox(const wchar_t* text, const wchar_t* caption, UINT type) const {
+  return ShowLayerMessageBox(handle_, text, caption, type);
+}
+
+void TWindow::SendNotification(int id, int notifyCode, HWND control) const {
+  HWND parent = GetParentH();
+  if (parent) ::SendMessageW(parent, WM_COMMAND, MAKEWPARAM(id, notifyCode), reinterpret_cast<LPARAM>(control));
+}
+void TWindow::EvCancelMode() { DefaultProcessing(); }
+void TWindow::EvEnable(bool) { DefaultProcessing(); }
+void TWindow::EvThemeChanged() { DefaultProcessing(); }
 bool TWindow::EvMouseWheel(UINT, int, const TPoint&) { return DefaultProcessing() == 0; }
 void TWindow::EvMouseLeave() { DefaultProcessing(); }
 UINT TWindow::EvNCHitTest(const TPoint&) { return static_cast<UINT>(DefaultProcessing()); }

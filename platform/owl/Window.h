@@ -149,6 +149,11 @@ class TWindow : public TEventHandler {
   LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const;
   bool PostMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const;
 
+  // A message box owned by this window, through the layer's message-box function.
+  int MessageBox(const wchar_t* text, const wchar_t* caption = nullptr, UINT type = MB_OK) const;
+  // WM_COMMAND (id, code, control) to the parent window, as a control notifies its parent.
+  void SendNotification(int id, int notifyCode, HWND control) const;
+
   // Window timers: WM_TIMER with the id arrives at EvTimer.
   UINT_PTR SetTimer(UINT_PTR timerId, UINT milliseconds);
   bool KillTimer(UINT_PTR timerId);
@@ -164,6 +169,11 @@ class TWindow : public TEventHandler {
   void Invalidate(bool erase = true) const;
   void InvalidateRect(const TRect& rect, bool erase = true) const;
   bool UpdateWindow() const { return handle_ && ::UpdateWindow(handle_); }
+  // Moves the pixels of the scroll area (the client area when null) by dx, dy inside the clip
+  // area; flags are ScrollWindowEx's (SW_INVALIDATE, SW_ERASE, SW_SCROLLCHILDREN).
+  int ScrollWindowEx(int dx, int dy, const TRect* scroll, const TRect* clip, UINT flags) const {
+    return handle_ ? ::ScrollWindowEx(handle_, dx, dy, scroll, clip, nullptr, nullptr, flags) : ERROR;
+  }
   bool EnableWindow(bool enable) const { return handle_ && ::EnableWindow(handle_, enable); }
   bool IsWindowEnabled() const { return handle_ && ::IsWindowEnabled(handle_); }
   bool IsWindowVisible() const { return handle_ && ::IsWindowVisible(handle_); }
@@ -210,6 +220,10 @@ class TWindow : public TEventHandler {
   void EvLButtonDblClk(UINT modKeys, const TPoint& point);
   void EvRButtonDown(UINT modKeys, const TPoint& point);
   void EvRButtonUp(UINT modKeys, const TPoint& point);
+  void EvMButtonDown(UINT modKeys, const TPoint& point);
+  void EvCancelMode();
+  void EvEnable(bool enabled);
+  void EvThemeChanged();
   bool EvMouseWheel(UINT modKeys, int zDelta, const TPoint& screenPoint);
   void EvMouseLeave();
   UINT EvNCHitTest(const TPoint& screenPoint);
@@ -225,6 +239,8 @@ class TWindow : public TEventHandler {
   void EvClose();  // CloseWindow
   void EvDestroy();
 
+  // Follows the window: moves made through the object and every WM_WINDOWPOSCHANGED (taken in
+  // before the window's own handler runs) update the position and size.
   TWindowAttr Attr;
 
  protected:
@@ -275,6 +291,12 @@ class TWindow : public TEventHandler {
 
   DECLARE_RESPONSE_TABLE(TWindow);
 };
+
+// Every message box of the layer goes through one function: MessageBoxW unless a module
+// installs its own (SetLayerMessageBox returns the one before; null restores MessageBoxW).
+using TLayerMessageBox = int (*)(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags);
+TLayerMessageBox SetLayerMessageBox(TLayerMessageBox function);
+int ShowLayerMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags);
 
 // The object of a window (the front one when aliases are chained); null when none.
 TWindow* GetWindowPtr(HWND handle);

@@ -8,40 +8,13 @@
 #include "controls/ChannelTitleMap.h"
 #include "foundation/ComObject.h"
 #include "platform/zef/include/ZefHostData.h"
+#include "tests/support/ForeignString.h"
 
 namespace {
 
 using MVN::IMVNString;
 
-// A string object of another implementation: only its interface may be read.
-class ForeignString : public MVN::SimpleUnknownImp1<IMVNString> {
- public:
-  explicit ForeignString(const wchar_t* text) : text_(SysAllocString(text)) {}
-  ~ForeignString() override { SysFreeString(text_); }
-
-  HRESULT STDMETHODCALLTYPE SetText(BSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetBSTR(BSTR* out) override {
-    *out = SysAllocString(text_);
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE IsEmpty(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetLength(long*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE IsEqual(IMVNString*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE IsShared(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  int STDMETHODCALLTYPE GetImplementationTag() override { return 3; }
-  HRESULT STDMETHODCALLTYPE CopyText(long, void*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetLengthAndCharSize(long*, long*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetCapacity(long*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CreateString(long, IMVNString**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetVariant(VARIANT*) override { return E_NOTIMPL; }
-  long STDMETHODCALLTYPE Length() override { return 0; }
-  void STDMETHODCALLTYPE Destroy() override {}
-  const char* STDMETHODCALLTYPE GetNarrowText() override { return ""; }
-  const wchar_t* STDMETHODCALLTYPE GetText() override { return nullptr; }
-
- private:
-  BSTR text_;
-};
+using TestSupport::ForeignString;
 
 struct TitleQuery {
   ULONG range;

@@ -3,6 +3,7 @@
 
 #include "foundation/ComObject.h"
 #include "foundation/String.h"
+#include "tests/support/ForeignString.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -11,36 +12,7 @@ using MVN::IMVNString;
 using MVN::String;
 using MVN::StringRep;
 
-// Another module's string object: only its interface may be used, its text is copied.
-class ForeignString : public MVN::SimpleUnknownImp1<IMVNString> {
- public:
-  explicit ForeignString(const wchar_t* text) : text_(SysAllocString(text)) {}
-  ~ForeignString() override { SysFreeString(text_); }
-  LONG Count() const { return RefCount(); }
-
-  HRESULT STDMETHODCALLTYPE SetText(BSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetBSTR(BSTR* out) override {
-    *out = SysStringLen(text_) ? SysAllocString(text_) : nullptr;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE IsEmpty(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetLength(long*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE IsEqual(IMVNString*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE IsShared(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  int STDMETHODCALLTYPE GetImplementationTag() override { return 3; }
-  HRESULT STDMETHODCALLTYPE CopyText(long, void*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetLengthAndCharSize(long*, long*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetCapacity(long*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CreateString(long, IMVNString**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetVariant(VARIANT*) override { return E_NOTIMPL; }
-  long STDMETHODCALLTYPE Length() override { return 0; }
-  void STDMETHODCALLTYPE Destroy() override {}
-  const char* STDMETHODCALLTYPE GetNarrowText() override { return ""; }
-  const wchar_t* STDMETHODCALLTYPE GetText() override { return nullptr; }
-
- private:
-  BSTR text_;
-};
+using TestSupport::ForeignString;
 
 TEST(StringInterface, AnswersItsThreeIdentitiesAtOneAddress) {
   String s(L"text");

@@ -1,0 +1,9 @@
+#pragma once
+// Ids of the control tests' dialog (ControlsTest.rc).
+#define IDD_CONTROLS 300
+#define IDC_MARKER 1001
+#define IDC_DOUBLE 1017
+#define IDC_INT 1007
+#define IDC_SECOND_MARKER 1002
+#define IDC_BITMAP 1056
+#define IDC_BIG_BITMAP 1058
