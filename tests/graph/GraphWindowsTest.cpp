@@ -245,4 +245,20 @@ TEST_F(GraphWindowTest, RightClickShowsNoMenuWhileTheFlagIsOff) {
   EXPECT_EQ(item.asked, 0);
 }
 
+TEST_F(GraphWindowTest, HoveringAVerticalBoxSideLeavesTheSizingCursor) {
+  Graph2DWindow* graph = Make(300, 200);
+  ASSERT_TRUE(frame->Create());
+  frame->ShowWindow(SW_SHOWNA);
+  BoxGraph box(*graph);
+  box.Place(40, 120);
+  graph->queenCursors = true;
+  graph->Queens().hitLimit = 25.0;
+  graph->SendMessage(WM_MOUSEMOVE, 0, box.At(41, 60));
+  graph->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(graph->GetHandle()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_SIZEWE));
+  graph->SendMessage(WM_MOUSEMOVE, 0, box.At(80, 60));  // between the sides: the arrow
+  graph->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(graph->GetHandle()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_ARROW));
+}
+
 }  // namespace
