@@ -186,6 +186,11 @@ class TWindow : public TEventHandler {
   LRESULT SendDlgItemMessage(int childId, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const;
   HWND SetFocus() const { return ::SetFocus(handle_); }
   HWND SetCapture() const { return ::SetCapture(handle_); }
+  // Stores the window's cursor (a null module: a system cursor IDC_*; a null id clears it)
+  // and shows it at once while the pointer is over the client area or the window has the
+  // capture. The window's WM_SETCURSOR answers with it over its client area.
+  bool SetCursor(TModule* module, TResId cursor);
+  HCURSOR GetStoredCursor() const { return cursor_; }
   void ClientToScreen(TPoint& point) const { ::ClientToScreen(handle_, &point); }
   void ScreenToClient(TPoint& point) const { ::ScreenToClient(handle_, &point); }
   DWORD GetStyle() const;
@@ -271,6 +276,7 @@ class TWindow : public TEventHandler {
   bool IsTopLevel() const;
 
   HWND handle_ = nullptr;
+  HCURSOR cursor_ = nullptr;
   TWindow* parent_;
   TModule* module_;
   std::wstring title_;
