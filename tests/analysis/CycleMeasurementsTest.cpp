@@ -4,12 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "analysis/CycleMeasurements.h"
-#include "analysis/CycleStatus.h"
-#include "analysis/ModuleStrings.h"
 #include "tests/analysis/SyntheticCycles.h"
 
 namespace {
@@ -100,12 +99,10 @@ TEST(CycleMeasurements, AFlatCycleGivesMissingSlopesAndNoTau) {
     EXPECT_FLOAT_EQ(r.heartRate, 120.0f);
     if (params.isArterial) {
       EXPECT_EQ(r.notchFound, 0);
-      EXPECT_EQ(std::wstring(Vasora::ModuleString(Vasora::CycleStatusTextId(r)).c_str()), L"Dicrotic notch not found.");
       EXPECT_TRUE(std::isnan(r.notch.value));
     } else {
       EXPECT_EQ(r.fitOk, 0);
       EXPECT_TRUE(std::isnan(r.tau));
-      EXPECT_EQ(std::wstring(Vasora::ModuleString(Vasora::CycleStatusTextId(r)).c_str()), L"Tau curve fit failed.");
       // Peak and foot of equal height: EDP on the foot's sample, fraction 0.
       EXPECT_EQ(r.edp.index, r.foot.index);
       EXPECT_EQ(r.edp.value, 30.0f);
@@ -146,6 +143,33 @@ TEST(CycleMeasurements, HeartRateNeedsACycleLongerThanATenthOfANanosecond) {
   EXPECT_TRUE(std::isnan(Vasora::MeasureCycle(Ventricular(), kDt, Group(v, 25, 1e-10f), nullptr).heartRate));
   EXPECT_TRUE(std::isnan(Vasora::MeasureCycle(Ventricular(), kDt, Group(v, 25, 0.0f), nullptr).heartRate));
   EXPECT_FLOAT_EQ(Vasora::MeasureCycle(Ventricular(), kDt, Group(v, 25, 0.75f), nullptr).heartRate, 80.0f);
+}
+
+TEST(CycleMeasurements, ACycleDurationThatIsNoDurationLeavesMeansAndDurationsMissing) {
+  // The mean runs from EDP to the projected next EDP: a NaN or non-positive duration puts that
+  // at or before EDP, so the range holds no sample. NaN, not the -0 of an empty sum.
+  for (float duration : {std::numeric_limits<float>::quiet_NaN(), -0.5f, 0.0f}) {
+    const CycleRecord r = Vasora::MeasureCycle(Ventricular(), kDt, Group(Triangle(), 25, duration), nullptr);
+    EXPECT_TRUE(std::isnan(r.meanPressure)) << duration << ": " << r.meanPressure;
+    EXPECT_TRUE(std::isnan(r.pressureTimeIndex)) << duration;
+    EXPECT_TRUE(std::isnan(r.heartRate)) << duration;
+    const Vasora::SystoleDiastole durations = Vasora::SystolicDiastolic(r, kDt);
+    EXPECT_TRUE(std::isnan(durations.systolic)) << duration;
+    EXPECT_TRUE(std::isnan(durations.diastolic)) << duration;
+    EXPECT_TRUE(std::isfinite(r.peak.value)) << duration;  // the points do not depend on it
+  }
+}
+
+TEST(CycleMeasurements, AHugeCycleDurationSaturatesTheNextEdpAndTheMeanRunsToTheLastSample) {
+  const std::vector<float> v = Triangle();
+  const CycleRecord r = Vasora::MeasureCycle(Ventricular(), kDt, Group(v, 25, 1e30f), nullptr);
+  // EDP (before the reference sample) plus the saturated number of samples of the cycle.
+  ASSERT_LT(r.edp.index, 0);
+  EXPECT_EQ(r.nextEdp.index, std::numeric_limits<std::int32_t>::max() + r.edp.index);
+  const std::size_t edp = static_cast<std::size_t>(r.edp.index + 25);
+  double sum = 0.0;
+  for (std::size_t b = edp; b + 1 < v.size(); ++b) sum += v[b];
+  EXPECT_FLOAT_EQ(r.meanPressure, static_cast<float>(sum / (v.size() - 1 - edp)));
 }
 
 // An arterial cycle: peak 100 at index 10, a fall to 50 at index 20, a rebound to 50 + rise at
@@ -346,9 +370,24 @@ TEST_F(EcgEndDiastole, IsTakenAtTheTriggerOfTheChosenPolarity) {
   }
 }
 
+TEST_F(EcgEndDiastole, AReadCutByTheStartOfTheRecordFindsTheSameTrigger) {
+  // The record starts between the previous cycle's minimum, where the read begins, and the R
+  // wave: the reader hands out fewer samples, from the record's first one on.
+  const Vasora::AlignmentEvent& before = cycle.Group().events[0];
+  const std::int32_t recordStart = cycle.SampleAt(heart.Truth().ecgMaximum.time - 0.1);
+  ASSERT_GT(recordStart, before.minimumSample + 100);
+  TestSupport::SyntheticEcg cut{heart, cycle, recordStart};
+  ASSERT_EQ(cut.Read(before.minimumSample, before.rangeEnd).first, recordStart);
+  const CycleRecord whole = Measure(Vasora::kEcgMaximum, &ecg);
+  const CycleRecord r = Measure(Vasora::kEcgMaximum, &cut);
+  EXPECT_EQ(r.edp.index, whole.edp.index);
+  EXPECT_EQ(r.edp.value, whole.edp.value);
+  EXPECT_NEAR(cycle.TimeOf(r.edp), heart.Truth().ecgMaximum.time, 1.5 * cycle.Dt());
+}
+
 class NoEcgData : public Vasora::SampleSource {
  public:
-  std::vector<float> Read(std::int32_t, std::int32_t) override { return {}; }
+  Vasora::SampleRun Read(std::int32_t first, std::int32_t) override { return {first, {}}; }
 };
 
 TEST_F(EcgEndDiastole, WithoutEcgSamplesComesFromThePressure) {

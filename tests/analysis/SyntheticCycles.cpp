@@ -1,5 +1,6 @@
 #include "tests/analysis/SyntheticCycles.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/SampleRounding.h"
@@ -58,10 +59,12 @@ double SyntheticCycle::TimeOf(double cycleRelative) const {
 
 std::int32_t SyntheticCycle::SampleAt(double time) const { return Vasora::RoundUp((time - start_) / dt_); }
 
-std::vector<float> SyntheticEcg::Read(std::int32_t first, std::int32_t end) {
-  std::vector<float> samples;
-  for (std::int32_t i = first; i < end; ++i) samples.push_back(static_cast<float>(waveform_.Ecg(cycle_.TimeOfSample(i))));
-  return samples;
+Vasora::SampleRun SyntheticEcg::Read(std::int32_t first, std::int32_t end) {
+  Vasora::SampleRun run;
+  run.first = std::max(first, recordStart_);
+  for (std::int32_t i = run.first; i < end; ++i)
+    run.samples.push_back(static_cast<float>(waveform_.Ecg(cycle_.TimeOfSample(i))));
+  return run;
 }
 
 }  // namespace TestSupport

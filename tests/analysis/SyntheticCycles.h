@@ -45,16 +45,19 @@ class SyntheticCycle {
   Vasora::AveragedCycle group_;
 };
 
-// An ECG sampled on the same grid as a SyntheticCycle.
+// An ECG sampled on the same grid as a SyntheticCycle, in a record that starts at absolute
+// sample recordStart: a read from before it gets the samples from the record's start on.
 class SyntheticEcg : public Vasora::SampleSource {
  public:
-  SyntheticEcg(const Synthetic::VentricularWaveform& waveform, const SyntheticCycle& cycle)
-      : waveform_(waveform), cycle_(cycle) {}
-  std::vector<float> Read(std::int32_t first, std::int32_t end) override;
+  SyntheticEcg(const Synthetic::VentricularWaveform& waveform, const SyntheticCycle& cycle,
+               std::int32_t recordStart = 0)
+      : waveform_(waveform), cycle_(cycle), recordStart_(recordStart) {}
+  Vasora::SampleRun Read(std::int32_t first, std::int32_t end) override;
 
  private:
   const Synthetic::VentricularWaveform& waveform_;
   const SyntheticCycle& cycle_;
+  std::int32_t recordStart_;
 };
 
 }  // namespace TestSupport

@@ -45,43 +45,73 @@ TEST(TauFit, RecoversAnExactExponential) {
   EXPECT_EQ(r.B, 3.0);
 }
 
-struct DegenerateRun {
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// What a failed fit leaves: tau, and A and B, each a number or NaN.
+struct Failure {
+  double tau, A, B;
+};
+
+struct FailingRun {
   const char* name;
   std::vector<double> samples;
   bool noAsymptote;
-  bool tauSet;  // tau holds a number afterwards (the fit ran), else NaN with A = B = 0
+  Failure left;
 };
 
-class TauFitDegenerate : public ::testing::TestWithParam<DegenerateRun> {};
-
-TEST_P(TauFitDegenerate, FailsCleanly) {
-  const DegenerateRun& c = GetParam();
-  FitResult r = Fit(c.samples, 0, static_cast<int>(c.samples.size()) - 1, c.noAsymptote);
-  EXPECT_FALSE(r.ok);
-  if (c.tauSet) {
-    EXPECT_FALSE(std::isnan(r.tau));
-  } else {
-    EXPECT_TRUE(std::isnan(r.tau));
-    EXPECT_EQ(r.A, 0.0);
-    EXPECT_EQ(r.B, 0.0);
-  }
+void ExpectSame(double value, double expected, const char* what) {
+  if (std::isnan(expected))
+    EXPECT_TRUE(std::isnan(value)) << what << " " << value;
+  else
+    EXPECT_DOUBLE_EQ(value, expected) << what;
 }
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+class TauFitFailure : public ::testing::TestWithParam<FailingRun> {};
+
+TEST_P(TauFitFailure, IsNoFitAndLeavesWhatTheRunGives) {
+  const FailingRun& c = GetParam();
+  FitResult r = Fit(c.samples, 0, static_cast<int>(c.samples.size()) - 1, c.noAsymptote);
+  EXPECT_FALSE(r.ok);
+  ExpectSame(r.tau, c.left.tau, "tau");
+  ExpectSame(r.A, c.left.A, "A");
+  ExpectSame(r.B, c.left.B, "B");
+}
+
+// A run no longer than the number of fitted parameters has no degree of freedom left for the
+// errors: it is no fit, however exactly the exponential passes through it.
+const Failure kTooShort{kNaN, 0.0, 0.0};
 
 INSTANTIATE_TEST_SUITE_P(
-    Runs, TauFitDegenerate,
-    ::testing::Values(DegenerateRun{"OneSample", {50.0}, false, false},
-                      DegenerateRun{"OneSampleFixedB", {50.0}, true, false},
-                      DegenerateRun{"TwoSamplesWithAsymptote", {50.0, 30.0}, false, false},
-                      DegenerateRun{"Flat", std::vector<double>(20, 40.0), false, true},
-                      DegenerateRun{"FlatFixedB", std::vector<double>(20, 40.0), true, true},
-                      DegenerateRun{"AllNaN", std::vector<double>(12, kNaN), false, true}),
+    Runs, TauFitFailure,
+    ::testing::Values(
+        FailingRun{"OneSample", {50.0}, false, kTooShort},
+        FailingRun{"OneSampleFixedB", {50.0}, true, kTooShort},
+        FailingRun{"TwoSamplesWithAsymptote", {50.0, 30.0}, false, kTooShort},
+        FailingRun{"TwoSamplesFixedB", {50.0, 30.0}, true, kTooShort},
+        FailingRun{"ThreeSamplesWithAsymptote", Exponential(3, 80.0, 0.002, 5.0), false, kTooShort},
+        // A flat run fits exactly with A = 0: no exponential in it, so tau is no result.
+        FailingRun{"Flat", std::vector<double>(20, 40.0), false, {kNaN, 0.0, 40.0}},
+        // Held at 0, the asymptote leaves a flat run nothing to fit: the solver finds no pivot
+        // and the start values stay (the first sample already lies above the 1/e level).
+        FailingRun{"FlatFixedB", std::vector<double>(20, 40.0), true, {0.0, 40.0, 0.0}},
+        // NaN samples end in the solver's exception; tau keeps its start value (N - 2) / 10 samples.
+        FailingRun{"AllNaN", std::vector<double>(12, kNaN), false, {0.001, kNaN, kNaN}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TauFit, TwoSamplesWithTheAsymptoteHeldStillRun) {
-  FitResult r = Fit({50.0, 30.0}, 0, 1, true);
-  EXPECT_FALSE(std::isnan(r.tau));
+TEST(TauFit, ThreeSamplesWithTheAsymptoteHeldLeaveOneDegreeOfFreedom) {
+  FitResult r = Fit(Exponential(3, 80.0, 0.002, 0.0), 0, 2, true);
+  ASSERT_TRUE(r.ok);
+  EXPECT_NEAR(r.tau, 0.002, 1e-9);
+  EXPECT_NEAR(r.A, 80.0, 1e-6);
+  EXPECT_EQ(r.B, 0.0);
+}
+
+TEST(TauFit, AGrowingRunIsNoRelaxation) {
+  // A exp(-t / tau) + B with a negative tau: the pressure rises away from its asymptote. The
+  // fit runs off to a huge A and B with errors larger than themselves; no tau comes out.
+  FitResult r = Fit(Exponential(40, -20.0, -0.02, 50.0), 0, 39, false);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(std::isnan(r.tau));
 }
 
 TEST(TauFit, ConcurrentFitsDoNotDisturbEachOther) {

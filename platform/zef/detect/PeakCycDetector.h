@@ -1,6 +1,14 @@
 #pragma once
 // The cycle detector behind the host function PeakCyc: one event per pressure cycle, at
 // the cycle's maximum. Plain C++, fed in batches; its state carries from batch to batch.
+//
+// A maximum becomes a candidate once the signal has risen minHeight above the lowest point
+// since the last peak, and a peak once the signal has fallen minHeight below it again. A
+// flat top (a clipped or saturated plateau of equal samples, its edges broken by small dips)
+// gives one peak at the plateau's centre. Two peaks closer than minPeriod are one cycle: the higher one stays (the earlier
+// one on a tie). NaN samples are gaps: they are skipped and the detection bridges them, but a
+// top that touches a gap is no peak, since the true maximum may lie in the gap. The events
+// depend only on the samples, not on how they were split into batches.
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +41,42 @@ class PeakCycDetector {
   int64_t SettledBefore() const;
   // Samples fed since the last Reset.
   int64_t Consumed() const;
+
+ private:
+  // A maximum being followed: the run of equal samples at its top, its neighbours.
+  struct Candidate {
+    float value = 0;
+    int64_t runStart = 0, runEnd = 0;  // first and last sample of the top (equal values)
+    float before = 0, after = 0;       // the samples just before runStart and just after runEnd
+    bool hasAfter = false;
+    bool atGap = false;                // a gap touches the top: the true maximum may lie in it
+    float lowestAfter = 0;             // the lowest sample since the top
+  };
+
+  // A new highest sample of the top being followed.
+  void StartTop(int64_t index, float x);
+  PeakEvent EventOf(const Candidate& candidate) const;
+  // A confirmed peak against the one held for the minimum period: keeps the higher.
+  void Offer(const PeakEvent& peak, std::vector<PeakEvent>& events);
+  // Reports the held peak when nothing from sample `next` on can replace it.
+  void ReleaseHeld(int64_t next, std::vector<PeakEvent>& events);
+
+  float minHeight_;
+  double minPeriodSamples_;  // the minimum period, in samples
+
+  // Between peaks the detector follows the trough; past minHeight above it, a candidate.
+  bool rising_ = false;
+  float trough_ = 0;
+  bool haveTrough_ = false;
+  Candidate candidate_;
+  float last_ = 0;           // the previous sample (NaN included)
+  bool haveLast_ = false;
+  // A confirmed peak held until no later peak within the minimum period can replace it.
+  PeakEvent held_;
+  bool haveHeld_ = false;
+  int64_t releaseAt_ = 0;    // the first index a peak may have to be a cycle of its own
+  int64_t consumed_ = 0;
+  bool finished_ = false;
 };
 
 }  // namespace ZefStandIn::Detect

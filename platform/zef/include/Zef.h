@@ -7,3 +7,4 @@
 #include "platform/zef/include/ZefDocView.h"
 #include "platform/zef/include/ZefCalc.h"
 #include "platform/zef/include/ZefHostData.h"
+#include "platform/zef/include/ZefDragScale.h"

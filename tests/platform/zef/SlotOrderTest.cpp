@@ -163,4 +163,37 @@ TEST(SlotOrder, HostDocumentAndData) {
   EXPECT_SLOT(MVN::IMVNBitset::Clone, 7);
 }
 
+TEST(SlotOrder, DragScaleControl) {
+  EXPECT_SLOT(IDragScaleFactory::CreateScaleWindow, 7);
+  EXPECT_SLOT(IDragScaleFactory::CreateScale, 8);
+  EXPECT_SLOT(IDragScale::SetUnits, 3);
+  EXPECT_SLOT(IDragScale::GetUnits, 4);
+  EXPECT_SLOT(IDragScale::SetVisibleInterval, 5);
+  EXPECT_SLOT(IDragScale::GetVisibleInterval, 6);
+  EXPECT_SLOT(IDragScale::SetRect, 8);
+  EXPECT_SLOT(IDragScale::GetTransform, 9);
+  EXPECT_SLOT(IDragScale::Measure, 11);
+  EXPECT_SLOT(IDragScale::GetGrid, 12);
+  EXPECT_SLOT(IDragScale::SetTitle, 13);
+  EXPECT_SLOT(IDragScale::SetOption, 14);
+  EXPECT_SLOT(IDragScale::Draw, 19);
+  EXPECT_SLOT(IDragScale::AddObserver, 25);
+  EXPECT_SLOT(IDragScale::RemoveObserver, 26);
+  EXPECT_SLOT(IDragScaleAxis::SetRange, 23);
+  EXPECT_SLOT(IDragScaleAxis::SetLimits, 27);
+  EXPECT_SLOT(IDragScaleAxis::SetMinSpan, 28);
+  EXPECT_SLOT(IDragScaleAxis::GetStyle, 32);
+  EXPECT_SLOT(IDragScaleAxis::SetStyle, 33);
+  EXPECT_SLOT(IDragScaleAxis::GetDragSnapshot, 34);
+  EXPECT_SLOT(IDragScaleDrawing::GetTickCount, 3);
+  EXPECT_SLOT(IDragScaleDrawing::GetTicks, 4);
+  EXPECT_SLOT(IDragScaleDrawing::GetRect, 5);
+  EXPECT_SLOT(IDragScaleDrawing::Draw, 19);
+  EXPECT_SLOT(IDragScaleObserver::BeginDrag, 3);
+  EXPECT_SLOT(IDragScaleObserver::EndDrag, 4);
+  EXPECT_SLOT(IDragScaleObserver::ScalingChanged, 5);
+  EXPECT_SLOT(IDragScaleObserver::AutoScale, 6);
+  EXPECT_SLOT(IDragScaleObserver::GetDataRange, 7);
+}
+
 }  // namespace
