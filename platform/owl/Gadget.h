@@ -1,0 +1,206 @@
+#pragma once
+// Gadget windows: a window that tiles small windowless parts (gadgets) side by side or one
+// below the other, paints each in its own coordinates (the DC's origin at the gadget's
+// top-left), hands the mouse to the gadget under it (or to the one holding the capture), and
+// at idle time asks every gadget to update itself from command enabling.
+//
+// Button gadgets send their command as WM_COMMAND to the gadget window, which passes it up
+// its parents like any command. The exclusive buttons of one window form one group: pressing
+// one releases the others.
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/owl/CommandEnabler.h"
+#include "platform/owl/Gdi.h"
+#include "platform/owl/Window.h"
+
+namespace OWL {
+
+class TGadgetWindow;
+
+struct TEdges {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+class TGadget {
+ public:
+  enum TBorderStyle { None, Plain, Raised, Recessed };
+
+  explicit TGadget(int id = 0, TBorderStyle borderStyle = None);
+  TGadget(const TGadget&) = delete;
+  TGadget& operator=(const TGadget&) = delete;
+  virtual ~TGadget();
+
+  int GetId() const { return id_; }
+  TGadgetWindow* GetGadgetWindow() const { return window_; }
+  const TRect& GetBounds() const { return bounds_; }
+  virtual void SetBounds(const TRect& bounds);
+  // Borders and margins; derived gadgets add their content.
+  virtual void GetDesiredSize(TSize& size);
+  virtual void SetEnabled(bool enabled);
+  bool GetEnabled() const { return enabled_; }
+  void SetVisible(bool visible) { visible_ = visible; }
+  bool IsVisible() const { return visible_; }
+  void SetShrinkWrap(bool width, bool height) {
+    ShrinkWrapWidth = width;
+    ShrinkWrapHeight = height;
+  }
+
+  // A point in the gadget's own coordinates.
+  virtual bool PtIn(const TPoint& point) const;
+  // Paints in the gadget's own coordinates: the border, then nothing more.
+  virtual void Paint(TDC& dc);
+  virtual void PaintBorder(TDC& dc);
+  // The rectangle inside borders and margins, in the gadget's coordinates.
+  TRect GetInnerRect() const;
+  void Invalidate(bool erase = true) const;
+
+  // Mouse events, points in the gadget's coordinates.
+  virtual void MouseEnter(UINT modKeys, const TPoint& point);
+  virtual void MouseMove(UINT modKeys, const TPoint& point);
+  virtual void MouseLeave(UINT modKeys, const TPoint& point);
+  virtual void LButtonDown(UINT modKeys, const TPoint& point);
+  virtual void LButtonUp(UINT modKeys, const TPoint& point);
+  virtual void RButtonDown(UINT modKeys, const TPoint& point);
+  virtual void RButtonUp(UINT modKeys, const TPoint& point);
+
+  virtual void SysColorChange() {}
+  virtual void CommandEnable() {}
+  virtual bool IdleAction(long) { return false; }
+  virtual void Inserted() {}
+  virtual void Removed() {}
+  virtual void Moved() {}
+  virtual void Created() {}
+
+  TEdges Borders;
+  TEdges Margins;
+  bool ShrinkWrapWidth = false;
+  bool ShrinkWrapHeight = false;
+
+ protected:
+  TBorderStyle borderStyle_;
+  bool mouseInside_ = false;
+
+ private:
+  friend class TGadgetWindow;
+  int id_;
+  TGadgetWindow* window_ = nullptr;
+  TRect bounds_;
+  bool enabled_ = true;
+  bool visible_ = true;
+};
+
+class TButtonGadget : public TGadget {
+ public:
+  enum TType { Command, Exclusive, NonExclusive };
+  enum TState { Up = 0, Down = 1, Indeterminate = 2 };
+
+  TButtonGadget(int id, TType type = Command, bool enabled = false, TState state = Up);
+
+  TType GetButtonType() const { return type_; }
+  TState GetButtonState() const { return state_; }
+  virtual void SetButtonState(TState state);
+  bool IsPressed() const { return pressed_; }
+  bool IsMouseInside() const { return mouseInside_; }
+
+  void GetDesiredSize(TSize& size) override;
+  void PaintBorder(TDC& dc) override;
+  void LButtonDown(UINT modKeys, const TPoint& point) override;
+  void MouseMove(UINT modKeys, const TPoint& point) override;
+  void LButtonUp(UINT modKeys, const TPoint& point) override;
+  void CommandEnable() override;
+
+  // The pressed look begins; a press cancelled; the command carried out.
+  virtual void BeginPressed(const TPoint& point);
+  virtual void CancelPressed(const TPoint& point, bool mouseStillInside);
+  virtual void Activate(const TPoint& point);
+
+ protected:
+  bool pressed_ = false;
+
+ private:
+  TType type_;
+  TState state_;
+};
+
+// Applies the answers of command enabling to a button gadget.
+class TButtonGadgetEnabler : public TCommandEnabler {
+ public:
+  TButtonGadgetEnabler(HWND receiver, TButtonGadget& gadget)
+      : TCommandEnabler(gadget.GetId(), receiver), gadget_(gadget) {}
+  void Enable(bool enable) override;
+  void SetCheck(int state) override;
+
+ private:
+  TButtonGadget& gadget_;
+};
+
+class TGadgetWindow : public TWindow {
+ public:
+  enum TTileDirection { Horizontal, Vertical };
+
+  // Without a font the window uses the standard small font of gadget windows.
+  TGadgetWindow(TWindow* parent = nullptr, TTileDirection direction = Horizontal, TFont* font = nullptr,
+                TModule* module = nullptr);
+  ~TGadgetWindow() override;
+
+  // The window owns the gadgets inserted and deletes them.
+  void Insert(TGadget& gadget);
+  TGadget* Remove(TGadget& gadget);
+  const std::vector<TGadget*>& Gadgets() const { return gadgets_; }
+  TGadget* GadgetWithId(int id) const;
+  // The visible gadget under a point in window coordinates, or null.
+  TGadget* GadgetFromPoint(const TPoint& point) const;
+  TGadget* GadgetAtMouse() const { return atMouse_; }
+  TGadget* GadgetWithCapture() const { return capture_; }
+
+  // The size that fits the gadgets tiled, with the margins, along shrink-wrapped directions.
+  virtual void GetDesiredSize(TSize& size);
+  // Tiles the gadgets again, resizes a shrink-wrapped window and repaints.
+  virtual void LayoutSession();
+
+  bool GadgetSetCapture(TGadget& gadget);
+  void GadgetReleaseCapture(TGadget& gadget);
+  TFont& GetFont() const { return *font_; }
+  TTileDirection GetDirection() const { return direction_; }
+
+  void SetupWindow() override;
+  void Paint(TDC& dc, bool erase, TRect& rect) override;
+  bool IdleAction(long idleCount) override;
+
+  TEdges Margins;
+  bool ShrinkWrapWidth = true;
+  bool ShrinkWrapHeight = true;
+  // Bit 0: the flat look of button gadgets.
+  UINT FlatStyle = 0;
+
+ protected:
+  void EvMouseMove(UINT modKeys, const TPoint& point);
+  void EvLButtonDown(UINT modKeys, const TPoint& point);
+  void EvLButtonUp(UINT modKeys, const TPoint& point);
+  void EvRButtonDown(UINT modKeys, const TPoint& point);
+  void EvRButtonUp(UINT modKeys, const TPoint& point);
+  void EvMouseLeave();
+  void EvSize(UINT sizeType, const TSize& size);
+  void EvSysColorChange();
+
+ private:
+  TPoint ToGadget(const TGadget& gadget, const TPoint& point) const;
+  // The gadget a mouse button event goes to: the one holding the capture, else the one under
+  // the point; a press only to an enabled one.
+  TGadget* MouseTarget(const TPoint& point, bool pressing) const;
+  void TileGadgets();
+
+  TTileDirection direction_;
+  TFont* font_;
+  bool ownsFont_;
+  std::vector<TGadget*> gadgets_;
+  TGadget* atMouse_ = nullptr;
+  TGadget* capture_ = nullptr;
+  bool trackingLeave_ = false;
+
+  DECLARE_RESPONSE_TABLE(TGadgetWindow);
+};
+
+}  // namespace OWL
