@@ -179,6 +179,7 @@ DEFINE_RESPONSE_TABLE1(TGadgetWindow, TWindow)
   EV_WM_RBUTTONUP,
   EV_WM_MOUSELEAVE,
   EV_WM_SIZE,
+  EV_WM_ERASEBKGND,
   OWL_MESSAGE_ENTRY(WM_SYSCOLORCHANGE, NoArgs, EvSysColorChange),
 END_RESPONSE_TABLE;
 
@@ -380,6 +381,13 @@ void TGadgetWindow::EvRButtonUp(UINT keys, const TPoint& point) {
 void TGadgetWindow::EvSize(UINT sizeType, const TSize& size) {
   TWindow::EvSize(sizeType, size);
   TileGadgets();
+}
+
+bool TGadgetWindow::EvEraseBkgnd(HDC dc) {
+  if (!ParentBackground) return TWindow::EvEraseBkgnd(dc);
+  RECT client = GetClientRect();
+  ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_3DFACE));
+  return true;
 }
 
 void TGadgetWindow::EvSysColorChange() {

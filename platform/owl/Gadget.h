@@ -174,6 +174,9 @@ class TGadgetWindow : public TWindow {
   bool ShrinkWrapHeight = true;
   // Bit 0: the flat look of button gadgets.
   UINT FlatStyle = 0;
+  // The window's background is its parent's: the window erases with the 3-D face colour
+  // (derived windows draw the parent's themed background), so a bar blends into its dialog.
+  bool ParentBackground = false;
 
  protected:
   void EvMouseMove(UINT modKeys, const TPoint& point);
@@ -184,6 +187,7 @@ class TGadgetWindow : public TWindow {
   void EvMouseLeave();
   void EvSize(UINT sizeType, const TSize& size);
   void EvSysColorChange();
+  virtual bool EvEraseBkgnd(HDC dc);
 
  private:
   TPoint ToGadget(const TGadget& gadget, const TPoint& point) const;
