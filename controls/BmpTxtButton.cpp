@@ -100,11 +100,7 @@ void TBmpTxtButton::LeaveActions() {
 
 void TBmpTxtButton::EvMouseMove(UINT modKeys, const OWL::TPoint& point) {
   if (!trackingLeave_) {
-    TRACKMOUSEEVENT track{};
-    track.cbSize = sizeof track;  // the real size on each target
-    track.dwFlags = TME_LEAVE;
-    track.hwndTrack = GetHandle();
-    ::TrackMouseEvent(&track);
+    TrackMouseLeave();
     trackingLeave_ = true;
   }
   if (!tip_.Shown() && !tipText_.IsEmpty()) {

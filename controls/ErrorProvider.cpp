@@ -109,11 +109,7 @@ void ErrorProvider::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
 
 void ErrorProvider::EvMouseMove(UINT modKeys, const OWL::TPoint& point) {
   if (!trackingLeave_) {
-    TRACKMOUSEEVENT track{};
-    track.cbSize = sizeof track;
-    track.dwFlags = TME_LEAVE;
-    track.hwndTrack = GetHandle();
-    ::TrackMouseEvent(&track);
+    TrackMouseLeave();
     trackingLeave_ = true;
   }
   if ((style_ & kErrBalloon) && MovedFarEnoughForBalloon(lastBalloonPoint_, point)) {

@@ -37,11 +37,7 @@ LRESULT UxGadgetWindow::EvThemeChanged(WPARAM, LPARAM) {
 
 void UxGadgetWindow::EvMouseMove(UINT modKeys, const OWL::TPoint& point) {
   if (!tracking_) {
-    TRACKMOUSEEVENT track{};
-    track.cbSize = sizeof track;  // the real size on each target
-    track.dwFlags = TME_LEAVE;
-    track.hwndTrack = GetHandle();
-    tracking_ = ::TrackMouseEvent(&track) != FALSE;
+    tracking_ = TrackMouseLeave();
   }
   OWL::TGadgetWindow::EvMouseMove(modKeys, point);
 }

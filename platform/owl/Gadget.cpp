@@ -331,11 +331,7 @@ bool TGadgetWindow::IdleAction(long idleCount) {
 
 void TGadgetWindow::EvMouseMove(UINT modKeys, const TPoint& point) {
   if (!trackingLeave_) {
-    TRACKMOUSEEVENT track{};
-    track.cbSize = sizeof track;
-    track.dwFlags = TME_LEAVE;
-    track.hwndTrack = GetHandle();
-    trackingLeave_ = ::TrackMouseEvent(&track) != FALSE;
+    trackingLeave_ = TrackMouseLeave();
   }
   if (capture_) {
     capture_->MouseMove(modKeys, ToGadget(*capture_, point));

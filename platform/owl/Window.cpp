@@ -625,6 +625,14 @@ int ShowLayerMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption,
   return layerMessageBox ? layerMessageBox(owner, text, caption, flags) : ::MessageBoxW(owner, text, caption, flags);
 }
 
+bool TWindow::TrackMouseLeave() const {
+  TRACKMOUSEEVENT track{};
+  track.cbSize = sizeof track;
+  track.dwFlags = TME_LEAVE;
+  track.hwndTrack = handle_;
+  return handle_ && ::TrackMouseEvent(&track);
+}
+
 int TWindow::MessageBox(const wchar_t* text, const wchar_t* caption, UINT type) const {
   return ShowLayerMessageBox(handle_, text, caption, type);
 }
