@@ -156,6 +156,33 @@ void TButtonGadget::CommandEnable() {
   window->EvCommandEnable(enabler);
 }
 
+// ---------------------------------------------------------------------------------------------
+// TButtonTextGadget
+
+TButtonTextGadget::TButtonTextGadget(int id, int resId, int textStyle, TType type, bool enabled, TState state, bool,
+                                     int numChars)
+    : TButtonGadget(id, type, enabled, state), resId_(resId), textStyle_(textStyle), numChars_(numChars) {}
+
+void TButtonTextGadget::SetText(const wchar_t* text, bool repaint) {
+  caption_ = text ? text : L"";
+  if (repaint && GetGadgetWindow() && GetGadgetWindow()->GetHandle()) GetGadgetWindow()->LayoutSession();
+}
+
+TFont* TButtonTextGadget::GetFont() const {
+  if (font_) return font_;
+  return GetGadgetWindow() ? &GetGadgetWindow()->GetFont() : nullptr;
+}
+
+TSize TButtonTextGadget::MeasureCaption() const {
+  TFont* font = GetFont();
+  if (caption_.empty() || !font) return TSize(0, 0);
+  TScreenDC dc;
+  dc.SelectObject(*font);
+  TRect rect;
+  dc.DrawText(caption_.c_str(), -1, rect, DT_CALCRECT | DT_SINGLELINE);
+  return rect.Size();
+}
+
 void TButtonGadgetEnabler::Enable(bool enable) {
   TCommandEnabler::Enable(enable);
   gadget_.SetEnabled(enable);

@@ -9,6 +9,7 @@
 // one releases the others.
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/owl/CommandEnabler.h"
@@ -122,6 +123,49 @@ class TButtonGadget : public TGadget {
  private:
   TType type_;
   TState state_;
+};
+
+// A button gadget with a caption and an image (drawn by derived gadgets).
+class TButtonTextGadget : public TButtonGadget {
+ public:
+  enum TAlign { Left = 0, Center = 1, Right = 2 };
+  enum TStyle { sBitmap = 1, sText = 2 };
+  enum TLayoutStyle { lTextLeft = 0, lTextTop = 1, lTextRight = 2, lTextBottom = 3 };
+
+  TButtonTextGadget(int id, int resId, int textStyle = sBitmap, TType type = Command, bool enabled = false,
+                    TState state = Up, bool sharedGlyph = false, int numChars = 4);
+
+  int GetResId() const { return resId_; }
+  const std::wstring& GetText() const { return caption_; }
+  // Replaces the caption; with repaint the window lays out and repaints at once.
+  void SetText(const wchar_t* text, bool repaint = true);
+  int GetStyle() const { return textStyle_; }
+  void SetStyle(int style) { textStyle_ = style; }
+  int GetLayoutStyle() const { return layoutStyle_; }
+  void SetLayoutStyle(int style) { layoutStyle_ = style; }
+  int GetAlign() const { return align_; }
+  void SetAlign(int align) { align_ = align; }
+  int GetNumChars() const { return numChars_; }
+  void SetNumChars(int count) { numChars_ = count; }
+  // The caption's font: its own, else the gadget window's.
+  TFont* GetFont() const;
+  void SetFont(TFont* font) { font_ = font; }
+  // The caption's size in its font (0 x 0 without a caption or a window).
+  TSize MeasureCaption() const;
+
+  // Command enabling leaves the caption alone.
+  bool LeaveCaption = false;
+  // The gadget keeps the size it was given: the window does not stretch it.
+  bool KeepSize = false;
+
+ private:
+  int resId_;
+  int textStyle_;
+  int layoutStyle_ = lTextLeft;
+  int align_ = Left;
+  int numChars_;
+  std::wstring caption_;
+  TFont* font_ = nullptr;
 };
 
 // Applies the answers of command enabling to a button gadget.
