@@ -169,17 +169,26 @@ void UxSizableButtonGadget::PaintBorder(OWL::TDC& dc) {
 }
 
 void UxSizableButtonGadget::DrawBackground(OWL::TDC& dc, const OWL::TRect& rect) {
+  DrawThemedBackground(dc, rect, true, false);
+}
+
+void UxCustomButtonGadget::DrawBackground(OWL::TDC& dc, const OWL::TRect& rect) {
+  if (GetGadgetWindow()) DrawThemedBackground(dc, rect, false, true);
+}
+
+void UxSizableButtonGadget::DrawThemedBackground(OWL::TDC& dc, const OWL::TRect& rect, bool parentBackground,
+                                                 bool disabledKeepsHot) {
   if (!GetEnabled()) {
-    visual_ = (visual_ | kVisualDisabled) & ~kVisualHot;
+    visual_ |= kVisualDisabled;
+    if (!disabledKeepsHot) visual_ &= ~kVisualHot;
   } else {
     visual_ &= ~kVisualDisabled;
   }
   int state = GadgetBackgroundState((visual_ & kVisualHot) != 0, (visual_ & kVisualPressed) != 0, GetButtonState(),
                                     (visual_ & kVisualDisabled) != 0);
-  if (GetGadgetWindow()) {
-    // The parent's background under the gadget: the DC's origin is the gadget's corner.
+  // The parent's background under the gadget: the DC's origin is the gadget's corner.
+  if (parentBackground && GetGadgetWindow())
     UxThemeDLL::DrawThemeParentBackground(GetGadgetWindow()->GetHandle(), dc, &rect);
-  }
   UxThemeDLL::DrawThemeBackground(theme_, dc, kButtonPart, state, &rect);
   if ((GetButtonState() == Down || (visual_ & kVisualPressed)) && GetEnabled()) {
     OWL::TRect wash = DownWashRect(rect);

@@ -56,6 +56,9 @@ class UxSizableButtonGadget : public OWL::TButtonTextGadget {
  protected:
   void OpenTheme(HWND window);
   void CloseTheme();
+  // The themed background: the parent's background first or not, and whether a disabled
+  // gadget keeps its hot bit.
+  void DrawThemedBackground(OWL::TDC& dc, const OWL::TRect& rect, bool parentBackground, bool disabledKeepsHot);
 
  private:
   void Init();
@@ -68,6 +71,17 @@ class UxSizableButtonGadget : public OWL::TButtonTextGadget {
   Gdiplus::Bitmap* downImage_ = nullptr;
   OWL::TSize imageSize_;
   OWL::TPoint glyphOrigin_;
+};
+
+// A themed button for an image of its own, drawn on the theme alone (not on its parent's
+// background) and only while it is in a window.
+class UxCustomButtonGadget : public UxSizableButtonGadget {
+ public:
+  UxCustomButtonGadget(Gdiplus::Bitmap* image, int themeClassSelector, int textStyle, TType type, bool enabled,
+                       TState state, bool sharedGlyph, int numChars)
+      : UxSizableButtonGadget(image, themeClassSelector, textStyle, type, enabled, state, sharedGlyph, numChars) {}
+  const wchar_t* GetGadgetClassName() const override { return L"UxCustomButtonGadget"; }
+  void DrawBackground(OWL::TDC& dc, const OWL::TRect& rect) override;
 };
 
 // Applies command enabling to a themed button gadget.
