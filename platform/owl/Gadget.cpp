@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/owl/Control.h"
 #include "platform/owl/Dispatch.h"
 
 namespace OWL {
@@ -217,6 +218,7 @@ TGadgetWindow::TGadgetWindow(TWindow* parent, TTileDirection direction, TFont* f
 }
 
 TGadgetWindow::~TGadgetWindow() {
+  if (tooltip_) ::DestroyWindow(tooltip_);
   Destroy();
   while (!gadgets_.empty()) delete gadgets_.back();  // each removes itself
   if (ownsFont_) delete font_;
@@ -310,6 +312,7 @@ void TGadgetWindow::LayoutSession() {
     }
   }
   TileGadgets();
+  UpdateTools();
   if (GetHandle()) Invalidate(true);
 }
 
@@ -326,8 +329,67 @@ void TGadgetWindow::GadgetReleaseCapture(TGadget& gadget) {
   if (::GetCapture() == GetHandle()) ::ReleaseCapture();
 }
 
+namespace {
+// Takes the text that command enabling gives a command, for its tool tip.
+class TTipTextEnabler : public TCommandEnabler {
+ public:
+  TTipTextEnabler(UINT id, HWND receiver, std::wstring& text) : TCommandEnabler(id, receiver), text_(text) {}
+  void SetText(const wchar_t* text) override {
+    TCommandEnabler::SetText(text);
+    text_ = text ? text : L"";
+  }
+
+ private:
+  std::wstring& text_;
+};
+}  // namespace
+
+void TGadgetWindow::EnableTooltip(bool enable) {
+  tooltipOption_ = enable;
+  if (enable && GetHandle() && !tooltip_) CreateTooltip();
+  if (tooltip_) ::SendMessageW(tooltip_, TTM_ACTIVATE, enable, 0);
+}
+
+void TGadgetWindow::CreateTooltip() {
+  InitCommonControlClasses();
+  tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, GetHandle(), nullptr,
+                               GetModule() ? GetModule()->GetHandle() : nullptr, nullptr);
+  UpdateTools();
+}
+
+void TGadgetWindow::UpdateTools() {
+  if (!tooltip_) return;
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = GetHandle();
+  while (::SendMessageW(tooltip_, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)))
+    ::SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  for (TGadget* gadget : gadgets_) {
+    tool = TOOLINFOW{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = GetHandle();
+    tool.uId = static_cast<UINT_PTR>(gadget->GetId());
+    tool.rect = gadget->GetBounds();
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+LRESULT TGadgetWindow::EvNotify(UINT id, NMHDR& info) {
+  if (!tooltip_ || info.hwndFrom != tooltip_ || info.code != TTN_GETDISPINFOW) return TWindow::EvNotify(id, info);
+  auto& request = reinterpret_cast<NMTTDISPINFOW&>(info);
+  tipText_.clear();
+  TTipTextEnabler enabler(static_cast<UINT>(info.idFrom), GetHandle(), tipText_);
+  EvCommandEnable(enabler);
+  request.lpszText = const_cast<wchar_t*>(tipText_.c_str());
+  return 0;
+}
+
 void TGadgetWindow::SetupWindow() {
   TWindow::SetupWindow();
+  if (tooltipOption_) CreateTooltip();
   for (TGadget* gadget : gadgets_) gadget->Created();
   LayoutSession();
 }
@@ -404,6 +466,7 @@ void TGadgetWindow::EvRButtonUp(UINT keys, const TPoint& point) {
 void TGadgetWindow::EvSize(UINT sizeType, const TSize& size) {
   TWindow::EvSize(sizeType, size);
   TileGadgets();
+  UpdateTools();
 }
 
 bool TGadgetWindow::EvEraseBkgnd(HDC dc) {

@@ -204,6 +204,13 @@ class TGadgetWindow : public TWindow {
   // Tiles the gadgets again, resizes a shrink-wrapped window and repaints.
   virtual void LayoutSession();
 
+  // The tool tip control: one tool per gadget, whose text comes from command enabling (the
+  // text the gadget's command-enable handler sets). Made with the window when the option is
+  // on then, or when it is turned on later.
+  void EnableTooltip(bool enable);
+  bool IsTooltipEnabled() const { return tooltipOption_; }
+  HWND GetTooltip() const { return tooltip_; }
+
   bool GadgetSetCapture(TGadget& gadget);
   void GadgetReleaseCapture(TGadget& gadget);
   TFont& GetFont() const { return *font_; }
@@ -232,6 +239,7 @@ class TGadgetWindow : public TWindow {
   void EvSize(UINT sizeType, const TSize& size);
   void EvSysColorChange();
   virtual bool EvEraseBkgnd(HDC dc);
+  LRESULT EvNotify(UINT id, NMHDR& info) override;
 
  private:
   TPoint ToGadget(const TGadget& gadget, const TPoint& point) const;
@@ -239,6 +247,8 @@ class TGadgetWindow : public TWindow {
   // the point; a press only to an enabled one.
   TGadget* MouseTarget(const TPoint& point, bool pressing) const;
   void TileGadgets();
+  void CreateTooltip();
+  void UpdateTools();
 
   TTileDirection direction_;
   TFont* font_;
@@ -247,6 +257,9 @@ class TGadgetWindow : public TWindow {
   TGadget* atMouse_ = nullptr;
   TGadget* capture_ = nullptr;
   bool trackingLeave_ = false;
+  bool tooltipOption_ = false;
+  HWND tooltip_ = nullptr;
+  std::wstring tipText_;  // the text handed to the tool tip control last
 
   DECLARE_RESPONSE_TABLE(TGadgetWindow);
 };

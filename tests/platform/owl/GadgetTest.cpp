@@ -35,7 +35,10 @@ class Host : public OwlTest::TestFrame {
   void CmOne() { commands.push_back(1); }
   void CmTwo() { commands.push_back(2); }
   void CmThree() { commands.push_back(3); }
-  void CeThree(TCommandEnabler& enabler) { enabler.Enable(threeEnabled); }
+  void CeThree(TCommandEnabler& enabler) {
+    enabler.Enable(threeEnabled);
+    enabler.SetText(L"Third command");
+  }
   std::vector<int> commands;
   bool threeEnabled = true;
   DECLARE_RESPONSE_TABLE(Host);
@@ -127,6 +130,48 @@ TEST_F(GadgetWindowTest, CommandEnablingAtIdleTimeDisablesAGadget) {
   host.threeEnabled = true;
   RunIdleActions(0);
   EXPECT_TRUE(three->GetEnabled());
+}
+
+TEST(GadgetWindowTooltip, GivesEachGadgetTheTextOfItsCommandEnabling) {
+  Host host;
+  auto* bar = new TGadgetWindow(&host);
+  bar->EnableTooltip(true);
+  bar->Insert(*new CountingButton(1, TButtonGadget::Command));
+  bar->Insert(*new CountingButton(3, TButtonGadget::Command));
+  ASSERT_TRUE(host.Create());
+  HWND tooltip = bar->GetTooltip();
+  ASSERT_TRUE(::IsWindow(tooltip));
+  wchar_t name[64] = {};
+  ::GetClassNameW(tooltip, name, 64);
+  EXPECT_STREQ(name, TOOLTIPS_CLASSW);
+  EXPECT_EQ(::SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 2);
+  wchar_t text[80] = {};
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = bar->GetHandle();
+  tool.uId = 3;
+  tool.lpszText = text;
+  ::SendMessageW(tooltip, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+  EXPECT_STREQ(text, L"Third command");
+  tool.uId = 1;
+  text[0] = L'x';
+  text[1] = 0;
+  ::SendMessageW(tooltip, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+  EXPECT_STREQ(text, L"") << "command 1 sets no text";
+  // TTM_ACTIVATE is answered (the users turn tips off and on with it).
+  ::SendMessageW(tooltip, TTM_ACTIVATE, FALSE, 0);
+  bar->EnableTooltip(true);
+  EXPECT_TRUE(bar->IsTooltipEnabled());
+}
+
+TEST(GadgetWindowTooltip, IsMadeWhenTurnedOnLater) {
+  Host host;
+  auto* bar = new TGadgetWindow(&host);
+  bar->Insert(*new CountingButton(1, TButtonGadget::Command));
+  ASSERT_TRUE(host.Create());
+  EXPECT_EQ(bar->GetTooltip(), nullptr);
+  bar->EnableTooltip(true);
+  EXPECT_TRUE(::IsWindow(bar->GetTooltip()));
 }
 
 TEST_F(GadgetWindowTest, GadgetsGoWithTheirWindowAndCanBeRemoved) {
