@@ -282,7 +282,7 @@ void UxSizableButtonGadgetEnabler::Enable(bool enable) {
 
 void UxSizableButtonGadgetEnabler::SetText(const wchar_t* text) {
   TCommandEnabler::SetText(text);
-  if (gadget_.LeaveCaption) return;
+  if (gadget_.LeaveCaption || gadget_.TipNotCaption) return;  // the tip takes the text itself
   std::wstring before = gadget_.GetText();
   if (gadget_.GetStyle() & kGadgetCaption) gadget_.SetText(text, false);
   if (gadget_.GetText() != before) gadget_.Invalidate(true);

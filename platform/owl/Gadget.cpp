@@ -412,7 +412,8 @@ void TGadgetWindow::Paint(TDC& dc, bool, TRect& rect) {
 
 bool TGadgetWindow::IdleAction(long idleCount) {
   if (idleCount == 0)
-    for (TGadget* gadget : std::vector<TGadget*>(gadgets_)) gadget->CommandEnable();
+    for (TGadget* gadget : std::vector<TGadget*>(gadgets_))
+      if (!(gadget->Flags & TGadget::kNoIdleEnable)) gadget->CommandEnable();
   bool more = false;
   for (TGadget* gadget : gadgets_) more = gadget->IdleAction(idleCount) || more;
   return TWindow::IdleAction(idleCount) || more;

@@ -78,6 +78,9 @@ class TGadget {
   TEdges Margins;
   bool ShrinkWrapWidth = false;
   bool ShrinkWrapHeight = false;
+  // The flag word; kNoIdleEnable: the window's idle-time command enabling skips the gadget.
+  enum : UINT { kNoIdleEnable = 0x0008 };
+  UINT Flags = 0;
 
  protected:
   TBorderStyle borderStyle_;
@@ -155,6 +158,9 @@ class TButtonTextGadget : public TButtonGadget {
 
   // Command enabling leaves the caption alone.
   bool LeaveCaption = false;
+  // Command enabling's text is the gadget's tip, never its caption (a button that shows a
+  // value of its own, such as a ratio).
+  bool TipNotCaption = false;
   // The gadget keeps the size it was given: the window does not stretch it.
   bool KeepSize = false;
 

@@ -156,4 +156,68 @@ TEST_F(ThemedButtons, ADisabledImageIsGreyBlueAndHoverSetsTheHotBit) {
   EXPECT_NEAR(GetBValue(red), 165, 3);
 }
 
+// Answers command enabling for the themed buttons: 21 disabled with a text.
+class CommandHost : public OwlTest::TestFrame {
+ public:
+  void Ce21(OWL::TCommandEnabler& enabler) {
+    enabler.Enable(enabled);
+    enabler.SetText(L"2:1");
+  }
+  bool enabled = false;
+  DECLARE_RESPONSE_TABLE(CommandHost);
+};
+DEFINE_RESPONSE_TABLE1(CommandHost, OwlTest::TestFrame)
+  EV_COMMAND_ENABLE(21, Ce21),
+END_RESPONSE_TABLE;
+
+TEST(ThemedButtonEnabling, ImageGadgetsCarryTheImageId) {
+  UxSizableButtonGadget gadget(nullptr, 1, OWL::TButtonTextGadget::sBitmap, OWL::TButtonGadget::Command, true,
+                               OWL::TButtonGadget::Up, false, 0);
+  EXPECT_EQ(gadget.GetId(), UxSizableButtonGadget::kImageGadgetId);
+  EXPECT_EQ(gadget.ImageSize(), OWL::TSize(0, 0));
+}
+
+TEST(ThemedButtonEnabling, TheEnablerAppliesTheAnswers) {
+  CommandHost host;
+  auto* bar = new UxBorderlessGadgetWindow(&host);
+  auto* plain = new UxSizableButtonGadget(21, 0, OWL::TButtonGadget::Command, OWL::TButtonGadget::Up);
+  plain->SetStyle(OWL::TButtonTextGadget::sText);
+  plain->SetText(L"1:1", false);
+  auto* kept = new UxSizableButtonGadget(21, 0, OWL::TButtonGadget::Command, OWL::TButtonGadget::Up);
+  kept->SetStyle(OWL::TButtonTextGadget::sText);
+  kept->SetText(L"1:1", false);
+  kept->TipNotCaption = true;
+  auto* skipped = new UxSizableButtonGadget(21, 0, OWL::TButtonGadget::Command, OWL::TButtonGadget::Up);
+  skipped->Flags |= OWL::TGadget::kNoIdleEnable;
+  bar->Insert(*plain);
+  bar->Insert(*kept);
+  bar->Insert(*skipped);
+  ASSERT_TRUE(host.Create());
+  OWL::RunIdleActions(0);
+  EXPECT_FALSE(plain->GetEnabled());
+  EXPECT_EQ(plain->GetText(), L"2:1");
+  EXPECT_FALSE(kept->GetEnabled());
+  EXPECT_EQ(kept->GetText(), L"1:1") << "the ratio keeps its caption";
+  EXPECT_TRUE(skipped->GetEnabled()) << "no idle-time enabling";
+  host.enabled = true;
+  OWL::RunIdleActions(0);
+  EXPECT_TRUE(plain->GetEnabled());
+}
+
+TEST(ThemedButtonResources, GdiObjectsReturnAfterManyWindowsWithImages) {
+  auto gdiObjects = [] { return ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS); };
+  auto cycle = [] {
+    OwlTest::TestFrame frame;
+    auto* bar = new UxBorderlessGadgetWindow(&frame);
+    bar->Insert(*new UxSizableButtonGadget(11, 401, OWL::TButtonGadget::Command, OWL::TButtonGadget::Up));
+    bar->Insert(*new UxSizableButtonGadget(12, 404));
+    frame.Create();
+    frame.UpdateWindow();
+  };
+  cycle();  // first use: fonts, theme data and GDI+ start once
+  DWORD before = gdiObjects();
+  for (int i = 0; i < 20; ++i) cycle();
+  EXPECT_LE(gdiObjects(), before + 2);
+}
+
 }  // namespace
