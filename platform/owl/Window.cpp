@@ -430,6 +430,12 @@ LRESULT TWindow::ReceiveMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return EvCommand(LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
     case WM_NOTIFY:
       return EvNotify(static_cast<UINT>(wParam), *reinterpret_cast<NMHDR*>(lParam));
+    case WM_WINDOWPOSCHANGED: {
+      const auto& position = *reinterpret_cast<const WINDOWPOS*>(lParam);
+      if (!(position.flags & SWP_NOMOVE)) Attr.X = position.x, Attr.Y = position.y;
+      if (!(position.flags & SWP_NOSIZE)) Attr.W = position.cx, Attr.H = position.cy;
+      break;
+    }
     case WM_DESTROY:
       // Every object on the window cleans up, whatever the handlers in front pass on.
       for (TWindow* object = this; object; object = object->next_) object->PerformCleanup();

@@ -173,6 +173,11 @@ class TWindow : public TEventHandler {
   void Invalidate(bool erase = true) const;
   void InvalidateRect(const TRect& rect, bool erase = true) const;
   bool UpdateWindow() const { return handle_ && ::UpdateWindow(handle_); }
+  // Moves the pixels of the scroll area (the client area when null) by dx, dy inside the clip
+  // area; flags are ScrollWindowEx's (SW_INVALIDATE, SW_ERASE, SW_SCROLLCHILDREN).
+  int ScrollWindowEx(int dx, int dy, const TRect* scroll, const TRect* clip, UINT flags) const {
+    return handle_ ? ::ScrollWindowEx(handle_, dx, dy, scroll, clip, nullptr, nullptr, flags) : ERROR;
+  }
   bool EnableWindow(bool enable) const { return handle_ && ::EnableWindow(handle_, enable); }
   bool IsWindowEnabled() const { return handle_ && ::IsWindowEnabled(handle_); }
   bool IsWindowVisible() const { return handle_ && ::IsWindowVisible(handle_); }
@@ -233,6 +238,8 @@ class TWindow : public TEventHandler {
   void EvClose();  // CloseWindow
   void EvDestroy();
 
+  // Follows the window: moves made through the object and every WM_WINDOWPOSCHANGED (taken in
+  // before the window's own handler runs) update the position and size.
   TWindowAttr Attr;
 
  protected:

@@ -6,3 +6,8 @@ add_library(zef_plain STATIC
   ${VASORA_ROOT}/platform/zef/recording/RecordingReader.cpp
   ${VASORA_ROOT}/platform/zef/recording/WfdbRecord.cpp
 )
+# The calculation engine's plain parts: the formula parser and the centred mean.
+add_library(zef_engine_plain STATIC
+  ${VASORA_ROOT}/platform/zef/engine/FormulaParser.cpp
+  ${VASORA_ROOT}/platform/zef/engine/CentredMean.cpp
+)

@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "analysis/TauFit.h"
+#include "tests/analysis/ExponentialLeastSquares.h"
 
 namespace {
 
@@ -113,6 +116,62 @@ TEST(TauFit, AGrowingRunIsNoRelaxation) {
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(std::isnan(r.tau));
 }
+
+// An exponential run with white noise of standard deviation sd, seeded.
+std::vector<double> NoisyExponential(int count, double A, double tau, double B, double sd, std::uint64_t seed) {
+  std::vector<double> samples = Exponential(count, A, tau, B);
+  std::mt19937_64 random(seed);
+  auto uniform = [&random] { return (static_cast<double>(random() >> 11) + 0.5) / 9007199254740992.0; };
+  for (double& y : samples) {
+    const double radius = std::sqrt(-2.0 * std::log(uniform()));
+    y += sd * radius * std::cos(2.0 * 3.14159265358979323846 * uniform());
+  }
+  return samples;
+}
+
+struct NoisyRun {
+  const char* name;
+  int count;
+  double A, tau, B, sd;
+  bool fitB;
+};
+
+class TauFitOptimum : public ::testing::TestWithParam<NoisyRun> {};
+
+// On noisy and short runs the fit reaches the least-squares optimum of the very samples it was
+// given, as an independent minimisation finds it.
+TEST_P(TauFitOptimum, MatchesAnIndependentLeastSquaresMinimisation) {
+  const NoisyRun& c = GetParam();
+  for (std::uint64_t seed = 1; seed <= 5; ++seed) {
+    const std::vector<double> y = NoisyExponential(c.count, c.A, c.tau, c.B, c.sd, seed);
+    const FitResult r = Fit(y, 0, c.count - 1, !c.fitB);
+    const TestSupport::ExponentialFit best = TestSupport::LeastSquaresExponential(y.data(), y.size(), kRate, c.fitB);
+    const std::string what = std::string(c.name) + " seed " + std::to_string(seed);
+    ASSERT_TRUE(r.ok) << what;
+    // The fit stops once chi-square falls by less than 0.1 % a step: close to the optimum, and
+    // far closer than a fit of other samples (one short, or from another start) comes.
+    EXPECT_NEAR(r.tau, best.tau, 0.005 * best.tau) << what;
+    EXPECT_NEAR(r.A, best.A, 0.005 * std::fabs(best.A)) << what;
+    EXPECT_NEAR(r.B, best.B, 0.005 * std::fabs(best.A)) << what;
+    double chisq = 0.0;
+    for (int k = 0; k < c.count; ++k) {
+      const double residual = y[k] - (r.A * std::exp(-k / kRate / r.tau) + r.B);
+      chisq += residual * residual;
+    }
+    EXPECT_LE(chisq, best.chisq * (1.0 + 1e-4)) << what;
+    EXPECT_GE(chisq, best.chisq * (1.0 - 1e-9)) << what;  // nothing beats the optimum
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, TauFitOptimum,
+    ::testing::Values(NoisyRun{"Long", 80, 60.0, 0.030, 5.0, 0.5, true},
+                      NoisyRun{"LongFixedB", 80, 60.0, 0.030, 0.0, 0.5, false},
+                      NoisyRun{"Short", 6, 60.0, 0.004, 5.0, 0.5, true},
+                      NoisyRun{"ShortFixedB", 5, 60.0, 0.004, 0.0, 0.5, false},
+                      NoisyRun{"VeryNoisy", 30, 40.0, 0.015, 2.0, 3.0, true},
+                      NoisyRun{"FourSamples", 4, 50.0, 0.003, 4.0, 0.3, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TauFit, ConcurrentFitsDoNotDisturbEachOther) {
   const std::vector<double> fast = Exponential(40, 90.0, 0.008, 0.0), slow = Exponential(200, 60.0, 0.050, 5.0);

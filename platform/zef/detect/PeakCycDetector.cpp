@@ -11,9 +11,6 @@ namespace {
 // this share of the minimum height below it: the record ended after the cycle's top, not on
 // its upstroke.
 constexpr float kFinishFallShare = 0.5f;
-// A sample equal to the top joins it (a clipped plateau with noise dips at its edges) when
-// the signal has not fallen this share of the minimum height below the top in between.
-constexpr float kTopJoinShare = 0.25f;
 // Minimum periods beyond this many samples are all "longer than any record".
 constexpr double kLongestPeriodSamples = 1e15;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -49,11 +46,7 @@ void PeakCycDetector::Feed(const float* samples, int64_t count, std::vector<Peak
     const int64_t index = consumed_ + i;
     const float x = samples[i];
     if (IsGap(x)) {
-      if (rising_ && index == candidate_.runEnd + 1) {
-        candidate_.after = x;
-        candidate_.hasAfter = true;
-        candidate_.atGap = true;
-      }
+      if (rising_ && index == candidate_.current.end + 1) EndRun(x);
     } else if (!rising_) {
       if (!haveTrough_ || x < trough_) {
         trough_ = x;
@@ -64,21 +57,21 @@ void PeakCycDetector::Feed(const float* samples, int64_t count, std::vector<Peak
       }
     } else if (x > candidate_.value) {
       StartTop(index, x);
-    } else if (x == candidate_.value &&
-               (index == candidate_.runEnd + 1 || candidate_.value - candidate_.lowestAfter < kTopJoinShare * minHeight_)) {
-      candidate_.runEnd = index;
-      candidate_.hasAfter = false;
+    } else if (x == candidate_.value) {
+      Run& run = candidate_.current;
+      if (index == run.end + 1) {
+        run.end = index;
+      } else {  // the top value again, after a dip or a gap: a new run at it
+        run = Run{index, index, last_, 0, false, IsGap(last_)};
+      }
       candidate_.lowestAfter = x;
     } else {
-      if (index == candidate_.runEnd + 1) {
-        candidate_.after = x;
-        candidate_.hasAfter = true;
-      }
+      if (index == candidate_.current.end + 1) EndRun(x);
       candidate_.lowestAfter = std::min(candidate_.lowestAfter, x);
       if (candidate_.value - x >= minHeight_ && x < candidate_.value) {
         rising_ = false;
         trough_ = x;
-        if (!candidate_.atGap) Offer(EventOf(candidate_), events);
+        if (!candidate_.longest.atGap) Offer(EventOf(candidate_.longest), events);
       }
     }
     if (haveHeld_) ReleaseHeld(index + 1, events);
@@ -90,18 +83,30 @@ void PeakCycDetector::Feed(const float* samples, int64_t count, std::vector<Peak
 
 void PeakCycDetector::StartTop(int64_t index, float x) {
   candidate_.value = x;
-  candidate_.runStart = candidate_.runEnd = index;
-  candidate_.before = haveLast_ ? last_ : kNaN;
-  candidate_.atGap = haveLast_ && IsGap(last_);
-  candidate_.hasAfter = false;
+  candidate_.topStart = index;
+  const float before = haveLast_ ? last_ : kNaN;
+  candidate_.current = Run{index, index, before, 0, false, haveLast_ && IsGap(last_)};
+  candidate_.haveLongest = false;
   candidate_.lowestAfter = x;
+}
+
+void PeakCycDetector::EndRun(float x) {
+  Run& run = candidate_.current;
+  run.after = x;
+  run.hasAfter = true;
+  run.atGap = run.atGap || IsGap(x);
+  Run& longest = candidate_.longest;
+  if (!candidate_.haveLongest || run.end - run.start > longest.end - longest.start) longest = run;
+  candidate_.haveLongest = true;
 }
 
 void PeakCycDetector::Finish(std::vector<PeakEvent>& events) {
   if (finished_) return;
   if (rising_) {
     const float fall = candidate_.value - candidate_.lowestAfter;
-    if (!candidate_.atGap && fall > 0 && fall >= kFinishFallShare * minHeight_) Offer(EventOf(candidate_), events);
+    // A fall means the current run has ended, so the longest run is known.
+    if (candidate_.haveLongest && !candidate_.longest.atGap && fall > 0 && fall >= kFinishFallShare * minHeight_)
+      Offer(EventOf(candidate_.longest), events);
     rising_ = false;
   }
   if (haveHeld_) {
@@ -114,23 +119,23 @@ void PeakCycDetector::Finish(std::vector<PeakEvent>& events) {
 int64_t PeakCycDetector::SettledBefore() const {
   if (finished_) return consumed_;
   if (haveHeld_) return held_.index;
-  if (rising_) return candidate_.runStart;
+  if (rising_) return candidate_.topStart;
   return consumed_;
 }
 
 int64_t PeakCycDetector::Consumed() const { return consumed_; }
 
-PeakEvent PeakCycDetector::EventOf(const Candidate& c) const {
+PeakEvent PeakCycDetector::EventOf(const Run& run) const {
   PeakEvent event;
-  const int64_t run = c.runEnd - c.runStart;
-  event.index = c.runStart + run / 2;
-  event.value = c.value;
-  if (run > 0) {
+  const int64_t length = run.end - run.start;
+  event.index = run.start + length / 2;
+  event.value = candidate_.value;
+  if (length > 0) {
     // A flat top: its centre, between two samples when the run is even.
-    event.fraction = (run % 2) ? 0.5 : 0.0;
-  } else if (c.hasAfter && !IsGap(c.before) && !IsGap(c.after)) {
+    event.fraction = (length % 2) ? 0.5 : 0.0;
+  } else if (run.hasAfter && !IsGap(run.before) && !IsGap(run.after)) {
     // The vertex of the parabola through the maximum and its two neighbours.
-    const double a = c.before, b = c.value, d = c.after;
+    const double a = run.before, b = candidate_.value, d = run.after;
     const double curvature = a - 2 * b + d;
     if (curvature < 0) event.fraction = std::clamp(0.5 * (a - d) / curvature, -0.5, 0.5);
   }
@@ -156,7 +161,7 @@ void PeakCycDetector::Offer(const PeakEvent& peak, std::vector<PeakEvent>& event
 
 void PeakCycDetector::ReleaseHeld(int64_t next, std::vector<PeakEvent>& events) {
   // The earliest index a later peak can have: the top being followed, or the next sample.
-  const int64_t earliest = rising_ ? candidate_.runStart : next;
+  const int64_t earliest = rising_ ? candidate_.topStart : next;
   if (earliest < releaseAt_) return;
   events.push_back(held_);
   haveHeld_ = false;

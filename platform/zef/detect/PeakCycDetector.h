@@ -4,8 +4,8 @@
 //
 // A maximum becomes a candidate once the signal has risen minHeight above the lowest point
 // since the last peak, and a peak once the signal has fallen minHeight below it again. A
-// flat top (a clipped or saturated plateau of equal samples, its edges broken by small dips)
-// gives one peak at the plateau's centre. Two peaks closer than minPeriod are one cycle: the higher one stays (the earlier
+// flat top (a clipped or saturated plateau of equal samples) gives one peak at the centre of
+// the longest run of samples at the top value (the first of equally long runs). Two peaks closer than minPeriod are one cycle: the higher one stays (the earlier
 // one on a tie). NaN samples are gaps: they are skipped and the detection bridges them, but a
 // top that touches a gap is no peak, since the true maximum may lie in the gap. The events
 // depend only on the samples, not on how they were split into batches.
@@ -43,19 +43,27 @@ class PeakCycDetector {
   int64_t Consumed() const;
 
  private:
-  // A maximum being followed: the run of equal samples at its top, its neighbours.
+  // A run of equal samples at the top being followed, with its neighbours.
+  struct Run {
+    int64_t start = 0, end = 0;  // first and last sample
+    float before = 0, after = 0; // the samples just before start and just after end
+    bool hasAfter = false;
+    bool atGap = false;          // a gap touches it: the true maximum may lie in the gap
+  };
+  // A maximum being followed: its value, the run at it now and the longest run at it so far.
   struct Candidate {
     float value = 0;
-    int64_t runStart = 0, runEnd = 0;  // first and last sample of the top (equal values)
-    float before = 0, after = 0;       // the samples just before runStart and just after runEnd
-    bool hasAfter = false;
-    bool atGap = false;                // a gap touches the top: the true maximum may lie in it
-    float lowestAfter = 0;             // the lowest sample since the top
+    int64_t topStart = 0;   // the first sample at the value
+    Run current, longest;
+    bool haveLongest = false;
+    float lowestAfter = 0;  // the lowest sample since the value was last reached
   };
 
   // A new highest sample of the top being followed.
   void StartTop(int64_t index, float x);
-  PeakEvent EventOf(const Candidate& candidate) const;
+  // The sample after the current run (x, or NaN for a gap) ends it.
+  void EndRun(float x);
+  PeakEvent EventOf(const Run& run) const;
   // A confirmed peak against the one held for the minimum period: keeps the higher.
   void Offer(const PeakEvent& peak, std::vector<PeakEvent>& events);
   // Reports the held peak when nothing from sample `next` on can replace it.

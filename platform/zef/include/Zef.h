@@ -8,3 +8,4 @@
 #include "platform/zef/include/ZefCalc.h"
 #include "platform/zef/include/ZefHostData.h"
 #include "platform/zef/include/ZefDragScale.h"
+#include "platform/zef/include/ZefRecordMap.h"

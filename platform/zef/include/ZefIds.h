@@ -70,6 +70,13 @@ constexpr ULONG kMessagePrintOther = 0x8001000C;
 constexpr ULONG kMessagePrintDocument = 0x8001000D;  // the view calls print interface op 7
 constexpr ULONG kMessageView0E = 0x8001000E;
 
+// Framework messages the module sends (what the host does with them is its own).
+constexpr ULONG kMessageShowComment2 = 0x800C005A;    // show a comment (IShowComment2Message) in the trace view
+constexpr ULONG kMessageChannelDisplay = 0x800C004A;  // data {817, channel, top f64, bottom f64}, to the data interface
+
+// Display preferences (IHostDisplayPreferences) by id.
+constexpr ULONG kPrefCycleTimeWithDate = 0x800C0044;  // GetInteger: nonzero puts the dated time text first
+
 // Host notifications.
 constexpr ULONG kNotifyDocument = 0x80000000;
 constexpr ULONG kNotifyTableView7 = 0x80140007;

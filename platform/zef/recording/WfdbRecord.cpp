@@ -16,6 +16,9 @@ constexpr double kDefaultGain = 200;         // digital units per mV, where the 
 constexpr const char* kDefaultUnits = "mV";  // where the header names none
 constexpr uint64_t kMaxHeaderBytes = 1 << 20;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+// A record may hold at most this many samples per stored sample (null signals, channels
+// brought to the highest rate); beyond, the header is absurd.
+constexpr uint64_t kMaxExpansion = 64;
 
 [[noreturn]] void FailAt(const std::string& source, int line, const std::string& message) {
   throw RecordingFileError(source + ": line " + std::to_string(line) + ": " + message);
@@ -357,7 +360,6 @@ namespace {
 std::vector<float> PhysicalSamples(const WfdbSignal& s, const std::vector<int32_t>& digital, int64_t frames) {
   const size_t n = static_cast<size_t>(frames) * s.samplesPerFrame;
   std::vector<float> values(n, kNaN);
-  if (s.format == 0) return values;
   const Layout layout = LayoutOf(s.format);
   const size_t shift = static_cast<size_t>(std::min<uint64_t>(n, static_cast<uint64_t>(s.skew) * s.samplesPerFrame));
   for (size_t i = 0; i + shift < n; ++i) {
@@ -388,8 +390,9 @@ std::vector<float> Resampled(const std::vector<float>& x, int n, int target, int
   const uint64_t last = x.size() - 1;
   for (uint64_t s = 0; s < out.size(); ++s) {
     const uint64_t scaled = s * n, i = std::min<uint64_t>(scaled / target, last), j = std::min(i + 1, last);
-    const double share = static_cast<double>(scaled % target) / target;
-    out[s] = static_cast<float>(x[i] + (static_cast<double>(x[j]) - x[i]) * share);
+    const uint64_t part = scaled % target;
+    // A stored sample stays as it is, also beside a gap.
+    out[s] = part == 0 ? x[i] : static_cast<float>(x[i] + (static_cast<double>(x[j]) - x[i]) * part / target);
   }
   return out;
 }
@@ -401,12 +404,13 @@ RecordingData WfdbRecording(const WfdbHeader& header, const WfdbDigital& digital
   RecordingData data;
   data.source = source;
   int64_t frames = header.frames;
-  int highest = 1;
+  int highest = 1;      // of the stored signals
   bool stored = false;  // null signals take their length from the stored ones
+  uint64_t storedSamples = 0;
   for (size_t i = 0; i < header.signals.size(); ++i) {
     const WfdbSignal& s = header.signals[i];
-    highest = std::max(highest, s.samplesPerFrame);
     if (s.format == 0) continue;
+    highest = std::max(highest, s.samplesPerFrame);
     stored = true;
     if (i >= digital.size()) FailAt(source, s.line, "the signal's samples were not read");
     const int64_t held = static_cast<int64_t>(digital[i].size() / s.samplesPerFrame);
@@ -414,6 +418,7 @@ RecordingData WfdbRecording(const WfdbHeader& header, const WfdbDigital& digital
       FailAt(source, s.line, "the signal \"" + s.description + "\" holds " + std::to_string(held) + " frames, the others " +
                                  std::to_string(frames));
     frames = held;
+    storedSamples += digital[i].size();
   }
   if (!stored || frames < 0) FailAt(source, header.signals.empty() ? 1 : header.signals.front().line, "the record stores no samples");
   for (size_t i = 0; i < header.signals.size(); ++i) {
@@ -427,13 +432,19 @@ RecordingData WfdbRecording(const WfdbHeader& header, const WfdbDigital& digital
                                  std::to_string(static_cast<int16_t>(sum & 0xFFFF)) + ")");
   }
   const int target = options.frameRate == FrameRate::kHighest ? highest : 1;
+  // Null signals and the highest rate make samples that no file holds: within bounds.
+  const double made = static_cast<double>(frames) * target * static_cast<double>(header.signals.size());
+  if (made > static_cast<double>(kMaxExpansion) * static_cast<double>(storedSamples))
+    FailAt(source, header.signals.front().line, "the record would make " + std::to_string(made) + " samples of " +
+                                                   std::to_string(storedSamples) + " stored ones");
   Record record;
   record.sampleInterval = 1.0 / (header.frameRate * target);
   for (size_t i = 0; i < header.signals.size(); ++i) {
     const WfdbSignal& s = header.signals[i];
-    static const std::vector<int32_t> none;
-    const std::vector<float> physical = PhysicalSamples(s, s.format == 0 ? none : digital[i], frames);
-    record.samples.push_back(Resampled(physical, s.samplesPerFrame, target, frames));
+    if (s.format == 0)
+      record.samples.emplace_back(static_cast<size_t>(frames) * target, kNaN);
+    else
+      record.samples.push_back(Resampled(PhysicalSamples(s, digital[i], frames), s.samplesPerFrame, target, frames));
     data.channels.push_back({s.description, s.units});
   }
   data.records.push_back(std::move(record));

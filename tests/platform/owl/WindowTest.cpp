@@ -74,6 +74,36 @@ TEST_F(WindowTest, CreatesAtItsSizeAndPaintsUnderWmPaint) {
   EXPECT_EQ(memory.GetPixel(79, 29), TColor::LtGreen);
 }
 
+TEST_F(WindowTest, AttributesFollowMovesMadeOutsideTheObject) {
+  auto* window = new HalvesWindow(&frame);
+  window->MoveWindow(10, 20, 60, 40);
+  ASSERT_TRUE(window->Create());
+  ::SetWindowPos(*window, nullptr, 3, 4, 70, 50, SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(TRect(window->Attr.X, window->Attr.Y, window->Attr.X + window->Attr.W, window->Attr.Y + window->Attr.H),
+            TRect(3, 4, 73, 54));
+  ::SetWindowPos(*window, nullptr, 0, 0, 20, 10, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+  EXPECT_EQ(TRect(window->Attr.X, window->Attr.Y, window->Attr.X + window->Attr.W, window->Attr.Y + window->Attr.H),
+            TRect(3, 4, 23, 14));
+}
+
+TEST_F(WindowTest, ScrollWindowExMovesThePixelsAndInvalidatesTheUncoveredBand) {
+  auto* window = new HalvesWindow(&frame);
+  window->MoveWindow(0, 0, 60, 40);
+  ASSERT_TRUE(window->Create());
+  window->UpdateWindow();
+  TRect client = window->GetClientRect();
+  EXPECT_NE(window->ScrollWindowEx(-10, 0, nullptr, &client, SW_INVALIDATE), ERROR);
+  // The red half moved 10 pixels left; the band at the right edge waits for a paint.
+  {
+    OWL::TClientDC dc(*window);
+    EXPECT_EQ(dc.GetPixel(19, 5), TColor::LtRed);
+    EXPECT_EQ(dc.GetPixel(20, 5), TColor::LtGreen);
+  }
+  RECT update;
+  ASSERT_TRUE(::GetUpdateRect(*window, &update, FALSE));
+  EXPECT_EQ(TRect(update), TRect(50, 0, 60, 40));
+}
+
 // Records set-up, clean-up and deletion in a shared log.
 class TrackedWindow : public TWindow {
  public:

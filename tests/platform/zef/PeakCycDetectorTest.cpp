@@ -183,6 +183,10 @@ INSTANTIATE_TEST_SUITE_P(
         ArterialCase{"NoisyHuman70At125", 70, 125, 2, 0, 0, 20, 0},
         ArterialCase{"NoisyHuman70At1k", 70, 1000, 2, 0, 0, 20, 0},
         ArterialCase{"NoisyHuman150At2k", 150, 2000, 2, 0, 0, 20, 0},
+        // White noise whose extremes span more than the minimum height makes tops of its
+        // own; a minimum period of about three quarters of a cycle folds them into the beats.
+        ArterialCase{"VeryNoisyHuman150At2kWithPeriod", 150, 2000, 3.5, 0, 0, 20, 0.3},
+        ArterialCase{"VeryNoisyHuman70At1kWithPeriod", 70, 1000, 4, 0, 0, 20, 0.6},
         ArterialCase{"NoisyMouse600At1k", 600, 1000, 1.5, 0, 0, 20, 0},
         ArterialCase{"NoisyMouse700At2k", 700, 2000, 1.5, 0, 0, 20, 0},
         ArterialCase{"LowPulseHuman70At250", 70, 250, 0, 95, 80, 10, 0},
@@ -244,17 +248,23 @@ TEST(PeakCycDetector, ClippedTopsGiveOneEventAtThePlateauCentre) {
   std::vector<float> x = Synthetic::Sample(wave, rate, 0.0, duration, {0.5, 3});
   const float clip = static_cast<float>(shape.systolic - 10);
   for (float& v : x) v = std::min(v, clip);
-  // Each cycle's plateau runs from its first to its last sample at the clip level: the noise
-  // breaks its edges with small dips but does not end it.
+  // The noise breaks a plateau's edges into short runs at the clip level; its core, the
+  // longest run of each cycle, is the top.
   std::vector<double> centres;
   const int64_t n = static_cast<int64_t>(x.size());
   for (int k = 0;; ++k) {
-    const int64_t from = std::llround(k * wave.Period() * rate), to = std::llround((k + 1) * wave.Period() * rate);
+    const int64_t from = std::llround(k * wave.Period() * rate);
+    const int64_t to = std::min<int64_t>(n, std::llround((k + 1) * wave.Period() * rate));
     if (from >= n) break;
-    int64_t first = -1, last = -1;
-    for (int64_t i = from; i < std::min(to, n); ++i)
-      if (x[i] == clip) last = i, first = first < 0 ? i : first;
-    if (first >= 0) centres.push_back((first + last) / 2.0);
+    int64_t bestStart = -1, bestLength = 0;
+    for (int64_t i = from; i < to; ++i) {
+      if (x[i] != clip) continue;
+      int64_t j = i;
+      while (j + 1 < to && x[j + 1] == clip) ++j;
+      if (j - i + 1 > bestLength) bestStart = i, bestLength = j - i + 1;
+      i = j;
+    }
+    if (bestLength > 0) centres.push_back(bestStart + (bestLength - 1) / 2.0);
   }
   const std::vector<PeakEvent> events = Detect(x, Params(20, 0, rate));
   ASSERT_EQ(events.size(), TruePeaks(wave, 0.0, duration).size());

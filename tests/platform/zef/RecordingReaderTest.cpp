@@ -285,6 +285,8 @@ TEST(WfdbReader, SmallRecordsMadeHere) {
   EXPECT_FLOAT_EQ(fine.samples[1][4], 5.0f / 200);
   EXPECT_TRUE(std::isnan(fine.samples[1][5]));
   EXPECT_FLOAT_EQ(fine.samples[0][4], 25.0f);
+  EXPECT_FLOAT_EQ(fine.samples[0][0], 5.0f);  // beside the invalid sample, still itself
+  EXPECT_TRUE(std::isnan(fine.samples[0][1]));
 }
 
 TEST(WfdbReader, SkewShiftsASignalAndEndsItWithGaps) {

@@ -85,6 +85,37 @@ TEST(SlotOrder, AutomationDocumentsAndViews) {
   EXPECT_SLOT(ITableViewManager::ExportCsv, 17);
 }
 
+TEST(SlotOrder, RecordMap) {
+  EXPECT_SLOT(IRecordDataPixMap::SetParameter, 3);
+  EXPECT_SLOT(IRecordDataPixMap::SetGap, 6);
+  EXPECT_SLOT(IRecordDataPixMap::SetRatio, 8);
+  EXPECT_SLOT(IRecordDataPixMap::Recompute, 12);
+  EXPECT_SLOT(IRecordDataPixMap::GetScanPosition, 16);
+  EXPECT_SLOT(IRecordDataPixMap::GetTotalLength, 18);
+  EXPECT_SLOT(IRecordDataPixMap::PositionToRecord, 21);
+  EXPECT_SLOT(IRecordDataPixMap::GetRecordRange, 23);
+  EXPECT_SLOT(IRecordDataPixMap::SnapPosition, 24);
+  EXPECT_SLOT(IRecordDataPixMap::Slot32, 32);
+  EXPECT_SLOT(IRecordDataPixMap::Slot41, 41);
+}
+
+TEST(SlotOrder, TableViewInterfaces) {
+  EXPECT_SLOT(ITableViewManager::Create, 3);
+  EXPECT_SLOT(ITableViewManager::Reserved, 14);
+  EXPECT_SLOT(ITableViewMgrInternal::MoveColumn, 3);
+  EXPECT_SLOT(ITableViewMgrInternal::SetColumnWidth, 5);
+  EXPECT_SLOT(ITableDataManager::GetCellText, 3);
+  EXPECT_SLOT(ITableDataManager::GetTableTitle, 7);
+  EXPECT_SLOT(ITableStoredRowInfo::GetRowCount, 3);
+  EXPECT_SLOT(ITableUserActionHandler::SelectionChanged, 3);
+  EXPECT_SLOT(ITableUserActionHandler::CellAction, 6);
+  EXPECT_SLOT(ITableUserActionHandler::ShowLatestToggled, 7);
+  EXPECT_SLOT(IColumnTitleInfo::GetColumnTitle, 13);
+  EXPECT_SLOT(IColumnTitleInfo::GetColumnUnits, 14);
+  EXPECT_SLOT(ITableRowMenuProvider::GetEntryCount, 3);
+  EXPECT_SLOT(ITableRowMenuProvider::GetEntryText, 4);
+}
+
 TEST(SlotOrder, CalculationEngine) {
   EXPECT_SLOT(ICalcEnum::Setup, 8);
   EXPECT_SLOT(ICalcEnum::GetTimebase, 17);
@@ -92,6 +123,7 @@ TEST(SlotOrder, CalculationEngine) {
   EXPECT_SLOT(IEnumEventObjectEx::GetTimebase, 9);
   EXPECT_SLOT(IEnumFloatEx::GetTimebase, 7);
   EXPECT_SLOT(IEnumFloatEx::Clone, 9);
+  EXPECT_SLOT(IMVNSetCalcVariables::SetVariables, 3);
   EXPECT_SLOT(ICalcEnumClass2::CreateAggregated, 12);
   EXPECT_SLOT(ICalcNumericParamsFuncClass::AcceptsSourceKind, 7);
   EXPECT_SLOT(IPersistClassObject::CreateFromStream, 8);
@@ -123,7 +155,10 @@ TEST(SlotOrder, HostDocumentAndData) {
   EXPECT_SLOT(IHostObjectSource::GetObjectById, 25);
   EXPECT_SLOT(IHostTraceView::ScrollTo, 4);
   EXPECT_SLOT(IHostDataReader::Read, 8);
+  EXPECT_SLOT(ICalcHostContext::GetDataObject, 3);
   EXPECT_SLOT(IHostDataObject::GetBlockStart, 3);
+  EXPECT_SLOT(IHostDataObject::GetRecordStartTime, 5);
+  EXPECT_SLOT(IHostDataObject::TimeToSample, 6);
   EXPECT_SLOT(IHostDataObject::GetCalculationContext, 16);
   EXPECT_SLOT(IHostDataObject::GetSampleInterval, 19);
   EXPECT_SLOT(IHostDataObject::GetUnitObject, 43);
@@ -142,6 +177,9 @@ TEST(SlotOrder, HostDocumentAndData) {
   EXPECT_SLOT(IHostChannelInfo::GetChannelTitle, 3);
   EXPECT_SLOT(IChannelDependencies::GetDependents, 17);
   EXPECT_SLOT(IHostComments::RemoveTagged, 5);
+  EXPECT_SLOT(IHostComments::RemoveGenerated, 6);
+  EXPECT_SLOT(IHostComments::RemoveGeneratedInRecords, 7);
+  EXPECT_SLOT(IHostComments::EnumerateTagged, 8);
   EXPECT_SLOT(IHostComments::AddComment, 11);
   EXPECT_SLOT(IProgressIndicator::SetText, 5);
   EXPECT_SLOT(IProgressService::CreateIndicator, 7);

@@ -1,0 +1,136 @@
+#pragma once
+// Fakes of the table-view tests: a small in-memory table (data manager and row information),
+// a recording action handler, a recording observer of a grid's subject, a renderer that
+// records the pane's calls, a settable key state, and a grid in a test window.
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/ComObject.h"
+#include "hostbinding/docview/ITableViewManager.h"
+#include "tableview/EventGridControl.h"
+#include "tableview/GridPane.h"
+#include "tableview/InputState.h"
+#include "tests/platform/owl/OwlTestSupport.h"
+
+namespace TableTest {
+
+// Rows and columns count the header row and the row-label column. A cell's text is
+// "r,c" unless set; flags are 0 unless set.
+class FakeTable final : public MVN::SimpleUnknownImp2<ITableDataManager, ITableStoredRowInfo> {
+ public:
+  FakeTable(int rows, int columns) : rows(rows), columns(columns) { AddRef(); }
+
+  HRESULT STDMETHODCALLTYPE GetCellText(ULONG grid, int row, int column, MVN::IMVNString** text) override;
+  HRESULT STDMETHODCALLTYPE GetCellFlags(ULONG grid, int row, int column, ULONG* flags) override;
+  HRESULT STDMETHODCALLTYPE GetCount(ULONG, ULONG* count) override;
+  HRESULT STDMETHODCALLTYPE GetExtraText(ULONG, MVN::IMVNString** text) override;
+  HRESULT STDMETHODCALLTYPE GetTableTitle(ULONG, MVN::IMVNString** text) override;
+  HRESULT STDMETHODCALLTYPE GetRowCount(ULONG, ULONG* count) override;
+
+  int rows;
+  int columns;
+  std::map<std::pair<int, int>, std::wstring> texts;
+  std::map<std::pair<int, int>, ULONG> flags;
+  std::vector<std::wstring> asked;  // "text g r c" / "flags g r c"
+};
+
+// Every call as one line: "sel 9 [1,1,2][2,1,2] 2", "click 9 0 1", "edit 9 r c 'text'",
+// "action f k r c v", "latest 9 -1".
+class RecordingActions final : public MVN::SimpleUnknownImp1<ITableUserActionHandler> {
+ public:
+  RecordingActions() { AddRef(); }
+
+  HRESULT STDMETHODCALLTYPE SelectionChanged(ULONG grid, const ColumnSpan* spans, ULONG count) override;
+  HRESULT STDMETHODCALLTYPE HeaderDoubleClick(ULONG flags, int row, int column) override;
+  HRESULT STDMETHODCALLTYPE CellEdited(ULONG grid, int row, int column, MVN::IMVNString* text) override;
+  HRESULT STDMETHODCALLTYPE CellAction(ULONG flags, ULONG kind, int row, int column, ULONG value) override;
+  HRESULT STDMETHODCALLTYPE ShowLatestToggled(ULONG grid, VARIANT_BOOL on) override;
+
+  std::vector<std::string> Take() { return std::exchange(calls, {}); }
+
+  HRESULT cellActionAnswer = S_OK;
+  std::vector<std::string> calls;
+};
+
+// The grid events heard on a subject: "0x80140007 2 57" (id, then the data words).
+class RecordingObserver final : public MVN::SimpleUnknownImp1<ZEF::IObserver> {
+ public:
+  RecordingObserver() { AddRef(); }
+  // Registers for the four grid events on the subject.
+  void Watch(ZEF::ISubject& subject);
+
+  HRESULT STDMETHODCALLTYPE AttachToSubject(ZEF::ISubject*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Notify(IUnknown* source, ULONG id, LONG value, const void* parameters) override;
+
+  std::vector<std::string> Take() { return std::exchange(heard, {}); }
+  std::vector<std::string> heard;
+};
+
+// Answers true from PaintColumn and records the pane's calls, one line each.
+class RecordingRenderer final : public TVF_Grid::GridRenderer {
+ public:
+  void BeginPaint() override { calls.push_back("begin"); }
+  void PrepareColumn(const TVF_Grid::CellAddress& cell) override;
+  bool PaintColumn(OWL::TDC& dc, const TVF_Grid::ColumnArea& area, TVF_Grid::RowPosCursor& rows,
+                   const TVF_Grid::GridPosition& endRow, int32_t& widest, int32_t& lowest) override;
+  void PrepareRow(const TVF_Grid::GridPosition&) override {}
+  void SetCellColours(OWL::TDC&, const TVF_Grid::CellAddress&, int32_t, const COLORREF*) override {}
+  void PaintCell(OWL::TDC& dc, const TVF_Grid::CellAddress& cell, const OWL::TRect& rect, bool selected) override;
+  void EndPaint() override { calls.push_back("end"); }
+
+  std::vector<std::string> calls;
+  bool fillCells = false;  // fills each cell in RowColour of its row
+  static COLORREF RowColour(int row) { return RGB((row * 37) % 256, 90, 200); }
+};
+
+// Keys held down as the framework's input seam reports them, for as long as it lives.
+class HeldKeys final : public TVF_Grid::InputState {
+ public:
+  HeldKeys() { previous_ = TVF_Grid::SetInputState(this); }
+  ~HeldKeys() override { TVF_Grid::SetInputState(previous_); }
+  bool IsAsyncKeyDown(int key) override { return async.count(key) != 0; }
+  bool IsKeyDown(int key) override { return state.count(key) != 0; }
+  bool ButtonsSwapped() override { return false; }
+  POINT CursorPos() override { return {0, 0}; }
+
+  std::map<int, bool> async;  // GetAsyncKeyState
+  std::map<int, bool> state;  // GetKeyState
+
+ private:
+  TVF_Grid::InputState* previous_;
+};
+
+constexpr int kFrameWidth = 400;
+constexpr int kFrameHeight = 300;
+constexpr int kRowNumberWidth = 40;
+constexpr int kColumnWidth = 50;
+
+// A grid filling a test window, over a fake table of dataRows x dataColumns (columns of
+// kColumnWidth), attached to the recording handler, with its selection made.
+class GridFixture {
+ public:
+  GridFixture(int dataRows, int dataColumns, bool rowSelectMode = false);
+  ~GridFixture();
+
+  TVF_Grid::EventGridControl& Grid() const { return *grid; }
+  TVF_Grid::GridPane& Pane() const { return grid->Pane(); }
+  // Columns of the given widths in place of the table's (the table's count follows).
+  void SetColumns(const std::vector<int>& widths);
+  void SetDataRows(int rows);
+  void Resize(int width, int height);
+  // A real WM_KEYDOWN through the grid's key pre-translation.
+  bool Key(UINT key);
+  std::string RangeText() const;  // "rows 1-3 cols 2-4" (absolute, end exclusive) or "none"
+
+  OwlTest::TestFrame frame;
+  FakeTable* table;
+  RecordingActions* actions;
+  TVF_Grid::EventGridControl* grid;
+};
+
+}  // namespace TableTest
