@@ -208,7 +208,7 @@ DEFINE_RESPONSE_TABLE1(TGadgetWindow, TWindow)
   EV_WM_MOUSELEAVE,
   EV_WM_SIZE,
   EV_WM_ERASEBKGND,
-  OWL_MESSAGE_ENTRY(WM_SYSCOLORCHANGE, NoArgs, EvSysColorChange),
+  EV_WM_SYSCOLORCHANGE,
 END_RESPONSE_TABLE;
 
 TGadgetWindow::TGadgetWindow(TWindow* parent, TTileDirection direction, TFont* font, TModule* module)

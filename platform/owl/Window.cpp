@@ -650,6 +650,8 @@ void TWindow::SendNotification(int id, int notifyCode, HWND control) const {
 void TWindow::EvCancelMode() { DefaultProcessing(); }
 void TWindow::EvEnable(bool) { DefaultProcessing(); }
 void TWindow::EvThemeChanged() { DefaultProcessing(); }
+void TWindow::EvSysColorChange() { DefaultProcessing(); }
+void TWindow::EvInitMenuPopup(HMENU, UINT, bool) { DefaultProcessing(); }
 bool TWindow::EvMouseWheel(UINT, int, const TPoint&) { return DefaultProcessing() == 0; }
 void TWindow::EvMouseLeave() { DefaultProcessing(); }
 UINT TWindow::EvNCHitTest(const TPoint&) { return static_cast<UINT>(DefaultProcessing()); }

@@ -223,6 +223,8 @@ class TWindow : public TEventHandler {
   void EvCancelMode();
   void EvEnable(bool enabled);
   void EvThemeChanged();
+  void EvSysColorChange();
+  void EvInitMenuPopup(HMENU popup, UINT index, bool systemMenu);
   bool EvMouseWheel(UINT modKeys, int zDelta, const TPoint& screenPoint);
   void EvMouseLeave();
   UINT EvNCHitTest(const TPoint& screenPoint);

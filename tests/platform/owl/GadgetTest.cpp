@@ -174,6 +174,62 @@ TEST(GadgetWindowTooltip, IsMadeWhenTurnedOnLater) {
   EXPECT_TRUE(::IsWindow(bar->GetTooltip()));
 }
 
+// A window that records what the new crackers unpack.
+class CrackedWindow : public OwlTest::TestFrame {
+ public:
+  void EvInitMenuPopup(HMENU popup, UINT index, bool systemMenu) {
+    menu = popup;
+    position = index;
+    system = systemMenu;
+  }
+  void EvEnable(bool enabled) { enables.push_back(enabled); }
+  void EvCancelMode() { ++cancels; }
+  void EvMButtonDown(UINT, const TPoint& point) { middle = point; }
+  HMENU menu = nullptr;
+  UINT position = 0;
+  bool system = false;
+  std::vector<bool> enables;
+  int cancels = 0;
+  TPoint middle;
+  DECLARE_RESPONSE_TABLE(CrackedWindow);
+};
+DEFINE_RESPONSE_TABLE1(CrackedWindow, OwlTest::TestFrame)
+  EV_WM_INITMENUPOPUP,
+  EV_WM_ENABLE,
+  EV_WM_CANCELMODE,
+  EV_WM_MBUTTONDOWN,
+END_RESPONSE_TABLE;
+
+TEST(GadgetCrackers, UnpackTheirMessages) {
+  CrackedWindow window;
+  ASSERT_TRUE(window.Create());
+  HMENU menu = ::CreatePopupMenu();
+  window.HandleMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(2, TRUE));
+  EXPECT_EQ(window.menu, menu);
+  EXPECT_EQ(window.position, 2u);
+  EXPECT_TRUE(window.system);
+  ::DestroyMenu(menu);
+  window.HandleMessage(WM_ENABLE, FALSE);
+  window.HandleMessage(WM_ENABLE, TRUE);
+  EXPECT_EQ(window.enables, (std::vector<bool>{false, true}));
+  window.HandleMessage(WM_CANCELMODE);
+  EXPECT_EQ(window.cancels, 1);
+  window.HandleMessage(WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(7, 9));
+  EXPECT_EQ(window.middle, TPoint(7, 9));
+}
+
+TEST_F(GadgetWindowTest, ASystemColourChangeReachesEveryGadget) {
+  struct Watching : CountingButton {
+    Watching() : CountingButton(9, Command) {}
+    void SysColorChange() override { ++changes; }
+    int changes = 0;
+  };
+  auto* watching = new Watching;
+  bar->Insert(*watching);
+  bar->HandleMessage(WM_SYSCOLORCHANGE);
+  EXPECT_EQ(watching->changes, 1);
+}
+
 TEST_F(GadgetWindowTest, GadgetsGoWithTheirWindowAndCanBeRemoved) {
   TGadget* removed = bar->Remove(*two);
   EXPECT_EQ(removed, two);
