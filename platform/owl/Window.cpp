@@ -632,6 +632,14 @@ int ShowLayerMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption,
   return layerMessageBox ? layerMessageBox(owner, text, caption, flags) : ::MessageBoxW(owner, text, caption, flags);
 }
 
+bool TWindow::TrackMouseLeave() const {
+  TRACKMOUSEEVENT track{};
+  track.cbSize = sizeof track;
+  track.dwFlags = TME_LEAVE;
+  track.hwndTrack = handle_;
+  return handle_ && ::TrackMouseEvent(&track);
+}
+
 int TWindow::MessageBox(const wchar_t* text, const wchar_t* caption, UINT type) const {
   return ShowLayerMessageBox(handle_, text, caption, type);
 }
@@ -643,6 +651,8 @@ void TWindow::SendNotification(int id, int notifyCode, HWND control) const {
 void TWindow::EvCancelMode() { DefaultProcessing(); }
 void TWindow::EvEnable(bool) { DefaultProcessing(); }
 void TWindow::EvThemeChanged() { DefaultProcessing(); }
+void TWindow::EvSysColorChange() { DefaultProcessing(); }
+void TWindow::EvInitMenuPopup(HMENU, UINT, bool) { DefaultProcessing(); }
 bool TWindow::EvMouseWheel(UINT, int, const TPoint&) { return DefaultProcessing() == 0; }
 void TWindow::EvMouseLeave() { DefaultProcessing(); }
 UINT TWindow::EvNCHitTest(const TPoint&) { return static_cast<UINT>(DefaultProcessing()); }

@@ -154,6 +154,10 @@ class TWindow : public TEventHandler {
   // WM_COMMAND (id, code, control) to the parent window, as a control notifies its parent.
   void SendNotification(int id, int notifyCode, HWND control) const;
 
+  // Asks the system for one WM_MOUSELEAVE when the pointer leaves the window (the record
+  // passed with its real size on each target); whether the request was taken.
+  bool TrackMouseLeave() const;
+
   // Window timers: WM_TIMER with the id arrives at EvTimer.
   UINT_PTR SetTimer(UINT_PTR timerId, UINT milliseconds);
   bool KillTimer(UINT_PTR timerId);
@@ -224,6 +228,8 @@ class TWindow : public TEventHandler {
   void EvCancelMode();
   void EvEnable(bool enabled);
   void EvThemeChanged();
+  void EvSysColorChange();
+  void EvInitMenuPopup(HMENU popup, UINT index, bool systemMenu);
   bool EvMouseWheel(UINT modKeys, int zDelta, const TPoint& screenPoint);
   void EvMouseLeave();
   UINT EvNCHitTest(const TPoint& screenPoint);
