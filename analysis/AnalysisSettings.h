@@ -46,8 +46,9 @@ struct AnalysisSettings {
   // Appends the stored block (always version 3) to the stream; a failing stream only sets
   // its error state.
   MVN::BinOStream& Write(MVN::BinOStream& out) const;
-  // Reads a stored block of any version. Every value read is checked as outside input; a
-  // block without its end marker shows the settings warning and leaves the defaults.
+  // Reads a stored block of any version. A block without its end marker shows the settings
+  // warning and leaves the defaults. Every value read is checked as outside input: one the
+  // module cannot work with gets its default, with the same warning.
   MVN::BinIStream& Read(MVN::BinIStream& in);
 
   // The column flags for a pressure type, as the Settings dialog sets them when the type changes.

@@ -26,10 +26,10 @@ bool IsFinite(float x) { return std::isfinite(x); }
 // The index of the largest (sign +1) or smallest (sign -1) centred difference
 // v[c + 1] - v[c - 1] over first ... last; the first one wins ties, NaN never does. -1 when
 // every difference is NaN.
-std::int32_t SteepestCentre(const CycleView& c, std::int32_t first, std::int32_t last, double sign) {
-  std::int32_t best = -1;
+BufferIndex SteepestCentre(const CycleView& c, BufferIndex first, BufferIndex last, double sign) {
+  BufferIndex best = -1;
   double bestValue = 0.0;
-  for (std::int32_t centre = first; centre <= last; ++centre) {
+  for (BufferIndex centre = first; centre <= last; ++centre) {
     double d = sign * (double{c.v[centre + 1]} - c.v[centre - 1]);
     if (std::isnan(d)) continue;
     if (best < 0 || d > bestValue) {
@@ -42,20 +42,20 @@ std::int32_t SteepestCentre(const CycleView& c, std::int32_t first, std::int32_t
 
 // The steepest rise (sign +1) or fall (sign -1) strictly between two buffer indices; the
 // slope is NaN, at fallbackIndex, when the segment is too short for a centred difference.
-SlopePoint Steepest(const CycleView& c, std::int32_t from, std::int32_t to, double sign,
+SlopePoint Steepest(const CycleView& c, BufferIndex from, BufferIndex to, double sign,
                     std::int32_t fallbackIndex) {
-  std::int32_t centre = to - from <= 2 ? -1 : SteepestCentre(c, from + 1, to - 1, sign);
+  BufferIndex centre = to - from <= 2 ? -1 : SteepestCentre(c, from + 1, to - 1, sign);
   if (centre < 0) return SlopePoint{fallbackIndex, kMissing};
   double d = double{c.v[centre + 1]} - c.v[centre - 1];
-  return SlopePoint{centre + c.off, static_cast<float>(d / (2.0 * c.dt))};
+  return SlopePoint{static_cast<std::int32_t>(centre + c.off), static_cast<float>(d / (2.0 * c.dt))};
 }
 
-void FindExtremes(const CycleView& c, std::int32_t P, CycleRecord& r) {
+void FindExtremes(const CycleView& c, BufferIndex P, CycleRecord& r) {
   // The largest rise from an earlier minimum to a later maximum at or before P; ties keep the
   // pair nearest P.
-  std::int32_t maxIndex = P, minIndex = P, bestMax = P, bestMin = P;
+  BufferIndex maxIndex = P, minIndex = P, bestMax = P, bestMin = P;
   float maxValue = c.v[P], minValue = c.v[P], bestRise = 0.0f;
-  for (std::int32_t b = P - 1; b >= 0; --b) {
+  for (BufferIndex b = P - 1; b >= 0; --b) {
     if (c.v[b] > maxValue) {
       maxValue = minValue = c.v[b];
       maxIndex = minIndex = b;
@@ -72,13 +72,13 @@ void FindExtremes(const CycleView& c, std::int32_t P, CycleRecord& r) {
   r.peak = c.Refine(bestMax);
   r.foot = c.Refine(bestMin);
 
-  std::int32_t lowest = P;
-  for (std::int32_t b = P + 1; b < c.n; ++b)
+  BufferIndex lowest = P;
+  for (BufferIndex b = P + 1; b < c.n; ++b)
     if (c.v[b] < c.v[lowest]) lowest = b;
   r.minAfterRef = c.Refine(lowest);
 
-  const std::int32_t bFoot = c.Buffer(r.foot.index), bPeak = c.Buffer(r.peak.index);
-  const std::int32_t bMin = c.Buffer(r.minAfterRef.index);
+  const BufferIndex bFoot = c.Buffer(r.foot.index), bPeak = c.Buffer(r.peak.index);
+  const BufferIndex bMin = c.Buffer(r.minAfterRef.index);
   r.maxDpdt = Steepest(c, bFoot, bPeak, +1.0, r.foot.index);
   r.minDpdt = Steepest(c, bPeak, bMin, -1.0, r.peak.index);
   r.contractilityIndex = IsFinite(r.maxDpdt.value)
@@ -86,24 +86,32 @@ void FindExtremes(const CycleView& c, std::int32_t P, CycleRecord& r) {
                              : kMissing;
 }
 
-// Mean pressure over start ... end - 1, and the pressure-time index: the integral from start
-// up to the minimum dP/dt sample.
-void ComputeMeans(const CycleView& c, std::int32_t start, std::int32_t end, CycleRecord& r) {
+// The sum of v over first ... end - 1.
+double SumOver(const CycleView& c, BufferIndex first, BufferIndex end) {
   double sum = 0.0;
-  std::int32_t b = start;
-  if (IsFinite(r.minDpdt.value)) {
-    const std::int32_t bMinDpdt = std::clamp(c.Buffer(r.minDpdt.index), start, c.n);
-    for (; b < bMinDpdt; ++b) sum += c.v[b];
-    r.pressureTimeIndex = static_cast<float>(c.dt * sum);
-    if (bMinDpdt > end) {  // the mean never runs past its end
-      sum = 0.0;
-      b = start;
-    }
-  } else {
+  for (BufferIndex b = first; b < end; ++b) sum += c.v[b];
+  return sum;
+}
+
+// The mean of v over first ... end - 1; NaN (never -0) when that holds no sample.
+float MeanOver(const CycleView& c, BufferIndex first, BufferIndex end) {
+  if (end <= first) return kMissing;
+  return static_cast<float>(SumOver(c, first, end) / static_cast<double>(end - first));
+}
+
+// Mean pressure over start ... end - 1, and the pressure-time index: the integral from start
+// up to the minimum dP/dt sample. Both NaN when the range holds no sample (a cycle whose
+// duration is NaN or not positive ends before it starts).
+void ComputeMeans(const CycleView& c, BufferIndex start, BufferIndex end, CycleRecord& r) {
+  start = std::clamp<BufferIndex>(start, 0, c.n);
+  end = std::clamp<BufferIndex>(end, 0, c.n);
+  r.meanPressure = MeanOver(c, start, end);
+  if (end <= start || !IsFinite(r.minDpdt.value)) {
     r.pressureTimeIndex = kMissing;
+    return;
   }
-  for (; b < end; ++b) sum += c.v[b];
-  r.meanPressure = static_cast<float>(sum / (end - start));
+  const BufferIndex bMinDpdt = std::clamp<BufferIndex>(c.Buffer(r.minDpdt.index), start, c.n);
+  r.pressureTimeIndex = static_cast<float>(c.dt * SumOver(c, start, bMinDpdt));
 }
 
 void ProjectNextEdp(const CycleView& c, CycleRecord& r) {
@@ -118,16 +126,16 @@ void FailTau(CycleRecord& r) {
 }
 
 // Least-squares slope of v[b] against b over first ... last, per sample.
-double LeastSquaresSlope(const CycleView& c, std::int32_t first, std::int32_t last) {
+double LeastSquaresSlope(const CycleView& c, BufferIndex first, BufferIndex last) {
   const double count = last - first + 1;
   double sumB = 0.0, sumV = 0.0;
-  for (std::int32_t b = first; b <= last; ++b) {
+  for (BufferIndex b = first; b <= last; ++b) {
     sumB += b;
     sumV += c.v[b];
   }
   const double meanB = sumB / count, meanV = sumV / count;
   double covariance = 0.0, variance = 0.0;
-  for (std::int32_t b = first; b <= last; ++b) {
+  for (BufferIndex b = first; b <= last; ++b) {
     covariance += (b - meanB) * (c.v[b] - meanV);
     variance += (b - meanB) * (b - meanB);
   }
@@ -136,16 +144,16 @@ double LeastSquaresSlope(const CycleView& c, std::int32_t first, std::int32_t la
 
 void ComputeTau(const CycleView& c, const AnalysisParams& params, CycleRecord& r) {
   if (!IsFinite(r.minDpdt.value)) return FailTau(r);
-  const std::int32_t s = c.Buffer(r.minDpdt.index);
+  const BufferIndex s = c.Buffer(r.minDpdt.index);
   const float fitEndLevel = r.edp.value + params.tauFitEnd;
-  std::int32_t e = s;
+  BufferIndex e = s;
   while (e < c.n && !(c.v[e] < fitEndLevel)) ++e;
   if (e >= c.n) return FailTau(r);
 
-  r.tauFitEndIndex = e + c.off;
+  r.tauFitEndIndex = static_cast<std::int32_t>(e + c.off);
   std::vector<double> samples(c.v, c.v + c.n);
   double A = 0.0, tau = 0.0, B = 0.0;
-  r.fitOk = ExtLib::TauFit(samples.data(), s, e, !params.useB, 1.0 / c.dt, 0.0, A, tau, B) ? 1 : 0;
+  r.fitOk = ExtLib::TauFit(samples.data(), static_cast<int>(s), static_cast<int>(e), !params.useB, 1.0 / c.dt, 0.0, A, tau, B) ? 1 : 0;
   if (r.fitOk) {
     r.tauA = static_cast<float>(A);
     r.tauB = static_cast<float>(B);
@@ -158,20 +166,20 @@ void ComputeTau(const CycleView& c, const AnalysisParams& params, CycleRecord& r
 
 void FindDicroticNotch(const CycleView& c, const AnalysisParams& params, CycleRecord& r) {
   r.notchFound = 0;
-  const std::int32_t bPeak = c.Buffer(r.peak.index), bMin = c.Buffer(r.nextFoot.index);
+  const BufferIndex bPeak = c.Buffer(r.peak.index), bMin = c.Buffer(r.nextFoot.index);
   if (bMin - bPeak < 3) {
     r.notch = CyclePoint{RoundAway(c.off), kMissing, 0.0f};
     return;
   }
   const double pulse = double{r.peak.value} - r.nextFoot.value;
   const double level = r.peak.value - kNotchSearchFall * pulse;
-  std::int32_t a = bPeak + 1;
+  BufferIndex a = bPeak + 1;
   while (a < bMin - 1 && !(c.v[a] <= level)) ++a;
 
   // The running minimum that is followed by the largest rise before the cycle's end.
-  std::int32_t lowest = a, notch = a;
+  BufferIndex lowest = a, notch = a;
   double bestRise = double{c.v[a + 1]} - c.v[a];
-  for (std::int32_t i = a + 1; i <= bMin; ++i) {
+  for (BufferIndex i = a + 1; i <= bMin; ++i) {
     if (double{c.v[i]} - c.v[lowest] > bestRise) {
       bestRise = double{c.v[i]} - c.v[lowest];
       notch = lowest;
@@ -194,10 +202,7 @@ void MeasureArterial(const CycleView& c, const AnalysisParams& params, CycleReco
   if (r.notchFound) {
     r.ejectionDuration = static_cast<float>((CycleView::Time(r.notch) - CycleView::Time(r.diastolic)) * c.dt);
     r.nonEjectionDuration = static_cast<float>((CycleView::Time(r.nextFoot) - CycleView::Time(r.notch)) * c.dt);
-    double sum = 0.0;
-    const std::int32_t first = c.Buffer(r.notch.index), end = c.Buffer(r.nextFoot.index);
-    for (std::int32_t b = first; b < end; ++b) sum += c.v[b];
-    r.meanDiastolic = static_cast<float>(sum / (end - first));
+    r.meanDiastolic = MeanOver(c, c.Buffer(r.notch.index), c.Buffer(r.nextFoot.index));
   } else {
     r.ejectionDuration = r.nonEjectionDuration = r.meanDiastolic = kMissing;
   }
@@ -209,7 +214,7 @@ void MeasureVentricular(const CycleView& c, const AnalysisParams& params, const 
   r.edp = params.ecgMode != kEcgNone && ecg ? FindEdpFromEcg(c, r, cycle, params.ecgMode, *ecg)
                                             : FindEdpByTangents(c, r);
   ProjectNextEdp(c, r);
-  ComputeMeans(c, c.Buffer(r.edp.index), std::min(c.Buffer(r.nextEdp.index), c.n - 1), r);
+  ComputeMeans(c, c.Buffer(r.edp.index), std::min<BufferIndex>(c.Buffer(r.nextEdp.index), c.n - 1), r);
   ComputeTau(c, params, r);
 }
 

@@ -10,11 +10,18 @@
 
 namespace Vasora {
 
+// Consecutive samples of a channel: samples[i] is absolute sample first + i.
+struct SampleRun {
+  std::int32_t first = 0;
+  std::vector<float> samples;
+};
+
 // Samples of a channel by absolute sample index (the ECG channel of the analysis).
 class SampleSource {
  public:
-  // The samples first ... end - 1 of the record; fewer, or none, where the channel has no data.
-  virtual std::vector<float> Read(std::int32_t first, std::int32_t end) = 0;
+  // Samples of first ... end - 1 of the record: fewer, or none, where the channel has no data,
+  // as a record that starts after first. The run says where its samples lie.
+  virtual SampleRun Read(std::int32_t first, std::int32_t end) = 0;
 
  protected:
   ~SampleSource() = default;

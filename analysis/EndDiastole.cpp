@@ -33,19 +33,19 @@ struct Tangents {
 
 // L1 through the first sample below mid-level, turned to pass below every sample between it
 // and the foot; L2 through the foot, turned below the samples of the lower part of the rise.
-Tangents FitTangents(const CycleView& c, std::int32_t bFoot, std::int32_t m, double scale) {
+Tangents FitTangents(const CycleView& c, BufferIndex bFoot, BufferIndex m, double scale) {
   const float* v = c.v;
   double chord = (double{v[m]} - v[bFoot]) / (m - bFoot);
   double s1 = chord;
-  for (std::int32_t j = m - 1; j >= bFoot + 1; --j)
+  for (BufferIndex j = m - 1; j >= bFoot + 1; --j)
     if (v[j] < v[m] + s1 * (j - m)) s1 = (double{v[m]} - v[j]) / (m - j);
 
   Tangents result;
   result.upstroke = Through(m, v[m], s1);
   for (int pass = 1; pass <= 2 && !result.accepted; ++pass) {
-    std::int32_t q = pass == 1 ? TruncToIndex((m + 3.0 * bFoot) * 0.25) : bFoot;
+    BufferIndex q = pass == 1 ? TruncToIndex((m + 3.0 * bFoot) * 0.25) : bFoot;
     double s2 = chord;
-    for (std::int32_t i = m - 1; i >= q + 1; --i)
+    for (BufferIndex i = m - 1; i >= q + 1; --i)
       if (v[i] < v[bFoot] + s2 * (i - bFoot)) s2 = (double{v[i]} - v[bFoot]) / (i - bFoot);
     result.baseline = Through(bFoot, v[bFoot], s2);
     result.accepted = std::atan(scale * s1) - std::atan(scale * s2) > kMinCornerAngle;
@@ -54,7 +54,7 @@ Tangents FitTangents(const CycleView& c, std::int32_t bFoot, std::int32_t m, dou
 }
 
 // The EDP at buffer index i3, unless that lies at or before the foot.
-CyclePoint EdpAtOrAfterFoot(const CycleView& c, const CycleRecord& record, std::int32_t i3) {
+CyclePoint EdpAtOrAfterFoot(const CycleView& c, const CycleRecord& record, BufferIndex i3) {
   if (CycleView::Time(record.foot) >= c.off + i3) return record.foot;
   return c.SamplePoint(i3);
 }
@@ -62,10 +62,10 @@ CyclePoint EdpAtOrAfterFoot(const CycleView& c, const CycleRecord& record, std::
 // Walks back from the EDP's buffer index while the slope stays above the threshold and keeps
 // falling: the last diastolic sample before the upstroke.
 CyclePoint RefineBySlope(const CycleView& c, const CyclePoint& edp, double threshold) {
-  const std::int32_t e = c.Buffer(edp.index);
-  auto slope = [&](std::int32_t j) { return (double{c.v[j + 1]} - c.v[j - 1]) * 0.5; };
+  const BufferIndex e = c.Buffer(edp.index);
+  auto slope = [&](BufferIndex j) { return (double{c.v[j + 1]} - c.v[j - 1]) * 0.5; };
   if (slope(e) <= threshold) return edp;
-  std::int32_t j = e;
+  BufferIndex j = e;
   for (;;) {
     if (j <= 1) break;
     --j;
@@ -79,16 +79,16 @@ CyclePoint RefineBySlope(const CycleView& c, const CyclePoint& edp, double thres
 }  // namespace
 
 CyclePoint FindEdpByTangents(const CycleView& c, const CycleRecord& record) {
-  const std::int32_t bFoot = c.Buffer(record.foot.index);
-  const std::int32_t bPeak = c.Buffer(record.peak.index);
+  const BufferIndex bFoot = c.Buffer(record.foot.index);
+  const BufferIndex bPeak = c.Buffer(record.peak.index);
   const double height = double{record.peak.value} - record.foot.value;
   const double duration = CycleView::Time(record.peak) - CycleView::Time(record.foot);
   if (height == 0.0) return c.SamplePoint(bFoot);
 
   const double scale = duration / height;  // makes the rise from foot to peak slope 1
   const double midLevel = (double{c.v[bPeak]} + c.v[bFoot]) / 2.0;
-  std::int32_t m = -1;
-  for (std::int32_t b = bPeak - 1; b >= bFoot; --b) {
+  BufferIndex m = -1;
+  for (BufferIndex b = bPeak - 1; b >= bFoot; --b) {
     if (c.v[b] < midLevel) {
       m = b;
       break;
@@ -105,8 +105,8 @@ CyclePoint FindEdpByTangents(const CycleView& c, const CycleRecord& record) {
   const double b1 = tangents.upstroke.intercept, b2 = tangents.baseline.intercept;
   const Line divider{s3, b2 + (b1 - b2) * (s2 - s3) / (s2 - s1)};  // L3, through the corner
 
-  std::int32_t i3 = -1;
-  for (std::int32_t i = bPeak - 1; i >= bFoot; --i) {
+  BufferIndex i3 = -1;
+  for (BufferIndex i = bPeak - 1; i >= bFoot; --i) {
     if (c.v[i] <= divider.At(i)) {
       i3 = i;
       break;
@@ -126,7 +126,8 @@ CyclePoint FindEdpFromEcg(const CycleView& c, const CycleRecord& record, const A
   for (std::size_t k = 1; k < events; ++k) {
     if (!group.used[k]) continue;
     const AlignmentEvent& before = group.events[k - 1];
-    std::vector<float> samples = ecg.Read(before.minimumSample, before.rangeEnd);
+    const SampleRun run = ecg.Read(before.minimumSample, before.rangeEnd);
+    const std::vector<float>& samples = run.samples;
     // The first maximum of sign x ECG between the previous cycle's minimum and this cycle's peak.
     std::int32_t best = -1;
     for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -135,7 +136,7 @@ CyclePoint FindEdpFromEcg(const CycleView& c, const CycleRecord& record, const A
     }
     if (best < 0) continue;
     const AlignmentEvent& cycle = group.events[k];
-    sum += (before.minimumSample + best) - (cycle.sample + double{cycle.fraction});
+    sum += (static_cast<double>(run.first) + best) - (cycle.sample + double{cycle.fraction});
     ++triggers;
   }
   // Only cycles whose trigger was found take part in the mean; with none, the pressure decides.
@@ -143,7 +144,7 @@ CyclePoint FindEdpFromEcg(const CycleView& c, const CycleRecord& record, const A
 
   double t = sum / triggers;
   if (CycleView::Time(record.peak) < t) t = CycleView::Time(record.foot);
-  std::int32_t b = std::clamp<std::int32_t>(AddIndex(TruncToIndex(t - 0.5), -c.off), 0, c.n - 1);
+  const BufferIndex b = std::clamp<BufferIndex>(c.Buffer(TruncToIndex(t - 0.5)), 0, c.n - 1);
   return c.SamplePoint(b);
 }
 

@@ -4,10 +4,26 @@
 // head first, that is in the reverse order of construction). Nothing here may let an
 // exception out, and nothing touches the framework from a static destructor. The start-up
 // objects of the binding (palettes, font map) come with hostbinding/StartupObjects.cpp.
+#include "analysis/CalcEnumNumericParamsClass.h"
+#include "analysis/CommentEnum.h"
+#include "analysis/FunctionCatalogue.h"
+#include "analysis/VSAlign.h"
+#include "analysis/VSAnalysis.h"
+#include "analysis/VSAverage.h"
+#include "analysis/VSRegion.h"
+#include "analysis/VSShowAverage.h"
 #include "hostbinding/messages/MessageClass.h"
 #include "hostbinding/framework/ModuleGuids.h"
 
 namespace {
+
+// The formula functions' class objects, registered in the reverse of this order.
+CalcEnums::CalcEnumNumericParamsClass<Vasora::Comments::CommentEnum> commentClass(Vasora::kCommentInfo);
+CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAlign> alignClass(Vasora::kAlignInfo);
+CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAverage> averageClass(Vasora::kAverageInfo);
+CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSShowAverage> showAverageClass(Vasora::kShowAverageInfo);
+CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSRegion> regionClass(Vasora::kRegionInfo);
+CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAnalysis> analysisClass(Vasora::kAnalysisInfo);
 
 // The message classes, registered "VS_Analyze" first. Each takes its id while the library
 // loads, as the host expects (the registry is asked during load).

@@ -23,42 +23,76 @@ constexpr double kLowestPeakHeight = 1e-9;  // channel units, exclusive
 constexpr double kLongestMinPeriod = 10000.0;  // seconds
 constexpr double kLargestFitEnd = 10000.0;     // channel units, either sign
 constexpr double kLargestNotchHeight = 1.0;    // the whole pulse
+// Channel indexes from 0; far more channels than any recording of the host holds.
+constexpr std::int32_t kMostChannels = 10000;
+// Both halves of the end position of a range that is still being sampled.
+constexpr std::int32_t kOpenEnd = -1;
 
 void Write(MVN::BinOStream& out, const SamplePosition& p) { out << p.record << p.sample; }
 
 void Read(MVN::BinIStream& in, SamplePosition& p) { in >> p.record >> p.sample; }
 
+// Stored values come from a file. Each check replaces a value the module cannot work with and
+// says whether it did.
+template <class T>
+bool Replace(T& value, bool usable, T replacement) {
+  if (usable) return false;
+  value = replacement;
+  return true;
+}
+
 // value when it is a number in [low, high], else fallback.
-void KeepIfWithin(double& value, double low, double high, double fallback) {
-  if (!(value >= low && value <= high)) value = fallback;
+bool KeepIfWithin(double& value, double low, double high, double fallback) {
+  return Replace(value, value >= low && value <= high, fallback);
 }
 
-void KeepIfFinite(double& value, double fallback) {
-  if (!std::isfinite(value)) value = fallback;
+bool KeepIfFinite(double& value, double fallback) { return Replace(value, std::isfinite(value), fallback); }
+
+// A channel index the host can have; its formula text adds 1 to it.
+bool KeepChannel(std::int32_t& channel, std::int32_t fallback) {
+  return Replace(channel, channel >= 0 && channel < kMostChannels, fallback);
 }
 
-// Stored values come from a file: every one outside what the module can work with becomes its
-// default (the cycle count is clamped instead).
-void Validate(AnalysisSettings& s) {
+// A position inside a recording, the unset position or the open end of a range while sampling.
+bool IsRecordingPosition(const SamplePosition& p) {
+  const SamplePosition unset;
+  return (p.sample >= 0 && p.record >= 0) || p == unset || p == SamplePosition{kOpenEnd, kOpenEnd};
+}
+
+// Every stored value outside what the module can work with becomes its default (the cycle
+// count is clamped instead). True when any was replaced.
+bool Validate(AnalysisSettings& s) {
   const AnalysisSettings defaults;
-  s.cyclesToAverage = std::clamp(s.cyclesToAverage, 1, kMostCyclesToAverage);
-  if (s.pressureType != kVentricularPressure && s.pressureType != kArterialPressure) s.pressureType = kVentricularPressure;
-  if (s.channel < 0) s.channel = defaults.channel;
-  if (s.ecgChannel < 0) s.ecgChannel = defaults.ecgChannel;
-  if (!(s.minPeakHeight > kLowestPeakHeight) || !std::isfinite(s.minPeakHeight)) s.minPeakHeight = defaults.minPeakHeight;
-  KeepIfWithin(s.minPeriod, 0.0, kLongestMinPeriod, defaults.minPeriod);
-  KeepIfWithin(s.tauFitEnd, -kLargestFitEnd, kLargestFitEnd, defaults.tauFitEnd);
-  KeepIfWithin(s.notchMinHeight, 0.0, kLargestNotchHeight, defaults.notchMinHeight);
-  KeepIfFinite(s.smoothingWidth, defaults.smoothingWidth);
+  bool replaced = false;
+  const std::int32_t cycles = std::clamp(s.cyclesToAverage, 1, kMostCyclesToAverage);
+  replaced |= Replace(s.cyclesToAverage, cycles == s.cyclesToAverage, cycles);
+  replaced |= Replace(s.pressureType, s.pressureType == kVentricularPressure || s.pressureType == kArterialPressure,
+                      defaults.pressureType);
+  replaced |= KeepChannel(s.channel, defaults.channel);
+  replaced |= KeepChannel(s.ecgChannel, defaults.ecgChannel);
+  // A range that cannot lie in a recording loses the analysis that claims it.
+  if (!IsRecordingPosition(s.rangeStart) || !IsRecordingPosition(s.rangeEnd)) {
+    s.rangeStart = defaults.rangeStart;
+    s.rangeEnd = defaults.rangeEnd;
+    s.analysisPresent = false;
+    replaced = true;
+  }
+  replaced |= Replace(s.minPeakHeight, s.minPeakHeight > kLowestPeakHeight && std::isfinite(s.minPeakHeight),
+                      defaults.minPeakHeight);
+  replaced |= KeepIfWithin(s.minPeriod, 0.0, kLongestMinPeriod, defaults.minPeriod);
+  replaced |= KeepIfWithin(s.tauFitEnd, -kLargestFitEnd, kLargestFitEnd, defaults.tauFitEnd);
+  replaced |= KeepIfWithin(s.notchMinHeight, 0.0, kLargestNotchHeight, defaults.notchMinHeight);
+  replaced |= KeepIfFinite(s.smoothingWidth, defaults.smoothingWidth);
   ClassifierSettings& box = s.classifier;
   const ClassifierSettings& initial = defaults.classifier;
   for (auto field : {&ClassifierSettings::boxMinDuration, &ClassifierSettings::boxMaxDuration,
                      &ClassifierSettings::boxMinHeight, &ClassifierSettings::boxMaxHeight, &ClassifierSettings::plotXMin,
                      &ClassifierSettings::plotXMax, &ClassifierSettings::plotYMin, &ClassifierSettings::plotYMax})
-    KeepIfFinite(box.*field, initial.*field);
+    replaced |= KeepIfFinite(box.*field, initial.*field);
   for (auto field : {&AnalysisSettings::analysisPlotXMin, &AnalysisSettings::analysisPlotXMax,
                      &AnalysisSettings::analysisPlotYMin, &AnalysisSettings::analysisPlotYMax})
-    KeepIfFinite(s.*field, defaults.*field);
+    replaced |= KeepIfFinite(s.*field, defaults.*field);
+  return replaced;
 }
 
 void WarnSettingsNotLoaded() {
@@ -122,7 +156,8 @@ MVN::BinIStream& AnalysisSettings::Read(MVN::BinIStream& in) {
     SetDefaults();
     return in;
   }
-  Validate(*this);
+  // A value no dialog could have stored is replaced with its default, and the user told so.
+  if (Validate(*this)) WarnSettingsNotLoaded();
   return in;
 }
 

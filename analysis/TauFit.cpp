@@ -1,6 +1,7 @@
 #include "analysis/TauFit.h"
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "foundation/MissingValue.h"
@@ -101,9 +102,10 @@ class MarquardtSteps {
     if (lambda == 0.0) {
       ExpandCovariance(covar, mask, mfit_);
       ExpandCovariance(alpha, mask, mfit_);
-      int n = run.Count();
+      // Without a covariance there are no errors: NaN, which no parameter passes.
+      const int freedom = run.Count() - mfit_;
       for (int i = 0; i < kParameters; ++i)
-        errors[i] = n == mfit_ ? 0.0 : std::sqrt(covar[i][i] * chisq / (n - mfit_));
+        errors[i] = singular || freedom <= 0 ? MVN::MissingDouble() : std::sqrt(covar[i][i] * chisq / freedom);
       active_ = false;
       return;
     }
@@ -172,8 +174,14 @@ bool FitExponential(bool noAsymptote, const FitRun& run, double& A, double& tau,
   tau = a[1];
   B = a[2];
   // A parameter no larger than its standard error is not significant. That includes A = 0 with
-  // an error of 0: a flat run fits exactly without any exponential in it.
-  return std::fabs(A) > errors[0] && std::fabs(tau) > errors[1];
+  // an error of 0: a flat run fits exactly without any exponential in it. A singular final
+  // solve leaves the errors NaN, so it fails here too.
+  const bool significant = std::fabs(A) > errors[0] && std::fabs(tau) > errors[1];
+  // A time constant that is not positive describes no relaxation.
+  const bool relaxes = std::isfinite(tau) && tau > 0.0;
+  if (significant && relaxes) return true;
+  tau = MVN::MissingDouble();
+  return false;
 }
 
 }  // namespace
@@ -232,8 +240,11 @@ bool TauFit(const double* samples, int start, int end, bool noAsymptote, double 
   B = 0.0;
   A = 0.0;
   tau = MVN::MissingDouble();
-  const int count = end - start + 1;
-  if (count < 2 || (!noAsymptote && count < 3)) return false;
+  // Only a run longer than the number of fitted parameters leaves a degree of freedom for the
+  // errors that decide whether the fit means anything.
+  const std::int64_t count = std::int64_t{end} - start + 1;
+  const int fitted = noAsymptote ? 2 : 3;
+  if (count <= fitted) return false;
   const double first = samples[start];
   const double last = samples[end];
 

@@ -13,8 +13,10 @@ struct TauMuntedException : std::exception {
 
 // Fits samples[start] ... samples[end] (both included). rate is the sample rate in Hz; fixedB is
 // the asymptote used when noAsymptote is set. On return A, tau (seconds) and B hold the fitted
-// values, or the start values when the fit stopped early; true only for a converged fit whose
-// A and tau are larger than their standard errors.
+// values, or the start values when the fit stopped early; true only for a converged fit of a
+// run longer than the number of fitted parameters, with a positive tau, a regular final
+// covariance, and A and tau larger than their standard errors. A run too short for that, a
+// tau that is not positive and a singular covariance leave tau NaN.
 bool TauFit(const double* samples, int start, int end, bool noAsymptote, double rate, double fixedB,
             double& A, double& tau, double& B);
 

@@ -20,3 +20,10 @@ function(vasora_add_test name)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
   endif()
 endfunction()
+
+# vasora_native_test(<name> SOURCES ... [LIBS ...]): a test of the plain C++ parts, listed once
+# in a folder's native.cmake. The native build (native/CMakeLists.txt) runs it under the
+# sanitizers; here it is one more test program under Wine.
+function(vasora_native_test name)
+  vasora_add_test(${name} ${ARGN})
+endfunction()

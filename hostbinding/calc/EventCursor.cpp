@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "hostbinding/framework/ComPtr.h"
-
 namespace CalcEnums {
 
 EventCursor::EventCursor(const EventCursor& other) : recordSize_(other.recordSize_) {
   if (!other.source_) return;
-  other.source_->Clone(&source_);
+  other.source_->Clone(source_.Out());
   if (!source_) return;
   bufferBytes_ = kBufferRecords * recordSize_;
   if (bufferBytes_) buffer_.reset(new BYTE[bufferBytes_]);
@@ -25,19 +23,13 @@ EventCursor::EventCursor(const EventCursor& other) : recordSize_(other.recordSiz
   rangeLimit_ = other.rangeLimit_;
 }
 
-EventCursor::~EventCursor() {
-  if (source_) source_->Release();
-}
-
 void EventCursor::Empty() {
   current_ = first_ = end_ = nullptr;
   fetched_ = 0;
 }
 
 void EventCursor::Attach(IUnknown* source) {
-  auto held = MVN::COMPtr<ZEF::IEnumEventEx>::Query(source);
-  if (source_) source_->Release();
-  source_ = held.Detach();
+  source_ = MVN::COMPtr<ZEF::IEnumEventEx>::Query(source);
   if (source_) Reset();
 }
 
@@ -76,7 +68,7 @@ HRESULT EventCursor::SetRange(LONG rangeEnd, LONG backward, LONG position, LONG 
 
 HRESULT EventCursor::Seek(LONG position) {
   Empty();
-  if (auto calculation = MVN::COMPtr<ZEF::ICalcEnum>::Query(source_)) {
+  if (auto calculation = MVN::COMPtr<ZEF::ICalcEnum>::Query(source_.get())) {
     sourcePosition_ = position;
     return result_ = calculation->Start(position);
   }

@@ -4,6 +4,7 @@
 // with Step(), which refills when the buffer is used up.
 #include <memory>
 
+#include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/include/Zef.h"
 
 namespace CalcEnums {
@@ -18,7 +19,7 @@ class EventCursor {
   // the same records at the same read position; a cursor without source copies as empty.
   EventCursor(const EventCursor& other);
   EventCursor& operator=(const EventCursor&) = delete;
-  ~EventCursor();
+  ~EventCursor() = default;
 
   // Takes the IEnumEventEx of source (releasing the one before) and, with a source, resets.
   void Attach(IUnknown* source);
@@ -48,7 +49,7 @@ class EventCursor {
   LONG RangeLimit() const { return rangeLimit_; }
   void SetRangeLimit(LONG limit) { rangeLimit_ = limit; }
   HRESULT Result() const { return result_; }
-  ZEF::IEnumEventEx* Source() const { return source_; }
+  ZEF::IEnumEventEx* Source() const { return source_.get(); }
 
  private:
   void Empty();
@@ -59,7 +60,7 @@ class EventCursor {
   BYTE* current_ = nullptr;
   BYTE* first_ = nullptr;
   BYTE* end_ = nullptr;
-  ZEF::IEnumEventEx* source_ = nullptr;  // counted
+  MVN::COMPtr<ZEF::IEnumEventEx> source_;
   ULONG fetched_ = 0;
   HRESULT result_ = S_OK;  // of the last source call
   LONG sourcePosition_ = 0;

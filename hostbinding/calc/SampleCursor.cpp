@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <iterator>
 
-#include "hostbinding/framework/ComPtr.h"
-
 namespace CalcEnums {
 
 SampleCursor::SampleCursor(const SampleCursor& other) { CopyFrom(other); }
 
 SampleCursor& SampleCursor::operator=(const SampleCursor& other) {
   if (this == &other) return *this;
-  if (source_) source_->Release();
-  source_ = nullptr;
+  source_.Release();
   Empty();
   sourcePosition_ = 0;
   result_ = S_OK;
@@ -22,7 +19,7 @@ SampleCursor& SampleCursor::operator=(const SampleCursor& other) {
 
 void SampleCursor::CopyFrom(const SampleCursor& other) {
   if (!other.source_) return;
-  result_ = other.source_->Clone(&source_);
+  result_ = other.source_->Clone(source_.Out());
   if (!source_) return;
   std::copy(std::begin(other.buffer_), std::end(other.buffer_), buffer_);
   if (other.current_) {
@@ -35,19 +32,13 @@ void SampleCursor::CopyFrom(const SampleCursor& other) {
   result_ = other.result_;
 }
 
-SampleCursor::~SampleCursor() {
-  if (source_) source_->Release();
-}
-
 void SampleCursor::Empty() {
   current_ = first_ = end_ = nullptr;
   buffered_ = 0;
 }
 
 void SampleCursor::Attach(IUnknown* source) {
-  auto held = MVN::COMPtr<ZEF::IEnumFloatEx>::Query(source);
-  if (source_) source_->Release();
-  source_ = held.Detach();
+  source_ = MVN::COMPtr<ZEF::IEnumFloatEx>::Query(source);
   if (!source_) return;
   Empty();
   result_ = S_OK;
@@ -94,7 +85,7 @@ LONG SampleCursor::Advance(LONG n) {
 HRESULT SampleCursor::Seek(LONG position) {
   Empty();
   sourcePosition_ = position;
-  if (auto calculation = MVN::COMPtr<ZEF::ICalcEnum>::Query(source_)) return result_ = calculation->Start(position);
+  if (auto calculation = MVN::COMPtr<ZEF::ICalcEnum>::Query(source_.get())) return result_ = calculation->Start(position);
   if (!source_) return E_FAIL;
   result_ = source_->GetPosition(&sourcePosition_);
   if (sourcePosition_ == position) return S_OK;

@@ -3,6 +3,7 @@
 // which formula functions read channels. The source is called once per batch of 32 samples;
 // moves inside the buffer only step a pointer. The sample at the cursor's position is the
 // one at Current(); a reader that finds the buffer empty after a move calls Refill().
+#include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/include/Zef.h"
 
 namespace CalcEnums {
@@ -16,7 +17,7 @@ class SampleCursor {
   // same buffered samples; a cursor without source copies as an empty one.
   SampleCursor(const SampleCursor& other);
   SampleCursor& operator=(const SampleCursor& other);
-  ~SampleCursor();
+  ~SampleCursor() = default;
 
   // Takes the IEnumFloatEx of source (releasing the one before); with a source the buffer
   // is emptied and the source's position read.
@@ -40,7 +41,7 @@ class SampleCursor {
   LONG Behind() const { return static_cast<LONG>(current_ - first_); }
   LONG Ahead() const { return static_cast<LONG>(end_ - current_); }
   HRESULT Result() const { return result_; }
-  ZEF::IEnumFloatEx* Source() const { return source_; }
+  ZEF::IEnumFloatEx* Source() const { return source_.get(); }
 
  private:
   void Empty();
@@ -50,7 +51,7 @@ class SampleCursor {
   float* current_ = nullptr;
   float* first_ = nullptr;
   float* end_ = nullptr;
-  ZEF::IEnumFloatEx* source_ = nullptr;  // counted
+  MVN::COMPtr<ZEF::IEnumFloatEx> source_;
   ULONG buffered_ = 0;
   LONG sourcePosition_ = 0;  // the absolute position of the sample at end
   HRESULT result_ = S_OK;    // of the last source call

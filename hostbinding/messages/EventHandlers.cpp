@@ -329,16 +329,9 @@ HRESULT STDMETHODCALLTYPE ZEFProxyEventHandler::QueryInterface(REFIID iid, void*
   return QueryEventInterface(iid, out);
 }
 
-ULONG STDMETHODCALLTYPE ZEFProxyEventHandler::AddRef() { return static_cast<ULONG>(++refCount_); }
+ULONG STDMETHODCALLTYPE ZEFProxyEventHandler::AddRef() { return refCount_.AddRef(); }
 
-ULONG STDMETHODCALLTYPE ZEFProxyEventHandler::Release() {
-  LONG count = --refCount_;
-  if (count == 0) {
-    refCount_ = kDestroyingCount;
-    delete this;
-  }
-  return static_cast<ULONG>(count);
-}
+ULONG STDMETHODCALLTYPE ZEFProxyEventHandler::Release() { return refCount_.Release(this); }
 
 // ZEFCppEventHandler
 

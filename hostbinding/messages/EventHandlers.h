@@ -10,6 +10,7 @@
 // ZEFMessageHandler keeps the listeners a message is offered to; ZEFMessageSender sends
 // messages through the framework's router with its owner recorded as the sender.
 #include "hostbinding/framework/Arrays.h"
+#include "hostbinding/framework/ComRefCount.h"
 #include "hostbinding/messages/EventMap.h"
 
 // The part of every handler that knows its class's maps.
@@ -156,7 +157,8 @@ class ZEFProxyEventHandlerBase : public ZEF::IZEFCommandHandler, public ZEF::IOb
   ZEFCppEventHandler* attached_ = nullptr;
 };
 
-// The proxy as a COM object of its own: answers IUnknown and the three interfaces.
+// The proxy as a COM object of its own: answers IUnknown and the three interfaces. The host
+// may hand it on, so its count is the interlocked one of every such object.
 class ZEFProxyEventHandler final : public ZEFProxyEventHandlerBase {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
@@ -164,9 +166,7 @@ class ZEFProxyEventHandler final : public ZEFProxyEventHandlerBase {
   ULONG STDMETHODCALLTYPE Release() override;
 
  private:
-  // While the object deletes itself the count is parked far below zero.
-  static constexpr LONG kDestroyingCount = -0x3FFFFFFF;
-  LONG refCount_ = 0;
+  ComRefCount refCount_;
 };
 
 // The event-handler part of a plain object; the host reaches it through its proxy.

@@ -5,7 +5,9 @@
 
 #include "foundation/ComEntry.h"
 #include "platform/zef/Framework.h"
+#include "platform/zef/HostPtr.h"
 #include "platform/zef/HostString.h"
+#include "platform/zef/engine/Calculation.h"
 
 namespace ZefStandIn {
 
@@ -79,6 +81,7 @@ HRESULT STDMETHODCALLTYPE ChannelFeeder::SetSources(ULONG count, const ZEF::Calc
       text += L" " + std::to_wstring(sources[i].channel) + L"," + HexText(sources[i].rangeCode) + L"," +
               HexText(sources[i].kind);
     log_.Add(L"feeder.sources", text);
+    sources_.assign(sources, sources + count);
     if (out) *out = 0;
     return S_OK;
   });
@@ -108,33 +111,69 @@ HRESULT STDMETHODCALLTYPE ChannelFeeder::SetCalculation(IUnknown* classObject, U
   });
 }
 
-HRESULT STDMETHODCALLTYPE ChannelFeeder::Compute(IUnknown*, const ZEF::SamplePosition* start,
+void ChannelFeeder::Take(float value) {
+  if (!std::isfinite(value)) return;
+  largest_ = computed_ ? std::max(largest_, value) : value;
+  smallest_ = computed_ ? std::min(smallest_, value) : value;
+  computed_ = true;
+}
+
+void ChannelFeeder::ComputeRecord(IUnknown* dataObject, LONG record, LONG first, LONG end) {
+  auto channelData = HostPtr<ZEF::IHostChannelData>::Query(dataObject);
+  auto data = HostPtr<ZEF::IHostDataObject>::Query(dataObject);
+  LONG length = 0;
+  double interval = 0;
+  if (!channelData || !data || FAILED(channelData->GetRecordLength(static_cast<LONG>(ZEF::kWholeRecord), record, &length)) ||
+      FAILED(data->GetSampleInterval(record, &interval)))
+    return;
+  end = std::min(end, length);
+  if (first >= end) return;
+  // One reader of the record per source channel.
+  std::vector<HostPtr<IUnknown>> readers;
+  std::vector<IUnknown*> sources;
+  for (const ZEF::CalcSourceInfo& source : sources_) {
+    HostPtr<IUnknown> reader;
+    ZEF::SamplePosition from = {0, record}, to = {length, record};
+    channelData->CreateSource(ZEF::kWholeRecord, source.channel, &from, &to, 0, reader.Out());
+    sources.push_back(reader.get());
+    readers.push_back(std::move(reader));
+  }
+  if (FAILED(calculation_->Setup(record, static_cast<ULONG>(sources.size()), sources.data(), nullptr, interval, 0)) ||
+      FAILED(calculation_->Start(first)))
+    return;
+  auto values = HostPtr<ZEF::IEnumFloatEx>::Query(calculation_);
+  if (values) {
+    float batch[kReadBatch];
+    ULONG left = static_cast<ULONG>(end - first);
+    ULONG read = 0;
+    while (left > 0 && SUCCEEDED(values->Next(std::min(left, kReadBatch), batch, &read)) && read > 0) {
+      read = std::min(read, std::min(left, kReadBatch));
+      left -= read;
+      for (ULONG i = 0; i < read; ++i) Take(batch[i]);
+    }
+  }
+  calculation_->Stop();
+}
+
+HRESULT STDMETHODCALLTYPE ChannelFeeder::Compute(IUnknown* dataObject, const ZEF::SamplePosition* start,
                                                  const ZEF::SamplePosition* end) {
   return MVN::GuardedCall([&]() -> HRESULT {
     if (!start || !end) return E_POINTER;
     log_.Add(L"feeder.compute", PositionText(*start) + L" " + PositionText(*end));
     computed_ = false;
     if (!calculation_) return E_FAIL;
-    // The whole channel, or [start, end) of one record.
+    auto data = HostPtr<ZEF::IHostDataObject>::Query(dataObject);
+    LONG records = 0;
+    if (!data || FAILED(data->GetRecordCount(&records))) return E_FAIL;
+    // The whole channel, or [start, end) across the records between them.
     bool whole = start->sample == ZEF::kNoPosition;
-    LONG first = whole ? 0 : start->sample;
-    ULONG left = !whole && end->record == start->record && end->sample > first ? ULONG(end->sample - first) : ~0UL;
-    calculation_->Start(first);
-    ZEF::IEnumFloatEx* values = nullptr;
-    if (FAILED(calculation_->QueryInterface(IID_IEnumFloatEx, reinterpret_cast<void**>(&values))) || !values)
-      return E_FAIL;
-    float batch[kReadBatch];
-    ULONG read = 0;
-    while (left > 0 && SUCCEEDED(values->Next(std::min(left, kReadBatch), batch, &read)) && read > 0) {
-      left -= std::min(read, left);
-      for (ULONG i = 0; i < std::min(read, kReadBatch); ++i) {
-        if (!std::isfinite(batch[i])) continue;
-        largest_ = computed_ ? std::max(largest_, batch[i]) : batch[i];
-        smallest_ = computed_ ? std::min(smallest_, batch[i]) : batch[i];
-        computed_ = true;
-      }
+    LONG firstRecord = whole ? 0 : std::max<LONG>(start->record, 0);
+    LONG lastRecord = whole ? records - 1 : std::min<LONG>(end->record, records - 1);
+    for (LONG r = firstRecord; r <= lastRecord; ++r) {
+      LONG first = !whole && r == start->record ? std::max<LONG>(start->sample, 0) : 0;
+      LONG last = !whole && r == end->record ? end->sample : ZEF::kNoPosition;
+      ComputeRecord(dataObject, r, first, last);
     }
-    values->Release();
     return S_OK;
   });
 }
@@ -170,14 +209,34 @@ HRESULT STDMETHODCALLTYPE FormulaCalculationClass::IsCategory(const GUID* catego
   return category && IsEqualGUID(*category, ZEF::CATID_CalculationClasses) ? S_OK : S_FALSE;
 }
 
-HRESULT STDMETHODCALLTYPE FormulaCalculationClass::CreateCalculation(IUnknown*, ZEF::ICalcEnum** out) {
+HRESULT CreateFormulaCalculation(Framework& framework, IUnknown* context, ZEF::ICalcEnum** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
   return MVN::GuardedCall([&]() -> HRESULT {
-    if (!out) return E_POINTER;
-    auto* calculation = new FormulaCalculation({}, &framework_.Engine());
+    auto* calculation =
+        new Engine::Calculation(context, framework.ClassObjects(), &framework.Log(),
+                                framework.FrameworkId(ZEF::GUID_HostFormulaClass, ZEF::kHostFormulaCalculation));
     calculation->AddRef();
     *out = calculation;
-    framework_.Log().Add(L"formula.create");
+    framework.Log().Add(L"formula.create");
     return S_OK;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE FormulaCalculationClass::CreateCalculation(IUnknown* context, ZEF::ICalcEnum** out) {
+  return CreateFormulaCalculation(framework_, context, out);
+}
+
+HRESULT STDMETHODCALLTYPE PreviewCalculationService::CreateCalculation(IUnknown* hostDocument, ZEF::ICalcEnum** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return MVN::GuardedCall([&]() -> HRESULT {
+    auto document = HostPtr<ZEF::IHostDocument>::Query(hostDocument);
+    if (!document) return E_INVALIDARG;
+    HostPtr<IUnknown> data;
+    document->GetDataObject(data.Out());
+    framework_.Log().Add(L"preview.calculation");
+    return CreateFormulaCalculation(framework_, data.get(), out);
   });
 }
 
@@ -225,14 +284,40 @@ HRESULT STDMETHODCALLTYPE CalcSelection::GetRange(ZEF::SamplePosition* start, ZE
   return S_OK;
 }
 
+ChannelCalcMessage::~ChannelCalcMessage() {
+  if (settings_) settings_->Release();
+}
+
+HRESULT STDMETHODCALLTYPE ChannelCalcMessage::Set(ULONG classId, LONG channel, ZEF::IPersistObject* settings) {
+  if (settings) settings->AddRef();
+  if (settings_) settings_->Release();
+  settings_ = settings;
+  classId_ = classId;
+  channel_ = channel;
+  log_.Add(L"channelcalc.message", HexText(classId) + L" " + std::to_wstring(channel) +
+                                       (settings ? L" settings" : L" none"));
+  return S_OK;
+}
+
 void AddChannelCalculationServices(Framework& framework) {
   CallLog& log = framework.Log();
+  framework.AddObjectClass(ZEF::GUID_HostServiceClass, ZEF::kHostServiceChannelCalcRefresh,
+                           [&log](IUnknown* outer, IUnknown*, REFIID iid, void** out) -> HRESULT {
+                             if (outer) return CLASS_E_NOAGGREGATION;
+                             auto* message = new ChannelCalcMessage(log);
+                             message->AddRef();
+                             HRESULT result = message->QueryInterface(iid, out);
+                             message->Release();
+                             return result;
+                           });
   framework.AddObjectClass(ZEF::GUID_HostObjectClass, ZEF::kHostObjectChannelFeeder,
                            [&log](IUnknown* outer, IUnknown*, REFIID iid, void** out) {
                              return ChannelFeeder::Create(log, outer, iid, out);
                            });
   framework.AddService(ZEF::GUID_HostFormulaClass, ZEF::kHostFormulaCalculation,
                        static_cast<ZEF::IHostCalculationClass*>(new FormulaCalculationClass(framework)));
+  framework.AddService(ZEF::GUID_HostPreviewServices, ZEF::kHostPreviewCalculationService,
+                       static_cast<ZEF::IPreviewCalculationService*>(new PreviewCalculationService(framework)));
 }
 
 }  // namespace ZefStandIn

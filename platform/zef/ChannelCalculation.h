@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/zef/CallLog.h"
-#include "platform/zef/FormulaCalculation.h"
 #include "platform/zef/HostObject.h"
 #include "platform/zef/include/Zef.h"
 
@@ -52,18 +51,37 @@ class ChannelFeeder final : public ZEF::IChannelFeeder {
   ChannelFeeder(CallLog& log, IUnknown* outer);
   ~ChannelFeeder();
   void LoadFormula();
+  // Runs the calculation over samples [first, end) of a record (end past it: to its end).
+  void ComputeRecord(IUnknown* dataObject, LONG record, LONG first, LONG end);
+  void Take(float value);
 
   CallLog& log_;
   Inner inner_{*this};
   IUnknown* outer_;  // the controlling unknown (not counted)
   ZEF::ICalcEnum* calculation_ = nullptr;  // counted
   std::wstring formula_;
+  std::vector<ZEF::CalcSourceInfo> sources_;
   bool computed_ = false;
   float largest_ = 0;
   float smallest_ = 0;
 };
 
-// The class object of the host's formula calculation (service GUID_HostFormulaClass 0).
+// The settings preview's calculation service: a calculation over a host document's data.
+class PreviewCalculationService : public HostObject<ZEF::IPreviewCalculationService> {
+ public:
+  explicit PreviewCalculationService(Framework& framework) : framework_(framework) {}
+  HRESULT STDMETHODCALLTYPE CreateCalculation(IUnknown* hostDocument, ZEF::ICalcEnum** out) override;
+
+ private:
+  Framework& framework_;
+};
+
+// A new calculation of the engine over a context (the data object), for a framework.
+HRESULT CreateFormulaCalculation(Framework& framework, IUnknown* context, ZEF::ICalcEnum** out);
+
+// The class object of the host's formula calculation (service GUID_HostFormulaClass 0): it
+// makes the engine's calculations over a data object, with the functions of the class
+// objects registered with the framework.
 class FormulaCalculationClass : public HostObject<ZEF::IHostCalculationClass> {
  public:
   FormulaCalculationClass(Framework& framework);
@@ -112,6 +130,24 @@ class ChannelCalcHost : public HostObject<ZEF::IChannelCalcHost> {
  private:
   CallLog& log_;
   CalculationContext* context_;  // counted
+};
+
+// The host's channel-calculation message (GUID_HostServiceClass 11): what a module sets in
+// it, to turn a channel's calculation off or to have it applied again.
+class ChannelCalcMessage : public HostObject<ZEF::IChannelCalcMessage> {
+ public:
+  explicit ChannelCalcMessage(CallLog& log) : log_(log) {}
+  ~ChannelCalcMessage() override;
+  HRESULT STDMETHODCALLTYPE Set(ULONG classId, LONG channel, ZEF::IPersistObject* settings) override;
+  ULONG ClassId() const { return classId_; }
+  LONG Channel() const { return channel_; }
+  ZEF::IPersistObject* Settings() const { return settings_; }
+
+ private:
+  CallLog& log_;
+  ULONG classId_ = 0;
+  LONG channel_ = -1;
+  ZEF::IPersistObject* settings_ = nullptr;  // counted
 };
 
 // A selection of a recording for a channel calculation.

@@ -30,7 +30,8 @@ HRESULT STDMETHODCALLTYPE EventSource::Next(ULONG bufferBytes, LONG limit, void*
   if (*count) std::memcpy(buffer, records_.data() + first * recordSize_, *count * recordSize_);
   if (position) *position = CurrentPosition();
   calls_.push_back(L"next " + std::to_wstring(room) + L" " + std::to_wstring(*count));
-  return *count ? S_OK : S_FALSE;
+  // S_FALSE: nothing more will ever come.
+  return index_ < Count() ? S_OK : S_FALSE;
 }
 
 HRESULT STDMETHODCALLTYPE EventSource::Seek(LONG backward, LONG position, LONG rangeStart, LONG rangeEnd) {

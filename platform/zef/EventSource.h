@@ -18,7 +18,8 @@ class EventSource : public HostObject<ZEF::IEnumEventEx> {
   // records: recordSize bytes each, their positions ascending.
   EventSource(ULONG recordSize, std::vector<BYTE> records);
 
-  // At most bufferBytes / record size records before limit; position: of the next record.
+  // At most bufferBytes / record size records before limit; position: of the next record;
+  // S_FALSE once the last record has been handed out.
   HRESULT STDMETHODCALLTYPE Next(ULONG bufferBytes, LONG limit, void* buffer, ULONG* count, LONG* position) override;
   // The first event of [rangeStart, rangeEnd) at or after position (backward: at or before).
   HRESULT STDMETHODCALLTYPE Seek(LONG backward, LONG position, LONG rangeStart, LONG rangeEnd) override;

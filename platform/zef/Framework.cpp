@@ -6,7 +6,6 @@
 #include "platform/zef/ChannelCalculation.h"
 #include "platform/zef/CommandServices.h"
 #include "platform/zef/DocumentServices.h"
-#include "platform/zef/FormulaCalculation.h"
 #include "platform/zef/Message.h"
 #include "platform/zef/UnitsService.h"
 
@@ -14,8 +13,6 @@ namespace ZefStandIn {
 
 Framework::Framework() {
   AddService(ZEF::GUID_HostUnitsClass, ZEF::kHostUnitsService, static_cast<ZEF::IUnitsService*>(new UnitsService));
-  AddService(ZEF::GUID_HostPreviewServices, ZEF::kHostPreviewCalculationService,
-             static_cast<ZEF::IPreviewCalculationService*>(new PreviewCalculationService(log_, engine_)));
   AddDocumentServices(*this);
   AddCommandServices(*this);
   AddChannelCalculationServices(*this);
@@ -40,6 +37,17 @@ HRESULT Framework::CreateObject(ULONG classId, IUnknown* outer, IUnknown* source
   *out = nullptr;
   for (const ObjectClass& c : objectClasses_)
     if (FrameworkId(c.idClass, c.number) == classId) return c.factory(outer, source, iid, out);
+  // A module's object: made by the registered class object of that id.
+  for (IUnknown* classObject : classObjects_) {
+    ZEF::IPersistClassObject* maker = nullptr;
+    if (FAILED(classObject->QueryInterface(IID_IPersistClassObject, reinterpret_cast<void**>(&maker))) || !maker)
+      continue;
+    ULONG id = 0;
+    HRESULT result = SUCCEEDED(maker->GetId(&id)) && id == classId ? maker->CreateInstance(outer, iid, out)
+                                                                    : CLASS_E_CLASSNOTAVAILABLE;
+    maker->Release();
+    if (id == classId) return result;
+  }
   return CLASS_E_CLASSNOTAVAILABLE;
 }
 

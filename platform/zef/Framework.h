@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/zef/CallLog.h"
-#include "platform/zef/FormulaCalculation.h"
 #include "platform/zef/GuidIdRegistry.h"
 #include "platform/zef/HostObject.h"
 #include "platform/zef/SubjectRegistry.h"
@@ -57,7 +56,6 @@ class Framework
   CallLog& Log() { return log_; }
   GuidIdRegistry& Registry() { return registry_; }
   SubjectRegistry& Subjects() { return subjects_; }
-  FormulaEngine& Engine() { return engine_; }
   // The framework id of a host GUID's number (registering the GUID).
   ULONG FrameworkId(const GUID& idClass, USHORT number);
   // Services and class objects by id; the framework holds a reference until the end.
@@ -72,7 +70,9 @@ class Framework
   }
   // The classes of framework objects (framework op 3, the framework-object factory).
   void AddObjectClass(const GUID& idClass, USHORT number, ObjectFactory factory);
-  // A framework object of a framework id; CLASS_E_CLASSNOTAVAILABLE for an unknown class.
+  // A framework object of a framework id: of a host class, else made by the module's
+  // registered class object of that id (IPersistClassObject::CreateInstance);
+  // CLASS_E_CLASSNOTAVAILABLE for an unknown class.
   HRESULT CreateObject(ULONG classId, IUnknown* outer, IUnknown* source, REFIID iid, void** out);
   // While result is a failure, the message factory makes no message and answers it (the
   // host out of memory or shutting down); S_OK makes messages again.
@@ -103,7 +103,6 @@ class Framework
 
   CallLog log_;
   GuidIdRegistry registry_;
-  FormulaEngine engine_;
   SubjectRegistry subjects_;
   std::vector<Service> services_;
   std::vector<ObjectClass> objectClasses_;

@@ -1,30 +1,118 @@
 #include "platform/zef/HostRecording.h"
 
+#include <algorithm>
 #include <string>
 
 #include "foundation/ComEntry.h"
 #include "platform/zef/CallLog.h"
 #include "platform/zef/ChannelCalculation.h"
+#include "platform/zef/ChannelReader.h"
+#include "platform/zef/EventSource.h"
+#include "platform/zef/UnitsService.h"
 
 namespace ZefStandIn {
 
 namespace {
+
 ULONGLONG TimeValue(const ZEF::HostTime& time) { return (ULONGLONG(time.high) << 32) | time.low; }
 ZEF::HostTime HostTimeOf(ULONGLONG value) {
   return {static_cast<ULONG>(value & 0xFFFFFFFF), static_cast<ULONG>(value >> 32)};
 }
+bool IsEndOfData(const ZEF::HostTime& time) {
+  return time.low == ZEF::kEndOfData.low && time.high == ZEF::kEndOfData.high;
+}
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return std::wstring();
+  int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+  return wide;
+}
+
+Rec::RecordingData ZeroRecording(const std::vector<LONG>& lengths, double interval) {
+  Rec::RecordingData data;
+  data.channels.push_back({"Channel 1", "mmHg"});
+  for (LONG length : lengths) {
+    Rec::Record record;
+    record.sampleInterval = interval;
+    record.samples.assign(1, std::vector<float>(static_cast<size_t>(std::max<LONG>(length, 0)), 0.0f));
+    data.records.push_back(std::move(record));
+  }
+  return data;
+}
+
 }  // namespace
+
+HostRecording::HostRecording(Rec::RecordingData data) : data_(std::move(data)) {
+  for (const Rec::Comment& c : data_.comments)
+    comments_.push_back({c.channel, c.record, static_cast<LONG>(c.sample), 0, 0, Wide(c.text)});
+}
+
+HostRecording::HostRecording(std::vector<LONG> lengths, double interval)
+    : HostRecording(ZeroRecording(lengths, interval)) {}
+
+HostRecording::~HostRecording() {
+  for (ZEF::IKymoDataChildData* child : children_) child->Release();
+}
+
+ULONGLONG HostRecording::StartOf(LONG record) const {
+  ULONGLONG samples = 0;
+  for (LONG r = 0; r < record && r < RecordCount(); ++r) samples += static_cast<ULONGLONG>(LengthOf(r));
+  return samples;
+}
+
+const std::vector<float>* HostRecording::Samples(LONG record, LONG channel) const {
+  if (!IsRecord(record) || channel < 0) return nullptr;
+  const Rec::Record& r = data_.records[record];
+  return static_cast<size_t>(channel) < r.samples.size() ? &r.samples[channel] : nullptr;
+}
+
+void HostRecording::BeginSampling(double sampleInterval) {
+  Rec::Record record;
+  record.sampleInterval = sampleInterval;
+  record.samples.assign(data_.channels.size(), {});
+  data_.records.push_back(std::move(record));
+  sampling_ = true;
+}
+
+void HostRecording::AppendSamples(const std::vector<std::vector<float>>& samples) {
+  if (!sampling_) return;
+  LONG growing = RecordCount() - 1;
+  std::vector<ZEF::IKymoDataChildData*> children = children_;
+  for (ZEF::IKymoDataChildData* child : children) child->InvalidateFrom(0, 0, 0, 0, 0, growing, growing + 1);
+  Rec::Record& record = data_.records.back();
+  for (size_t c = 0; c < record.samples.size() && c < samples.size(); ++c)
+    record.samples[c].insert(record.samples[c].end(), samples[c].begin(), samples[c].end());
+}
 
 HRESULT STDMETHODCALLTYPE HostRecording::GetBlockStart(ULONG* sample) {
   if (!sample) return E_POINTER;
-  *sample = lengths_.empty() ? 0 : static_cast<ULONG>(lengths_.back());
+  *sample = 0;
+  if (data_.records.empty()) return E_FAIL;
+  *sample = static_cast<ULONG>(StartOf(RecordCount() - 1));
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE HostRecording::GetBlockRecord(LONG* record) {
   if (!record) return E_POINTER;
-  *record = static_cast<LONG>(lengths_.size()) - 1;
-  return S_OK;
+  *record = RecordCount() - 1;
+  return data_.records.empty() ? E_FAIL : S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::GetRecordStartTime(LONG record, ZEF::HostTime* time) {
+  ZEF::SamplePosition position = {0, record};
+  return PositionToTime(&position, time);
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::TimeToSample(ULONG code, const ZEF::HostTime* time, LONG* sample) {
+  if (!time || !sample) return E_POINTER;
+  *sample = 0;
+  if (code != ZEF::kRecordRelative) return E_INVALIDARG;
+  ZEF::SamplePosition position = {};
+  HRESULT result = TimeToPosition(time, &position);
+  if (result == S_OK) *sample = position.sample;
+  return result;
 }
 
 HRESULT STDMETHODCALLTYPE HostRecording::GetCalculationContext(IUnknown** out) {
@@ -39,21 +127,32 @@ HRESULT STDMETHODCALLTYPE HostRecording::GetCalculationContext(IUnknown** out) {
 
 HRESULT STDMETHODCALLTYPE HostRecording::GetSampleInterval(LONG record, double* seconds) {
   if (!seconds) return E_POINTER;
-  if (!IsRecord(record) && record != -2) return E_INVALIDARG;
-  *seconds = interval_;
+  record = RecordOf(record);
+  if (!IsRecord(record)) return E_INVALIDARG;
+  *seconds = data_.records[record].sampleInterval;
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE HostRecording::GetUnitObject(ULONG, LONG, LONG, ZEF::IUnitName** out) {
+HRESULT STDMETHODCALLTYPE HostRecording::GetUnitObject(ULONG, LONG record, LONG channel, ZEF::IUnitName** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  return E_NOTIMPL;
+  if (!IsRecord(RecordOf(record)) || !IsChannel(channel)) return E_INVALIDARG;
+  return MVN::GuardedCall([&] {
+    *out = new UnitName(Wide(data_.channels[channel].unit), 1.0);
+    (*out)->AddRef();
+  });
 }
 
 HRESULT STDMETHODCALLTYPE HostRecording::FormatTime(ULONG, ULONG, const ZEF::HostTime* time, BSTR* text) {
   if (!time || !text) return E_POINTER;
-  ReplaceBstr(text, std::to_wstring(TimeValue(*time) * interval_) + L" s");
-  return S_OK;
+  return MVN::GuardedCall([&]() -> HRESULT {
+    ZEF::SamplePosition position = {};
+    if (TimeToPosition(time, &position) != S_OK) return E_INVALIDARG;
+    double seconds = data_.records[position.record].startTime +
+                     position.sample * data_.records[position.record].sampleInterval;
+    ReplaceBstr(text, std::to_wstring(seconds) + L" s");
+    return S_OK;
+  });
 }
 
 HRESULT STDMETHODCALLTYPE HostRecording::GetDataInterface(ULONG, IUnknown** out) {
@@ -66,56 +165,80 @@ HRESULT STDMETHODCALLTYPE HostRecording::GetDataInterface(ULONG, IUnknown** out)
 HRESULT STDMETHODCALLTYPE HostRecording::PositionToTime(const ZEF::SamplePosition* position, ZEF::HostTime* time) {
   if (!position || !time) return E_POINTER;
   if (!IsRecord(position->record)) return E_INVALIDARG;
-  ULONGLONG samples = 0;
-  for (LONG r = 0; r < position->record; ++r) samples += lengths_[r];
-  *time = HostTimeOf(samples + static_cast<ULONGLONG>(position->sample < 0 ? 0 : position->sample));
+  *time = HostTimeOf(StartOf(position->record) + static_cast<ULONGLONG>(std::max<LONG>(position->sample, 0)));
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE HostRecording::TimeToPosition(const ZEF::HostTime* time, ZEF::SamplePosition* position) {
   if (!time || !position) return E_POINTER;
   ULONGLONG left = TimeValue(*time);
-  for (LONG r = 0; r < static_cast<LONG>(lengths_.size()); ++r) {
-    if (left < static_cast<ULONGLONG>(lengths_[r])) {
+  for (LONG r = 0; r < RecordCount() && !IsEndOfData(*time); ++r) {
+    // The open record takes every time past the recording's end.
+    if (left < static_cast<ULONGLONG>(LengthOf(r)) || (IsOpen(r) && left <= 0x7FFFFFFF)) {
       *position = {static_cast<LONG>(left), r};
       return S_OK;
     }
-    left -= lengths_[r];
+    left -= static_cast<ULONGLONG>(LengthOf(r));
   }
   *position = {ZEF::kNoPosition, ZEF::kNoPosition};
   return S_FALSE;
 }
 
+HRESULT STDMETHODCALLTYPE HostRecording::CreateReader(ULONG, const ZEF::HostTime* start, const ZEF::HostTime* end,
+                                                      LONG channel, ULONG, IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!start || !end) return E_POINTER;
+  ZEF::SamplePosition first = {};
+  if (TimeToPosition(start, &first) != S_OK || !IsChannel(channel)) return E_INVALIDARG;
+  // The reader stays in the record its start falls in.
+  LONG last = 0x7FFFFFFF;
+  if (!IsEndOfData(*end)) {
+    ULONGLONG endValue = TimeValue(*end), startValue = TimeValue(*start);
+    last = endValue <= startValue ? first.sample
+                                  : static_cast<LONG>(std::min<ULONGLONG>(first.sample + (endValue - startValue),
+                                                                          0x7FFFFFFF));
+  }
+  return MVN::GuardedCall([&] {
+    auto* reader = new ChannelReader(this, first.record, channel, first.sample, last, first.sample);
+    reader->AddRef();
+    *out = static_cast<ZEF::IEnumFloatEx*>(reader);
+  });
+}
+
 HRESULT STDMETHODCALLTYPE HostRecording::GetRecordCount(LONG* count) {
   if (!count) return E_POINTER;
-  *count = static_cast<LONG>(lengths_.size());
+  *count = RecordCount();
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE HostRecording::GetRecordLength(LONG, LONG record, LONG* length) {
   if (!length) return E_POINTER;
+  *length = 0;
+  record = RecordOf(record);
   if (!IsRecord(record)) return E_INVALIDARG;
-  *length = lengths_[record];
+  *length = LengthOf(record);
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE HostRecording::GetChannelEnd(ULONG, ZEF::SamplePosition* end) {
   if (!end) return E_POINTER;
-  if (lengths_.empty()) return S_FALSE;
-  *end = {lengths_.back(), static_cast<LONG>(lengths_.size()) - 1};
+  if (data_.records.empty()) return S_FALSE;
+  *end = {LengthOf(RecordCount() - 1), RecordCount() - 1};
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE HostRecording::GetUnitText(ULONG, LONG, LONG, BSTR* text) {
+HRESULT STDMETHODCALLTYPE HostRecording::GetUnitText(ULONG, LONG record, LONG channel, BSTR* text) {
   if (!text) return E_POINTER;
-  ReplaceBstr(text, L"mmHg");
-  return S_OK;
+  if (!IsRecord(RecordOf(record)) || !IsChannel(channel)) return E_INVALIDARG;
+  return MVN::GuardedCall([&] { ReplaceBstr(text, Wide(data_.channels[channel].unit)); });
 }
 
-HRESULT STDMETHODCALLTYPE HostRecording::GetBlockObject(ULONG, LONG record, LONG, IUnknown** out) {
+HRESULT STDMETHODCALLTYPE HostRecording::GetBlockObject(ULONG, LONG record, LONG channel, IUnknown** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (!IsRecord(record)) return S_FALSE;
+  const std::vector<float>* samples = Samples(record, channel);
+  if (!samples || samples->empty()) return S_FALSE;
   return GetDataInterface(0, out);
 }
 
@@ -134,9 +257,54 @@ HRESULT STDMETHODCALLTYPE HostRecording::GetDisplayRange(LONG channel, LONG, dou
   return S_FALSE;
 }
 
+HRESULT STDMETHODCALLTYPE HostRecording::CreateSource(ULONG, LONG channel, const ZEF::SamplePosition* start,
+                                                      const ZEF::SamplePosition* end, ULONG, IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!start || !end) return E_POINTER;
+  if (!IsRecord(start->record) || !Samples(start->record, channel)) return E_INVALIDARG;
+  LONG first = std::max<LONG>(start->sample, 0);
+  LONG last = end->record == start->record ? std::max(end->sample, first) : 0x7FFFFFFF;
+  return MVN::GuardedCall([&] {
+    auto* reader = new ChannelReader(this, start->record, channel, first, last, 0);
+    reader->AddRef();
+    *out = static_cast<ZEF::IEnumFloatEx*>(reader);
+  });
+}
+
 HRESULT STDMETHODCALLTYPE HostRecording::GetStartTime(LONG sample, LONG record, ZEF::HostTime* time) {
   ZEF::SamplePosition position = {sample, record};
   return PositionToTime(&position, time);
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::Attach(ZEF::IKymoDataChildData* child) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (!child) return E_POINTER;
+    if (FAILED(attachRefusal_)) return attachRefusal_;
+    ULONG type = 0;
+    if (FAILED(child->GetTypeId(&type))) return E_INVALIDARG;
+    ZEF::IKymoDataChildData* existing = nullptr;
+    if (Find(type, &existing) == S_OK) {
+      existing->Release();
+      return E_FAIL;
+    }
+    child->AddRef();
+    children_.push_back(child);
+    return S_OK;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::Find(ULONG typeId, ZEF::IKymoDataChildData** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  for (ZEF::IKymoDataChildData* child : children_) {
+    ULONG type = 0;
+    if (FAILED(child->GetTypeId(&type)) || type != typeId) continue;
+    *out = child;
+    child->AddRef();
+    return S_OK;
+  }
+  return E_FAIL;
 }
 
 void HostRecording::SetDisplayRange(LONG channel, double top, double bottom) {
@@ -196,6 +364,141 @@ HRESULT STDMETHODCALLTYPE HostDocument::GetDataObject(IUnknown** out) {
   if (!*out) return E_NOINTERFACE;
   (*out)->AddRef();
   return S_OK;
+}
+
+}  // namespace ZefStandIn
+
+namespace ZefStandIn {
+
+namespace {
+
+// A comment as an enumeration hands it out.
+class HostComment : public HostObject<IUnknown> {
+ public:
+  explicit HostComment(HostRecording::StoredComment comment) : comment(std::move(comment)) {}
+  const HostRecording::StoredComment comment;
+};
+
+bool Before(const HostRecording::StoredComment& c, LONG record, LONG sample) {
+  return c.record < record || (c.record == record && c.sample < sample);
+}
+
+}  // namespace
+
+HRESULT STDMETHODCALLTYPE HostRecording::RemoveTagged(ULONG tag) {
+  comments_.erase(std::remove_if(comments_.begin(), comments_.end(),
+                                 [&](const StoredComment& c) { return c.tag == tag; }),
+                  comments_.end());
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::RemoveGenerated(LONG channel, ULONG tag) {
+  return RemoveGeneratedInRecords(channel, tag, 0, 0x7FFFFFFF);
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::RemoveGeneratedInRecords(LONG channel, ULONG tag, LONG first, LONG end) {
+  comments_.erase(std::remove_if(comments_.begin(), comments_.end(),
+                                 [&](const StoredComment& c) {
+                                   return c.tag == tag && c.channel == channel && c.record >= first && c.record < end;
+                                 }),
+                  comments_.end());
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::EnumerateTagged(ULONG, LONG channel, const ZEF::SamplePosition* from,
+                                                         LONG limit, ULONG tag, IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!from) return E_POINTER;
+  return MVN::GuardedCall([&] {
+    std::vector<StoredComment> found;
+    for (const StoredComment& c : comments_)
+      if (c.tag == tag && (channel < 0 || c.channel == channel) && !Before(c, from->record, from->sample))
+        found.push_back(c);
+    std::sort(found.begin(), found.end(), [](const StoredComment& a, const StoredComment& b) {
+      return Before(a, b.record, b.sample);
+    });
+    if (limit >= 0 && found.size() > static_cast<size_t>(limit)) found.resize(static_cast<size_t>(limit));
+    std::vector<IUnknown*> objects;
+    for (const StoredComment& c : found) objects.push_back(new HostComment(c));
+    auto* enumeration = new UnknownsSource(objects);
+    enumeration->AddRef();
+    *out = enumeration;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::BeginBatch(ULONG) {
+  ++openBatches_;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::EndBatch() {
+  if (openBatches_ == 0) return E_UNEXPECTED;
+  --openBatches_;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::AddComment(ULONG, LONG channel, LONG sample, LONG record, ULONG tag, ULONG,
+                                                    COLORREF color, MVN::IMVNString* text) {
+  if (!IsRecord(record) || sample < 0 || sample > LengthOf(record) || (channel != -1 && !IsChannel(channel)))
+    return E_INVALIDARG;
+  return MVN::GuardedCall([&] { comments_.push_back({channel, record, sample, tag, color, TextOf(text)}); });
+}
+
+void HostRecording::EditSamples(LONG record, LONG channel, LONG first, const std::vector<float>& samples) {
+  if (!IsRecord(record) || !IsChannel(channel) || first < 0) return;
+  std::vector<float>& target = data_.records[record].samples[channel];
+  for (size_t i = 0; i < samples.size() && first + i < target.size(); ++i) target[first + i] = samples[i];
+  std::vector<ZEF::IKymoDataChildData*> children = children_;
+  for (ZEF::IKymoDataChildData* child : children)
+    child->ChannelRecordsChanged(0, 0, channel, 0, 0, 0, 0, 0, 0, record, record + 1);
+}
+
+void HostRecording::InsertRecord(LONG index, Rec::Record record) {
+  index = std::clamp<LONG>(index, 0, RecordCount());
+  for (StoredComment& c : comments_)
+    if (c.record >= index) ++c.record;
+  data_.records.insert(data_.records.begin() + index, std::move(record));
+  std::vector<ZEF::IKymoDataChildData*> children = children_;
+  for (ZEF::IKymoDataChildData* child : children) child->RecordsChanged(0, index, index + 1);
+}
+
+void HostRecording::RemoveRecord(LONG index) {
+  if (!IsRecord(index)) return;
+  comments_.erase(std::remove_if(comments_.begin(), comments_.end(),
+                                 [&](const StoredComment& c) { return c.record == index; }),
+                  comments_.end());
+  for (StoredComment& c : comments_)
+    if (c.record > index) --c.record;
+  data_.records.erase(data_.records.begin() + index);
+  std::vector<ZEF::IKymoDataChildData*> children = children_;
+  for (ZEF::IKymoDataChildData* child : children) child->RecordsChanged(0, index + 1, index);
+}
+
+void HostRecording::ReleaseOutputChannel(LONG channel) {
+  std::vector<ZEF::IKymoDataChildData*> children = children_;
+  for (ZEF::IKymoDataChildData* child : children) {
+    ZEF::IDynamicCommentGenerator* generator = nullptr;
+    if (FAILED(child->QueryInterface(IID_IDynamicCommentGenerator, reinterpret_cast<void**>(&generator))) ||
+        !generator)
+      continue;
+    generator->Notify(0x80000000, channel, 0, 0);
+    generator->Release();
+  }
+}
+
+bool HostRecording::NeedsComments(LONG channel, LONG outputChannel, LONG record, LONG first, LONG end) {
+  bool needed = false;
+  std::vector<ZEF::IKymoDataChildData*> children = children_;
+  for (ZEF::IKymoDataChildData* child : children) {
+    ZEF::IDynamicCommentGenerator* generator = nullptr;
+    if (FAILED(child->QueryInterface(IID_IDynamicCommentGenerator, reinterpret_cast<void**>(&generator))) ||
+        !generator)
+      continue;
+    needed = needed || generator->NeedsGeneration(0, channel, outputChannel, 0, record, first, end) == S_OK;
+    generator->Release();
+  }
+  return needed;
 }
 
 }  // namespace ZefStandIn

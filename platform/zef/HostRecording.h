@@ -1,63 +1,151 @@
 #pragma once
-// A recording of the host: records of samples of its channels, the data object and
-// channel-data interfaces over them, and the host document with its view and selection.
-// The host's time value of a position counts the samples from the recording's start.
+// A recording of the host: records of samples of its channels (a RecordingData), the data
+// object and channel-data interfaces over them, its child data, and the host document with
+// its view and selection.
+//
+// Decisions:
+// - The host time of a position counts the samples from the recording's start (the records
+//   before it, then the sample); kEndOfData is the end of the data.
+// - Samples are physical values in their channel's unit: every unit object's conversion
+//   factor is 1.
+// - The record being sampled is the last one while sampling is on; it grows with
+//   AppendSamples, and readers over it answer short reads with S_OK until EndSampling.
+// - The recording is the host context of the formula functions that run over it: it
+//   answers ICalcHostContext (giving itself) besides the data object's interfaces.
+// - Comments carry a tag and a colour; a module's generated comments are those of a tag
+//   and a generating channel. Removing them only removes comments of that tag and channel.
+// - Data changes reach every child: a record inserted at x is RecordsChanged(0, x, x + 1),
+//   record x removed RecordsChanged(0, x + 1, x); samples edited in a channel are
+//   ChannelRecordsChanged(0, 0, channel, ..., record, record + 1); samples appended to the
+//   record being sampled are InvalidateFrom(..., record, record + 1) first, so no child
+//   keeps a result of that record as final while it grows.
+// - One child data object per type id: attaching a second of a type already attached fails.
+// - The channel-data interface's record length, interval and sources take the channel
+//   kWholeRecord as "any channel": every channel of a record has the same length.
+#include <string>
 #include <vector>
 
 #include "platform/zef/HostObject.h"
 #include "platform/zef/HostPrintDocument.h"
 #include "platform/zef/include/Zef.h"
+#include "platform/zef/recording/RecordingData.h"
 
 namespace ZefStandIn {
 
-class HostRecording : public HostObject<ZEF::IHostDataObject, ZEF::IHostChannelData> {
+class HostRecording
+    : public HostObject<ZEF::IHostDataObject, ZEF::IHostChannelData, ZEF::IChildDataContainer,
+                        ZEF::ICalcHostContext, ZEF::IHostComments> {
  public:
-  // lengths: samples per record; interval: seconds per sample.
-  HostRecording(std::vector<LONG> lengths, double interval) : lengths_(std::move(lengths)), interval_(interval) {}
+  explicit HostRecording(Rec::RecordingData data);
+  // One channel of zeros: records of these lengths, seconds per sample.
+  HostRecording(std::vector<LONG> lengths, double interval);
+  ~HostRecording() override;
 
   // IHostDataObject
   HRESULT STDMETHODCALLTYPE GetBlockStart(ULONG* sample) override;
   HRESULT STDMETHODCALLTYPE GetBlockRecord(LONG* record) override;
+  HRESULT STDMETHODCALLTYPE GetRecordStartTime(LONG record, ZEF::HostTime* time) override;
+  HRESULT STDMETHODCALLTYPE TimeToSample(ULONG code, const ZEF::HostTime* time, LONG* sample) override;
   // A new calculation context of the recording.
   HRESULT STDMETHODCALLTYPE GetCalculationContext(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetSampleInterval(LONG record, double* seconds) override;
-  HRESULT STDMETHODCALLTYPE GetUnitObject(ULONG, LONG, LONG, ZEF::IUnitName** out) override;
+  HRESULT STDMETHODCALLTYPE GetUnitObject(ULONG code, LONG record, LONG channel, ZEF::IUnitName** out) override;
   HRESULT STDMETHODCALLTYPE FormatTime(ULONG flags, ULONG format, const ZEF::HostTime* time, BSTR* text) override;
   HRESULT STDMETHODCALLTYPE GetDataInterface(ULONG, IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE PositionToTime(const ZEF::SamplePosition* position, ZEF::HostTime* time) override;
   HRESULT STDMETHODCALLTYPE TimeToPosition(const ZEF::HostTime* time, ZEF::SamplePosition* position) override;
-  HRESULT STDMETHODCALLTYPE CreateReader(ULONG, const ZEF::SamplePosition*, const ZEF::SamplePosition*, LONG, ULONG,
-                                         IUnknown** out) override {
-    return NoObject(out);
-  }
+  HRESULT STDMETHODCALLTYPE CreateReader(ULONG code, const ZEF::HostTime* start, const ZEF::HostTime* end,
+                                         LONG channel, ULONG reserved, IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetCalculationHost(IUnknown** out) override { return NoObject(out); }
   HRESULT STDMETHODCALLTYPE GetRecordCount(LONG* count) override;
   // IHostChannelData
   HRESULT STDMETHODCALLTYPE GetRecordLength(LONG channel, LONG record, LONG* length) override;
   HRESULT STDMETHODCALLTYPE GetChannelEnd(ULONG code, ZEF::SamplePosition* end) override;
   HRESULT STDMETHODCALLTYPE GetChannelContainer(IUnknown** out) override { return NoObject(out); }
-  HRESULT STDMETHODCALLTYPE GetUnitText(ULONG, LONG, LONG, BSTR* text) override;
-  HRESULT STDMETHODCALLTYPE GetBlockObject(ULONG, LONG record, LONG, IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetUnitText(ULONG code, LONG record, LONG channel, BSTR* text) override;
+  HRESULT STDMETHODCALLTYPE GetBlockObject(ULONG, LONG record, LONG channel, IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetSampleInterval(ULONG, LONG record, double* seconds) override;
   HRESULT STDMETHODCALLTYPE GetDisplayRange(LONG channel, LONG record, double* top, double* bottom) override;
-  HRESULT STDMETHODCALLTYPE CreateSource(ULONG, LONG, const ZEF::SamplePosition*, const ZEF::SamplePosition*, ULONG,
-                                         IUnknown** out) override {
-    return NoObject(out);
-  }
+  // A reader of samples [start, end) of one record (end in a later record: to the record's
+  // end); its positions are record-relative.
+  HRESULT STDMETHODCALLTYPE CreateSource(ULONG code, LONG channel, const ZEF::SamplePosition* start,
+                                         const ZEF::SamplePosition* end, ULONG reserved, IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetStartTime(LONG sample, LONG record, ZEF::HostTime* time) override;
+  // ICalcHostContext: the recording is its own formula functions' host context.
+  HRESULT STDMETHODCALLTYPE GetDataObject(IUnknown** out) override { return GetDataInterface(0, out); }
+  // IChildDataContainer
+  HRESULT STDMETHODCALLTYPE Attach(ZEF::IKymoDataChildData* child) override;
+  HRESULT STDMETHODCALLTYPE Find(ULONG typeId, ZEF::IKymoDataChildData** out) override;
 
+  // IHostComments
+  HRESULT STDMETHODCALLTYPE RemoveTagged(ULONG tag) override;
+  HRESULT STDMETHODCALLTYPE RemoveGenerated(LONG channel, ULONG tag) override;
+  HRESULT STDMETHODCALLTYPE RemoveGeneratedInRecords(LONG channel, ULONG tag, LONG first, LONG end) override;
+  // An enumeration of HostComment objects of a channel (-1: any) with a tag, from a
+  // position on, at most limit of them (0x7FFFFFFF: all).
+  HRESULT STDMETHODCALLTYPE EnumerateTagged(ULONG reserved, LONG channel, const ZEF::SamplePosition* from, LONG limit,
+                                            ULONG tag, IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE BeginBatch(ULONG) override;
+  HRESULT STDMETHODCALLTYPE EndBatch() override;
+  HRESULT STDMETHODCALLTYPE AddComment(ULONG reserved, LONG channel, LONG sample, LONG record, ULONG tag, ULONG flags,
+                                       COLORREF color, MVN::IMVNString* text) override;
+
+  // The host's side.
+  const Rec::RecordingData& Data() const { return data_; }
+  // The comments of the recording: those of its file (tag 0) and those added since.
+  struct StoredComment {
+    LONG channel, record, sample;
+    ULONG tag;
+    COLORREF color;
+    std::wstring text;
+  };
+  const std::vector<StoredComment>& Comments() const { return comments_; }
+  // Batches opened and not closed.
+  int OpenBatches() const { return openBatches_; }
+  // Data changes, told to the child data (IKymoDataChildData ops 5, 6 and 7): samples of a
+  // channel replaced from first on, a record inserted before index, a record removed.
+  void EditSamples(LONG record, LONG channel, LONG first, const std::vector<float>& samples);
+  void InsertRecord(LONG index, Rec::Record record);
+  void RemoveRecord(LONG index);
+  // A channel's generated comments given up (IDynamicCommentGenerator::Notify, bit 31).
+  void ReleaseOutputChannel(LONG channel);
+  // Whether a generator asks for comments in [first, end) of a record of outputChannel.
+  bool NeedsComments(LONG channel, LONG outputChannel, LONG record, LONG first, LONG end);
+  // The samples of a channel in a record; null when there are none.
+  const std::vector<float>* Samples(LONG record, LONG channel) const;
+  bool IsOpen(LONG record) const { return sampling_ && record == RecordCount() - 1; }
+  LONG RecordCount() const { return static_cast<LONG>(data_.records.size()); }
+  LONG ChannelCount() const { return static_cast<LONG>(data_.channels.size()); }
+  // Sampling: a new, open record; samples appended to it (one vector per channel, of equal
+  // lengths); the record closed.
+  void BeginSampling(double sampleInterval);
+  void AppendSamples(const std::vector<std::vector<float>>& samples);
+  void EndSampling() { sampling_ = false; }
+  // While set, Attach fails with this result (the host out of memory).
+  void RefuseAttach(HRESULT result) { attachRefusal_ = result; }
+  const std::vector<ZEF::IKymoDataChildData*>& Children() const { return children_; }
   // The range the trace view shows of a channel (in its units).
   void SetDisplayRange(LONG channel, double top, double bottom);
 
  private:
-  bool IsRecord(LONG record) const { return record >= 0 && record < static_cast<LONG>(lengths_.size()); }
+  bool IsRecord(LONG record) const { return record >= 0 && record < RecordCount(); }
+  bool IsChannel(LONG channel) const { return channel >= 0 && channel < ChannelCount(); }
+  // A record, with -2 for the record being sampled (the last).
+  LONG RecordOf(LONG record) const { return record == -2 ? RecordCount() - 1 : record; }
+  LONG LengthOf(LONG record) const { return static_cast<LONG>(data_.records[record].Length()); }
+  ULONGLONG StartOf(LONG record) const;
+
   struct DisplayRange {
     LONG channel;
     double top, bottom;
   };
-  std::vector<LONG> lengths_;
-  double interval_;
+  Rec::RecordingData data_;
+  bool sampling_ = false;
+  HRESULT attachRefusal_ = S_OK;
+  std::vector<ZEF::IKymoDataChildData*> children_;  // counted
   std::vector<DisplayRange> displayRanges_;
+  std::vector<StoredComment> comments_;
+  int openBatches_ = 0;
 };
 
 // The host's view of a document: the user's selection and the view's compression.

@@ -7,36 +7,30 @@ namespace ZefStandIn {
 HRESULT STDMETHODCALLTYPE UnitTestRegistry::Register(ZEF::IUnitTest* test) {
   return MVN::GuardedCall([&]() -> HRESULT {
     if (!test) return E_POINTER;
-    test->AddRef();
-    tests_.push_back(test);
-    MVN::IMVNString* owner = nullptr;
-    test->GetOwner(&owner);
-    log_.Add(L"selftest.register", TextOf(owner));
-    if (owner) owner->Release();
+    tests_.emplace_back(test);
+    MVN::COMPtr<MVN::IMVNString> owner;
+    test->GetOwner(owner.Out());
+    log_.Add(L"selftest.register", TextOf(owner.get()));
     return S_OK;
   });
 }
 
 std::vector<UnitTestRegistry::Result> UnitTestRegistry::RunAll() {
   std::vector<Result> results;
-  for (ZEF::IUnitTest* test : tests_) {
-    MVN::IMVNString* owner = nullptr;
-    test->GetOwner(&owner);
-    std::wstring ownerText = TextOf(owner);
-    if (owner) owner->Release();
+  for (const MVN::COMPtr<ZEF::IUnitTest>& test : tests_) {
+    MVN::COMPtr<MVN::IMVNString> owner;
+    test->GetOwner(owner.Out());
+    const std::wstring ownerText = TextOf(owner.get());
     test->Prepare();
     LONG count = 0;
     test->GetCount(&count);
     for (LONG index = 0; index < count; ++index) {
-      MVN::IMVNString* name = nullptr;
-      MVN::IMVNString* message = nullptr;
+      MVN::COMPtr<MVN::IMVNString> name, message;
       VARIANT_BOOL passed = VARIANT_FALSE;
-      test->GetName(index, &name);
+      test->GetName(index, name.Out());
       HRESULT ran = test->Run(index);
-      test->GetResult(&passed, &message);
-      Result result{ownerText, TextOf(name), SUCCEEDED(ran) && passed != VARIANT_FALSE, TextOf(message)};
-      if (name) name->Release();
-      if (message) message->Release();
+      test->GetResult(&passed, message.Out());
+      Result result{ownerText, TextOf(name.get()), SUCCEEDED(ran) && passed != VARIANT_FALSE, TextOf(message.get())};
       log_.Add(L"selftest.run", result.owner + L" " + result.name + (result.passed ? L" passed" : L" failed") +
                                     (result.message.empty() ? L"" : L": " + result.message));
       results.push_back(result);
@@ -46,9 +40,9 @@ std::vector<UnitTestRegistry::Result> UnitTestRegistry::RunAll() {
 }
 
 void UnitTestRegistry::ReleaseModuleObjects() {
-  std::vector<ZEF::IUnitTest*> tests;
+  // Emptied before the references go, so that a test released here finds the list settled.
+  std::vector<MVN::COMPtr<ZEF::IUnitTest>> tests;
   tests.swap(tests_);
-  for (ZEF::IUnitTest* test : tests) test->Release();
 }
 
 }  // namespace ZefStandIn

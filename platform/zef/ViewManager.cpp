@@ -7,12 +7,10 @@ namespace ZefStandIn {
 namespace {
 
 std::wstring NameOf(IUnknown* object) {
-  ZEF::IZEFClassObject* info = nullptr;
-  if (!object || FAILED(object->QueryInterface(IID_IZEFClassObject, reinterpret_cast<void**>(&info))) || !info)
-    return L"?";
+  MVN::COMPtr<ZEF::IZEFClassObject> info;
+  if (!object || FAILED(object->QueryInterface(IID_IZEFClassObject, info.OutVoid())) || !info) return L"?";
   BSTR name = nullptr;
   info->GetName(&name);
-  info->Release();
   std::wstring text = name ? std::wstring(name, SysStringLen(name)) : std::wstring();
   SysFreeString(name);
   return text;
@@ -22,23 +20,16 @@ std::wstring NameOf(IUnknown* object) {
 
 OpenedView::~OpenedView() { Release(); }
 
+// The wrapper and the view go first, then the frame with its windows.
 void OpenedView::Release() {
-  if (client_) client_->Release();
-  if (view_) view_->Release();
-  if (frame_) {
-    frame_->DestroyWindows();
-    frame_->Release();
-  }
-  client_ = nullptr;
-  view_ = nullptr;
-  frame_ = nullptr;
+  client_.Release();
+  view_.Release();
+  if (frame_) frame_->DestroyWindows();
+  frame_.Release();
   window_ = nullptr;
 }
 
-ViewManager::~ViewManager() {
-  ReleaseModuleObjects();
-  if (documentView_) documentView_->Release();
-}
+ViewManager::~ViewManager() { ReleaseModuleObjects(); }
 
 HRESULT STDMETHODCALLTYPE ViewManager::ViewActivated(ZEF::IDocView2*) {
   return MVN::GuardedCall([&] { log_.Add(L"views.activated"); });
@@ -47,8 +38,7 @@ HRESULT STDMETHODCALLTYPE ViewManager::ViewActivated(ZEF::IDocView2*) {
 HRESULT STDMETHODCALLTYPE ViewManager::AddViewClass(IUnknown* viewClass) {
   return MVN::GuardedCall([&]() -> HRESULT {
     if (!viewClass) return E_POINTER;
-    viewClasses_.push_back(viewClass);
-    viewClass->AddRef();
+    viewClasses_.emplace_back(viewClass);
     log_.Add(L"views.add-class", NameOf(viewClass));
     return S_OK;
   });
@@ -83,11 +73,10 @@ std::unique_ptr<OpenedView> ViewManager::OpenView(ZEF::IDocViewClass* viewClass,
   application_.GetMainWindow(&mainWindow);
 
   std::unique_ptr<OpenedView> opened(new OpenedView);
-  opened->frame_ = new ViewFrame(mainWindow, documentView_, log_);
-  opened->frame_->AddRef();
-  outcome = viewClass->CreateView(0, static_cast<ZEF::IViewFrame*>(opened->frame_), &opened->view_);
+  opened->frame_ = MVN::COMPtr<ViewFrame>(new ViewFrame(mainWindow, documentView_.get(), log_));
+  outcome = viewClass->CreateView(0, static_cast<ZEF::IViewFrame*>(opened->frame_.get()), opened->view_.Out());
   if (FAILED(outcome) || !opened->view_) return nullptr;
-  outcome = opened->view_->QueryInterface(IID_IClientWindow, reinterpret_cast<void**>(&opened->client_));
+  outcome = opened->view_->QueryInterface(IID_IClientWindow, opened->client_.OutVoid());
   if (FAILED(outcome)) return nullptr;
   ULONG scratch = 0;
   outcome = opened->client_->Attach(&opened->frame_->Host(), &scratch, &opened->window_);
@@ -123,15 +112,12 @@ bool ViewManager::CloseView(OpenedView& opened) {
 }
 
 void ViewManager::SetDocumentView(IUnknown* documentView) {
-  if (documentView) documentView->AddRef();
-  if (documentView_) documentView_->Release();
-  documentView_ = documentView;
+  documentView_ = MVN::COMPtr<IUnknown>(documentView);
 }
 
 void ViewManager::ReleaseModuleObjects() {
-  std::vector<IUnknown*> classes;
+  std::vector<MVN::COMPtr<IUnknown>> classes;
   classes.swap(viewClasses_);
-  for (IUnknown* viewClass : classes) viewClass->Release();
 }
 
 }  // namespace ZefStandIn

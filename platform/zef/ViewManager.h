@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/CallLog.h"
 #include "platform/zef/HostApplication.h"
 #include "platform/zef/ViewFrame.h"
@@ -24,21 +25,21 @@ class OpenedView {
   OpenedView& operator=(const OpenedView&) = delete;
   ~OpenedView();
 
-  ZEF::IDocView2* View() const { return view_; }
-  ZEF::IClientWindow* Client() const { return client_; }
-  ViewFrame& Frame() const { return *frame_; }
+  ZEF::IDocView2* View() const { return view_.get(); }
+  ZEF::IClientWindow* Client() const { return client_.get(); }
+  ViewFrame& Frame() const { return *frame_.get(); }
   // The view window that Attach gave.
   HWND Window() const { return window_; }
-  bool IsOpen() const { return view_ != nullptr; }
+  bool IsOpen() const { return static_cast<bool>(view_); }
 
  private:
   friend class ViewManager;
   OpenedView() = default;
   void Release();
 
-  ViewFrame* frame_ = nullptr;             // counted
-  ZEF::IDocView2* view_ = nullptr;         // counted
-  ZEF::IClientWindow* client_ = nullptr;   // counted
+  MVN::COMPtr<ViewFrame> frame_;
+  MVN::COMPtr<ZEF::IDocView2> view_;
+  MVN::COMPtr<ZEF::IClientWindow> client_;
   HWND window_ = nullptr;
 };
 
@@ -68,16 +69,16 @@ class ViewManager
   // The document view new frames give their views (may be null: views of a frame without
   // one cannot print).
   void SetDocumentView(IUnknown* documentView);
-  // The view classes added to the manager, in order (not counted).
-  const std::vector<IUnknown*>& ViewClasses() const { return viewClasses_; }
+  // The view classes added to the manager, in order.
+  const std::vector<MVN::COMPtr<IUnknown>>& ViewClasses() const { return viewClasses_; }
   // Lets every view class go (the host does it before it unloads modules).
   void ReleaseModuleObjects();
 
  private:
   CallLog& log_;
   HostApplication& application_;
-  std::vector<IUnknown*> viewClasses_;  // counted
-  IUnknown* documentView_ = nullptr;    // counted
+  std::vector<MVN::COMPtr<IUnknown>> viewClasses_;
+  MVN::COMPtr<IUnknown> documentView_;
 };
 
 }  // namespace ZefStandIn

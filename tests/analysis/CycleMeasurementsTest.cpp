@@ -2,14 +2,14 @@
 // refinement, the output selection and the event placement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "analysis/CycleMeasurements.h"
-#include "analysis/CycleStatus.h"
-#include "analysis/ModuleStrings.h"
 #include "tests/analysis/SyntheticCycles.h"
 
 namespace {
@@ -100,12 +100,10 @@ TEST(CycleMeasurements, AFlatCycleGivesMissingSlopesAndNoTau) {
     EXPECT_FLOAT_EQ(r.heartRate, 120.0f);
     if (params.isArterial) {
       EXPECT_EQ(r.notchFound, 0);
-      EXPECT_EQ(std::wstring(Vasora::ModuleString(Vasora::CycleStatusTextId(r)).c_str()), L"Dicrotic notch not found.");
       EXPECT_TRUE(std::isnan(r.notch.value));
     } else {
       EXPECT_EQ(r.fitOk, 0);
       EXPECT_TRUE(std::isnan(r.tau));
-      EXPECT_EQ(std::wstring(Vasora::ModuleString(Vasora::CycleStatusTextId(r)).c_str()), L"Tau curve fit failed.");
       // Peak and foot of equal height: EDP on the foot's sample, fraction 0.
       EXPECT_EQ(r.edp.index, r.foot.index);
       EXPECT_EQ(r.edp.value, 30.0f);
@@ -146,6 +144,33 @@ TEST(CycleMeasurements, HeartRateNeedsACycleLongerThanATenthOfANanosecond) {
   EXPECT_TRUE(std::isnan(Vasora::MeasureCycle(Ventricular(), kDt, Group(v, 25, 1e-10f), nullptr).heartRate));
   EXPECT_TRUE(std::isnan(Vasora::MeasureCycle(Ventricular(), kDt, Group(v, 25, 0.0f), nullptr).heartRate));
   EXPECT_FLOAT_EQ(Vasora::MeasureCycle(Ventricular(), kDt, Group(v, 25, 0.75f), nullptr).heartRate, 80.0f);
+}
+
+TEST(CycleMeasurements, ACycleDurationThatIsNoDurationLeavesMeansAndDurationsMissing) {
+  // The mean runs from EDP to the projected next EDP: a NaN or non-positive duration puts that
+  // at or before EDP, so the range holds no sample. NaN, not the -0 of an empty sum.
+  for (float duration : {std::numeric_limits<float>::quiet_NaN(), -0.5f, 0.0f}) {
+    const CycleRecord r = Vasora::MeasureCycle(Ventricular(), kDt, Group(Triangle(), 25, duration), nullptr);
+    EXPECT_TRUE(std::isnan(r.meanPressure)) << duration << ": " << r.meanPressure;
+    EXPECT_TRUE(std::isnan(r.pressureTimeIndex)) << duration;
+    EXPECT_TRUE(std::isnan(r.heartRate)) << duration;
+    const Vasora::SystoleDiastole durations = Vasora::SystolicDiastolic(r, kDt);
+    EXPECT_TRUE(std::isnan(durations.systolic)) << duration;
+    EXPECT_TRUE(std::isnan(durations.diastolic)) << duration;
+    EXPECT_TRUE(std::isfinite(r.peak.value)) << duration;  // the points do not depend on it
+  }
+}
+
+TEST(CycleMeasurements, AHugeCycleDurationSaturatesTheNextEdpAndTheMeanRunsToTheLastSample) {
+  const std::vector<float> v = Triangle();
+  const CycleRecord r = Vasora::MeasureCycle(Ventricular(), kDt, Group(v, 25, 1e30f), nullptr);
+  // EDP (before the reference sample) plus the saturated number of samples of the cycle.
+  ASSERT_LT(r.edp.index, 0);
+  EXPECT_EQ(r.nextEdp.index, std::numeric_limits<std::int32_t>::max() + r.edp.index);
+  const std::size_t edp = static_cast<std::size_t>(r.edp.index + 25);
+  double sum = 0.0;
+  for (std::size_t b = edp; b + 1 < v.size(); ++b) sum += v[b];
+  EXPECT_FLOAT_EQ(r.meanPressure, static_cast<float>(sum / (v.size() - 1 - edp)));
 }
 
 // An arterial cycle: peak 100 at index 10, a fall to 50 at index 20, a rebound to 50 + rise at
@@ -196,6 +221,176 @@ TEST(CycleMeasurements, TheNotchPressureIsThatOfTheNotchSample) {
   EXPECT_LT(r.notch.fraction, 0.0f);
   EXPECT_EQ(r.notch.index, 20 - 10);
   EXPECT_EQ(r.notch.value, 50.0f);
+}
+
+TEST(CycleMeasurements, TheNotchSearchStartsOnceThePressureHasFallenAFifthOfThePulse) {
+  // A dip and rise high on the fall (above 100 - 0.2 x 100 = 80) would pass the height test,
+  // but lies before the search starts: the notch is the one at index 20.
+  std::vector<float> v = ArterialCycle(8.0f);
+  v[11] = 90.0f;
+  v[12] = 84.0f;
+  v[13] = 91.0f;  // a rise of 7 over the threshold of 5
+  v[14] = 80.0f;  // the first sample at the search level
+  const CycleRecord r = Vasora::MeasureCycle(Arterial(), kDt, Group(v, 10), nullptr);
+  ASSERT_EQ(r.notchFound, 1);
+  EXPECT_EQ(r.notch.index, 20 - 10);
+  EXPECT_EQ(r.notch.value, 50.0f);
+}
+
+// A ventricular cycle for the tangents: 11 before the foot (10 at index 5), a baseline rising
+// by baselineSlope per sample up to index 14, then the given upstroke samples from index 15 on,
+// a straight rise to the peak of 100 at index 25 and a fall to 5 at index 45. P = 30.
+std::vector<float> TangentCycle(float baselineSlope, const std::vector<float>& upstroke) {
+  std::vector<float> v(60, 5.0f);
+  for (int i = 0; i < 5; ++i) v[i] = 11.0f;
+  for (int i = 5; i <= 14; ++i) v[i] = 10.0f + baselineSlope * (i - 5);
+  int last = 14;
+  for (float x : upstroke) v[++last] = x;
+  for (int i = last + 1; i <= 25; ++i) v[i] = v[last] + (100.0f - v[last]) * (i - last) / float(25 - last);
+  for (int i = 26; i <= 45; ++i) v[i] = 100.0f - 4.75f * (i - 25);
+  return v;
+}
+
+constexpr std::int32_t kTangentReference = 30;
+
+struct CornerCase {
+  const char* name;
+  float baselineSlope;  // the upstroke runs straight from index 15 to the peak
+  bool corner;          // the tangents meet at more than 30 degrees
+  std::int32_t edpBuffer;
+};
+
+class TangentCorner : public ::testing::TestWithParam<CornerCase> {};
+
+// In the plane scaled so that the rise from foot to peak has slope 1, the baseline and the
+// upstroke must meet at more than 30 degrees for their corner to be the EDP; else the EDP is
+// the foot itself.
+TEST_P(TangentCorner, CountsOnlyAboveThirtyDegrees) {
+  const CornerCase& c = GetParam();
+  // Baseline up to index 15, a straight upstroke from there on.
+  const std::vector<float> v = TangentCycle(c.baselineSlope, {10.0f + 10.0f * c.baselineSlope});
+  const CycleRecord r = Vasora::MeasureCycle(Ventricular(), kDt, Group(v, kTangentReference), nullptr);
+  const double scale = (r.peak.index + double{r.peak.fraction} - r.foot.index - double{r.foot.fraction}) /
+                       (double{r.peak.value} - r.foot.value);
+  const double upstroke = (100.0 - v[15]) / 10.0, corner = std::atan(scale * upstroke) - std::atan(scale * c.baselineSlope);
+  ASSERT_EQ(corner > 0.5235983333333333, c.corner) << corner;
+  if (!c.corner) {
+    // No corner: the EDP is the foot, and as the refined foot lies before its sample, the EDP
+    // is that sample (an EDP never lies before the foot).
+    ASSERT_LT(r.foot.fraction, 0.0f);
+    EXPECT_EQ(r.edp.index, r.foot.index);
+    EXPECT_EQ(r.edp.value, v[r.foot.index + kTangentReference]);
+    EXPECT_EQ(r.edp.fraction, 0.0f);
+    return;
+  }
+  EXPECT_EQ(r.edp.index, c.edpBuffer - kTangentReference);
+  EXPECT_EQ(r.edp.value, v[c.edpBuffer]);
+  EXPECT_EQ(r.edp.fraction, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Baselines, TangentCorner,
+                         ::testing::Values(CornerCase{"Flat", 0.0f, true, 14}, CornerCase{"Rising", 2.0f, true, 14},
+                                           CornerCase{"Steep", 2.5f, false, 0}, CornerCase{"Steeper", 3.0f, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SlopeRefinement {
+  const char* name;
+  std::vector<float> upstroke;  // from index 15, after a flat baseline of 10
+  std::int32_t edpBuffer;
+};
+
+class EdpSlopeRefinement : public ::testing::TestWithParam<SlopeRefinement> {};
+
+// From the crossing of the dividing line the EDP walks back while the centred slope stays
+// above a tenth of the way from the baseline slope to the upstroke slope and keeps falling.
+TEST_P(EdpSlopeRefinement, WalksBackToWhereTheSlopeFallsOrRises) {
+  const SlopeRefinement& c = GetParam();
+  const std::vector<float> v = TangentCycle(0.0f, c.upstroke);
+  const CycleRecord r = Vasora::MeasureCycle(Ventricular(), kDt, Group(v, kTangentReference), nullptr);
+  EXPECT_EQ(r.edp.index, c.edpBuffer - kTangentReference);
+  EXPECT_EQ(r.edp.value, v[c.edpBuffer]);
+  EXPECT_EQ(r.edp.fraction, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Onsets, EdpSlopeRefinement,
+    ::testing::Values(
+        // The line crosses at 17; the slope at 16, (13.5 - 10.5) / 2, is below the threshold.
+        SlopeRefinement{"SmoothOnset", {10.5f, 11.5f, 13.5f, 17.5f, 25.5f}, 16},
+        // The line crosses at 18 (slope 3); at 17 the slope is 3.5, higher again: the walk
+        // stops there, before the threshold would stop it at 16.
+        SlopeRefinement{"ShoulderedOnset", {10.5f, 11.0f, 13.0f, 18.0f, 19.0f, 28.0f}, 17}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An ECG whose trigger (its maximum, or minimum) lies at one absolute sample, in a record
+// that starts at recordStart.
+class ScriptedEcg : public Vasora::SampleSource {
+ public:
+  ScriptedEcg(std::int32_t trigger, std::int32_t recordStart = 0) : trigger_(trigger), recordStart_(recordStart) {}
+  Vasora::SampleRun Read(std::int32_t first, std::int32_t end) override {
+    Vasora::SampleRun run;
+    run.first = std::max(first, recordStart_);
+    for (std::int32_t i = run.first; i < end; ++i) run.samples.push_back(i == trigger_ ? 1.0f : 0.0f);
+    return run;
+  }
+
+ private:
+  std::int32_t trigger_, recordStart_;
+};
+
+// The triangle cycle of one used cycle whose alignment point lies at kReference + fraction,
+// with its ECG read from the previous cycle's minimum to this cycle's peak.
+AveragedCycle TriangleWithEcgWindow(float fraction) {
+  AveragedCycle group = Group(Triangle(), 25);
+  group.events[0].minimumSample = kReference - 100;
+  group.events[0].rangeEnd = kReference - 5;
+  group.events[1].fraction = fraction;
+  return group;
+}
+
+struct EcgTime {
+  std::int32_t trigger;  // relative to kReference
+  float fraction;        // of the alignment point
+  std::int32_t edpIndex;
+};
+
+class EcgEdpIndex : public ::testing::TestWithParam<EcgTime> {};
+
+// The mean trigger time t (cycle-relative samples) gives the EDP at trunc(t - 0.5).
+TEST_P(EcgEdpIndex, IsTheTriggerTimeLessAHalfTruncated) {
+  const EcgTime& c = GetParam();
+  AnalysisParams params = Ventricular();
+  params.ecgMode = Vasora::kEcgMaximum;
+  ScriptedEcg ecg(kReference + c.trigger);
+  const AveragedCycle group = TriangleWithEcgWindow(c.fraction);
+  const CycleRecord r = Vasora::MeasureCycle(params, kDt, group, &ecg);
+  EXPECT_EQ(r.edp.index, c.edpIndex);
+  EXPECT_EQ(r.edp.value, group.samples[c.edpIndex + 25]);
+  EXPECT_EQ(r.edp.fraction, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, EcgEdpIndex,
+                         ::testing::Values(EcgTime{-8, 0.4f, -8},    // t = -8.4: trunc(-8.9)
+                                           EcgTime{-8, -0.4f, -8},   // t = -7.6: trunc(-8.1)
+                                           EcgTime{-9, -0.6f, -8},   // t = -8.4
+                                           EcgTime{-9, 0.1f, -9},    // t = -9.1: trunc(-9.6)
+                                           EcgTime{-9, -0.5f, -9}),  // t = -8.5: trunc(-9.0)
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(EcgEndDiastoleFallback, ATriggerAfterThePeakPutsTheEdpAtTheFoot) {
+  AnalysisParams params = Ventricular();
+  params.ecgMode = Vasora::kEcgMaximum;
+  AveragedCycle group = TriangleWithEcgWindow(0.0f);
+  group.events[0].rangeEnd = kReference;  // a window reaching past the peak
+  const CycleRecord byPressure = Vasora::MeasureCycle(Ventricular(), kDt, group, nullptr);
+  // The peak lies at cycle-relative -5; a trigger at -2 comes after it.
+  ScriptedEcg late(kReference - 2);
+  const CycleRecord r = Vasora::MeasureCycle(params, kDt, group, &late);
+  const double footTime = r.foot.index + double{r.foot.fraction};
+  EXPECT_EQ(r.foot.index, byPressure.foot.index);
+  EXPECT_EQ(r.edp.index, static_cast<std::int32_t>(std::trunc(footTime - 0.5)));
+  EXPECT_EQ(r.edp.value, group.samples[r.edp.index + 25]);
+  EXPECT_EQ(r.edp.fraction, 0.0f);
 }
 
 // A record with a distinct value in every measurement, as MeasureCycle leaves it.
@@ -346,9 +541,24 @@ TEST_F(EcgEndDiastole, IsTakenAtTheTriggerOfTheChosenPolarity) {
   }
 }
 
+TEST_F(EcgEndDiastole, AReadCutByTheStartOfTheRecordFindsTheSameTrigger) {
+  // The record starts between the previous cycle's minimum, where the read begins, and the R
+  // wave: the reader hands out fewer samples, from the record's first one on.
+  const Vasora::AlignmentEvent& before = cycle.Group().events[0];
+  const std::int32_t recordStart = cycle.SampleAt(heart.Truth().ecgMaximum.time - 0.1);
+  ASSERT_GT(recordStart, before.minimumSample + 100);
+  TestSupport::SyntheticEcg cut{heart, cycle, recordStart};
+  ASSERT_EQ(cut.Read(before.minimumSample, before.rangeEnd).first, recordStart);
+  const CycleRecord whole = Measure(Vasora::kEcgMaximum, &ecg);
+  const CycleRecord r = Measure(Vasora::kEcgMaximum, &cut);
+  EXPECT_EQ(r.edp.index, whole.edp.index);
+  EXPECT_EQ(r.edp.value, whole.edp.value);
+  EXPECT_NEAR(cycle.TimeOf(r.edp), heart.Truth().ecgMaximum.time, 1.5 * cycle.Dt());
+}
+
 class NoEcgData : public Vasora::SampleSource {
  public:
-  std::vector<float> Read(std::int32_t, std::int32_t) override { return {}; }
+  Vasora::SampleRun Read(std::int32_t first, std::int32_t) override { return {first, {}}; }
 };
 
 TEST_F(EcgEndDiastole, WithoutEcgSamplesComesFromThePressure) {

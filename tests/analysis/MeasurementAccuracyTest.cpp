@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/CycleMeasurements.h"
+#include "tests/analysis/ExponentialLeastSquares.h"
 #include "tests/analysis/SyntheticCycles.h"
 
 namespace {
@@ -223,24 +224,40 @@ double FitRunSamples(const VentricularWaveform& w, const Vasora::AnalysisParams&
   return (w.Crossing(truth.minDpdt.time, truth.edp.value + params.tauFitEnd) - truth.minDpdt.time) * rate;
 }
 
-// Runs shorter than this many samples are not expected to give an accurate Tau.
-constexpr double kShortestAccurateRun = 8.0;
+// The samples of a record's fit run: from the minimum dP/dt sample to the end of the fit.
+std::int32_t FitRunCount(const Vasora::CycleRecord& r) { return r.tauFitEndIndex - r.minDpdt.index + 1; }
+
+// A, tau and B are fitted: a run of no more samples leaves no degree of freedom.
+constexpr std::int32_t kFittedParameters = 3;
+
 // Noise realisations per case.
-constexpr std::size_t kNoiseSeeds = 9;
+constexpr std::uint64_t kNoiseSeeds = 9;
+constexpr double kNoiseSd = 0.5;  // mmHg
+
+void ExpectNoFit(const Vasora::CycleRecord& r, const std::string& what) {
+  EXPECT_EQ(r.fitOk, 0) << what;
+  EXPECT_TRUE(std::isnan(r.tau)) << what;
+  EXPECT_TRUE(std::isnan(r.tauA)) << what;
+  EXPECT_TRUE(std::isnan(r.tauB)) << what;
+}
 
 class TauGrid : public ::testing::TestWithParam<TauCase> {};
 
-TEST_P(TauGrid, NoiselessFitWithAsymptoteIsWithinOnePercent) {
+// Without noise the run lies on the exponential (the minimum of dP/dt is where the relaxation
+// starts), so the fit is exact whenever the run is longer than the fitted parameters, however
+// few samples that is; with fewer it is no fit.
+TEST_P(TauGrid, NoiselessFitIsExactWheneverTheRunLeavesADegreeOfFreedom) {
   const TauCase& c = GetParam();
   const VentricularWaveform w(ShapeWithTau(c.tau, c.asymptote));
   const Vasora::AnalysisParams params = Ventricular();
   const SyntheticCycle cycle(w, TestSupport::LandmarksOf(w), c.rate, 0.29);
   const Vasora::CycleRecord r = Vasora::MeasureCycle(params, cycle.Dt(), cycle.Group(), nullptr);
-  if (FitRunSamples(w, params, c.rate) < kShortestAccurateRun) {
-    // Too short to be accurate: a clean result either way, never garbage.
-    EXPECT_EQ(r.fitOk != 0, std::isfinite(r.tau));
-    return;
-  }
+  // The run ends at the first sample below EDP + the fit end: at most one sample past the
+  // crossing of the waveform itself.
+  const double run = FitRunSamples(w, params, c.rate);
+  EXPECT_GE(FitRunCount(r), std::floor(run));
+  EXPECT_LE(FitRunCount(r), std::ceil(run) + 2);
+  if (FitRunCount(r) <= kFittedParameters) return ExpectNoFit(r, "short run");
   ASSERT_EQ(r.fitOk, 1);
   EXPECT_NEAR(r.tau, c.tau, 0.01 * c.tau);
   EXPECT_NEAR(r.tauB, c.asymptote, 0.005 * (w.Truth().peak.value - w.Truth().foot.value));
@@ -257,31 +274,60 @@ TEST_P(TauGrid, ATooShortRunFailsCleanly) {
   if (std::isfinite(r.minDpdt.value)) {
     EXPECT_EQ(r.tauFitEndIndex, r.minDpdt.index);
   }
-  EXPECT_EQ(r.fitOk, 0);
-  EXPECT_TRUE(std::isnan(r.tau));
-  EXPECT_TRUE(std::isnan(r.tauA));
-  EXPECT_TRUE(std::isnan(r.tauB));
+  ExpectNoFit(r, "one-sample run");
 }
 
-// With white noise of 0.5 mmHg the fit's start, the sample of steepest fall, moves with the
-// noise, so single fits scatter; their median is within 5 % and no fit goes astray.
-TEST_P(TauGrid, FitsWithNoiseHaveTheirMedianWithinFivePercent) {
+// What the fit can honestly promise with white noise of 0.5 mmHg, per sample rate. The noise
+// moves both the fit's samples and its start, the sample of the steepest raw centred
+// difference v[c + 1] - v[c - 1]:
+// - a run of under 1.5 samples of the waveform holds at most 3 samples: never a fit;
+// - a run of 1.5 to 3 samples is a fit or not as the noise has it, within 15 % when it is one;
+// - at 125 Hz and 1 kHz every longer run fits, each within 20 % and their median within 5 %;
+// - at 2 kHz a centred difference spans 1 ms: on a slow relaxation (tau 60 ms falls by about
+//   1.7 mmHg per ms, against 0.7 mmHg of noise on each difference) the start wanders by tens of
+//   samples, single fits go astray by over half or fail, and only the median (within 5 %) holds.
+//   Up to tau 40 ms single fits stay within 20 %. Smoothing the source is the remedy (below).
+struct NoisePromise {
+  bool anyFit;        // some fits succeed
+  bool everyFit;      // every fit succeeds
+  double single;      // share within which each successful fit lies; 0: no promise
+  double median;      // share within which the median of the fits lies; 0: no promise
+};
+
+NoisePromise PromiseFor(const TauCase& c, double runSamples) {
+  if (runSamples < 1.5) return {false, false, 0.0, 0.0};
+  if (runSamples < 3.0) return {true, false, 0.15, 0.0};
+  if (c.rate <= 1000.0) return {true, true, 0.20, 0.05};
+  const bool fastRelaxation = c.tau * c.rate <= 80.0;
+  return {true, fastRelaxation, fastRelaxation ? 0.20 : 0.0, 0.05};
+}
+
+TEST_P(TauGrid, FitsWithNoiseKeepWhatTheSampleRatePromises) {
   const TauCase& c = GetParam();
   const VentricularWaveform w(ShapeWithTau(c.tau, c.asymptote));
   const Vasora::AnalysisParams params = Ventricular();
-  if (FitRunSamples(w, params, c.rate) < kShortestAccurateRun) GTEST_SKIP() << "fit run too short";
+  const NoisePromise promise = PromiseFor(c, FitRunSamples(w, params, c.rate));
   std::vector<double> fitted;
   for (std::uint64_t seed = 1; seed <= kNoiseSeeds; ++seed) {
-    const SyntheticCycle cycle(w, TestSupport::LandmarksOf(w), c.rate, 0.29, Synthetic::Noise{0.5, seed});
+    const SyntheticCycle cycle(w, TestSupport::LandmarksOf(w), c.rate, 0.29, Synthetic::Noise{kNoiseSd, seed});
     const Vasora::CycleRecord r = Vasora::MeasureCycle(params, cycle.Dt(), cycle.Group(), nullptr);
-    EXPECT_EQ(r.fitOk != 0, std::isfinite(r.tau)) << "seed " << seed;
-    if (!r.fitOk) continue;
-    EXPECT_NEAR(r.tau, c.tau, 0.25 * c.tau) << "seed " << seed;
+    const std::string what = "seed " + std::to_string(seed);
+    if (!r.fitOk) {
+      ExpectNoFit(r, what);
+      EXPECT_FALSE(promise.everyFit) << what;
+      continue;
+    }
+    EXPECT_TRUE(promise.anyFit) << what;
+    EXPECT_TRUE(std::isfinite(r.tau) && r.tau > 0.0f) << what;
+    if (promise.single > 0.0) {
+      EXPECT_NEAR(r.tau, c.tau, promise.single * c.tau) << what;
+    }
     fitted.push_back(r.tau);
   }
-  ASSERT_GE(fitted.size(), kNoiseSeeds - 2);
+  if (promise.median == 0.0) return;
+  ASSERT_GE(fitted.size(), kNoiseSeeds - 1);
   std::sort(fitted.begin(), fitted.end());
-  EXPECT_NEAR(fitted[fitted.size() / 2], c.tau, 0.05 * c.tau);
+  EXPECT_NEAR(fitted[fitted.size() / 2], c.tau, promise.median * c.tau);
 }
 
 std::vector<TauCase> TauCases() {
@@ -294,6 +340,80 @@ std::vector<TauCase> TauCases() {
 
 INSTANTIATE_TEST_SUITE_P(Relaxation, TauGrid, ::testing::ValuesIn(TauCases()),
                          [](const auto& info) { return NameOf(info.param); });
+
+// Cycles from signals whose beats vary in period and amplitude and carry noise: the record's
+// Tau is the least-squares optimum over exactly the samples from the minimum dP/dt sample to
+// the first sample below EDP + the fit end, as an independent minimisation finds it.
+TEST(TauFit, OnVariedNoisyCyclesReachesTheOptimumOfItsRun) {
+  const Synthetic::Variation variation{0.05, 0.05, 7};
+  for (const Synthetic::VentricularShape& shape : {Synthetic::HumanVentricle(), Synthetic::MouseVentricle()}) {
+    const VentricularWaveform w(shape);
+    for (double rate : {1000.0, 2000.0}) {
+      for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+        const SyntheticCycle cycle(w, TestSupport::LandmarksOf(w), rate, 0.29, Synthetic::Noise{kNoiseSd, seed},
+                                   Synthetic::Variation{variation.periodSd, variation.amplitudeSd, seed});
+        const Vasora::AnalysisParams params = Ventricular();
+        const Vasora::CycleRecord r = Vasora::MeasureCycle(params, cycle.Dt(), cycle.Group(), nullptr);
+        const std::string what = std::to_string(shape.heartRate) + " bpm, " + std::to_string(rate) + " Hz, seed " +
+                                 std::to_string(seed);
+        ASSERT_EQ(r.fitOk, 1) << what;
+        const std::vector<float>& v = cycle.Group().samples;
+        const std::size_t first = static_cast<std::size_t>(r.minDpdt.index + cycle.Group().referenceIndex);
+        const std::size_t last = static_cast<std::size_t>(r.tauFitEndIndex + cycle.Group().referenceIndex);
+        // The run ends at its first sample below the level, not one before or after.
+        const float level = r.edp.value + params.tauFitEnd;
+        ASSERT_LT(v[last], level) << what;
+        for (std::size_t b = first; b < last; ++b) ASSERT_GE(v[b], level) << what << " sample " << b;
+        const std::vector<double> run(v.begin() + first, v.begin() + last + 1);
+        const TestSupport::ExponentialFit best =
+            TestSupport::LeastSquaresExponential(run.data(), run.size(), rate, true);
+        EXPECT_NEAR(r.tau, best.tau, 0.005 * best.tau) << what;
+        EXPECT_NEAR(r.tauA, best.A, 0.005 * std::fabs(best.A)) << what;
+        EXPECT_NEAR(r.tauB, best.B, 0.005 * std::fabs(best.A)) << what;
+      }
+    }
+  }
+}
+
+// The smoothing setting is the user's remedy for noise at high sample rates: with the source
+// smoothed over the same time, 1 kHz and 2 kHz give the same Tau (the noise of the samples
+// themselves still scatters single fits by a few per cent at either rate), where raw centred
+// differences leave the 2 kHz fits of a slow relaxation scattered far wider.
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+TEST(TauFit, WithTheSourceSmoothedOneAndTwoKilohertzAgree) {
+  constexpr double kSmoothing = 0.005;  // s, the moving average over the source
+  for (double tau : {0.020, 0.060}) {
+    const VentricularWaveform w(ShapeWithTau(tau, 0.0));
+    const Vasora::AnalysisParams params = Ventricular();
+    std::vector<double> smoothed[2];
+    double worstSmoothed = 0.0, worstRaw = 0.0;  // at 2 kHz, relative to tau
+    for (std::uint64_t seed = 1; seed <= kNoiseSeeds; ++seed) {
+      for (int i = 0; i < 2; ++i) {
+        const double rate = i == 0 ? 1000.0 : 2000.0;
+        const Synthetic::Noise noise{kNoiseSd, seed};
+        const SyntheticCycle cycle(w, TestSupport::LandmarksOf(w), rate, 0.29, noise, {}, kSmoothing);
+        const Vasora::CycleRecord r = Vasora::MeasureCycle(params, cycle.Dt(), cycle.Group(), nullptr);
+        ASSERT_EQ(r.fitOk, 1) << tau << " seed " << seed << " rate " << rate;
+        EXPECT_NEAR(r.tau, tau, 0.04 * tau) << tau << " seed " << seed << " rate " << rate;
+        smoothed[i].push_back(r.tau);
+        if (i == 0) continue;
+        worstSmoothed = std::max(worstSmoothed, std::fabs(r.tau / tau - 1.0));
+        const SyntheticCycle raw(w, TestSupport::LandmarksOf(w), rate, 0.29, noise);
+        const Vasora::CycleRecord rr = Vasora::MeasureCycle(params, raw.Dt(), raw.Group(), nullptr);
+        worstRaw = std::max(worstRaw, rr.fitOk ? std::fabs(rr.tau / tau - 1.0) : 1.0);
+      }
+      EXPECT_NEAR(smoothed[1].back(), smoothed[0].back(), 0.05 * tau) << tau << " seed " << seed;
+    }
+    EXPECT_NEAR(Median(smoothed[1]), Median(smoothed[0]), 0.02 * tau) << tau;
+    if (tau > 0.040) {
+      EXPECT_GT(worstRaw, 2.0 * worstSmoothed) << tau;
+    }
+  }
+}
 
 TEST(TauFit, WithTheAsymptoteHeldAtZeroANegativeTrueAsymptoteShortensTau) {
   for (double tau : {0.010, 0.040}) {

@@ -35,6 +35,7 @@ Bytes Written(const AnalysisSettings& s) {
 
 // Reads a block from a stream of these bytes; trailing is set to the 32-bit value that follows.
 void ReadInto(AnalysisSettings& s, const Bytes& bytes, std::int32_t* trailing = nullptr) {
+  HostFixture::Host();  // a warning is owned by the host's top-level window
   IStream* stream = TestStreams::MemoryStream(bytes);
   {
     MVN::StorageBinIStreamLite in(stream);
@@ -239,7 +240,7 @@ TEST(SettingsBlock, StoredBoolsAreTrueWhenNotZero) {
 }
 
 // A stored value that no settings dialog could have given: the field's default (the cycle
-// count is clamped).
+// count is clamped), with the warning. A value that can be stored reads as it is, silently.
 struct CorruptValue {
   const char* name;
   std::size_t offset;
@@ -263,7 +264,7 @@ CorruptValue Real(const char* name, std::size_t offset, double stored, double ex
 
 class CorruptSettingsValue : public ::testing::TestWithParam<CorruptValue> {};
 
-TEST_P(CorruptSettingsValue, IsReplacedWithoutAWarning) {
+TEST_P(CorruptSettingsValue, IsReplacedWithTheWarning) {
   const CorruptValue& c = GetParam();
   Bytes bytes = Written(AnalysisSettings{});
   if (c.isDouble)
@@ -272,7 +273,12 @@ TEST_P(CorruptSettingsValue, IsReplacedWithoutAWarning) {
     Put(bytes, c.offset, static_cast<std::int32_t>(c.stored));
   AnalysisSettings read;
   ReadInto(read, bytes);
-  EXPECT_TRUE(Warnings().empty());
+  const auto boxes = Warnings();
+  const bool replaced = !(c.stored == c.expected);
+  ASSERT_EQ(boxes.size(), replaced ? 1u : 0u);
+  if (replaced) {
+    EXPECT_EQ(boxes[0].text, L"The Vasora settings could not be loaded. Default values have been used.");
+  }
   const double value = c.isDouble ? read.*c.doubleField : read.*c.intField;
   EXPECT_EQ(value, c.expected);
   EXPECT_EQ(read.loadedVersion, 3);
@@ -289,6 +295,12 @@ INSTANTIATE_TEST_SUITE_P(
         Int("ArterialPressureType", 36, 1, 1, &AnalysisSettings::pressureType),
         Int("NegativeChannel", 4, -3, 0, &AnalysisSettings::channel),
         Int("NegativeEcgChannel", 76, -1, 0, &AnalysisSettings::ecgChannel),
+        // The formula text names channel + 1: the largest 32-bit channel would overflow it.
+        Int("LargestChannel", 4, 0x7FFFFFFF, 0, &AnalysisSettings::channel),
+        Int("LargestEcgChannel", 76, 0x7FFFFFFF, 0, &AnalysisSettings::ecgChannel),
+        Int("HighChannel", 4, 10000, 0, &AnalysisSettings::channel),
+        Int("HighestChannel", 4, 9999, 9999, &AnalysisSettings::channel),
+        Int("HighestEcgChannel", 76, 9999, 9999, &AnalysisSettings::ecgChannel),
         Real("PeakHeightNaN", 44, kNaN, 20.0, &AnalysisSettings::minPeakHeight),
         Real("PeakHeightZero", 44, 0.0, 20.0, &AnalysisSettings::minPeakHeight),
         Real("PeakHeightInfinite", 44, kInf, 20.0, &AnalysisSettings::minPeakHeight),
@@ -307,6 +319,46 @@ INSTANTIATE_TEST_SUITE_P(
         Real("PlotScalingInfinite", 164, -kInf, -1.0, &AnalysisSettings::analysisPlotXMin)),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct StoredRange {
+  const char* name;
+  Vasora::SamplePosition start, end;
+  bool kept;
+};
+
+class StoredRangePositions : public ::testing::TestWithParam<StoredRange> {};
+
+// A range position is a sample and a record of the recording, the unset position or, for a
+// range still being sampled, the open end. Any other range is replaced with the default range,
+// and the analysis that claimed it counts as absent.
+TEST_P(StoredRangePositions, AreKeptOnlyWhenTheyCanLieInARecording) {
+  const StoredRange& c = GetParam();
+  AnalysisSettings stored;
+  stored.rangeStart = c.start;
+  stored.rangeEnd = c.end;
+  stored.analysisPresent = true;
+  AnalysisSettings read;
+  ReadInto(read, Written(stored));
+  EXPECT_EQ(Warnings().size(), c.kept ? 0u : 1u);
+  const AnalysisSettings defaults;
+  EXPECT_EQ(read.rangeStart, c.kept ? c.start : defaults.rangeStart);
+  EXPECT_EQ(read.rangeEnd, c.kept ? c.end : defaults.rangeEnd);
+  EXPECT_EQ(read.analysisPresent, c.kept);
+}
+
+constexpr std::int32_t kUnset = Vasora::SamplePosition::kUnset;
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, StoredRangePositions,
+    ::testing::Values(StoredRange{"InsideRecords", {120, 1}, {4000, 2}, true},
+                      StoredRange{"LastPossibleSample", {0, 0}, {0x7FFFFFFE, 0x7FFFFFFE}, true},
+                      StoredRange{"OpenEnd", {10, 3}, {-1, -1}, true},
+                      StoredRange{"Unset", {kUnset, kUnset}, {kUnset, kUnset}, true},
+                      StoredRange{"NegativeStartSample", {-5, 0}, {100, 0}, false},
+                      StoredRange{"NegativeEndRecord", {0, 0}, {100, -2}, false},
+                      StoredRange{"HalfOpenEnd", {0, 0}, {-1, 4}, false},
+                      StoredRange{"LowestStart", {0, std::numeric_limits<std::int32_t>::min()}, {1, 1}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SettingsBlock, ClassifierValuesThatAreNotNumbersGetTheirDefaults) {
   Bytes bytes = Written(AnalysisSettings{});
   Put(bytes, 84, kNaN);    // box maximum duration
@@ -315,6 +367,7 @@ TEST(SettingsBlock, ClassifierValuesThatAreNotNumbersGetTheirDefaults) {
   Put(bytes, 92, 0.35);    // box minimum duration, a good value
   AnalysisSettings read;
   ReadInto(read, bytes);
+  EXPECT_EQ(Warnings().size(), 1u);  // one warning for the whole block
   EXPECT_EQ(read.classifier.boxMaxDuration, 1.0);
   EXPECT_EQ(read.classifier.boxMinHeight, 0.0);
   EXPECT_EQ(read.classifier.plotYMax, 1.0);

@@ -1,5 +1,6 @@
 #include "tests/analysis/SyntheticCycles.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/SampleRounding.h"
@@ -21,10 +22,30 @@ CycleLandmarks LandmarksOf(const Synthetic::ArterialWaveform& w) {
   return CycleLandmarks{truth.systolic.time, truth.systolic.time, w.Period()};
 }
 
+namespace {
+
+// The centred moving average over width samples (odd), over the samples there are at the ends.
+std::vector<float> MovingAverage(const std::vector<float>& v, std::size_t width) {
+  const std::size_t half = width / 2;
+  std::vector<float> smoothed(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const std::size_t first = i >= half ? i - half : 0, last = std::min(v.size() - 1, i + half);
+    double sum = 0.0;
+    for (std::size_t j = first; j <= last; ++j) sum += v[j];
+    smoothed[i] = static_cast<float>(sum / static_cast<double>(last - first + 1));
+  }
+  return smoothed;
+}
+
+}  // namespace
+
 SyntheticCycle::SyntheticCycle(const Synthetic::Waveform& waveform, const CycleLandmarks& landmarks,
-                               double rate, double phase, Synthetic::Noise noise)
+                               double rate, double phase, Synthetic::Noise noise, Synthetic::Variation variation,
+                               double smoothingWidth)
     : dt_(1.0 / rate), start_(-2.0 * waveform.Period() + phase / rate) {
-  std::vector<float> signal = Synthetic::Sample(waveform, rate, start_, 5.0 * waveform.Period(), noise);
+  std::vector<float> signal = Synthetic::Sample(waveform, rate, start_, 5.0 * waveform.Period(), noise, variation);
+  if (smoothingWidth > 0.0)
+    signal = MovingAverage(signal, 2 * static_cast<std::size_t>(std::lround(smoothingWidth * rate / 2.0)) + 1);
   const Vasora::AlignmentEvent before = EventOf(waveform, landmarks, -1);
   const Vasora::AlignmentEvent cycle = EventOf(waveform, landmarks, 0);
   const Vasora::AlignmentEvent after = EventOf(waveform, landmarks, 1);
@@ -58,10 +79,12 @@ double SyntheticCycle::TimeOf(double cycleRelative) const {
 
 std::int32_t SyntheticCycle::SampleAt(double time) const { return Vasora::RoundUp((time - start_) / dt_); }
 
-std::vector<float> SyntheticEcg::Read(std::int32_t first, std::int32_t end) {
-  std::vector<float> samples;
-  for (std::int32_t i = first; i < end; ++i) samples.push_back(static_cast<float>(waveform_.Ecg(cycle_.TimeOfSample(i))));
-  return samples;
+Vasora::SampleRun SyntheticEcg::Read(std::int32_t first, std::int32_t end) {
+  Vasora::SampleRun run;
+  run.first = std::max(first, recordStart_);
+  for (std::int32_t i = run.first; i < end; ++i)
+    run.samples.push_back(static_cast<float>(waveform_.Ecg(cycle_.TimeOfSample(i))));
+  return run;
 }
 
 }  // namespace TestSupport

@@ -22,10 +22,14 @@ CycleLandmarks LandmarksOf(const Synthetic::ArterialWaveform& waveform);
 
 // Cycle 0 (onset at time 0) of the waveform sampled at rate, the sample grid shifted by phase
 // (a fraction of a sample interval), as the group of one cycle that the average function makes.
+// The signal may carry noise and beat-to-beat variation (the cycle's events stay those of the
+// waveform's own cycle), and may be smoothed by a centred moving average of smoothingWidth
+// seconds, as the smoothing setting has the host smooth the source.
 class SyntheticCycle {
  public:
   SyntheticCycle(const Synthetic::Waveform& waveform, const CycleLandmarks& landmarks, double rate,
-                 double phase, Synthetic::Noise noise = {});
+                 double phase, Synthetic::Noise noise = {}, Synthetic::Variation variation = {},
+                 double smoothingWidth = 0.0);
 
   const Vasora::AveragedCycle& Group() const { return group_; }
   double Dt() const { return dt_; }
@@ -45,16 +49,19 @@ class SyntheticCycle {
   Vasora::AveragedCycle group_;
 };
 
-// An ECG sampled on the same grid as a SyntheticCycle.
+// An ECG sampled on the same grid as a SyntheticCycle, in a record that starts at absolute
+// sample recordStart: a read from before it gets the samples from the record's start on.
 class SyntheticEcg : public Vasora::SampleSource {
  public:
-  SyntheticEcg(const Synthetic::VentricularWaveform& waveform, const SyntheticCycle& cycle)
-      : waveform_(waveform), cycle_(cycle) {}
-  std::vector<float> Read(std::int32_t first, std::int32_t end) override;
+  SyntheticEcg(const Synthetic::VentricularWaveform& waveform, const SyntheticCycle& cycle,
+               std::int32_t recordStart = 0)
+      : waveform_(waveform), cycle_(cycle), recordStart_(recordStart) {}
+  Vasora::SampleRun Read(std::int32_t first, std::int32_t end) override;
 
  private:
   const Synthetic::VentricularWaveform& waveform_;
   const SyntheticCycle& cycle_;
+  std::int32_t recordStart_;
 };
 
 }  // namespace TestSupport

@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "analysis/TauFit.h"
+#include "tests/analysis/ExponentialLeastSquares.h"
 
 namespace {
 
@@ -45,44 +48,130 @@ TEST(TauFit, RecoversAnExactExponential) {
   EXPECT_EQ(r.B, 3.0);
 }
 
-struct DegenerateRun {
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// What a failed fit leaves: tau, and A and B, each a number or NaN.
+struct Failure {
+  double tau, A, B;
+};
+
+struct FailingRun {
   const char* name;
   std::vector<double> samples;
   bool noAsymptote;
-  bool tauSet;  // tau holds a number afterwards (the fit ran), else NaN with A = B = 0
+  Failure left;
 };
 
-class TauFitDegenerate : public ::testing::TestWithParam<DegenerateRun> {};
+void ExpectSame(double value, double expected, const char* what) {
+  if (std::isnan(expected))
+    EXPECT_TRUE(std::isnan(value)) << what << " " << value;
+  else
+    EXPECT_DOUBLE_EQ(value, expected) << what;
+}
 
-TEST_P(TauFitDegenerate, FailsCleanly) {
-  const DegenerateRun& c = GetParam();
+class TauFitFailure : public ::testing::TestWithParam<FailingRun> {};
+
+TEST_P(TauFitFailure, IsNoFitAndLeavesWhatTheRunGives) {
+  const FailingRun& c = GetParam();
   FitResult r = Fit(c.samples, 0, static_cast<int>(c.samples.size()) - 1, c.noAsymptote);
   EXPECT_FALSE(r.ok);
-  if (c.tauSet) {
-    EXPECT_FALSE(std::isnan(r.tau));
-  } else {
-    EXPECT_TRUE(std::isnan(r.tau));
-    EXPECT_EQ(r.A, 0.0);
-    EXPECT_EQ(r.B, 0.0);
+  ExpectSame(r.tau, c.left.tau, "tau");
+  ExpectSame(r.A, c.left.A, "A");
+  ExpectSame(r.B, c.left.B, "B");
+}
+
+// A run no longer than the number of fitted parameters has no degree of freedom left for the
+// errors: it is no fit, however exactly the exponential passes through it.
+const Failure kTooShort{kNaN, 0.0, 0.0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, TauFitFailure,
+    ::testing::Values(
+        FailingRun{"OneSample", {50.0}, false, kTooShort},
+        FailingRun{"OneSampleFixedB", {50.0}, true, kTooShort},
+        FailingRun{"TwoSamplesWithAsymptote", {50.0, 30.0}, false, kTooShort},
+        FailingRun{"TwoSamplesFixedB", {50.0, 30.0}, true, kTooShort},
+        FailingRun{"ThreeSamplesWithAsymptote", Exponential(3, 80.0, 0.002, 5.0), false, kTooShort},
+        // A flat run fits exactly with A = 0: no exponential in it, so tau is no result.
+        FailingRun{"Flat", std::vector<double>(20, 40.0), false, {kNaN, 0.0, 40.0}},
+        // Held at 0, the asymptote leaves a flat run nothing to fit: the solver finds no pivot
+        // and the start values stay (the first sample already lies above the 1/e level).
+        FailingRun{"FlatFixedB", std::vector<double>(20, 40.0), true, {0.0, 40.0, 0.0}},
+        // NaN samples end in the solver's exception; tau keeps its start value (N - 2) / 10 samples.
+        FailingRun{"AllNaN", std::vector<double>(12, kNaN), false, {0.001, kNaN, kNaN}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TauFit, ThreeSamplesWithTheAsymptoteHeldLeaveOneDegreeOfFreedom) {
+  FitResult r = Fit(Exponential(3, 80.0, 0.002, 0.0), 0, 2, true);
+  ASSERT_TRUE(r.ok);
+  EXPECT_NEAR(r.tau, 0.002, 1e-9);
+  EXPECT_NEAR(r.A, 80.0, 1e-6);
+  EXPECT_EQ(r.B, 0.0);
+}
+
+TEST(TauFit, AGrowingRunIsNoRelaxation) {
+  // A exp(-t / tau) + B with a negative tau: the pressure rises away from its asymptote. The
+  // fit runs off to a huge A and B with errors larger than themselves; no tau comes out.
+  FitResult r = Fit(Exponential(40, -20.0, -0.02, 50.0), 0, 39, false);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(std::isnan(r.tau));
+}
+
+// An exponential run with white noise of standard deviation sd, seeded.
+std::vector<double> NoisyExponential(int count, double A, double tau, double B, double sd, std::uint64_t seed) {
+  std::vector<double> samples = Exponential(count, A, tau, B);
+  std::mt19937_64 random(seed);
+  auto uniform = [&random] { return (static_cast<double>(random() >> 11) + 0.5) / 9007199254740992.0; };
+  for (double& y : samples) {
+    const double radius = std::sqrt(-2.0 * std::log(uniform()));
+    y += sd * radius * std::cos(2.0 * 3.14159265358979323846 * uniform());
+  }
+  return samples;
+}
+
+struct NoisyRun {
+  const char* name;
+  int count;
+  double A, tau, B, sd;
+  bool fitB;
+};
+
+class TauFitOptimum : public ::testing::TestWithParam<NoisyRun> {};
+
+// On noisy and short runs the fit reaches the least-squares optimum of the very samples it was
+// given, as an independent minimisation finds it.
+TEST_P(TauFitOptimum, MatchesAnIndependentLeastSquaresMinimisation) {
+  const NoisyRun& c = GetParam();
+  for (std::uint64_t seed = 1; seed <= 5; ++seed) {
+    const std::vector<double> y = NoisyExponential(c.count, c.A, c.tau, c.B, c.sd, seed);
+    const FitResult r = Fit(y, 0, c.count - 1, !c.fitB);
+    const TestSupport::ExponentialFit best = TestSupport::LeastSquaresExponential(y.data(), y.size(), kRate, c.fitB);
+    const std::string what = std::string(c.name) + " seed " + std::to_string(seed);
+    ASSERT_TRUE(r.ok) << what;
+    // The fit stops once chi-square falls by less than 0.1 % a step: close to the optimum, and
+    // far closer than a fit of other samples (one short, or from another start) comes.
+    EXPECT_NEAR(r.tau, best.tau, 0.005 * best.tau) << what;
+    EXPECT_NEAR(r.A, best.A, 0.005 * std::fabs(best.A)) << what;
+    EXPECT_NEAR(r.B, best.B, 0.005 * std::fabs(best.A)) << what;
+    double chisq = 0.0;
+    for (int k = 0; k < c.count; ++k) {
+      const double residual = y[k] - (r.A * std::exp(-k / kRate / r.tau) + r.B);
+      chisq += residual * residual;
+    }
+    EXPECT_LE(chisq, best.chisq * (1.0 + 1e-4)) << what;
+    EXPECT_GE(chisq, best.chisq * (1.0 - 1e-9)) << what;  // nothing beats the optimum
   }
 }
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 INSTANTIATE_TEST_SUITE_P(
-    Runs, TauFitDegenerate,
-    ::testing::Values(DegenerateRun{"OneSample", {50.0}, false, false},
-                      DegenerateRun{"OneSampleFixedB", {50.0}, true, false},
-                      DegenerateRun{"TwoSamplesWithAsymptote", {50.0, 30.0}, false, false},
-                      DegenerateRun{"Flat", std::vector<double>(20, 40.0), false, true},
-                      DegenerateRun{"FlatFixedB", std::vector<double>(20, 40.0), true, true},
-                      DegenerateRun{"AllNaN", std::vector<double>(12, kNaN), false, true}),
+    Runs, TauFitOptimum,
+    ::testing::Values(NoisyRun{"Long", 80, 60.0, 0.030, 5.0, 0.5, true},
+                      NoisyRun{"LongFixedB", 80, 60.0, 0.030, 0.0, 0.5, false},
+                      NoisyRun{"Short", 6, 60.0, 0.004, 5.0, 0.5, true},
+                      NoisyRun{"ShortFixedB", 5, 60.0, 0.004, 0.0, 0.5, false},
+                      NoisyRun{"VeryNoisy", 30, 40.0, 0.015, 2.0, 3.0, true},
+                      NoisyRun{"FourSamples", 4, 50.0, 0.003, 4.0, 0.3, true}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(TauFit, TwoSamplesWithTheAsymptoteHeldStillRun) {
-  FitResult r = Fit({50.0, 30.0}, 0, 1, true);
-  EXPECT_FALSE(std::isnan(r.tau));
-}
 
 TEST(TauFit, ConcurrentFitsDoNotDisturbEachOther) {
   const std::vector<double> fast = Exponential(40, 90.0, 0.008, 0.0), slow = Exponential(200, 60.0, 0.050, 5.0);

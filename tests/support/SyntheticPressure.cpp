@@ -1,5 +1,6 @@
 #include "tests/support/SyntheticPressure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <stdexcept>
@@ -104,14 +105,75 @@ double Waveform::Crossing(double t0, double level) const {
   throw std::invalid_argument("the waveform never crosses that level");
 }
 
-std::vector<float> Sample(const Waveform& waveform, double rate, double start, double duration, Noise noise) {
+namespace {
+
+// Standard normal deviates from a seed, by Box-Muller: the same numbers on every platform.
+class NormalDeviates {
+ public:
+  explicit NormalDeviates(std::uint64_t seed) : random_(seed) {}
+  double Next() {
+    const double radius = std::sqrt(-2.0 * std::log(Uniform()));  // drawn first, in this order
+    return radius * std::cos(2.0 * kPi * Uniform());
+  }
+
+ private:
+  double Uniform() { return (static_cast<double>(random_() >> 11) + 0.5) / 9007199254740992.0; }
+  std::mt19937_64 random_;
+};
+
+// A beat of a varied signal: where it starts, how long it lasts and how its rise is scaled.
+struct Beat {
+  double onset, period, scale;
+};
+
+// The beats that cover [first, last]: beat 0 starts at 0; later beats draw their deviates from
+// the seed, earlier ones from the seed + 1.
+std::vector<Beat> BeatsCovering(const Waveform& w, const Variation& v, double first, double last) {
+  auto draw = [&](NormalDeviates& g) {
+    const double period = w.Period() * std::max(0.2, 1.0 + v.periodSd * g.Next());
+    return Beat{0.0, period, 1.0 + v.amplitudeSd * g.Next()};
+  };
+  std::vector<Beat> beats;
+  NormalDeviates earlier(v.seed + 1);
+  for (double onset = 0.0; onset > first;) {
+    Beat beat = draw(earlier);
+    onset -= beat.period;
+    beat.onset = onset;
+    beats.insert(beats.begin(), beat);
+  }
+  NormalDeviates later(v.seed);
+  for (double onset = 0.0; onset <= last;) {
+    Beat beat = draw(later);
+    beat.onset = onset;
+    onset += beat.period;
+    beats.push_back(beat);
+  }
+  return beats;
+}
+
+}  // namespace
+
+std::vector<float> Sample(const Waveform& waveform, double rate, double start, double duration, Noise noise,
+                          Variation variation) {
   std::vector<float> samples(static_cast<std::size_t>(duration * rate));
-  std::mt19937_64 random(noise.seed);
-  auto uniform = [&random] { return (static_cast<double>(random() >> 11) + 0.5) / 9007199254740992.0; };
+  NormalDeviates noiseDeviates(noise.seed);
+  const bool varied = variation.periodSd != 0.0 || variation.amplitudeSd != 0.0;
+  const std::vector<Beat> beats =
+      varied ? BeatsCovering(waveform, variation, start, start + duration) : std::vector<Beat>{};
+  const double onsetPressure = waveform.Pressure(0.0);
+  std::size_t beat = 0;
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    double value = waveform.Pressure(start + i / rate);
-    if (noise.sd > 0.0)  // Box-Muller: the same numbers from the same seed on every platform
-      value += noise.sd * std::sqrt(-2.0 * std::log(uniform())) * std::cos(2.0 * kPi * uniform());
+    const double t = start + i / rate;
+    double value;
+    if (varied) {
+      while (beat + 1 < beats.size() && beats[beat + 1].onset <= t) ++beat;
+      const Beat& b = beats[beat];
+      const double cycleTime = (t - b.onset) * waveform.Period() / b.period;
+      value = onsetPressure + b.scale * (waveform.Pressure(cycleTime) - onsetPressure);
+    } else {
+      value = waveform.Pressure(t);
+    }
+    if (noise.sd > 0.0) value += noise.sd * noiseDeviates.Next();
     samples[i] = static_cast<float>(value);
   }
   return samples;

@@ -17,6 +17,7 @@ struct TimedValue {
 // in both directions.
 class Waveform {
  public:
+  virtual ~Waveform() = default;
   double Period() const { return period_; }
   double HeartRate() const { return 60.0 / period_; }
   double Pressure(double t) const;
@@ -48,9 +49,20 @@ struct Noise {
   std::uint64_t seed = 1;
 };
 
-// Samples the waveform at rate (Hz): sample i lies at time start + i / rate.
+// Beat-to-beat variation: beat k (beat 0 starts at t = 0) lasts the period times
+// 1 + periodSd x g and rises above the onset pressure by the waveform's rise times
+// 1 + amplitudeSd x g', with g, g' seeded standard normal deviates of that beat. Each beat is the
+// waveform's cycle stretched to its own period, so the signal stays continuous.
+struct Variation {
+  double periodSd = 0.0;     // relative
+  double amplitudeSd = 0.0;  // relative
+  std::uint64_t seed = 1;
+};
+
+// Samples the waveform at rate (Hz): sample i lies at time start + i / rate. Noise and
+// variation are off by default: then every beat is the same.
 std::vector<float> Sample(const Waveform& waveform, double rate, double start, double duration,
-                          Noise noise = {});
+                          Noise noise = {}, Variation variation = {});
 
 // Left-ventricular pressure. The cycle starts with a sharp onset of contraction at EDP, rises
 // to the peak, falls along a parabola into the minimum dP/dt point, relaxes as

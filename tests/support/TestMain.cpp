@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #include "foundation/MessageBox.h"
 #include "tests/support/TestSupport.h"
@@ -68,6 +69,26 @@ class StrayDialogCheck : public ::testing::EmptyTestEventListener {
   bool failed = false;
 };
 
+std::string Utf8(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string utf8(size > 0 ? size : 1, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &utf8[0], size, nullptr, nullptr);
+  utf8.resize(utf8.size() - 1);
+  return utf8;
+}
+
+// Each test starts with no recorded message boxes, and fails when it ends with boxes it did
+// not take: a box nobody expected. (gtest reports the end of a test to the listeners appended
+// last first, while the test's result is still open, so the failure is the test's own.)
+class MessageBoxCheck : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo&) override { capturedBoxes.clear(); }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    for (const MessageBoxRecord& box : TakeMessageBoxes())
+      ADD_FAILURE() << "unexpected message box \"" << Utf8(box.caption) << ": " << Utf8(box.text) << "\"";
+  }
+};
+
 }  // namespace
 
 std::vector<MessageBoxRecord> TakeMessageBoxes() {
@@ -94,6 +115,7 @@ int main(int argc, char** argv) {
       SetWindowsHookExW(WH_CALLWNDPROCRET, TestSupport::DismissStrayDialogs, nullptr, GetCurrentThreadId());
   auto* check = new TestSupport::StrayDialogCheck;
   ::testing::UnitTest::GetInstance()->listeners().Append(check);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TestSupport::MessageBoxCheck);
   int result = RUN_ALL_TESTS();
   if (check->failed && result == 0) result = 1;
   if (TestSupport::dialogHook) UnhookWindowsHookEx(TestSupport::dialogHook);

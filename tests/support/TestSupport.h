@@ -18,8 +18,10 @@ struct MessageBoxRecord {
   UINT flags;
 };
 
-// Message boxes shown through MVN::ShowMessageBox in this test program since the last call,
-// in order; the answer given to each is IDOK (IDYES for yes/no boxes). Clears the record.
+// Message boxes shown through MVN::ShowMessageBox in the current test since the last call,
+// in order; the answer given to each is IDOK (IDYES for yes/no boxes). Clears the record. The
+// record starts empty in every test, and a test that ends with boxes it has not taken fails:
+// every box a test raises must be one it expects.
 std::vector<MessageBoxRecord> TakeMessageBoxes();
 
 // Dialogs that were not expected (a MessageBoxW or modal dialog shown past the seam) and were

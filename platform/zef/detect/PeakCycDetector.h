@@ -1,6 +1,14 @@
 #pragma once
 // The cycle detector behind the host function PeakCyc: one event per pressure cycle, at
 // the cycle's maximum. Plain C++, fed in batches; its state carries from batch to batch.
+//
+// A maximum becomes a candidate once the signal has risen minHeight above the lowest point
+// since the last peak, and a peak once the signal has fallen minHeight below it again. A
+// flat top (a clipped or saturated plateau of equal samples) gives one peak at the centre of
+// the longest run of samples at the top value (the first of equally long runs). Two peaks closer than minPeriod are one cycle: the higher one stays (the earlier
+// one on a tie). NaN samples are gaps: they are skipped and the detection bridges them, but a
+// top that touches a gap is no peak, since the true maximum may lie in the gap. The events
+// depend only on the samples, not on how they were split into batches.
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +41,50 @@ class PeakCycDetector {
   int64_t SettledBefore() const;
   // Samples fed since the last Reset.
   int64_t Consumed() const;
+
+ private:
+  // A run of equal samples at the top being followed, with its neighbours.
+  struct Run {
+    int64_t start = 0, end = 0;  // first and last sample
+    float before = 0, after = 0; // the samples just before start and just after end
+    bool hasAfter = false;
+    bool atGap = false;          // a gap touches it: the true maximum may lie in the gap
+  };
+  // A maximum being followed: its value, the run at it now and the longest run at it so far.
+  struct Candidate {
+    float value = 0;
+    int64_t topStart = 0;   // the first sample at the value
+    Run current, longest;
+    bool haveLongest = false;
+    float lowestAfter = 0;  // the lowest sample since the value was last reached
+  };
+
+  // A new highest sample of the top being followed.
+  void StartTop(int64_t index, float x);
+  // The sample after the current run (x, or NaN for a gap) ends it.
+  void EndRun(float x);
+  PeakEvent EventOf(const Run& run) const;
+  // A confirmed peak against the one held for the minimum period: keeps the higher.
+  void Offer(const PeakEvent& peak, std::vector<PeakEvent>& events);
+  // Reports the held peak when nothing from sample `next` on can replace it.
+  void ReleaseHeld(int64_t next, std::vector<PeakEvent>& events);
+
+  float minHeight_;
+  double minPeriodSamples_;  // the minimum period, in samples
+
+  // Between peaks the detector follows the trough; past minHeight above it, a candidate.
+  bool rising_ = false;
+  float trough_ = 0;
+  bool haveTrough_ = false;
+  Candidate candidate_;
+  float last_ = 0;           // the previous sample (NaN included)
+  bool haveLast_ = false;
+  // A confirmed peak held until no later peak within the minimum period can replace it.
+  PeakEvent held_;
+  bool haveHeld_ = false;
+  int64_t releaseAt_ = 0;    // the first index a peak may have to be a cycle of its own
+  int64_t consumed_ = 0;
+  bool finished_ = false;
 };
 
 }  // namespace ZefStandIn::Detect

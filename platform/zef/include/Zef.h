@@ -7,4 +7,5 @@
 #include "platform/zef/include/ZefDocView.h"
 #include "platform/zef/include/ZefCalc.h"
 #include "platform/zef/include/ZefHostData.h"
+#include "platform/zef/include/ZefDragScale.h"
 #include "platform/zef/include/ZefRecordMap.h"

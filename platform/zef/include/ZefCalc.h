@@ -14,6 +14,14 @@
 //   first and the bottom second.
 // - A channel calculation over no selection uses the range {0x7FFFFFFF, 0} .. {0, 0}; the
 //   host takes it as the whole channel.
+// - ICalcEnum::Clone takes only the out pointer: a copy is never aggregated (an aggregated
+//   function's Clone gives a plain copy of it). The engine never clones a function; it
+//   clones channel readers (IEnumFloatEx::Clone) for each occurrence of a channel.
+// - The parameter text a function's Load receives: its numeric arguments in order, written
+//   in the classic locale with round-trip precision and separated by blanks; when the
+//   function's first kind word (ICalcNumericParamsFuncClass::GetFunctionInfo) has the bit
+//   kKindSampleChannel, the text starts with the index of the name the formula used (-1 the
+//   main name, 0 its other name). The engine never rebuilds a function from Save's text.
 #include <cstddef>
 
 #include "platform/zef/include/ZefDocView.h"
@@ -96,10 +104,23 @@ struct IEventObject : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Clone(IEventObject** out) = 0;                    // 5
 };
 
+// One record of an event-object output: the event's position and the object, of which the
+// receiver owns one reference. 12 bytes on 32-bit targets, 16 on 64-bit ones (the pointer is
+// aligned): take the size from sizeof, never from a constant.
+struct EventObjectRecord {
+  LONG sample;
+  float fraction;
+  IEventObject* object;
+};
+static_assert(offsetof(EventObjectRecord, fraction) == 4, "fraction after the sample");
+static_assert(offsetof(EventObjectRecord, object) == 8, "the object after the fraction");
+static_assert(sizeof(EventObjectRecord) == (sizeof(void*) == 8 ? 16 : 12), "12 bytes on i686, 16 on x86_64");
+
 // Events as object records.
 struct IEnumEventObjectEx : IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE Next(ULONG maxCount, LONG endPosition, void* records, ULONG* count,
-                                         LONG* nextPosition) = 0;                        // 3
+  // 3: at most maxCount records (EventObjectRecord) before endPosition.
+  virtual HRESULT STDMETHODCALLTYPE Next(ULONG maxCount, LONG endPosition, EventObjectRecord* records, ULONG* count,
+                                         LONG* nextPosition) = 0;
   virtual HRESULT STDMETHODCALLTYPE Seek(LONG direction, LONG position, LONG rangeStart, LONG rangeEnd) = 0;  // 4
   virtual HRESULT STDMETHODCALLTYPE GetPosition(LONG* position) = 0;                  // 5
   virtual HRESULT STDMETHODCALLTYPE Skip(LONG count, LONG* skipped) = 0;              // 6
@@ -117,6 +138,12 @@ struct IEnumFloatEx : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetTimebase(Timebase* timebase) = 0;              // 7
   virtual HRESULT STDMETHODCALLTYPE Next(ULONG count, float* values, ULONG* written) = 0;  // 8
   virtual HRESULT STDMETHODCALLTYPE Clone(IEnumFloatEx** out) = 0;                    // 9
+};
+
+// A function that takes the variables object of the calculation it runs in (the
+// averaged-waveform function); interface requests it cannot answer go to that object.
+struct IMVNSetCalcVariables : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE SetVariables(ULONG reserved, IUnknown* variables) = 0;  // 3
 };
 
 // The host's enumerator of interfaces (of documents, comments, ...).
@@ -258,6 +285,7 @@ MVN_DECLARE_IID(ZEF::IEnumEventEx, IID_IEnumEventEx, 0x27d4b486, 0xe887, 0x4568,
 MVN_DECLARE_IID(ZEF::IEventObject, IID_IEventObject, 0x32107ff4, 0xf91b, 0x4905, 0x83, 0xcf, 0x7d, 0x3c, 0x2e, 0x2f, 0x08, 0xeb)
 MVN_DECLARE_IID(ZEF::IEnumEventObjectEx, IID_IEnumEventObjectEx, 0x6a817319, 0x90d9, 0x435f, 0xa5, 0x07, 0xf4, 0x09, 0xda, 0xea, 0xc9, 0xdc)
 MVN_DECLARE_IID(ZEF::IEnumFloatEx, IID_IEnumFloatEx, 0xe0652fdb, 0x6e1a, 0x4b75, 0x8d, 0x7f, 0x41, 0x1a, 0x9c, 0x99, 0x9c, 0x91)
+MVN_DECLARE_IID(ZEF::IMVNSetCalcVariables, IID_IMVNSetCalcVariables, 0x1cf2246c, 0xf23f, 0x408a, 0x8c, 0xc5, 0xb8, 0x9a, 0x1c, 0xab, 0xb0, 0xc2)
 MVN_DECLARE_IID(ZEF::IEnumUnknowns, IID_IEnumUnknowns, 0xc381a8a9, 0x3983, 0x4f7e, 0xa7, 0xb8, 0xf4, 0x41, 0xc0, 0x1f, 0xe4, 0xab)
 MVN_DECLARE_IID(ZEF::IGenericClassObject, IID_IGenericClassObject, 0xbfe176dd, 0xe37a, 0x4688, 0xa9, 0x72, 0x57, 0x0f, 0x3b, 0xa2, 0x0a, 0x69)
 MVN_DECLARE_IID(ZEF::ICalcEnumClass2, IID_ICalcEnumClass2, 0xd5db9b3a, 0xc09e, 0x4de8, 0x89, 0x0a, 0x46, 0xaa, 0x9e, 0xb2, 0x8a, 0x57)

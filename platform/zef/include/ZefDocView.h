@@ -103,6 +103,10 @@ struct IDocumentClassRegistration : IUnknown {
                                                           ULONG flag) = 0;               // 7
 };
 
+// A module document's marker interface: a view asks its host interface for it to find the
+// document (no operations of its own).
+struct IDocInterface : IUnknown {};
+
 // The "document interface" of a document-class registration object (opaque to modules).
 struct IHostDocumentClass : IUnknown {};
 
@@ -252,6 +256,7 @@ MVN_DECLARE_IID(ZEF::IDocumentCreationObject, IID_IDocumentCreationObject, 0xb83
 MVN_DECLARE_IID(ZEF::IDocumentRegistration, IID_IDocumentRegistration, 0x83f53adc, 0x697f, 0x40f9, 0xbe, 0x6b, 0x13, 0x5c, 0x46, 0xf4, 0x7b, 0xc2)
 MVN_DECLARE_IID(ZEF::IDocumentClassRegistration, IID_IDocumentClassRegistration, 0xcd2722c4, 0x65e7, 0x4f79, 0x89, 0x7a, 0xe0, 0x52, 0xd8, 0xf1, 0x55, 0x8c)
 MVN_DECLARE_IID(ZEF::IHostDocumentClass, IID_IHostDocumentClass, 0x4d29041f, 0x764d, 0x4cdd, 0x9c, 0xfd, 0xcb, 0x20, 0x5c, 0xf4, 0x1d, 0x85)
+MVN_DECLARE_IID(ZEF::IDocInterface, IID_IDocInterface, 0x2f7d4a10, 0x8c35, 0x4b9e, 0xa6, 0x02, 0x19, 0xd4, 0x7e, 0x5b, 0xc8, 0x33)
 MVN_DECLARE_IID(ZEF::IFrameworkObjectFactory, IID_IFrameworkObjectFactory, 0xcd893805, 0xfb94, 0x4f20, 0x8b, 0xef, 0x3b, 0x54, 0x95, 0x9e, 0x9f, 0x8a)
 MVN_DECLARE_IID(ZEF::IEnumInterface, IID_IEnumInterface, 0x637bf9f5, 0x2f40, 0x4579, 0xa2, 0x06, 0x8b, 0xe4, 0xfa, 0xde, 0xc4, 0xe4)
 MVN_DECLARE_IID(ZEF::IViewClass, IID_IViewClass, 0xc9e6c13c, 0x629b, 0x430c, 0x90, 0xde, 0xa5, 0x82, 0xa3, 0x94, 0xab, 0x6a)

@@ -9,6 +9,18 @@
 // - Positions cross as SamplePosition records, times as HostTime records, by pointer.
 // - Texts the module passes are IMVNString; texts that come back are BSTRs.
 // - Objects that a getter hands out come with one reference.
+// - The host time of a position is the count of samples from the recording's start to it
+//   (all records before it, then the sample); kEndOfData marks the end of the recorded data.
+//   Every calculation enumerator works in record-relative samples instead; only the data
+//   object's converters (ops 5, 6, 60, 61) and readers (op 62) take host times.
+// - The host context a formula function is created with (ICalcEnumClass2::CreateInstance)
+//   answers ICalcHostContext. Its data object is where the function finds its child data,
+//   the channel-data interface (record lengths with the whole-record code) and the record
+//   starts; the host never passes a null context. A data object that answers
+//   ICalcHostContext itself is passed as the context directly, so its interfaces are also
+//   the context's.
+// - The data object's reader (op 62) answers both IHostDataReader and IEnumFloatEx; its
+//   start and end are host times, and its positions are relative to its start.
 #include "platform/zef/include/ZefCalc.h"
 
 namespace ZEF {
@@ -73,10 +85,24 @@ struct IPreviewCalculationService : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE CreateCalculation(IUnknown* hostDocument, ICalcEnum** out) = 0;  // 3
 };
 
-// A reader of sample values from the data object.
+// The end of the recorded data as a host time.
+constexpr HostTime kEndOfData = {0xFFFFFFFF, 0xFFFF};
+
+// Codes of record lengths and positions.
+constexpr ULONG kWholeRecord = 0x80000000;     // IHostChannelData::GetRecordLength: every channel's length
+constexpr ULONG kRecordRelative = 0xC0000000;  // IHostDataObject::TimeToSample: the sample within its record
+
+// A reader of sample values from the data object (op 62). It also answers IEnumFloatEx.
 struct IHostDataReader : IUnknown {
   ZEF_RESERVED_SLOTS(3, 8)
-  virtual HRESULT STDMETHODCALLTYPE Read(ULONG count, float* values) = 0;            // 8
+  // 8: the next count values; values past the data's end are NaN.
+  virtual HRESULT STDMETHODCALLTYPE Read(ULONG count, float* values) = 0;
+};
+
+// What a formula function is created with: the recording it runs over.
+struct ICalcHostContext : IUnknown {
+  // 3: the data object (IHostDataObject, IHostChannelData, IChildDataContainer, IHostComments).
+  virtual HRESULT STDMETHODCALLTYPE GetDataObject(IUnknown** out) = 0;
 };
 
 // The data object of a recording (host document op 16); it answers IHostChannelData,
@@ -84,7 +110,11 @@ struct IHostDataReader : IUnknown {
 struct IHostDataObject : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetBlockStart(ULONG* sample) = 0;                 // 3
   virtual HRESULT STDMETHODCALLTYPE GetBlockRecord(LONG* record) = 0;                 // 4
-  ZEF_RESERVED_SLOTS(5, 16)
+  // 5: the host time of a record's first sample.
+  virtual HRESULT STDMETHODCALLTYPE GetRecordStartTime(LONG record, HostTime* time) = 0;
+  // 6: a host time as a sample position (kRecordRelative: the sample within its record).
+  virtual HRESULT STDMETHODCALLTYPE TimeToSample(ULONG code, const HostTime* time, LONG* sample) = 0;
+  ZEF_RESERVED_SLOTS(7, 16)
   // 16: an interface that answers ICalculationContext.
   virtual HRESULT STDMETHODCALLTYPE GetCalculationContext(IUnknown** out) = 0;
   ZEF_RESERVED_SLOTS(17, 19)
@@ -100,9 +130,10 @@ struct IHostDataObject : IUnknown {
   ZEF_RESERVED_SLOTS(55, 60)
   virtual HRESULT STDMETHODCALLTYPE PositionToTime(const SamplePosition* position, HostTime* time) = 0;  // 60
   virtual HRESULT STDMETHODCALLTYPE TimeToPosition(const HostTime* time, SamplePosition* position) = 0;  // 61
-  // 62: a reader (IHostDataReader) or data source of a channel from start to end.
-  virtual HRESULT STDMETHODCALLTYPE CreateReader(ULONG code, const SamplePosition* start, const SamplePosition* end,
-                                                 LONG channel, ULONG reserved, IUnknown** out) = 0;
+  // 62: a reader (IHostDataReader and IEnumFloatEx) of a channel from the host time start to
+  // end (kEndOfData: to the end of the data, growing while the host samples).
+  virtual HRESULT STDMETHODCALLTYPE CreateReader(ULONG code, const HostTime* start, const HostTime* end, LONG channel,
+                                                 ULONG reserved, IUnknown** out) = 0;
   ZEF_RESERVED_SLOTS(63, 72)
   // 72: the host object channel calculations are re-applied through.
   virtual HRESULT STDMETHODCALLTYPE GetCalculationHost(IUnknown** out) = 0;
@@ -166,7 +197,10 @@ struct IChannelDependencies : IUnknown {
 struct IHostComments : IUnknown {
   ZEF_RESERVED_SLOTS(3, 5)
   virtual HRESULT STDMETHODCALLTYPE RemoveTagged(ULONG tag) = 0;                      // 5
-  ZEF_RESERVED_SLOTS(6, 8)
+  // 6: the comments of a generating channel with a tag, from the whole recording.
+  virtual HRESULT STDMETHODCALLTYPE RemoveGenerated(LONG channel, ULONG tag) = 0;
+  // 7: the same, from records [first, end).
+  virtual HRESULT STDMETHODCALLTYPE RemoveGeneratedInRecords(LONG channel, ULONG tag, LONG first, LONG end) = 0;
   // 8: an enumeration (IEnumUnknowns) of the comments of a channel from a position on.
   virtual HRESULT STDMETHODCALLTYPE EnumerateTagged(ULONG reserved, LONG channel, const SamplePosition* from,
                                                     LONG limit, ULONG tag, IUnknown** out) = 0;
@@ -307,6 +341,7 @@ MVN_DECLARE_IID(ZEF::IHostTraceView, IID_IHostTraceView, 0x2de2a7ec, 0x25d0, 0x4
 MVN_DECLARE_IID(ZEF::IHostSelection, IID_IHostSelection, 0x8bb611bb, 0x5205, 0x4ed4, 0xac, 0xff, 0xc4, 0xc4, 0x60, 0xd4, 0xa0, 0x6e)
 MVN_DECLARE_IID(ZEF::IPreviewCalculationService, IID_IPreviewCalculationService, 0xd5354fa7, 0x8d3c, 0x4ac0, 0x8c, 0xf5, 0x61, 0x8a, 0x7f, 0x06, 0x50, 0x95)
 MVN_DECLARE_IID(ZEF::IHostDataReader, IID_IHostDataReader, 0x0ba1217f, 0x5d5e, 0x4ec6, 0xb7, 0x2a, 0xc1, 0x40, 0xf9, 0xff, 0x31, 0x90)
+MVN_DECLARE_IID(ZEF::ICalcHostContext, IID_ICalcHostContext, 0x5b0c7e91, 0x3d2a, 0x4f6e, 0x9a, 0x14, 0x6e, 0x28, 0xc3, 0x71, 0x0b, 0x5d)
 MVN_DECLARE_IID(ZEF::IHostDataObject, IID_IHostDataObject, 0x0ce6c367, 0xfce6, 0x48c2, 0xaa, 0x15, 0xba, 0x6f, 0xc0, 0xcd, 0x93, 0x17)
 MVN_DECLARE_IID(ZEF::IHostChannelData, IID_IHostChannelData, 0x4eea9d5b, 0x43b4, 0x4d5d, 0x81, 0xb9, 0x07, 0xed, 0x43, 0x9b, 0x9d, 0x3f)
 MVN_DECLARE_IID(ZEF::IHostChannelContainer, IID_IHostChannelContainer, 0x5639c321, 0x6214, 0x4171, 0xac, 0x56, 0x86, 0x87, 0x8a, 0xc2, 0x41, 0xaa)

@@ -14,7 +14,7 @@
 #include "hostbinding/calc/SampleCursor.h"
 #include "platform/zef/CommandState.h"
 #include "platform/zef/EventSource.h"
-#include "platform/zef/FormulaCalculation.h"
+#include "platform/zef/ScriptedCalculation.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ TEST(SampleCursor, SeeksRestartACalculationAndSkipAnyOtherSource) {
   EXPECT_TRUE(cursor.Refill());
   EXPECT_EQ(cursor.Current(), 70.0f);
 
-  MVN::COMPtr<ZefStandIn::FormulaCalculation> calculation(new ZefStandIn::FormulaCalculation(Ramp(50)));
+  MVN::COMPtr<ZefStandIn::ScriptedCalculation> calculation(new ZefStandIn::ScriptedCalculation(Ramp(50)));
   cursor.Attach(static_cast<ZEF::ICalcEnum*>(calculation.get()));
   EXPECT_EQ(cursor.Seek(30), S_OK);
   EXPECT_EQ(calculation->Calls(), Calls{L"start 30"});

@@ -195,17 +195,19 @@ TEST_F(ChannelCalcTest, CreatingTheCalculationHandsItToTheFeederWithTheCreationV
 }
 
 TEST_F(ChannelCalcTest, TheRangeComputationRunsTheFormulaOverTheSelectionInANewCalculation) {
-  const wchar_t formula[] = L"VSAnalysisV(VSAverage(Ch1, VSAlignV(Ch1, PeakCyc(Ch1, 0.5)), 1, 0, -1, 0, -1), Ch1, 4)";
-  // The formula's values: 1 but for 7 and -2 inside the selection, a gap, and 100 and -50
-  // outside it.
+  // The formula's values, the channel's own: 1 but for 7 and -2 inside the selection, a gap,
+  // and 100 and -50 outside it.
+  const wchar_t formula[] = L"Ch1";
   std::vector<float> values(1000, 1.0f);
   values[20] = 7;
   values[30] = -2;
   values[40] = kNaN;
   values[5] = 100;
   values[600] = -50;
-  HostFixture::Host().framework().Engine().Script(formula, values);
-  MVN::COMPtr<ZefStandIn::HostRecording> recording(new ZefStandIn::HostRecording({1000}, 0.001));
+  ZefStandIn::Rec::RecordingData samples;
+  samples.channels.push_back({"Pressure", "mmHg"});
+  samples.records.push_back({0.001, 0.0, {values}});
+  MVN::COMPtr<ZefStandIn::HostRecording> recording(new ZefStandIn::HostRecording(samples));
   MVN::COMPtr<ZefStandIn::CalcSelection> selection(new ZefStandIn::CalcSelection({10, 0}, {500, 0}));
   MVN::COMPtr<Settings> settings(new Settings);
   const std::vector<CalcEnums::CCalcEnumSourceInfo> sources = {{0, 0xC0001000, ZEF::kKindSampleChannel}};

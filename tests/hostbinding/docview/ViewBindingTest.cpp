@@ -204,7 +204,7 @@ TEST_F(ViewBindingTest, ClassObjectRegistersAndBindsToTheHost) {
   EXPECT_EQ(log().LinesOf(L"views.register-class"), std::vector<std::wstring>{L"views.register-class Test View"});
   EXPECT_EQ(views().BindViewClass(viewClass.object), S_OK);
   ASSERT_FALSE(views().ViewClasses().empty());
-  EXPECT_EQ(views().ViewClasses().back(), static_cast<ZEF::IDocViewClass*>(viewClass.object));
+  EXPECT_EQ(views().ViewClasses().back().get(), static_cast<ZEF::IDocViewClass*>(viewClass.object));
   EXPECT_EQ(viewClass->boundHandler, static_cast<ZEF::IZEFCommandHandler*>(&views()));
   views().ReleaseModuleObjects();
 }

@@ -400,13 +400,13 @@ TEST(Preview, ThePreviewCalculationComesFromTheHostsServiceWithItsFormula) {
   HostFixture::Host();
   auto* document = new ZefStandIn::HostDocument(new ZefStandIn::HostRecording({10}, 1.0), new ZefStandIn::HostView);
   document->AddRef();
-  MVN::String formula(L"VSAlign(Ch1, 1)");
+  MVN::String formula(L"PeakCyc(Ch1, 1)");
   ZEF::ICalcEnum* calculation = nullptr;
   ASSERT_TRUE(CreatePreviewCalculation(static_cast<ZEF::IHostDocument*>(document), formula.Interface(), &calculation));
   ASSERT_NE(calculation, nullptr);
   MVN::String saved;
   calculation->Save(MVN::StringInterfaceOut(saved));
-  EXPECT_EQ(saved, L"VSAlign(Ch1, 1)");
+  EXPECT_EQ(saved, L"PeakCyc(Ch1, 1)");
   calculation->Release();
   EXPECT_FALSE(CreatePreviewCalculation(nullptr, formula.Interface(), &calculation));
   EXPECT_EQ(calculation, nullptr);

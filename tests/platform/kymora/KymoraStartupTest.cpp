@@ -37,7 +37,7 @@ TEST(KymoraStartup, TheModulesStaticInitialisersReachTheRegistryDuringLoadAndAll
   EXPECT_LT(load, table);
   EXPECT_LT(table, document);
   EXPECT_LT(document, loaded);
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+  EXPECT_EQ(std::count_if(lines.begin(), lines.begin() + loaded,
                           [](const std::wstring& l) { return l.compare(0, 17, L"registry.classid ") == 0; }),
             2);
   EXPECT_NE(lines[table].substr(lines[table].rfind(L' ')), lines[document].substr(lines[document].rfind(L' ')));
@@ -51,6 +51,18 @@ TEST(KymoraStartup, TheModulesStaticInitialisersReachTheRegistryDuringLoadAndAll
   EXPECT_LT(released, unloaded);
   EXPECT_LT(unloaded, revoked);
   EXPECT_EQ(revoked, static_cast<int>(lines.size()) - 1);
+
+  // The entry point registers the formula functions, head of their list first.
+  const wchar_t* functions[] = {L"VSAnalysisV", L"VSRegion", L"VSShowAverage", L"VSAverage", L"VSAlignV", L"VSComment"};
+  int previous = loaded;
+  for (const wchar_t* name : functions) {
+    auto at = std::find_if(lines.begin(), lines.end(), [&](const std::wstring& l) {
+      return l.compare(0, 19, L"framework.register ") == 0 && l.size() > 30 && l.substr(30) == name;
+    });
+    ASSERT_NE(at, lines.end()) << name;
+    EXPECT_GT(at - lines.begin(), previous) << name;
+    previous = static_cast<int>(at - lines.begin());
+  }
 
   // The entry point (logged when it returns) hands the three message classes to the message
   // factory, head of their list first.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/String.h"
+#include "platform/zef/ChannelCalculation.h"
 #include "platform/zef/Framework.h"
 #include "platform/zef/HostString.h"
 #include "platform/zef/HostSubject.h"
@@ -248,6 +249,62 @@ TEST(ZefLibrary, ExportsTheFrameworkClassObject) {
   EXPECT_EQ(get(ZEF::CLSID_HostApplication, IID_IUnknown, reinterpret_cast<void**>(&other)), CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(other, nullptr);
   FreeLibrary(library);
+}
+
+// A module's settings class: its objects are plain counted IPersistObjects.
+class SettingsClass : public ZefStandIn::HostObject<ZEF::IPersistClassObject> {
+ public:
+  explicit SettingsClass(ULONG id) : id_(id) {}
+  HRESULT STDMETHODCALLTYPE GetId(ULONG* id) override { return *id = id_, S_OK; }
+  HRESULT STDMETHODCALLTYPE GetCategory(const GUID** category) override {
+    *category = &ZEF::CATID_SettingsClasses;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetName(BSTR* name) override { return ZefStandIn::ReplaceBstr(name, L"S"), S_OK; }
+  HRESULT STDMETHODCALLTYPE IsCategory(const GUID*) override { return S_FALSE; }
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    ++made;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    auto* object = new ZefStandIn::HostObject<IUnknown>;
+    object->AddRef();
+    HRESULT result = object->QueryInterface(iid, out);
+    object->Release();
+    return result;
+  }
+  HRESULT STDMETHODCALLTYPE CreateFromStream(ULONG, MVN::IBinInStream*, ZEF::IPersistObject** out) override {
+    return *out = nullptr, E_NOTIMPL;
+  }
+  int made = 0;
+
+ private:
+  ULONG id_;
+};
+
+TEST_F(FrameworkTest, MakesHostObjectsAndModuleObjectsByFrameworkId) {
+  // The host's channel-calculation message.
+  IUnknown* object = nullptr;
+  ULONG messageId = framework->FrameworkId(ZEF::GUID_HostServiceClass, ZEF::kHostServiceChannelCalcRefresh);
+  ASSERT_EQ(framework->CreateObject(messageId, nullptr, nullptr, IID_IUnknown, reinterpret_cast<void**>(&object)),
+            S_OK);
+  ZEF::IChannelCalcMessage* message = nullptr;
+  ASSERT_EQ(object->QueryInterface(IID_IChannelCalcMessage, reinterpret_cast<void**>(&message)), S_OK);
+  EXPECT_EQ(message->Set(0x12340000, 3, nullptr), S_OK);
+  EXPECT_EQ(static_cast<ZefStandIn::ChannelCalcMessage*>(message)->Channel(), 3);
+  message->Release();
+  object->Release();
+  // An object of a module's registered class, by the class's id.
+  auto* settings = new SettingsClass(0x00420001);
+  settings->AddRef();
+  framework->RegisterClassObject(settings);
+  ASSERT_EQ(framework->CreateObject(0x00420001, nullptr, nullptr, IID_IUnknown, reinterpret_cast<void**>(&object)),
+            S_OK);
+  EXPECT_EQ(settings->made, 1);
+  object->Release();
+  EXPECT_EQ(framework->CreateObject(0x00420002, nullptr, nullptr, IID_IUnknown, reinterpret_cast<void**>(&object)),
+            CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(object, nullptr);
+  framework->ReleaseModuleObjects();
+  settings->Release();
 }
 
 }  // namespace

@@ -123,6 +123,7 @@ TEST(SlotOrder, CalculationEngine) {
   EXPECT_SLOT(IEnumEventObjectEx::GetTimebase, 9);
   EXPECT_SLOT(IEnumFloatEx::GetTimebase, 7);
   EXPECT_SLOT(IEnumFloatEx::Clone, 9);
+  EXPECT_SLOT(IMVNSetCalcVariables::SetVariables, 3);
   EXPECT_SLOT(ICalcEnumClass2::CreateAggregated, 12);
   EXPECT_SLOT(ICalcNumericParamsFuncClass::AcceptsSourceKind, 7);
   EXPECT_SLOT(IPersistClassObject::CreateFromStream, 8);
@@ -154,7 +155,10 @@ TEST(SlotOrder, HostDocumentAndData) {
   EXPECT_SLOT(IHostObjectSource::GetObjectById, 25);
   EXPECT_SLOT(IHostTraceView::ScrollTo, 4);
   EXPECT_SLOT(IHostDataReader::Read, 8);
+  EXPECT_SLOT(ICalcHostContext::GetDataObject, 3);
   EXPECT_SLOT(IHostDataObject::GetBlockStart, 3);
+  EXPECT_SLOT(IHostDataObject::GetRecordStartTime, 5);
+  EXPECT_SLOT(IHostDataObject::TimeToSample, 6);
   EXPECT_SLOT(IHostDataObject::GetCalculationContext, 16);
   EXPECT_SLOT(IHostDataObject::GetSampleInterval, 19);
   EXPECT_SLOT(IHostDataObject::GetUnitObject, 43);
@@ -173,6 +177,9 @@ TEST(SlotOrder, HostDocumentAndData) {
   EXPECT_SLOT(IHostChannelInfo::GetChannelTitle, 3);
   EXPECT_SLOT(IChannelDependencies::GetDependents, 17);
   EXPECT_SLOT(IHostComments::RemoveTagged, 5);
+  EXPECT_SLOT(IHostComments::RemoveGenerated, 6);
+  EXPECT_SLOT(IHostComments::RemoveGeneratedInRecords, 7);
+  EXPECT_SLOT(IHostComments::EnumerateTagged, 8);
   EXPECT_SLOT(IHostComments::AddComment, 11);
   EXPECT_SLOT(IProgressIndicator::SetText, 5);
   EXPECT_SLOT(IProgressService::CreateIndicator, 7);
@@ -192,6 +199,39 @@ TEST(SlotOrder, HostDocumentAndData) {
   EXPECT_SLOT(IDynamicCommentGenerator::Notify, 5);
   EXPECT_SLOT(MVN::IMVNString::GetText, 18);
   EXPECT_SLOT(MVN::IMVNBitset::Clone, 7);
+}
+
+TEST(SlotOrder, DragScaleControl) {
+  EXPECT_SLOT(IDragScaleFactory::CreateScaleWindow, 7);
+  EXPECT_SLOT(IDragScaleFactory::CreateScale, 8);
+  EXPECT_SLOT(IDragScale::SetUnits, 3);
+  EXPECT_SLOT(IDragScale::GetUnits, 4);
+  EXPECT_SLOT(IDragScale::SetVisibleInterval, 5);
+  EXPECT_SLOT(IDragScale::GetVisibleInterval, 6);
+  EXPECT_SLOT(IDragScale::SetRect, 8);
+  EXPECT_SLOT(IDragScale::GetTransform, 9);
+  EXPECT_SLOT(IDragScale::Measure, 11);
+  EXPECT_SLOT(IDragScale::GetGrid, 12);
+  EXPECT_SLOT(IDragScale::SetTitle, 13);
+  EXPECT_SLOT(IDragScale::SetOption, 14);
+  EXPECT_SLOT(IDragScale::Draw, 19);
+  EXPECT_SLOT(IDragScale::AddObserver, 25);
+  EXPECT_SLOT(IDragScale::RemoveObserver, 26);
+  EXPECT_SLOT(IDragScaleAxis::SetRange, 23);
+  EXPECT_SLOT(IDragScaleAxis::SetLimits, 27);
+  EXPECT_SLOT(IDragScaleAxis::SetMinSpan, 28);
+  EXPECT_SLOT(IDragScaleAxis::GetStyle, 32);
+  EXPECT_SLOT(IDragScaleAxis::SetStyle, 33);
+  EXPECT_SLOT(IDragScaleAxis::GetDragSnapshot, 34);
+  EXPECT_SLOT(IDragScaleDrawing::GetTickCount, 3);
+  EXPECT_SLOT(IDragScaleDrawing::GetTicks, 4);
+  EXPECT_SLOT(IDragScaleDrawing::GetRect, 5);
+  EXPECT_SLOT(IDragScaleDrawing::Draw, 19);
+  EXPECT_SLOT(IDragScaleObserver::BeginDrag, 3);
+  EXPECT_SLOT(IDragScaleObserver::EndDrag, 4);
+  EXPECT_SLOT(IDragScaleObserver::ScalingChanged, 5);
+  EXPECT_SLOT(IDragScaleObserver::AutoScale, 6);
+  EXPECT_SLOT(IDragScaleObserver::GetDataRange, 7);
 }
 
 }  // namespace

@@ -1,0 +1,170 @@
+#include "platform/zef/detect/PeakCycDetector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace ZefStandIn::Detect {
+
+namespace {
+// At the end of a record, a pending maximum is a peak when the signal has fallen at least
+// this share of the minimum height below it: the record ended after the cycle's top, not on
+// its upstroke.
+constexpr float kFinishFallShare = 0.5f;
+// Minimum periods beyond this many samples are all "longer than any record".
+constexpr double kLongestPeriodSamples = 1e15;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+bool IsGap(float x) { return x != x; }
+}  // namespace
+
+PeakCycDetector::PeakCycDetector(const PeakCycParams& params)
+    : minHeight_(static_cast<float>(std::isfinite(params.minHeight) ? std::max(params.minHeight, 0.0) : 0.0)),
+      minPeriodSamples_(0) {
+  if (params.sampleInterval > 0 && std::isfinite(params.minPeriod) && params.minPeriod > 0)
+    minPeriodSamples_ = std::min(params.minPeriod / params.sampleInterval, kLongestPeriodSamples);
+  Reset();
+}
+
+void PeakCycDetector::Reset() {
+  rising_ = false;
+  trough_ = 0;
+  haveTrough_ = false;
+  candidate_ = Candidate{};
+  last_ = kNaN;
+  haveLast_ = false;
+  held_ = PeakEvent{};
+  haveHeld_ = false;
+  releaseAt_ = 0;
+  consumed_ = 0;
+  finished_ = false;
+}
+
+void PeakCycDetector::Feed(const float* samples, int64_t count, std::vector<PeakEvent>& events) {
+  if (finished_ || count <= 0) return;
+  for (int64_t i = 0; i < count; ++i) {
+    const int64_t index = consumed_ + i;
+    const float x = samples[i];
+    if (IsGap(x)) {
+      if (rising_ && index == candidate_.current.end + 1) EndRun(x);
+    } else if (!rising_) {
+      if (!haveTrough_ || x < trough_) {
+        trough_ = x;
+        haveTrough_ = true;
+      } else if (x - trough_ >= minHeight_ && x > trough_) {
+        StartTop(index, x);
+        rising_ = true;
+      }
+    } else if (x > candidate_.value) {
+      StartTop(index, x);
+    } else if (x == candidate_.value) {
+      Run& run = candidate_.current;
+      if (index == run.end + 1) {
+        run.end = index;
+      } else {  // the top value again, after a dip or a gap: a new run at it
+        run = Run{index, index, last_, 0, false, IsGap(last_)};
+      }
+      candidate_.lowestAfter = x;
+    } else {
+      if (index == candidate_.current.end + 1) EndRun(x);
+      candidate_.lowestAfter = std::min(candidate_.lowestAfter, x);
+      if (candidate_.value - x >= minHeight_ && x < candidate_.value) {
+        rising_ = false;
+        trough_ = x;
+        if (!candidate_.longest.atGap) Offer(EventOf(candidate_.longest), events);
+      }
+    }
+    if (haveHeld_) ReleaseHeld(index + 1, events);
+    last_ = x;
+    haveLast_ = true;
+  }
+  consumed_ += count;
+}
+
+void PeakCycDetector::StartTop(int64_t index, float x) {
+  candidate_.value = x;
+  candidate_.topStart = index;
+  const float before = haveLast_ ? last_ : kNaN;
+  candidate_.current = Run{index, index, before, 0, false, haveLast_ && IsGap(last_)};
+  candidate_.haveLongest = false;
+  candidate_.lowestAfter = x;
+}
+
+void PeakCycDetector::EndRun(float x) {
+  Run& run = candidate_.current;
+  run.after = x;
+  run.hasAfter = true;
+  run.atGap = run.atGap || IsGap(x);
+  Run& longest = candidate_.longest;
+  if (!candidate_.haveLongest || run.end - run.start > longest.end - longest.start) longest = run;
+  candidate_.haveLongest = true;
+}
+
+void PeakCycDetector::Finish(std::vector<PeakEvent>& events) {
+  if (finished_) return;
+  if (rising_) {
+    const float fall = candidate_.value - candidate_.lowestAfter;
+    // A fall means the current run has ended, so the longest run is known.
+    if (candidate_.haveLongest && !candidate_.longest.atGap && fall > 0 && fall >= kFinishFallShare * minHeight_)
+      Offer(EventOf(candidate_.longest), events);
+    rising_ = false;
+  }
+  if (haveHeld_) {
+    events.push_back(held_);
+    haveHeld_ = false;
+  }
+  finished_ = true;
+}
+
+int64_t PeakCycDetector::SettledBefore() const {
+  if (finished_) return consumed_;
+  if (haveHeld_) return held_.index;
+  if (rising_) return candidate_.topStart;
+  return consumed_;
+}
+
+int64_t PeakCycDetector::Consumed() const { return consumed_; }
+
+PeakEvent PeakCycDetector::EventOf(const Run& run) const {
+  PeakEvent event;
+  const int64_t length = run.end - run.start;
+  event.index = run.start + length / 2;
+  event.value = candidate_.value;
+  if (length > 0) {
+    // A flat top: its centre, between two samples when the run is even.
+    event.fraction = (length % 2) ? 0.5 : 0.0;
+  } else if (run.hasAfter && !IsGap(run.before) && !IsGap(run.after)) {
+    // The vertex of the parabola through the maximum and its two neighbours.
+    const double a = run.before, b = candidate_.value, d = run.after;
+    const double curvature = a - 2 * b + d;
+    if (curvature < 0) event.fraction = std::clamp(0.5 * (a - d) / curvature, -0.5, 0.5);
+  }
+  return event;
+}
+
+void PeakCycDetector::Offer(const PeakEvent& peak, std::vector<PeakEvent>& events) {
+  if (minPeriodSamples_ <= 0) {
+    events.push_back(peak);
+    return;
+  }
+  if (haveHeld_) {
+    if (peak.index < releaseAt_) {  // one cycle: the higher stays, the earlier on a tie
+      if (peak.value <= held_.value) return;
+    } else {
+      events.push_back(held_);
+    }
+  }
+  held_ = peak;
+  haveHeld_ = true;
+  releaseAt_ = peak.index + static_cast<int64_t>(std::ceil(minPeriodSamples_));
+}
+
+void PeakCycDetector::ReleaseHeld(int64_t next, std::vector<PeakEvent>& events) {
+  // The earliest index a later peak can have: the top being followed, or the next sample.
+  const int64_t earliest = rising_ ? candidate_.topStart : next;
+  if (earliest < releaseAt_) return;
+  events.push_back(held_);
+  haveHeld_ = false;
+}
+
+}  // namespace ZefStandIn::Detect

@@ -1,0 +1,361 @@
+// The recording readers on the real WFDB records and text recording, on small records made
+// here, and on malformed files, each of which must give an error naming the file and place.
+#include "platform/zef/recording/RecordingReader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/zef/recording/DelimitedText.h"
+#include "platform/zef/recording/WfdbRecord.h"
+#include "tests/platform/zef/TestRecordings.h"
+
+namespace ZefStandIn::Rec {
+namespace {
+
+using TestRecordings::Folder;
+using TestRecordings::Scratch;
+
+std::string ErrorOf(const std::function<void()>& read) {
+  try {
+    read();
+  } catch (const RecordingFileError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+// The digital samples of every signal of a WFDB record, decoded from its files.
+WfdbDigital DigitalSamples(const std::filesystem::path& headerFile, WfdbHeader& header) {
+  header = ParseWfdbHeader(TestRecordings::ReadAll(headerFile), "header");
+  WfdbDigital digital(header.signals.size());
+  for (const WfdbFileGroup& group : WfdbFileGroups(header, "header")) {
+    const std::string bytes = TestRecordings::ReadAll(headerFile.parent_path() / group.fileName);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const int64_t frames = WfdbFramesIn(header, group, bytes.size(), group.fileName);
+    DecodeWfdbGroup(header, group, data, bytes.size(), frames, group.fileName, digital);
+  }
+  return digital;
+}
+
+TEST(WfdbReader, EveryBinaryFormatDecodesTheTestPattern) {
+  SKIP_WITHOUT_RECORDING_DATA();
+  const std::filesystem::path file = Folder() / "wfdb" / "binformats.hea";
+  // Reading checks every signal against its header checksum.
+  const RecordingData data = ReadRecordingFile(file);
+  ASSERT_EQ(data.channels.size(), 10u);
+  ASSERT_EQ(data.records.size(), 1u);
+  EXPECT_DOUBLE_EQ(data.records[0].sampleInterval, 1.0 / 200);
+  EXPECT_EQ(data.records[0].Length(), 499);
+
+  WfdbHeader header;
+  const WfdbDigital digital = DigitalSamples(file, header);
+  std::vector<int> formats;
+  for (size_t c = 0; c < header.signals.size(); ++c) {
+    const WfdbSignal& s = header.signals[c];
+    formats.push_back(s.format);
+    EXPECT_EQ(data.channels[c].name, "sig " + std::to_string(c) + ", fmt " + std::to_string(s.format));
+    EXPECT_EQ(data.channels[c].unit, "mV");
+    ASSERT_EQ(digital[c].size(), 499u);
+    // The first sample is the header's initial value, an independent check of the decode.
+    EXPECT_EQ(digital[c][0], s.initialValue) << "format " << s.format;
+    // Physical value = (digital - baseline) / gain, baseline the ADC zero (0 here).
+    EXPECT_FLOAT_EQ(data.records[0].samples[c][100], static_cast<float>(digital[c][100] / 200.0)) << "format " << s.format;
+    if (s.format == 8) {
+      // First differences of one signed byte each.
+      for (size_t i = 1; i < 499; ++i) EXPECT_LE(std::abs(digital[c][i] - digital[c][i - 1]), 128);
+      continue;
+    }
+    // The other signals are ramps that wrap around the ADC range: the step between two
+    // samples, taken modulo the range, is the same to within the rounding of one unit.
+    const int64_t range = int64_t{1} << s.adcResolution;
+    std::vector<int64_t> steps;
+    for (size_t i = 1; i < 499; ++i) {
+      int64_t step = (static_cast<int64_t>(digital[c][i]) - digital[c][i - 1]) % range;
+      if (step < 0) step += range;
+      steps.push_back(step);
+    }
+    const auto [low, high] = std::minmax_element(steps.begin(), steps.end());
+    EXPECT_LE(*high - *low, 1) << "format " << s.format;
+  }
+  EXPECT_EQ(formats, (std::vector<int>{8, 16, 61, 80, 160, 212, 310, 311, 24, 32}));
+  // The 16-bit formats hold one pattern, apart from their initial values; so do 310 and 311,
+  // to within a unit of rounding (modulo their range, since the ramps wrap).
+  for (auto [a, b, rounding] : {std::tuple{1, 2, 0}, {1, 4, 0}, {6, 7, 1}}) {
+    const int64_t range = int64_t{1} << header.signals[a].adcResolution;
+    const auto wrapped = [range](int64_t d) { return ((d % range) + range + range / 2) % range - range / 2; };
+    const int64_t offset = wrapped(digital[b][0] - digital[a][0]);
+    for (size_t i = 0; i < 499; ++i)
+      EXPECT_LE(std::abs(wrapped(digital[b][i] - digital[a][i]) - offset), rounding)
+          << "formats " << formats[a] << ", " << formats[b] << ", sample " << i;
+  }
+}
+
+TEST(WfdbReader, ChecksumMismatchNamesTheSignal) {
+  SKIP_WITHOUT_RECORDING_DATA();
+  Scratch scratch("checksum");
+  std::string header = TestRecordings::ReadAll(Folder() / "abp" / "xform.hea");
+  scratch.Write("xform.dat", TestRecordings::ReadAll(Folder() / "abp" / "xform.dat"));
+  const size_t at = header.find("26762");
+  ASSERT_NE(at, std::string::npos);
+  header.replace(at, 5, "26763");
+  const auto file = scratch.Write("xform.hea", header);
+  const std::string error = ErrorOf([&] { ReadRecordingFile(file); });
+  EXPECT_NE(error.find("xform.hea: line 3"), std::string::npos) << error;
+  EXPECT_NE(error.find("signal 1 (\"ABP\""), std::string::npos) << error;
+  EXPECT_NE(error.find("checksum"), std::string::npos) << error;
+  // Without the check, the record reads.
+  ReadOptions unchecked;
+  unchecked.verifyChecksums = false;
+  EXPECT_EQ(ReadRecordingFile(file, unchecked).records[0].Length(), 7500);
+}
+
+// The median of the per-cycle-window maxima and minima of a pressure channel.
+std::pair<double, double> TypicalSystolicDiastolic(const std::vector<float>& x, double rate, double window) {
+  std::vector<double> highs, lows;
+  const size_t n = static_cast<size_t>(window * rate);
+  for (size_t at = 0; at + n <= x.size(); at += n) {
+    const auto [low, high] = std::minmax_element(x.begin() + at, x.begin() + at + n);
+    highs.push_back(*high);
+    lows.push_back(*low);
+  }
+  std::nth_element(highs.begin(), highs.begin() + highs.size() / 2, highs.end());
+  std::nth_element(lows.begin(), lows.begin() + lows.size() / 2, lows.end());
+  return {highs[highs.size() / 2], lows[lows.size() / 2]};
+}
+
+TEST(WfdbReader, XformAtTheFrameRateAndAtTheHighestRate) {
+  SKIP_WITHOUT_RECORDING_DATA();
+  const std::filesystem::path file = Folder() / "abp" / "xform.hea";
+  const RecordingData frame = ReadRecordingFile(file);
+  ASSERT_EQ(frame.channels.size(), 4u);
+  const std::vector<std::pair<std::string, std::string>> expected = {{"V", "mV"}, {"ABP", "mmHg"}, {"II", "mV"}, {"PAP", "mmHg"}};
+  for (size_t c = 0; c < 4; ++c) {
+    EXPECT_EQ(frame.channels[c].name, expected[c].first);
+    EXPECT_EQ(frame.channels[c].unit, expected[c].second);
+  }
+  EXPECT_EQ(frame.comments.size(), 4u);
+  EXPECT_EQ(frame.comments[0].text, "Produced by xform from record mimicdb/237/237, beginning at 9:19:45");
+  const Record& r = frame.records[0];
+  EXPECT_DOUBLE_EQ(r.sampleInterval, 1.0 / 125);
+  EXPECT_EQ(r.Length(), 7500);  // 60 s
+  // ABP = (digital + 1600) / 13.335: about 121/60 mmHg (windows of 1.5 s hold one beat each).
+  const auto [systolic, diastolic] = TypicalSystolicDiastolic(r.samples[1], 125, 1.5);
+  EXPECT_NEAR(systolic, 121, 8);
+  EXPECT_NEAR(diastolic, 60, 8);
+
+  ReadOptions highest;
+  highest.frameRate = FrameRate::kHighest;
+  const RecordingData fine = ReadRecordingFile(file, highest);
+  const Record& f = fine.records[0];
+  EXPECT_DOUBLE_EQ(f.sampleInterval, 1.0 / 500);
+  ASSERT_EQ(f.Length(), 30000);
+  for (size_t i = 0; i + 1 < 7500; ++i) {
+    // The frame-rate ABP samples stay where they were; the slots between lie on the line.
+    ASSERT_EQ(f.samples[1][4 * i], r.samples[1][i]);
+    EXPECT_NEAR(f.samples[1][4 * i + 2], (r.samples[1][i] + r.samples[1][i + 1]) / 2, 1e-4);
+    // At the frame rate, an ECG channel of 4 samples per frame is the mean of the frame's four.
+    const double mean = (f.samples[0][4 * i] + f.samples[0][4 * i + 1] + f.samples[0][4 * i + 2] + f.samples[0][4 * i + 3]) / 4.0;
+    EXPECT_NEAR(r.samples[0][i], mean, 1e-6);
+  }
+}
+
+TEST(WfdbReader, MimicSegmentWithSaturatedArterialPressure) {
+  SKIP_WITHOUT_RECORDING_DATA();
+  const RecordingData data = ReadRecordingFile(Folder() / "abp" / "3975656_0013.hea");
+  ASSERT_EQ(data.channels.size(), 3u);
+  EXPECT_EQ(data.channels[0].name, "II");
+  EXPECT_EQ(data.channels[1].name, "V");
+  EXPECT_EQ(data.channels[2].name, "ABP");
+  EXPECT_EQ(data.channels[2].unit, "mmHg");
+  const Record& r = data.records[0];
+  EXPECT_DOUBLE_EQ(r.sampleInterval, 1.0 / 125);
+  EXPECT_EQ(r.Length(), 18075);
+  // Format 80 with gain 0.833333 and baseline -100: digital -128..127 spans -30..270 mmHg,
+  // and the flushes reach both ends.
+  const auto [low, high] = std::minmax_element(r.samples[2].begin(), r.samples[2].end());
+  EXPECT_NEAR(*low, -30, 0.01);
+  EXPECT_NEAR(*high, 270, 0.5);
+}
+
+TEST(TextReader, SingleColumnWithTheIntervalGiven) {
+  SKIP_WITHOUT_RECORDING_DATA();
+  const std::filesystem::path file = Folder() / "abp" / "exampleWaveform_1kHz.txt";
+  ReadOptions options;
+  options.sampleInterval = 0.001;
+  const RecordingData data = ReadRecordingFile(file, options);
+  ASSERT_EQ(data.channels.size(), 1u);
+  EXPECT_EQ(data.channels[0].name, "");
+  EXPECT_EQ(data.channels[0].unit, "");
+  const Record& r = data.records[0];
+  EXPECT_DOUBLE_EQ(r.sampleInterval, 0.001);
+  EXPECT_EQ(r.Length(), 302500);
+  EXPECT_FLOAT_EQ(r.samples[0][0], 85.5f);
+  EXPECT_FLOAT_EQ(r.samples[0][3], 85.44f);
+  const std::string error = ErrorOf([&] { ReadRecordingFile(file); });
+  EXPECT_NE(error.find("exampleWaveform_1kHz.txt: no sample interval"), std::string::npos) << error;
+}
+
+TEST(TextReader, HeadersUnitsTimeColumnsAndGaps) {
+  struct Case {
+    const char* name;
+    const char* text;
+    double givenInterval;
+    double interval;
+    std::vector<std::pair<std::string, std::string>> channels;
+    std::vector<std::vector<float>> samples;  // per channel
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"units in brackets, time in s", "Time (s),ABP (mmHg),LVP [mmHg]\n0,80,5\n0.002,81.5,6\n0.004,83,7\n", 0, 0.002,
+       {{"ABP", "mmHg"}, {"LVP", "mmHg"}}, {{80, 81.5f, 83}, {5, 6, 7}}},
+      {"units row, tabs, CRLF, time in ms", "t\tABP\tECG\r\nms\tmmHg\tmV\r\n0\t1\t-1\r\n1\t2\t-2\r\n", 0, 0.001,
+       {{"ABP", "mmHg"}, {"ECG", "mV"}}, {{1, 2}, {-1, -2}}},
+      {"names only, interval given, gaps", "ABP;PAP\n1;\n;2\nNaN;3\n", 0.01, 0.01, {{"ABP", ""}, {"PAP", ""}},
+       {{1, nan, nan}, {nan, 2, 3}}},
+      {"no header, blanks, comments", "# exported\n1.5 2e1\n\n-3 +4\n", 0.004, 0.004, {{"", ""}, {"", ""}}, {{1.5f, -3}, {20, 4}}},
+      {"quoted names, byte order mark", "\xEF\xBB\xBF\"time\",\"ABP (mmHg)\"\n0,1\n0.5,2\n", 0, 0.5, {{"ABP", "mmHg"}}, {{1, 2}}},
+  };
+  for (const Case& c : cases) {
+    ReadOptions options;
+    options.sampleInterval = c.givenInterval;
+    const RecordingData data = ParseDelimitedText(c.text, options, "text");
+    ASSERT_EQ(data.channels.size(), c.channels.size()) << c.name;
+    for (size_t k = 0; k < c.channels.size(); ++k) {
+      EXPECT_EQ(data.channels[k].name, c.channels[k].first) << c.name;
+      EXPECT_EQ(data.channels[k].unit, c.channels[k].second) << c.name;
+    }
+    EXPECT_NEAR(data.records[0].sampleInterval, c.interval, 1e-12) << c.name;
+    for (size_t k = 0; k < c.samples.size(); ++k) {
+      ASSERT_EQ(data.records[0].samples[k].size(), c.samples[k].size()) << c.name;
+      for (size_t i = 0; i < c.samples[k].size(); ++i) {
+        const float got = data.records[0].samples[k][i], want = c.samples[k][i];
+        EXPECT_TRUE(std::isnan(want) ? std::isnan(got) : got == want) << c.name << ": channel " << k << ", sample " << i;
+      }
+    }
+  }
+}
+
+// A little-endian 16-bit sample.
+std::string Le16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+
+TEST(WfdbReader, SmallRecordsMadeHere) {
+  Scratch scratch("small");
+  // Two signals in one file, format 16, the second at two samples per frame, a byte
+  // offset, a baseline, an invalid sample and a zero gain (which means 200).
+  std::string bytes = "PROLOG";
+  const int values[][3] = {{100, 1, 2}, {-32768, 3, 4}, {300, 5, -32768}};
+  int sums[2] = {0, 0};
+  for (const auto& frame : values) {
+    for (int k = 0; k < 3; ++k) bytes += Le16(frame[k]);
+    sums[0] += frame[0];
+    sums[1] += frame[1] + frame[2];
+  }
+  scratch.Write("small.dat", bytes);
+  const auto file = scratch.Write(
+      "small.hea", "small 2 100 3\n"
+                   "small.dat 16+6 10(50)/mmHg 16 0 100 " + std::to_string(static_cast<int16_t>(sums[0])) + " 0 P\n"
+                   "small.dat 16x2+6 0 16 0 1 " + std::to_string(static_cast<int16_t>(sums[1])) + " 0\n");
+  const RecordingData frame = ReadRecordingFile(file);
+  const Record& r = frame.records[0];
+  EXPECT_DOUBLE_EQ(r.sampleInterval, 0.01);
+  ASSERT_EQ(r.Length(), 3);
+  EXPECT_EQ(frame.channels[0].name, "P");
+  EXPECT_EQ(frame.channels[0].unit, "mmHg");
+  EXPECT_EQ(frame.channels[1].name, "");
+  EXPECT_EQ(frame.channels[1].unit, "mV");
+  EXPECT_FLOAT_EQ(r.samples[0][0], 5.0f);  // (100 - 50) / 10
+  EXPECT_TRUE(std::isnan(r.samples[0][1]));
+  EXPECT_FLOAT_EQ(r.samples[0][2], 25.0f);
+  EXPECT_FLOAT_EQ(r.samples[1][0], 1.5f / 200);  // the frame's mean
+  EXPECT_FLOAT_EQ(r.samples[1][1], 3.5f / 200);
+  EXPECT_FLOAT_EQ(r.samples[1][2], 5.0f / 200);  // the invalid one left out
+  ReadOptions highest;
+  highest.frameRate = FrameRate::kHighest;
+  const Record fine = ReadRecordingFile(file, highest).records[0];
+  EXPECT_DOUBLE_EQ(fine.sampleInterval, 0.005);
+  ASSERT_EQ(fine.Length(), 6);
+  EXPECT_FLOAT_EQ(fine.samples[1][4], 5.0f / 200);
+  EXPECT_TRUE(std::isnan(fine.samples[1][5]));
+  EXPECT_FLOAT_EQ(fine.samples[0][4], 25.0f);
+  EXPECT_FLOAT_EQ(fine.samples[0][0], 5.0f);  // beside the invalid sample, still itself
+  EXPECT_TRUE(std::isnan(fine.samples[0][1]));
+}
+
+TEST(WfdbReader, SkewShiftsASignalAndEndsItWithGaps) {
+  Scratch scratch("skew");
+  std::string bytes;
+  for (int i = 0; i < 5; ++i) bytes += Le16(i) + Le16(10 * i);
+  scratch.Write("s.dat", bytes);
+  const auto file = scratch.Write("s.hea", "s 2 10 5\ns.dat 16 1 16 0 0 10 0 a\ns.dat 16:2 1 16 0 0 100 0 b\n");
+  const Record r = ReadRecordingFile(file).records[0];
+  ASSERT_EQ(r.Length(), 5);
+  EXPECT_EQ(r.samples[0], (std::vector<float>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(r.samples[1][0], 20);
+  EXPECT_EQ(r.samples[1][2], 40);
+  EXPECT_TRUE(std::isnan(r.samples[1][3]));
+  EXPECT_TRUE(std::isnan(r.samples[1][4]));
+}
+
+TEST(RecordingReader, MalformedInputsGiveErrorsNamingTheirPlace) {
+  Scratch scratch("malformed");
+  const std::string samples100 = [] {
+    std::string s;
+    for (int i = 0; i < 100; ++i) s += Le16(i);
+    return s;
+  }();
+  scratch.Write("r.dat", samples100);
+  scratch.Write("short.dat", samples100.substr(0, 150));
+  struct Case {
+    const char* name;
+    const char* file;     // written into the scratch folder, then read
+    std::string content;  // empty: the file is not written
+    std::vector<std::string> expected;  // parts of the message
+  };
+  const Case cases[] = {
+      {"truncated data", "t.hea", "t 1 100 100\nshort.dat 16 200 16 0 0 0 0 x\n",
+       {"short.dat: byte 150", "75 of the header's 100 frames"}},
+      {"absurd sample count", "a.hea", "a 1 100 1000000000000000\nr.dat 16 200 16 0 0 0 0 x\n",
+       {"r.dat: byte 200", "the header's 1000000000000000 frames"}},
+      {"odd bytes without a stated length", "o.hea", "o 2 100\nshort.dat 16 200\nshort.dat 16 200\n",
+       {"short.dat: byte 148", "inside a frame"}},
+      {"bad format number", "f.hea", "f 1 100 100\nr.dat 999 200 16 0 0 0 0 x\n",
+       {"f.hea: line 2", "format 999"}},
+      {"mixed formats in a file", "m.hea", "m 2 100 50\nr.dat 16\nr.dat 212\n", {"m.hea: line 3", "differ in format"}},
+      {"absurd signal count", "n.hea", "n 99999999 100 100\n", {"n.hea: line 1", "number of signals"}},
+      {"too few signal lines", "l.hea", "l 2 100 100\nr.dat 16 200\n", {"l.hea: line 2", "names 2 signals"}},
+      {"absurd samples per frame", "x.hea", "x 1 100 10\nr.dat 16x999999999 200\n", {"x.hea: line 2", "samples per frame"}},
+      {"bad gain", "g.hea", "g 1 100 100\nr.dat 16 fast/mV\n", {"g.hea: line 2", "gain"}},
+      {"bad baseline", "b.hea", "b 1 100 100\nr.dat 16 200(1.5)/mV\n", {"b.hea: line 2", "baseline"}},
+      {"bad sampling frequency", "s.hea", "s 1 -100 100\nr.dat 16\n", {"s.hea: line 1", "sampling frequency"}},
+      {"multi-segment record", "ms.hea", "ms/2 1 100 100\nseg1 50\nseg2 50\n", {"ms.hea: line 1", "multi-segment"}},
+      {"no record line", "c.hea", "# nothing but a comment\n", {"c.hea: line 1", "no record line"}},
+      {"byte offset past the end", "p.hea", "p 1 100\nr.dat 16+500\n", {"r.dat: byte 200", "offset 500"}},
+      {"signal file elsewhere", "e.hea", "e 1 100 10\n../r.dat 16\n", {"e.hea: line 2", "not a plain file name"}},
+      {"missing signal file", "d.hea", "d 1 100 10\ngone.dat 16\n", {"gone.dat", "cannot be opened"}},
+      {"missing header", "absent.hea", "", {"absent.hea", "cannot be opened"}},
+      {"unknown extension", "r.edf", "", {"r.edf", "not a recording file"}},
+      {"bad number in text", "n.csv", "ABP\n1.0\n2.x\n", {"n.csv: line 3", "column 1", "\"2.x\""}},
+      {"ragged rows", "r.csv", "time,ABP,LVP\n0,1,2\n0.001,3\n", {"r.csv: line 3", "2 fields", "have 3"}},
+      {"uneven time column", "u.csv", "time,ABP\n0,1\n0.001,2\n0.003,3\n0.004,4\n", {"u.csv: line 4", "evenly spaced"}},
+      {"time column running back", "k.csv", "time,ABP\n1,1\n0,2\n", {"k.csv: line 2", "does not increase"}},
+      {"no interval", "i.tsv", "ABP\n1\n2\n", {"i.tsv", "no sample interval"}},
+      {"empty text", "z.txt", "\n\n", {"z.txt", "no samples"}},
+      {"names without rows", "h.csv", "time,ABP\n", {"h.csv", "no samples"}},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path file = c.content.empty() ? scratch.Path() / c.file : scratch.Write(c.file, c.content);
+    const std::string error = ErrorOf([&] { ReadRecordingFile(file); });
+    for (const std::string& part : c.expected) EXPECT_NE(error.find(part), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+}  // namespace
+}  // namespace ZefStandIn::Rec
