@@ -47,9 +47,11 @@ class AnalysisChainTest : public ::testing::Test {
     EXPECT_EQ(function->Load(MVN::String(text).Interface(), nullptr), S_OK);
     return function;
   }
-  // The records of the analysis text over an average with cycles per group n.
-  std::vector<CycleRecord> Analyse(int n, const std::wstring& analysis) {
-    auto align = Make(alignClass, L"0");
+  // The records of the analysis text over an average with cycles per group n; the alignment
+  // text says the pressure type, ecg (when given) is the analysis's ECG channel.
+  std::vector<CycleRecord> Analyse(int n, const std::wstring& analysis, const wchar_t* alignText = L"0",
+                                   const std::vector<float>* ecg = nullptr) {
+    auto align = Make(alignClass, alignText);
     std::wstring averageText = L"-1 " + std::to_wstring(n) + L" 0 -1 0 600";
     auto average = Make(averageClass, averageText.c_str());
     auto measure = Make(analysisClass, analysis.c_str());
@@ -61,7 +63,8 @@ class AnalysisChainTest : public ::testing::Test {
     EXPECT_EQ(align->Setup(0, 2, alignSources, nullptr, 1 / kRate, 0), S_OK);
     IUnknown* averageSources[] = {static_cast<ZEF::IEnumFloatEx*>(averageChannel.get()), align.get()};
     EXPECT_EQ(average->Setup(0, 2, averageSources, nullptr, 1 / kRate, 0), S_OK);
-    IUnknown* analysisSources[] = {average.get(), nullptr};
+    auto ecgChannel = FunctionHost::Samples(ecg ? *ecg : std::vector<float>{});
+    IUnknown* analysisSources[] = {average.get(), ecg ? static_cast<ZEF::IEnumFloatEx*>(ecgChannel.get()) : nullptr};
     EXPECT_EQ(measure->Setup(0, 2, analysisSources, nullptr, 1 / kRate, 0), S_OK);
     for (ZEF::ICalcEnum* f : {align.get(), average.get(), measure.get()}) EXPECT_EQ(f->Start(0), S_OK);
     MVN::COMPtr<ZEF::IEnumEventEx> events;
@@ -199,6 +202,31 @@ TEST_F(AnalysisChainTest, AnEcgModeWithoutAnEcgSourceMeasuresFromThePressure) {
   std::vector<CycleRecord> records = Analyse(1, L"-1 7 1 1 5 1 0 0.05");
   ASSERT_FALSE(records.empty());
   for (const CycleRecord& r : records) EXPECT_TRUE(std::isfinite(r.outputValue));
+}
+
+TEST_F(AnalysisChainTest, TheEndOfDiastoleFromTheEcgFollowsTheRWaveOfEveryGroup) {
+  // A ventricular recording with its ECG, read through the analysis's sample cursor: every
+  // measured group has its EDP at the sample of its R wave.
+  const Synthetic::VentricularWaveform heart(Synthetic::HumanVentricle());
+  const double start = heart.Truth().ecgMaximum.time - 0.1;
+  samples_ = Synthetic::Sample(heart, kRate, start, kSeconds);
+  std::vector<float> ecg(samples_.size());
+  for (std::size_t i = 0; i < ecg.size(); ++i) ecg[i] = static_cast<float>(heart.Ecg(start + i / kRate));
+  peaks_.clear();
+  for (double t = heart.Truth().peak.time; (t - start) * kRate < samples_.size() - 1; t += heart.Period()) {
+    LONG sample = static_cast<LONG>(std::lround((t - start) * kRate));
+    peaks_.push_back({sample, 0.0f, samples_[sample]});
+  }
+  // Output 7 (EDP) from the ECG maximum.
+  const std::vector<CycleRecord> records = Analyse(1, L"-1 7 1 1 5 1 0 0.05", L"-1", &ecg);
+  ASSERT_GT(records.size(), 5u);
+  for (const CycleRecord& r : records) {
+    if (r.isEndMarker || r.usedCycleCount == 0) continue;
+    const double edp = start + (r.referenceSample + r.edp.index) / kRate;
+    const double beats = std::round((edp - heart.Truth().ecgMaximum.time) / heart.Period());
+    EXPECT_NEAR(edp, heart.Truth().ecgMaximum.time + beats * heart.Period(), 1.5 / kRate)
+        << "group at sample " << r.referenceSample;
+  }
 }
 
 }  // namespace
