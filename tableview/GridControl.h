@@ -128,6 +128,8 @@ class GridControl : public GridRenderer, public OWL::TWindow {
   // The width the row-number column gets when its pane asks for none (a negative request).
   void SetRowNumberWidth(int32_t width) { givenRowNumberWidth_ = rowNumberWidth_ = width; }
   int32_t RowNumberWidth() const { return rowNumberWidth_; }
+  // Widens the row-number column for a longer label, until the next resize.
+  void SetShownRowNumberWidth(int32_t width) { rowNumberWidth_ = width; }
   int32_t TitleHeight() const { return titleHeight_; }
 
   // Children and fonts.
