@@ -9,16 +9,240 @@
 
 namespace TVF_Grid {
 
-namespace {
-
-void FillFace(OWL::TDC& dc, const OWL::TRect& rect) { dc.FillRect(rect, OWL::TBrush(OWL::TColor::Sys(COLOR_BTNFACE))); }
-
-}  // namespace
+DEFINE_RESPONSE_TABLE1(GridTitleBar, OWL::TWindow)
+  EV_WM_SETCURSOR,
+  EV_WM_LBUTTONDOWN,
+  EV_WM_LBUTTONUP,
+  EV_WM_LBUTTONDBLCLK,
+  EV_WM_RBUTTONUP,
+  EV_WM_MOUSEMOVE,
+  EV_WM_ERASEBKGND,
+END_RESPONSE_TABLE;
 
 GridTitleBar::GridTitleBar(GridControl& grid, GridPane& pane)
     : TWindow(&grid, nullptr, OwnModule(&grid)), grid_(grid), pane_(pane) {}
 
-void GridTitleBar::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) { FillFace(dc, rect); }
+int32_t GridTitleBar::X0(int32_t c) const { return pane_.Column(c)->left - pane_.HorizontalOrigin(); }
+int32_t GridTitleBar::X1(int32_t c) const { return X0(c) + pane_.Column(c)->width; }
+int32_t GridTitleBar::LastRightEdge() const { return pane_.ColumnCount() ? X1(pane_.ColumnCount() - 1) : 0; }
+
+CellAddress GridTitleBar::TitleCell(int32_t c) const {
+  const int32_t ro = grid_.RowOrigin(), co = grid_.ColumnOrigin();
+  return {{ro - 1, ro}, {c + co, co}};
+}
+
+bool GridTitleBar::HitResizeEdge(const OWL::TPoint& point, int32_t& column) const {
+  for (int32_t c = 0; c < pane_.ColumnCount(); ++c) {
+    if (X1(c) - kEdgeZone < point.x && point.x < X1(c) + kEdgeZone) {
+      column = c;
+      return true;
+    }
+  }
+  column = -1;
+  return false;
+}
+
+int32_t GridTitleBar::ColumnAt(const OWL::TPoint& point, int32_t& distance) const {
+  for (int32_t c = 0; c < pane_.ColumnCount(); ++c) {
+    if (point.x < X1(c) - kEdgeZone) {
+      distance = X1(c) - point.x;
+      return c;
+    }
+  }
+  distance = -1;
+  return -1;
+}
+
+void GridTitleBar::DrawCell(OWL::TDC& dc, int32_t c, int left, int right, bool ghost) {
+  const GridColumn& column = *pane_.Column(c);
+  const int h = Attr.H;
+  OWL::TPen light(OWL::TColor::Sys(COLOR_BTNHIGHLIGHT));
+  OWL::TPen shadow(OWL::TColor::Sys(COLOR_BTNSHADOW));
+  dc.SelectObject(light);
+  dc.MoveTo(left, 0);
+  dc.LineTo(left, h);
+  OWL::TRect text(left + 1, 0, right, h - 1);
+  const MVN::String* title = &column.title;
+  UINT align = TA_CENTER | TA_TOP;
+  if (!ghost) {
+    const CellRange* range = grid_.Selection() ? &grid_.Selection()->Range() : nullptr;
+    const int32_t index = column.index + grid_.ColumnOrigin();
+    const bool selected = range && range->firstColumn.IsSet() && range->endColumn.IsSet() &&
+                          range->endColumn.index > range->firstColumn.index && range->firstColumn.index <= index &&
+                          index < range->endColumn.index;
+    dc.SetBkColor(OWL::TColor::Sys(selected ? COLOR_BTNSHADOW : COLOR_BTNFACE));
+    dc.SetTextColor(selected ? OWL::TColor::White : OWL::TColor::Black);
+    if (dc.GetTextExtent(title->c_str()).cx > text.Width()) {
+      align = TA_LEFT | TA_TOP;
+      if (!column.shortTitle.IsEmpty()) {
+        title = &column.shortTitle;
+        if (dc.GetTextExtent(title->c_str()).cx < text.Width()) align = TA_CENTER | TA_TOP;
+      }
+    }
+  }
+  dc.SetTextAlign(align);
+  const int x = (align & TA_CENTER) ? (text.left + text.right) / 2 : text.left;
+  dc.ExtTextOut(x, 0, ETO_OPAQUE | ETO_CLIPPED, &text, title->c_str(), -1);
+  dc.SelectObject(shadow);
+  dc.MoveTo(right, 0);
+  dc.LineTo(right, h);
+  dc.MoveTo(left + 1, h - 1);
+  dc.LineTo(right, h - 1);
+  dc.RestorePen();
+}
+
+void GridTitleBar::DrawHeader(OWL::TDC& dc, const OWL::TRect& rect) {
+  dc.FillRect(rect, OWL::TBrush(OWL::TColor::Sys(COLOR_BTNFACE)));
+  dc.SetBkColor(OWL::TColor::Sys(COLOR_BTNFACE));
+  dc.SelectObject(grid_.HeaderFont());
+  for (int32_t c = pane_.FirstColumn(); c < pane_.ColumnCount(); ++c) DrawCell(dc, c, X0(c), X1(c), false);
+  OWL::TPen light(OWL::TColor::Sys(COLOR_BTNHIGHLIGHT));
+  dc.SelectObject(light);
+  dc.MoveTo(0, 0);
+  dc.LineTo(Attr.W - 1, 0);
+  dc.RestorePen();
+  dc.RestoreFont();
+}
+
+void GridTitleBar::DrawMoveGhost(OWL::TDC& dc, int x) {
+  if (!pane_.Column(pressedColumn_)) return;
+  dc.SetBkColor(OWL::TColor::Sys(COLOR_BTNHIGHLIGHT));
+  dc.SelectObject(grid_.HeaderFont());
+  const int right = x + grabOffset_;
+  DrawCell(dc, pressedColumn_, right - pane_.Column(pressedColumn_)->width, right, true);
+  dc.RestoreFont();
+}
+
+void GridTitleBar::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) { DrawHeader(dc, rect); }
+
+void GridTitleBar::Redraw() {
+  OWL::TClientDC dc(GetHandle());
+  DrawHeader(dc, GetClientRect());
+}
+
+bool GridTitleBar::EvSetCursor(HWND window, UINT hitTest, UINT) {
+  POINT cursor = Input().CursorPos();
+  OWL::TPoint point(cursor.x, cursor.y);
+  ScreenToClient(point);
+  int32_t column = -1;
+  const OWL::TRect client = GetClientRect();
+  if (window == GetHandle() && hitTest == HTCLIENT && ::PtInRect(&client, point))
+    ::SetCursor(::LoadCursorW(nullptr, grid_.Options.ColumnResizeAllowed && HitResizeEdge(point, column) ? IDC_SIZEWE
+                                                                                                           : IDC_ARROW));
+  else
+    ::SetCursor(nullptr);
+  return true;
+}
+
+void GridTitleBar::EvLButtonDown(UINT, const OWL::TPoint& point) {
+  pane_.SetFocus();
+  pressedColumn_ = ColumnAt(point, grabOffset_);
+  int32_t edge = -1;
+  const bool onEdge = HitResizeEdge(point, edge);
+  if (point.x >= LastRightEdge() && !onEdge) {
+    if (grid_.Selection()) grid_.Selection()->Clear();
+    return;
+  }
+  if (onEdge) pressedColumn_ = edge;
+  if (pressedColumn_ < 0 || !grid_.Selection()) return;
+  grid_.Selection()->Click(TitleCell(pressedColumn_), GetModifierFlags());
+  if (grid_.Options.ColumnResizeAllowed && onEdge) {
+    resizeFloor_ = pane_.GetMinWidthBefore(pressedColumn_);
+    resizing_ = true;
+    SetCapture();
+    pane_.ArmColumnResize();
+    return;
+  }
+  if (grid_.Options.ColumnMovesAllowed) {
+    moving_ = true;
+    OWL::TClientDC dc(GetHandle());
+    DrawMoveGhost(dc, point.x);
+    SetCapture();
+  }
+}
+
+void GridTitleBar::EvMouseMove(UINT, const OWL::TPoint& point) {
+  if (grid_.Options.ColumnResizeAllowed || grid_.Options.ColumnMovesAllowed) {
+    if (resizing_) {
+      pane_.SetColumnRight(pressedColumn_, std::max(static_cast<int32_t>(point.x) + pane_.HorizontalOrigin(), resizeFloor_));
+      Redraw();
+      return;
+    }
+    if (moving_) {
+      Redraw();
+      OWL::TClientDC dc(GetHandle());
+      DrawMoveGhost(dc, point.x);
+      return;
+    }
+  }
+  int32_t distance = 0;
+  const int32_t c = ColumnAt(point, distance);
+  if (c < 0 || !grid_.Selection()) return;
+  const int primary = Input().ButtonsSwapped() ? VK_RBUTTON : VK_LBUTTON;
+  if (Input().IsAsyncKeyDown(primary) && !Input().IsAsyncKeyDown(VK_LCONTROL) && !Input().IsAsyncKeyDown(VK_LSHIFT)) {
+    grid_.Selection()->Drag(TitleCell(c), 0);
+    if (c > pane_.FirstColumn() + pane_.GetVisibleColumnCount()) grid_.ScrollColumns(+1);
+    grid_.RowNumbers().TrackDrag(OWL::TPoint(point.x, -1), grid_.Options.RowSelectMode);
+  }
+}
+
+void GridTitleBar::EvLButtonUp(UINT, const OWL::TPoint& point) {
+  if (resizing_) {
+    ::ReleaseCapture();
+    resizing_ = false;
+    pane_.EndColumnResize(pressedColumn_);
+    return;
+  }
+  int32_t distance = 0;
+  const int32_t target = ColumnAt(point, distance);
+  if (moving_) {
+    ::ReleaseCapture();
+    moving_ = false;
+    Redraw();
+    if (target < 0) return;
+    const int32_t co = grid_.ColumnOrigin();
+    if (target != pressedColumn_)
+      grid_.OnColumnMoved({pressedColumn_ + co, co}, {target + co, co});
+    else if (grid_.Selection())
+      grid_.Selection()->Release(TitleCell(target), GetModifierFlags());
+    return;
+  }
+  if (target >= 0 && grid_.Selection()) grid_.Selection()->Release(TitleCell(target), GetModifierFlags());
+}
+
+void GridTitleBar::EvLButtonDblClk(UINT, const OWL::TPoint& point) {
+  if (!grid_.Selection()) return;
+  int32_t edge = -1;
+  const bool onEdge = HitResizeEdge(point, edge);
+  if (point.x >= LastRightEdge() && !onEdge) {
+    grid_.Selection()->Clear();
+    return;
+  }
+  int32_t distance = 0;
+  int32_t c = onEdge ? edge : ColumnAt(point, distance);
+  if (c < 0) return;
+  const unsigned modifiers = GetModifierFlags() | kModDoubleClick;
+  grid_.Selection()->Click(TitleCell(c), modifiers);
+  grid_.Selection()->Release(TitleCell(c), modifiers);
+}
+
+void GridTitleBar::EvRButtonUp(UINT, const OWL::TPoint& point) {
+  if (!grid_.Selection()) return;
+  if (point.x >= LastRightEdge()) {
+    grid_.Selection()->Clear();
+    return;
+  }
+  int32_t distance = 0;
+  const int32_t c = ColumnAt(point, distance);
+  if (c >= 0) {
+    const unsigned modifiers = GetModifierFlags() | kModRightOrRestart;
+    grid_.Selection()->Click(TitleCell(c), modifiers);
+    grid_.Selection()->Release(TitleCell(c), modifiers);
+  }
+  DefaultProcessing();
+}
+
+bool GridTitleBar::EvEraseBkgnd(HDC) { return true; }
 
 DEFINE_RESPONSE_TABLE1(RowNumbersPane, OWL::TWindow)
   EV_WM_LBUTTONDOWN,

@@ -12,14 +12,48 @@ namespace TVF_Grid {
 class GridControl;
 class GridPane;
 
+// The header strip above the cells: one raised cell per column with its title, the selected
+// columns marked; presses select columns, a press on a column's right edge resizes it and
+// one elsewhere moves it (each when the grid allows it).
 class GridTitleBar : public OWL::TWindow {
  public:
+  static constexpr int kEdgeZone = 4;  // pixels either side of a right edge, exclusive
+
   GridTitleBar(GridControl& grid, GridPane& pane);
   void Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) override;
 
+  void DrawHeader(OWL::TDC& dc, const OWL::TRect& rect);
+  void DrawMoveGhost(OWL::TDC& dc, int x);
+  bool HitResizeEdge(const OWL::TPoint& point, int32_t& column) const;
+  int32_t ColumnAt(const OWL::TPoint& point, int32_t& distance) const;
+  bool Resizing() const { return resizing_; }
+  bool Moving() const { return moving_; }
+
+  bool EvSetCursor(HWND window, UINT hitTest, UINT mouseMsg);
+  void EvLButtonDown(UINT modKeys, const OWL::TPoint& point);
+  void EvLButtonUp(UINT modKeys, const OWL::TPoint& point);
+  void EvLButtonDblClk(UINT modKeys, const OWL::TPoint& point);
+  void EvRButtonUp(UINT modKeys, const OWL::TPoint& point);
+  void EvMouseMove(UINT modKeys, const OWL::TPoint& point);
+  bool EvEraseBkgnd(HDC dc);
+
  protected:
+  int32_t X0(int32_t c) const;
+  int32_t X1(int32_t c) const;
+  int32_t LastRightEdge() const;
+  TVF_Grid::CellAddress TitleCell(int32_t c) const;
+  void DrawCell(OWL::TDC& dc, int32_t c, int left, int right, bool ghost);
+  void Redraw();
+
+  int32_t pressedColumn_ = -1;
   GridControl& grid_;
   GridPane& pane_;
+  int32_t resizeFloor_ = 0;
+  bool resizing_ = false;
+  bool moving_ = false;
+  int32_t grabOffset_ = 0;
+
+  DECLARE_RESPONSE_TABLE(GridTitleBar);
 };
 
 // The row labels down the left of a grid: selected rows marked, whole rows selected with

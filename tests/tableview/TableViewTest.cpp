@@ -213,6 +213,15 @@ TEST_F(TableViewTest, AResizedColumnIsStoredInTheLayoutAndShownAgain) {
   EXPECT_EQ(View().SecondGrid().Pane().Column(1)->width, 70);
 }
 
+TEST_F(TableViewTest, ATitleBarResizeReachesTheManagersLayout) {
+  GridTitleBar& bar = View().MainGrid().TitleBar();
+  ::SendMessageW(bar, WM_LBUTTONDOWN, 0, MAKELPARAM(92, 5));  // 2 pixels right of the first column's edge
+  ::SendMessageW(bar, WM_MOUSEMOVE, 0, MAKELPARAM(110, 5));
+  ::SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(110, 5));
+  EXPECT_EQ(SavedLayout(), (std::vector<int32_t>{2, 4, 0, 1, 2, 3, 100, 120, 100, 100, 1337}));
+  EXPECT_EQ(View().MainGrid().Pane().Column(0)->width, 110);  // rebuilt from the stored width
+}
+
 TEST_F(TableViewTest, AMovedColumnIsResentAndAppliedOnlyWhenMovesAreAllowed) {
   TableTest::RecordingObserver* observer = new TableTest::RecordingObserver;
   observer->Watch(View());
