@@ -5,6 +5,7 @@
 #define IDS_VASORA 100  // the module's name: caption of its message boxes
 
 // Labels of the measured points in the Analysis View.
+#define IDS_ONLINE_GAP 110  // online analysis refused: a gap after the analysed data
 #define IDS_LABEL_EDP 111
 #define IDS_LABEL_MAX_DPDT 112
 #define IDS_LABEL_MAX_PRESSURE 113

@@ -1,5 +1,6 @@
 #include "platform/kymora/HostSession.h"
 
+#include "platform/zef/DocumentHost.h"
 #include "platform/zef/include/Zef.h"
 
 namespace Kymora {
@@ -36,7 +37,11 @@ bool HostSession::LoadModule(const std::wstring& path) {
   auto entry = reinterpret_cast<RegisterClassObjects>(
       reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterClassObjects")));
   if (entry) {
-    HRESULT result = entry(nullptr);
+    // The entry point is handed the host program's module interface (it may keep nothing).
+    auto* moduleHost = new ZefStandIn::ModuleHost(host_.log(), static_cast<ZEF::IHostApplication*>(&host_.application()));
+    moduleHost->AddRef();
+    HRESULT result = entry(moduleHost);
+    moduleHost->Release();
     host_.log().Add(L"host.entry", ZefStandIn::HexText(static_cast<ULONG>(result)));
   }
   BindDocumentMenus();
@@ -65,6 +70,28 @@ void HostSession::BindViewClasses() {
     HRESULT bound = host_.views().BindViewClass(viewClass);
     host_.log().Add(L"host.bind-view-class", ZefStandIn::HexText(static_cast<ULONG>(bound)));
     viewClass->Release();
+  }
+}
+
+void HostSession::OpenAndCloseDocuments(IUnknown* hostDocument) {
+  for (IUnknown* classObject : host_.framework().ClassObjects()) {
+    ZEF::ICustomDocClass* documentClass = nullptr;
+    if (FAILED(classObject->QueryInterface(IID_ICustomDocClass, reinterpret_cast<void**>(&documentClass))) ||
+        !documentClass)
+      continue;
+    ZEF::ICustomDocument* document = nullptr;
+    HRESULT created = documentClass->CreateDocument(hostDocument, nullptr, 0, &document, 0);
+    host_.log().Add(L"host.create-document", ZefStandIn::HexText(static_cast<ULONG>(created)));
+    documentClass->Release();
+    if (!document) continue;
+    ZEF::ICustomDocument2* full = nullptr;
+    if (SUCCEEDED(document->QueryInterface(IID_ICustomDocument2, reinterpret_cast<void**>(&full))) && full) {
+      HRESULT detached = full->Detach();
+      host_.log().Add(L"host.detach-document", ZefStandIn::HexText(static_cast<ULONG>(detached)));
+      full->Release();
+    }
+    ULONG left = document->Release();
+    host_.log().Add(L"host.released-document", std::to_wstring(left));
   }
 }
 

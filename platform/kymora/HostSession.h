@@ -20,6 +20,10 @@ class HostSession {
   // Loads a module, calls its DllRegisterClassObjects and binds the menus of the document
   // classes it registered; false when it cannot be loaded.
   bool LoadModule(const std::wstring& path);
+  // Opens a document of every registered document class over a host document (the class
+  // object's CreateDocument), then closes it as the host does (Detach, then the last
+  // release); each step is logged.
+  void OpenAndCloseDocuments(IUnknown* hostDocument);
   // Runs every self-test the modules registered; the number that failed.
   int RunSelfTests();
   // Releases every module object the framework holds, unloads the modules, then revokes

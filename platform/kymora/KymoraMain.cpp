@@ -8,13 +8,18 @@
 //                                    standard output, one line per call, and exits
 //   Kymora.exe --selftest [module]   the same after running every self-test the module
 //                                    registered; exits with 3 when any failed
+//   Kymora.exe --document [module]   the same after opening and closing a document of every
+//                                    registered document class over a recording
 #include <windows.h>
 #include <shellapi.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/kymora/HostSession.h"
+#include "platform/zef/DocumentHost.h"
+#include "platform/zef/HostRecording.h"
 #include "platform/zef/HostWindows.h"
 
 namespace {
@@ -35,9 +40,34 @@ int RunInteractive(Kymora::HostSession& session) {
 // Exit code of a self-test run with failures.
 constexpr int kSelfTestsFailed = 3;
 
-int RunReport(Kymora::HostSession& session, const std::wstring& modulePath, bool selfTests) {
+// The recording the report's documents are opened over: records of these lengths at 1 kHz.
+constexpr double kReportInterval = 0.001;
+
+void OpenReportDocuments(Kymora::HostSession& session) {
+  ZefStandIn::CallLog& log = session.host().log();
+  auto* recording = new ZefStandIn::HostRecording(std::vector<LONG>{1000, 1000}, kReportInterval);
+  recording->AddRef();
+  auto* view = new ZefStandIn::HostView;
+  view->AddRef();
+  auto* document = new ZefStandIn::HostDocument(recording, view);
+  document->AddRef();
+  auto* site = new ZefStandIn::RecordingSite(log, static_cast<ZEF::IHostDataObject*>(recording));
+  site->AddRef();
+  auto* file = new ZefStandIn::HostFileDocument(log, document, site);
+  file->AddRef();
+  session.OpenAndCloseDocuments(static_cast<ZEF::IHostDocument*>(file));
+  log.Add(L"host.sinks-left", std::to_wstring(site->Sinks().size()));
+  file->Release();
+  site->Release();
+  document->Release();
+  view->Release();
+  recording->Release();
+}
+
+int RunReport(Kymora::HostSession& session, const std::wstring& modulePath, bool selfTests, bool documents) {
   bool loaded = session.LoadModule(modulePath);
   int failed = loaded && selfTests ? session.RunSelfTests() : 0;
+  if (loaded && documents) OpenReportDocuments(session);
   session.Shutdown();
   for (const std::wstring& line : session.host().log().Lines()) std::printf("%ls\n", line.c_str());
   std::fflush(stdout);
@@ -52,7 +82,8 @@ int main() {
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   std::wstring mode = argc > 1 ? argv[1] : L"";
   bool selfTests = mode == L"--selftest";
-  bool report = mode == L"--report" || selfTests;
+  bool documents = mode == L"--document";
+  bool report = mode == L"--report" || selfTests || documents;
   std::wstring modulePath = argc > 2 ? argv[2] : Kymora::HostSession::DefaultModulePath();
   LocalFree(argv);
 
@@ -60,7 +91,7 @@ int main() {
   int result;
   {
     Kymora::HostSession session;
-    result = report ? RunReport(session, modulePath, selfTests) : RunInteractive(session);
+    result = report ? RunReport(session, modulePath, selfTests, documents) : RunInteractive(session);
   }
   OleUninitialize();
   return result;

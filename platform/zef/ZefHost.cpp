@@ -1,5 +1,7 @@
 #include "platform/zef/ZefHost.h"
 
+#include "platform/zef/DocumentHost.h"
+
 namespace ZefStandIn {
 
 ZefHost::ZefHost()
@@ -12,6 +14,7 @@ ZefHost::ZefHost()
   unitTests_->AddRef();
   views_->AddRef();
   framework_->AddService(ZEF::kServiceViewClassRegistration, static_cast<ZEF::IViewManager*>(views_));
+  progress_ = AddProgressService(*framework_);
 }
 
 ZefHost::~ZefHost() {

@@ -10,6 +10,8 @@
 
 namespace ZefStandIn {
 
+class ProgressService;
+
 class ZefHost {
  public:
   ZefHost();
@@ -29,12 +31,15 @@ class ZefHost {
   // The view manager, also the framework's view-class registration service.
   ViewManager& views() { return *views_; }
   CallLog& log() { return framework_->Log(); }
+  // The progress service (the framework holds it).
+  ProgressService& progress() { return *progress_; }
 
  private:
   Framework* framework_;
   HostApplication* application_;
   UnitTestRegistry* unitTests_;
   ViewManager* views_;
+  ProgressService* progress_ = nullptr;
   DWORD cookies_[3] = {};
 };
 

@@ -70,7 +70,9 @@ class CommentTest : public ::testing::Test {
 
 TEST_F(CommentTest, EachEventIsCommentedOnceAndPassedThrough) {
   EXPECT_EQ(Pass(), (std::vector<LONG>{100, 200, 300, 400}));  // the NaN event passes too
-  EXPECT_EQ(Commented(), (std::vector<LONG>{100, 300, 400}));  // but gets no comment
+  // The NaN event gets no comment; the last one came with the source's end (S_FALSE) and
+  // stays held back: the last peak of a record is doubtful.
+  EXPECT_EQ(Commented(), (std::vector<LONG>{100, 300}));
   for (const auto& c : context_->Comments()) {
     EXPECT_EQ(c.channel, 2);  // CalcGenChan 3
     EXPECT_EQ(c.color, 0x00FF00u);
@@ -78,13 +80,13 @@ TEST_F(CommentTest, EachEventIsCommentedOnceAndPassedThrough) {
   }
   // Evaluating the record again, the last position included, adds nothing.
   Pass();
-  EXPECT_EQ(Commented(), (std::vector<LONG>{100, 300, 400}));
+  EXPECT_EQ(Commented(), (std::vector<LONG>{100, 300}));
   // Another record has its own comments.
   Pass(L"3 5", 1);
-  EXPECT_EQ(Commented(1), (std::vector<LONG>{100, 300, 400}));
+  EXPECT_EQ(Commented(1), (std::vector<LONG>{100, 300}));
   // A record outside the recording gets none.
   Pass(L"3 5", 9);
-  EXPECT_EQ(context_->Comments().size(), 6u);
+  EXPECT_EQ(context_->Comments().size(), 4u);
 }
 
 TEST_F(CommentTest, EventsOfAnUnsureBatchWaitForAnEmptyOne) {
@@ -138,9 +140,9 @@ TEST_F(CommentTest, TheCoordinatorTellsWhereCommentsAreStillToBeGenerated) {
   ASSERT_TRUE(coordinator);
   EXPECT_EQ(coordinator->GeneratingChannel(), 2);
   EXPECT_EQ(coordinator->OutputChannel(), 4);
-  // The pass handled [0, 401) of record 0.
-  EXPECT_EQ(coordinator->NeedsGeneration(0, 2, 4, 0, 0, 0, 401), S_FALSE);
-  EXPECT_EQ(coordinator->NeedsGeneration(0, 2, 4, 0, 0, 0, 402), S_OK);
+  // The pass handled [0, 301) of record 0.
+  EXPECT_EQ(coordinator->NeedsGeneration(0, 2, 4, 0, 0, 0, 301), S_FALSE);
+  EXPECT_EQ(coordinator->NeedsGeneration(0, 2, 4, 0, 0, 0, 302), S_OK);
   EXPECT_EQ(coordinator->NeedsGeneration(0, 2, 3, 0, 0, 0, 10), S_FALSE);  // another output channel
   EXPECT_EQ(coordinator->NeedsGeneration(2, -1, 4, 0, 1, 0, 10), S_OK);    // record 1 never ran
 
@@ -159,17 +161,17 @@ TEST_F(CommentTest, TheCoordinatorTellsWhereCommentsAreStillToBeGenerated) {
   EXPECT_EQ(coordinator->InvalidateFrom(0, 0, 0, 0, 0, 2, 4), S_OK);
   EXPECT_TRUE(Commented(2).empty());
   EXPECT_TRUE(Commented(3).empty());
-  EXPECT_EQ(Commented(0).size(), 3u);
+  EXPECT_EQ(Commented(0).size(), 2u);
   EXPECT_EQ(coordinator->NeedsGeneration(0, 2, 4, 0, 2, 0, 10), S_OK);
   Pass(L"3 5", 2);
-  EXPECT_EQ(Commented(2).size(), 3u);
+  EXPECT_EQ(Commented(2).size(), 2u);
 
   // Records inserted before record 2 move its handled ranges along.
   EXPECT_EQ(coordinator->RecordsChanged(0, 1, 3), S_OK);
-  EXPECT_EQ(coordinator->NeedsGeneration(0, 2, 4, 0, 4, 0, 401), S_FALSE);
+  EXPECT_EQ(coordinator->NeedsGeneration(0, 2, 4, 0, 4, 0, 301), S_FALSE);
   EXPECT_EQ(coordinator->RecordsChanged(0, 400, 900), S_OK);  // beyond the lists: nothing
   EXPECT_EQ(coordinator->RecordsChanged(0, 3, 1), S_OK);
-  EXPECT_EQ(coordinator->NeedsGeneration(0, 2, 4, 0, 2, 0, 401), S_FALSE);
+  EXPECT_EQ(coordinator->NeedsGeneration(0, 2, 4, 0, 2, 0, 301), S_FALSE);
 
   // The output channel given up: every generated comment goes.
   EXPECT_EQ(coordinator->Notify(0x80000000, 4, 0, 0), S_OK);

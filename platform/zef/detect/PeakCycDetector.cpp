@@ -19,7 +19,9 @@ bool IsGap(float x) { return x != x; }
 }  // namespace
 
 PeakCycDetector::PeakCycDetector(const PeakCycParams& params)
-    : minHeight_(static_cast<float>(std::isfinite(params.minHeight) ? std::max(params.minHeight, 0.0) : 0.0)),
+    : minHeight_(static_cast<float>(std::isfinite(params.minHeight)
+                                        ? std::clamp(params.minHeight, 0.0, double{std::numeric_limits<float>::max()})
+                                        : 0.0)),
       minPeriodSamples_(0) {
   if (params.sampleInterval > 0 && std::isfinite(params.minPeriod) && params.minPeriod > 0)
     minPeriodSamples_ = std::min(params.minPeriod / params.sampleInterval, kLongestPeriodSamples);

@@ -453,6 +453,12 @@ HRESULT STDMETHODCALLTYPE Calculation::Setup(LONG record, ULONG sourceCount, IUn
                                     std::to_wstring(sourceCount) + L" sources were given");
     if (!std::isfinite(sampleInterval) || sampleInterval <= 0)
       return Fail(E_INVALIDARG, L"the sample interval is not a positive number");
+    // A record the data object does not have makes no calculation.
+    if (auto* data = static_cast<ZEF::IHostDataObject*>(dataObject_)) {
+      LONG records = 0;
+      if (SUCCEEDED(data->GetRecordCount(&records)) && (record < 0 || record >= records))
+        return Fail(E_INVALIDARG, L"record " + std::to_wstring(record) + L" is not in the recording");
+    }
     // Samples in the record, for the functions that fill it to its end.
     LONG recordLength = -1;
     ZEF::IHostChannelData* channelData = nullptr;

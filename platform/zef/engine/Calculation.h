@@ -12,7 +12,8 @@
 // - A literal 0 in a source slot of a module's function is no source (a null entry); the
 //   sources array always has the function's source count.
 // - A number outside a parameter's bounds, a wrong argument count or kind, an unknown name,
-//   text that does not parse and a function whose Setup fails leave the calculation with no
+//   text that does not parse, a record the data object does not have and a function whose
+//   Setup fails leave the calculation with no
 //   output: Load or Setup fails, Error() says why, and the output interfaces are not given.
 // - The host functions' optional arguments: PeakCyc's minimum period (0: none), EventInterp's
 //   mode (any mode holds).

@@ -404,7 +404,9 @@ bool EventInterpFunction::Fetch(LONG limit) {
     std::memcpy(&value, record + 8, sizeof value);
     pending_.push_back({sample, static_cast<float>(value)});
   }
-  if (result != S_OK) ended_ = true;
+  // How far the events are known comes from the position: a source that answers S_FALSE for
+  // an empty batch before its limit may still have events beyond it.
+  if (FAILED(result)) ended_ = true;
   complete_ = std::max(complete_, count ? pending_.back().sample : next);
   return count > 0;
 }

@@ -253,7 +253,10 @@ struct IOnlineDataSink : IUnknown {
 };
 
 struct IOnlineDataRegistration : IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE Register(IOnlineDataSink* sink) = 0;              // 3
+  // 3: the host calls the sink while it samples; it keeps the sink without a reference, so
+  // the sink's owner revokes it (op 4) before it goes.
+  virtual HRESULT STDMETHODCALLTYPE Register(IOnlineDataSink* sink) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Unregister(IOnlineDataSink* sink) = 0;            // 4
 };
 
 // Display preferences by id, and an optional colour mapping.
@@ -304,6 +307,9 @@ struct IHostFileRegistration : IUnknown {
   ZEF_RESERVED_SLOTS(3, 7)
   virtual HRESULT STDMETHODCALLTYPE RegisterPersistence(IUnknown* hostDocument, ULONG a2, IUnknown* persistence,
                                                         ULONG a4, ULONG a5, BSTR* name) = 0;  // 7
+  // 8: the host file no longer saves or loads the persistence object (kept without a
+  // reference, like the registration of op 7).
+  virtual HRESULT STDMETHODCALLTYPE UnregisterPersistence(IUnknown* persistence) = 0;
 };
 
 // Child data a module attaches to a data object (the result caches).

@@ -37,7 +37,7 @@ TEST(KymoraStartup, TheModulesStaticInitialisersReachTheRegistryDuringLoadAndAll
   EXPECT_LT(load, table);
   EXPECT_LT(table, document);
   EXPECT_LT(document, loaded);
-  EXPECT_EQ(std::count_if(lines.begin(), lines.begin() + loaded,
+  EXPECT_EQ(std::count_if(lines.begin() + load, lines.begin() + loaded,
                           [](const std::wstring& l) { return l.compare(0, 17, L"registry.classid ") == 0; }),
             2);
   EXPECT_NE(lines[table].substr(lines[table].rfind(L' ')), lines[document].substr(lines[document].rfind(L' ')));
@@ -74,6 +74,86 @@ TEST(KymoraStartup, TheModulesStaticInitialisersReachTheRegistryDuringLoadAndAll
     const std::wstring& line = lines[analyze + i];
     EXPECT_EQ(line.substr(line.rfind(L' ') + 1), order[i]) << line;
   }
+}
+
+// The text after the second blank of a "framework.register <id> <name>" line.
+std::wstring RegisteredName(const std::wstring& line) {
+  size_t id = line.find(L' ');
+  size_t name = line.find(L' ', id + 1);
+  return name == std::wstring::npos ? std::wstring() : line.substr(name + 1);
+}
+
+TEST(KymoraStartup, TheEntryPointRegistersDocumentAndViewClassesBetweenCalculationsAndMessagesAndTheSelfTestLast) {
+  using ChildProcess::BuildPath;
+  ChildProcess::Result result = ChildProcess::Run(BuildPath(KYMORA_EXE), L"--report \"" + BuildPath(VASORA_DLL) + L"\"");
+  ASSERT_EQ(result.exitCode, 0u);
+  const std::vector<std::wstring>& lines = result.lines;
+  int loaded = IndexOf(lines, L"host.loaded Vasora.dll");
+  int entry = IndexOf(lines, L"host.entry 0x00000000");
+  ASSERT_GE(loaded, 0);
+  ASSERT_GT(entry, loaded);
+
+  // The pre-release question is asked by the entry point, not while the library loads (the
+  // loader lock is held then), and once; the host's interface is taken next.
+  int notice = IndexOf(lines, L"application.prerelease");
+  EXPECT_GT(notice, loaded);
+  EXPECT_LT(notice, entry);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), L"application.prerelease"), 1);
+  int hostInterface = IndexOf(lines, L"modulehost.interface");
+  EXPECT_GT(hostInterface, notice);
+
+  std::vector<std::wstring> registered;
+  int lastClass = -1;
+  for (int i = loaded; i < entry; ++i)
+    if (lines[i].compare(0, 19, L"framework.register ") == 0) {
+      registered.push_back(RegisteredName(lines[i]));
+      lastClass = i;
+    }
+  const std::vector<std::wstring> documentAndViews = {L"Vasora Document", L"Vasora Classifier View",
+                                                      L"Vasora Analysis View", L"Vasora Table View"};
+  ASSERT_GE(registered.size(), documentAndViews.size());
+  // The document and view classes come last among the class objects, in this order, after
+  // the calculation classes of the static list.
+  EXPECT_EQ(std::vector<std::wstring>(registered.end() - 4, registered.end()), documentAndViews);
+  int firstMessage = IndexOf(lines, L"messagefactory.register ");
+  int selfTest = IndexOf(lines, L"selftest.register ");
+  EXPECT_GT(firstMessage, lastClass);
+  EXPECT_GT(selfTest, firstMessage + 2);
+  EXPECT_LT(selfTest, entry);
+  // The view classes carry number 1 in their framework ids, the document class 0.
+  for (int i = loaded; i < entry; ++i) {
+    if (lines[i].compare(0, 19, L"framework.register ") != 0) continue;
+    std::wstring id = lines[i].substr(19, 10);
+    std::wstring name = RegisteredName(lines[i]);
+    if (name == L"Vasora Document") {
+      EXPECT_EQ(id.substr(6), L"0000") << lines[i];
+    } else if (name.find(L" View") != std::wstring::npos) {
+      EXPECT_EQ(id.substr(6), L"0001") << lines[i];
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KymoraStartup, TheHostProgramCreatesTheModulesDocumentWhichRevokesItsSinkWhenItLeaves) {
+  using ChildProcess::BuildPath;
+  ChildProcess::Result result =
+      ChildProcess::Run(BuildPath(KYMORA_EXE), L"--document \"" + BuildPath(VASORA_DLL) + L"\"");
+  ASSERT_EQ(result.exitCode, 0u);
+  const std::vector<std::wstring>& lines = result.lines;
+  int created = IndexOf(lines, L"host.create-document 0x00000000");
+  int registered = IndexOf(lines, L"data.register-sink ");
+  int unregistered = IndexOf(lines, L"data.unregister-sink ");
+  int detached = IndexOf(lines, L"host.detach-document 0x00000000");
+  int released = IndexOf(lines, L"host.released-document 0");
+  ASSERT_GE(created, 0);
+  EXPECT_LT(registered, created);  // while the document is made
+  EXPECT_GT(unregistered, created);
+  EXPECT_LT(unregistered, detached);  // revoked when it leaves its host document
+  EXPECT_GT(released, detached);      // and the host's release is the last
+  EXPECT_GE(IndexOf(lines, L"host.sinks-left 0"), 0);
 }
 
 }  // namespace

@@ -254,6 +254,12 @@ TEST_F(Engine, ASetupWithoutTheFormulasSourcesFailsAndLeavesNoOutput) {
   calculation = Load(L"SmoothSec(Ch1, 0.1)", DataObject());
   IUnknown* sources[] = {Reader(0)};
   EXPECT_EQ(calculation->Setup(0, 1, sources, nullptr, 0.0, 0), E_INVALIDARG);
+  // Records outside the recording.
+  for (LONG record : {1, -1, 0x7FFFFFFF}) {
+    calculation = Load(L"SmoothSec(Ch1, 0.1)", DataObject());
+    EXPECT_EQ(calculation->Setup(record, 1, sources, nullptr, 0.01, 0), E_INVALIDARG) << record;
+    EXPECT_EQ(calculation->QueryInterface(IID_IEnumFloatEx, &out), E_NOINTERFACE) << record;
+  }
 }
 
 TEST_F(Engine, FunctionsOfACalculationWithoutDataGetAContextThatGivesNone) {

@@ -13,6 +13,9 @@
 #include "analysis/CalcEnumNumericParamsClass.h"
 #include "analysis/FunctionCatalogue.h"
 #include "analysis/VSAlign.h"
+#include "analysis/VSAnalysis.h"
+#include "analysis/VSAverage.h"
+#include "analysis/VSShowAverage.h"
 #include "analysis/VSRegion.h"
 #include "platform/zef/ChannelCalculation.h"
 #include "platform/zef/Framework.h"
@@ -30,6 +33,9 @@ using ZefStandIn::Rec::RecordingData;
 
 CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAlign> alignClass(Vasora::kAlignInfo);
 CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSRegion> regionClass(Vasora::kRegionInfo);
+CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAverage> averageClass(Vasora::kAverageInfo);
+CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAnalysis> analysisClass(Vasora::kAnalysisInfo);
+CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSShowAverage> showAverageClass(Vasora::kShowAverageInfo);
 
 struct PeakRecord {
   LONG sample;
@@ -60,17 +66,22 @@ class DetectionChain : public testing::Test {
                   static_cast<IUnknown*>(regionClass.GetClassObject())) == framework.ClassObjects().end()) {
       framework.RegisterClassObject(regionClass.GetClassObject());
       framework.RegisterClassObject(alignClass.GetClassObject());
+      framework.RegisterClassObject(averageClass.GetClassObject());
+      framework.RegisterClassObject(analysisClass.GetClassObject());
+      framework.RegisterClassObject(showAverageClass.GetClassObject());
     }
   }
   void TearDown() override {
     if (recording_) static_cast<ZEF::IHostDataObject*>(recording_)->Release();
   }
   // The events of a formula over channel `channel` of record 0 of data.
+  // refusal: what the recording answers an attach of child data (S_OK: it takes them).
   template <class Record>
-  std::vector<Record> Run(RecordingData data, LONG channel, const std::wstring& formula) {
+  std::vector<Record> Run(RecordingData data, LONG channel, const std::wstring& formula, HRESULT refusal = S_OK) {
     if (recording_) static_cast<ZEF::IHostDataObject*>(recording_)->Release();
     recording_ = new ZefStandIn::HostRecording(std::move(data));
     static_cast<ZEF::IHostDataObject*>(recording_)->AddRef();
+    recording_->RefuseAttach(refusal);
     ZEF::ICalcEnum* calculation = nullptr;
     EXPECT_EQ(ZefStandIn::CreateFormulaCalculation(HostFixture::Host().framework(),
                                                    static_cast<ZEF::IHostDataObject*>(recording_), &calculation),
@@ -95,6 +106,42 @@ class DetectionChain : public testing::Test {
     calculation->Release();
     if (source) source->Release();
     return events;
+  }
+  // Every value of a value formula over channel 0 of record 0 of data, until the record's end.
+  std::vector<float> Values(RecordingData data, const std::wstring& formula) {
+    if (recording_) static_cast<ZEF::IHostDataObject*>(recording_)->Release();
+    recording_ = new ZefStandIn::HostRecording(std::move(data));
+    static_cast<ZEF::IHostDataObject*>(recording_)->AddRef();
+    ZEF::ICalcEnum* calculation = nullptr;
+    ZefStandIn::CreateFormulaCalculation(HostFixture::Host().framework(),
+                                         static_cast<ZEF::IHostDataObject*>(recording_), &calculation);
+    auto* text = new ZefStandIn::HostString(formula);
+    text->AddRef();
+    EXPECT_EQ(calculation->Load(text, nullptr), S_OK) << static_cast<ZefStandIn::Engine::Calculation*>(calculation)->Error();
+    text->Release();
+    IUnknown* source = nullptr;
+    ZEF::SamplePosition from = {0, 0}, to = {0x7FFFFFFF, 0};
+    recording_->CreateSource(0xC0001100, 0, &from, &to, 0, &source);
+    std::vector<float> values;
+    ZEF::IEnumFloatEx* output = nullptr;
+    size_t length = recording_->Data().records[0].samples[0].size();
+    if (calculation->Setup(0, 1, &source, nullptr, recording_->Data().records[0].sampleInterval, 0) == S_OK &&
+        calculation->Start(0) == S_OK &&
+        SUCCEEDED(calculation->QueryInterface(IID_IEnumFloatEx, reinterpret_cast<void**>(&output)))) {
+      std::vector<float> batch(1000);
+      for (int guard = 0; guard < 100000 && values.size() < length; ++guard) {
+        ULONG written = 0;
+        ULONG want = static_cast<ULONG>(std::min<size_t>(batch.size(), length - values.size()));
+        HRESULT result = output->Next(want, batch.data(), &written);
+        values.insert(values.end(), batch.begin(), batch.begin() + written);
+        if (result != S_OK || written == 0) break;
+      }
+      output->Release();
+    }
+    calculation->Stop();
+    calculation->Release();
+    if (source) source->Release();
+    return values;
   }
   ZefStandIn::HostRecording* recording_ = nullptr;
 };
@@ -135,6 +182,40 @@ TEST_F(DetectionChain, TheArterialAlignmentOfTheSineGivesACycleBetweenEveryTwoPe
   }
   double seconds = (cycles.back().rangeEnd - cycles.front().rangeStart) * 0.001 / cycles.size();
   EXPECT_NEAR(60 / seconds, 95.49, 0.05);
+  // A recording that refuses the result cache: the functions keep a cache of their own and
+  // give the same cycles, and the recording holds no child data.
+  EXPECT_EQ(Run<AlignmentEvent>(Sine(26123), 0, L"VSAlignA(Ch1, VSRegion(Ch1, PeakCyc(Ch1, 0.5), 0, 0, 0, 26123))",
+                                E_OUTOFMEMORY)
+                .size(),
+            41u);
+  EXPECT_TRUE(recording_->Children().empty());
+}
+
+TEST_F(DetectionChain, TheAnalysisAndAveragedWaveformOfTheSineComeThroughTheEventObjectPath) {
+  const std::wstring detection = L"VSAlignA(Ch1 ,  VSRegion( Ch1 , PeakCyc( Ch1 , 0.5) ,0 , 0 , 0 , 26123 ) )";
+  const std::wstring average = L"VSAverage( Ch1 , " + detection + L" , 1 , 0 , -1 , 0 , 600 )";
+  // Heart rate (arterial output 4) held at every sample from the first measured cycle on.
+  std::vector<float> rate =
+      Values(Sine(26123), L"EventInterp( VSAnalysisA( " + average + L" ,  0 , 4 , 1 , 1 , 5 , 0, 1, 0.05 ) )");
+  ASSERT_EQ(rate.size(), 26123u);
+  size_t finite = 0;
+  for (float value : rate)
+    if (std::isfinite(value)) {
+      ++finite;
+      EXPECT_NEAR(value, 95.49, 0.1);
+    }
+  EXPECT_GT(finite, 20000u);
+  EXPECT_TRUE(std::isnan(rate[0]));  // before the first cycle
+  // The averaged waveform of one cycle per group is the sine again where a group lies.
+  std::vector<float> shown = Values(Sine(26123), L"VSShowAverage( " + average + L" )");
+  ASSERT_EQ(shown.size(), 26123u);
+  size_t covered = 0;
+  for (size_t i = 0; i < shown.size(); ++i)
+    if (std::isfinite(shown[i])) {
+      ++covered;
+      EXPECT_NEAR(shown[i], 5 * std::sin(10 * (i * 0.001)), 0.05) << i;
+    }
+  EXPECT_GT(covered, 20000u);
 }
 
 // The arterial recordings: file, pressure channel name, interval of a text file, and the

@@ -425,6 +425,24 @@ TEST(PeakCycDetector, MinimumPeriodMergesCloseTopsInAnyBatchSplit) {
   EXPECT_EQ(events[0].index, 1);
 }
 
+TEST(PeakCycDetector, OutOfRangeParametersAreHarmless) {
+  const std::vector<float> x = {0, 10, 0, 10, 0};
+  struct Case {
+    const char* name;
+    PeakCycParams params;
+    size_t events;
+  };
+  const Case cases[] = {
+      {"height beyond the float range: no peak", {1e300, 0, 1}, 0},
+      {"negative height counts as 0", {-5, 0, 1}, 2},
+      {"NaN height counts as 0", {std::nan(""), 0, 1}, 2},
+      {"NaN period: none", {5, std::nan(""), 1}, 2},
+      {"period without an interval: none", {5, 10, 0}, 2},
+      {"period beyond any record: one cycle", {5, 1e300, 1e-300}, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Detect(x, c.params).size(), c.events) << c.name;
+}
+
 TEST(PeakCycDetector, ResetStartsTheRecordAgain) {
   const Synthetic::ArterialWaveform wave(Synthetic::HumanArtery());
   const std::vector<float> x = Synthetic::Sample(wave, 250, 0.0, 12.3, {1, 5});

@@ -289,6 +289,55 @@ TEST(WfdbReader, SmallRecordsMadeHere) {
   EXPECT_TRUE(std::isnan(fine.samples[0][1]));
 }
 
+// Packs 10-bit samples as format 311 (three per 32-bit word) or 310 (two 16-bit words: bits
+// 1-10 the first two samples, bits 11-15 of each word the third's low and high halves).
+std::vector<uint8_t> Pack10(const std::vector<int>& v, int format, size_t bytes) {
+  std::vector<uint8_t> out(bytes + 4, 0);
+  for (size_t g = 0; g * 3 < v.size(); ++g) {
+    uint32_t s[3] = {0, 0, 0};
+    for (size_t k = 0; k < 3 && g * 3 + k < v.size(); ++k) s[k] = static_cast<uint32_t>(v[g * 3 + k]) & 0x3FF;
+    uint32_t w0, w1;
+    if (format == 311) {
+      const uint32_t w = s[0] | s[1] << 10 | s[2] << 20;
+      w0 = w & 0xFFFF, w1 = w >> 16;
+    } else {
+      w0 = s[0] << 1 | (s[2] & 0x1F) << 11, w1 = s[1] << 1 | (s[2] >> 5) << 11;
+    }
+    const uint8_t b[4] = {static_cast<uint8_t>(w0), static_cast<uint8_t>(w0 >> 8), static_cast<uint8_t>(w1),
+                          static_cast<uint8_t>(w1 >> 8)};
+    std::copy(b, b + 4, out.begin() + g * 4);
+  }
+  out.resize(bytes);
+  return out;
+}
+
+TEST(WfdbReader, PackedFormatsEndInPartialGroups) {
+  struct Case {
+    int format;
+    std::vector<int> samples;
+    size_t bytes;  // what the samples take, the last group partial
+  };
+  const Case cases[] = {
+      {311, {-512, 511, -1, 7, -300}, 7}, {311, {5}, 2}, {310, {-512, 511, -1, 7, -300}, 8}, {310, {-2, 3, 4, 5}, 6},
+  };
+  for (const Case& c : cases) {
+    const std::string label = "format " + std::to_string(c.format) + ", " + std::to_string(c.samples.size()) + " samples";
+    const std::string text = "p 1 100 " + std::to_string(c.samples.size()) + "\np.dat " + std::to_string(c.format) + "\n";
+    const WfdbHeader header = ParseWfdbHeader(text, "p.hea");
+    const WfdbFileGroup group = WfdbFileGroups(header, "p.hea").at(0);
+    const std::vector<uint8_t> bytes = Pack10(c.samples, c.format, c.bytes);
+    EXPECT_EQ(WfdbFramesIn(header, group, bytes.size(), "p.dat"), static_cast<int64_t>(c.samples.size())) << label;
+    EXPECT_NE(ErrorOf([&] { WfdbFramesIn(header, group, bytes.size() - 1, "p.dat"); }).find("p.dat: byte"), std::string::npos)
+        << label;
+    WfdbDigital digital;
+    DecodeWfdbGroup(header, group, bytes.data(), bytes.size(), static_cast<int64_t>(c.samples.size()), "p.dat", digital);
+    EXPECT_EQ(std::vector<int>(digital[0].begin(), digital[0].end()), c.samples) << label;
+    // -512 is the invalid code: a gap.
+    const RecordingData data = WfdbRecording(header, digital, {}, "p.hea");
+    EXPECT_EQ(std::isnan(data.records[0].samples[0][0]), c.samples[0] == -512) << label;
+  }
+}
+
 TEST(WfdbReader, SkewShiftsASignalAndEndsItWithGaps) {
   Scratch scratch("skew");
   std::string bytes;

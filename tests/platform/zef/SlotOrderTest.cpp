@@ -194,6 +194,9 @@ TEST(SlotOrder, HostDocumentAndData) {
   EXPECT_SLOT(IHostCalculationType::GetTypeId, 9);
   EXPECT_SLOT(IHostChannelCalculation::Recalculate, 4);
   EXPECT_SLOT(IHostFileRegistration::RegisterPersistence, 7);
+  EXPECT_SLOT(IHostFileRegistration::UnregisterPersistence, 8);
+  EXPECT_SLOT(IOnlineDataRegistration::Register, 3);
+  EXPECT_SLOT(IOnlineDataRegistration::Unregister, 4);
   EXPECT_SLOT(IKymoDataChildData::ChannelRecordsChanged, 7);
   EXPECT_SLOT(IChildDataContainer::Find, 15);
   EXPECT_SLOT(IDynamicCommentGenerator::Notify, 5);

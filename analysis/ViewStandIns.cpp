@@ -1,0 +1,55 @@
+#include "analysis/ViewStandIns.h"
+
+#include "analysis/Doc.h"
+#include "hostbinding/framework/ComPtr.h"
+
+namespace Vasora {
+
+VSViewBase::VSViewBase(OWL::TWindow* parent, ZEF::IDocViewClass* viewClass, ZEF::IDocView2*, IUnknown* frame,
+                       OWL::TModule* module, const MVN::String& name)
+    : ViewBase(parent, module, frame, viewClass, 0, name.c_str()), name_(name) {}
+
+VSViewBase::~VSViewBase() = default;
+
+Doc* VSViewBase::FindDocument() const {
+  MVN::COMPtr<ZEF::IViewFrame> frame = MVN::COMPtr<ZEF::IViewFrame>::Query(HostViewObject());
+  if (!frame) return nullptr;
+  MVN::COMPtr<IUnknown> documentView;
+  frame->GetDocumentView(documentView.Out());
+  MVN::COMPtr<ZEF::IDocInterface> document = MVN::COMPtr<ZEF::IDocInterface>::Query(documentView.get());
+  return document ? Doc::FromInterface(document.get()) : nullptr;
+}
+
+void VSViewBase::SetupWindow() {
+  ViewBase::SetupWindow();
+  document_ = FindDocument();
+  if (document_) document_->RegisterView(this);
+}
+
+void VSViewBase::CleanupWindow() {
+  if (document_) document_->UnregisterView(this);
+  document_ = nullptr;
+  ViewBase::CleanupWindow();
+}
+
+void VSViewBase::Refresh() {
+  ++refreshes_;
+  if (GetHandle()) Invalidate();
+}
+
+const MVN::String& ClassifierView::GetViewName() {
+  static const MVN::String name(L"Vasora Classifier View");
+  return name;
+}
+
+const MVN::String& AnalysisView::GetViewName() {
+  static const MVN::String name(L"Vasora Analysis View");
+  return name;
+}
+
+const MVN::String& VSTableViewEx::GetViewName() {
+  static const MVN::String name(L"Vasora Table View");
+  return name;
+}
+
+}  // namespace Vasora

@@ -1,0 +1,432 @@
+#include "platform/zef/DocumentHost.h"
+
+#include <ocidl.h>
+
+#include <algorithm>
+
+#include "platform/zef/Framework.h"
+
+namespace ZefStandIn {
+
+namespace {
+
+template <class I>
+I* QueryCounted(IUnknown* object) {
+  I* result = nullptr;
+  if (object && FAILED(object->QueryInterface(__uuidof(I), reinterpret_cast<void**>(&result)))) result = nullptr;
+  return result;
+}
+
+template <class I>
+void ReleaseCounted(I*& object) {
+  if (object) object->Release();
+  object = nullptr;
+}
+
+}  // namespace
+
+RecordingSite::RecordingSite(CallLog& log, IUnknown* recording)
+    : log_(log),
+      data_(QueryCounted<ZEF::IHostDataObject>(recording)),
+      channels_(QueryCounted<ZEF::IHostChannelData>(recording)),
+      children_(QueryCounted<ZEF::IChildDataContainer>(recording)) {}
+
+RecordingSite::~RecordingSite() {
+  ReleaseCounted(data_);
+  ReleaseCounted(channels_);
+  ReleaseCounted(children_);
+}
+
+// The recording answers every data call.
+#define FORWARD(target, call) return target ? target->call : E_NOTIMPL
+
+HRESULT STDMETHODCALLTYPE RecordingSite::GetBlockStart(ULONG* sample) {
+  if (!sampling_) FORWARD(data_, GetBlockStart(sample));
+  if (!sample) return E_POINTER;
+  if (blockRecord_ < 0) return E_FAIL;
+  *sample = blockStart_;
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::GetBlockRecord(LONG* record) {
+  if (!sampling_) FORWARD(data_, GetBlockRecord(record));
+  if (!record) return E_POINTER;
+  if (blockRecord_ < 0) return E_FAIL;
+  *record = blockRecord_;
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::GetRecordStartTime(LONG record, ZEF::HostTime* time) {
+  FORWARD(data_, GetRecordStartTime(record, time));
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::TimeToSample(ULONG code, const ZEF::HostTime* time, LONG* sample) {
+  FORWARD(data_, TimeToSample(code, time, sample));
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::GetCalculationContext(IUnknown** out) {
+  FORWARD(data_, GetCalculationContext(out));
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::GetSampleInterval(LONG record, double* seconds) {
+  FORWARD(data_, GetSampleInterval(record, seconds));
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::GetUnitObject(ULONG code, LONG record, LONG channel, ZEF::IUnitName** out) {
+  FORWARD(data_, GetUnitObject(code, record, channel, out));
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::FormatTime(ULONG flags, ULONG format, const ZEF::HostTime* time, BSTR* text) {
+  FORWARD(data_, FormatTime(flags, format, time, text));
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::GetDataInterface(ULONG reserved, IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = static_cast<ZEF::IHostChannelData*>(this);
+  AddRef();
+  static_cast<void>(reserved);
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::PositionToTime(const ZEF::SamplePosition* position, ZEF::HostTime* time) {
+  FORWARD(data_, PositionToTime(position, time));
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::TimeToPosition(const ZEF::HostTime* time, ZEF::SamplePosition* position) {
+  FORWARD(data_, TimeToPosition(time, position));
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::CreateReader(ULONG code, const ZEF::HostTime* start, const ZEF::HostTime* end,
+                                                      LONG channel, ULONG reserved, IUnknown** out) {
+  FORWARD(data_, CreateReader(code, start, end, channel, reserved, out));
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::GetCalculationHost(IUnknown** out) { FORWARD(data_, GetCalculationHost(out)); }
+HRESULT STDMETHODCALLTYPE RecordingSite::GetRecordCount(LONG* count) {
+  if (!sampling_) FORWARD(data_, GetRecordCount(count));
+  if (!count) return E_POINTER;
+  *count = blockRecord_ + 1;
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::GetRecordLength(LONG channel, LONG record, LONG* length) {
+  if (!sampling_ || record != blockRecord_) FORWARD(channels_, GetRecordLength(channel, record, length));
+  if (!length) return E_POINTER;
+  *length = appended_;
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::GetChannelEnd(ULONG code, ZEF::SamplePosition* end) {
+  if (!sampling_) FORWARD(channels_, GetChannelEnd(code, end));
+  if (!end) return E_POINTER;
+  *end = blockRecord_ < 0 ? ZEF::SamplePosition{0, 0} : ZEF::SamplePosition{appended_, blockRecord_};
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::GetChannelContainer(IUnknown** out) {
+  FORWARD(channels_, GetChannelContainer(out));
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::GetUnitText(ULONG code, LONG record, LONG channel, BSTR* text) {
+  FORWARD(channels_, GetUnitText(code, record, channel, text));
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::GetBlockObject(ULONG code, LONG record, LONG channel, IUnknown** out) {
+  FORWARD(channels_, GetBlockObject(code, record, channel, out));
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::GetSampleInterval(ULONG code, LONG record, double* seconds) {
+  FORWARD(channels_, GetSampleInterval(code, record, seconds));
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::GetDisplayRange(LONG channel, LONG record, double* top, double* bottom) {
+  FORWARD(channels_, GetDisplayRange(channel, record, top, bottom));
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::CreateSource(ULONG code, LONG channel, const ZEF::SamplePosition* start,
+                                                      const ZEF::SamplePosition* end, ULONG reserved, IUnknown** out) {
+  FORWARD(channels_, CreateSource(code, channel, start, end, reserved, out));
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::GetStartTime(LONG sample, LONG record, ZEF::HostTime* time) {
+  FORWARD(channels_, GetStartTime(sample, record, time));
+}
+
+HRESULT STDMETHODCALLTYPE RecordingSite::Attach(ZEF::IKymoDataChildData* child) {
+  if (!children_) return E_NOTIMPL;
+  HRESULT result = children_->Attach(child);
+  if (SUCCEEDED(result)) attached_.push_back(child);
+  return result;
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::Find(ULONG typeId, ZEF::IKymoDataChildData** out) {
+  if (!children_) return NoObject(reinterpret_cast<IUnknown**>(out));
+  return children_->Find(typeId, out);
+}
+
+#undef FORWARD
+
+void RecordingSite::BeginSampling() {
+  sampling_ = true;
+  blockRecord_ = -1;
+  appended_ = 0;
+  blockStart_ = 0;
+}
+
+void RecordingSite::StartBlock(LONG record) {
+  if (blockRecord_ >= 0) blockStart_ += static_cast<ULONG>(appended_);
+  blockRecord_ = record;
+  appended_ = 0;
+}
+
+void RecordingSite::Append(LONG samples) {
+  appended_ += samples;
+  for (ZEF::IKymoDataChildData* child : attached_) child->InvalidateFrom(0, 0, 0, 0, 0, blockRecord_, blockRecord_ + 1);
+}
+
+void RecordingSite::EndSampling() { sampling_ = false; }
+
+std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed) {
+  LONG records = 0;
+  site.GetRecordCount(&records);
+  std::vector<LONG> lengths(static_cast<std::size_t>(std::max<LONG>(records, 0)));
+  for (LONG r = 0; r < records; ++r) site.GetRecordLength(0, r, &lengths[r]);
+  std::vector<ZEF::IOnlineDataSink*> sinks = site.Sinks();
+  for (ZEF::IOnlineDataSink* sink : sinks) {
+    BSTR message = nullptr;
+    VARIANT_BOOL allow = VARIANT_TRUE;
+    sink->CheckBeforeStart(&message, &allow);
+    std::wstring text = message ? message : L"";
+    SysFreeString(message);
+    if (!allow) return text.empty() ? L"refused" : text;
+  }
+  site.BeginSampling();
+  for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->SamplingStarted(0);
+  for (LONG record = 0; record < records; ++record) {
+    site.StartBlock(record);
+    for (ZEF::IOnlineDataSink* sink : site.Sinks())
+      sink->BlockStarted(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, analysed ? VARIANT_TRUE : VARIANT_FALSE);
+    for (LONG done = 0; done < lengths[record];) {
+      LONG block = std::min(blockSamples, lengths[record] - done);
+      site.Append(block);
+      done += block;
+      for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->DataAppended(static_cast<ULONG>(block));
+    }
+    for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->BlockEnded(0, 0);
+  }
+  for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->SamplingStopped(0);
+  site.EndSampling();
+  return std::wstring();
+}
+
+HRESULT STDMETHODCALLTYPE RecordingSite::Register(ZEF::IOnlineDataSink* sink) {
+  if (!sink) return E_POINTER;
+  log_.Add(L"data.register-sink", PointerText(sink));
+  sinks_.push_back(sink);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE RecordingSite::Unregister(ZEF::IOnlineDataSink* sink) {
+  auto found = std::find(sinks_.begin(), sinks_.end(), sink);
+  if (found == sinks_.end()) return S_FALSE;
+  log_.Add(L"data.unregister-sink", PointerText(sink));
+  sinks_.erase(found);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE RecordingSite::RemoveTagged(ULONG tag) {
+  comments_.erase(std::remove_if(comments_.begin(), comments_.end(), [&](const HostComment& c) { return c.tag == tag; }),
+                  comments_.end());
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE RecordingSite::RemoveGenerated(LONG channel, ULONG tag) {
+  return RemoveGeneratedInRecords(channel, tag, 0, 0x7FFFFFFF);
+}
+
+HRESULT STDMETHODCALLTYPE RecordingSite::RemoveGeneratedInRecords(LONG channel, ULONG tag, LONG first, LONG end) {
+  comments_.erase(std::remove_if(comments_.begin(), comments_.end(),
+                                 [&](const HostComment& c) {
+                                   return c.channel == channel && c.tag == tag && c.record >= first && c.record < end;
+                                 }),
+                  comments_.end());
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE RecordingSite::BeginBatch(ULONG) {
+  ++batches_;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE RecordingSite::EndBatch() {
+  if (batches_ == 0) return E_UNEXPECTED;
+  --batches_;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE RecordingSite::AddComment(ULONG, LONG channel, LONG sample, LONG record, ULONG tag, ULONG,
+                                                    COLORREF color, MVN::IMVNString* text) {
+  comments_.push_back({channel, sample, record, tag, color, TextOf(text)});
+  return S_OK;
+}
+
+HostFileDocument::HostFileDocument(CallLog& log, ZEF::IHostDocument* document, RecordingSite* site)
+    : log_(log), document_(document), site_(site) {
+  if (document_) document_->AddRef();
+  site_->AddRef();
+}
+
+HostFileDocument::~HostFileDocument() {
+  ReleaseCounted(document_);
+  site_->Release();
+}
+
+HRESULT STDMETHODCALLTYPE HostFileDocument::GetSubInterface(ZEF::IHostPrintDocument** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return document_ ? document_->GetSubInterface(out) : E_NOINTERFACE;
+}
+
+HRESULT STDMETHODCALLTYPE HostFileDocument::GetHostView(IUnknown** out) {
+  if (!document_) return NoObject(out);
+  return document_->GetHostView(out);
+}
+
+HRESULT STDMETHODCALLTYPE HostFileDocument::GetTimeFormat(ULONG* format) {
+  if (!document_) return E_NOTIMPL;
+  return document_->GetTimeFormat(format);
+}
+
+HRESULT STDMETHODCALLTYPE HostFileDocument::GetDataObject(IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = static_cast<ZEF::IHostDataObject*>(site_);
+  site_->AddRef();
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostFileDocument::RegisterPersistence(IUnknown*, ULONG, IUnknown* persistence, ULONG, ULONG,
+                                                                BSTR* name) {
+  if (!persistence) return E_POINTER;
+  if (name) ReplaceBstr(name, L"Vasora");
+  log_.Add(L"file.register", PointerText(persistence));
+  if (std::find(registered_.begin(), registered_.end(), persistence) == registered_.end())
+    registered_.push_back(persistence);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostFileDocument::UnregisterPersistence(IUnknown* persistence) {
+  auto found = std::find(registered_.begin(), registered_.end(), persistence);
+  if (found == registered_.end()) return S_FALSE;
+  log_.Add(L"file.unregister", PointerText(persistence));
+  registered_.erase(found);
+  return S_OK;
+}
+
+namespace {
+
+IStream* NewMemoryStream() {
+  IStream* stream = nullptr;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return nullptr;
+  return stream;
+}
+
+std::vector<BYTE> BytesOf(IStream* stream) {
+  STATSTG stat = {};
+  std::vector<BYTE> bytes;
+  if (FAILED(stream->Stat(&stat, STATFLAG_NONAME))) return bytes;
+  bytes.resize(static_cast<std::size_t>(stat.cbSize.QuadPart));
+  LARGE_INTEGER zero = {};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ULONG read = 0;
+  if (!bytes.empty()) stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+  bytes.resize(read);
+  return bytes;
+}
+
+}  // namespace
+
+HRESULT HostFileDocument::SaveRegistered(std::vector<std::vector<BYTE>>& streams, IStream* (*makeStream)()) {
+  streams.clear();
+  for (IUnknown* object : registered_) {
+    IPersistStreamInit* persist = QueryCounted<IPersistStreamInit>(object);
+    if (!persist) return E_NOINTERFACE;
+    IStream* stream = makeStream ? makeStream() : NewMemoryStream();
+    HRESULT result = stream ? persist->Save(stream, TRUE) : E_OUTOFMEMORY;
+    log_.Add(L"file.save", HexText(static_cast<ULONG>(result)));
+    if (SUCCEEDED(result)) streams.push_back(BytesOf(stream));
+    if (stream) stream->Release();
+    persist->Release();
+    if (FAILED(result)) return result;
+  }
+  return S_OK;
+}
+
+HRESULT HostFileDocument::LoadFrom(IUnknown* persistence, const std::vector<BYTE>& bytes) {
+  IPersistStreamInit* persist = QueryCounted<IPersistStreamInit>(persistence);
+  if (!persist) return E_NOINTERFACE;
+  IStream* stream = NewMemoryStream();
+  HRESULT result = E_OUTOFMEMORY;
+  if (stream) {
+    ULONG written = 0;
+    if (!bytes.empty()) stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+    LARGE_INTEGER zero = {};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    result = persist->Load(stream);
+    stream->Release();
+  }
+  persist->Release();
+  return result;
+}
+
+namespace {
+
+class ProgressIndicator : public HostObject<ZEF::IProgressIndicator> {
+ public:
+  ProgressIndicator(CallLog& log, int cancelAt) : log_(log), cancelAt_(cancelAt) {}
+  ~ProgressIndicator() override { log_.Add(L"progress.closed"); }
+  LONG STDMETHODCALLTYPE ReportPercent(LONG percent) override {
+    ++reports_;
+    log_.Add(L"progress.percent", std::to_wstring(percent));
+    return cancelAt_ != 0 && reports_ >= cancelAt_ ? 1 : 0;
+  }
+  HRESULT STDMETHODCALLTYPE SetText(MVN::IMVNString* text) override {
+    log_.Add(L"progress.text", QuotedText(text));
+    return S_OK;
+  }
+
+ private:
+  CallLog& log_;
+  int cancelAt_;
+  int reports_ = 0;
+};
+
+}  // namespace
+
+HRESULT STDMETHODCALLTYPE ProgressService::CreateIndicator(ULONG kind, MVN::IMVNString* title, MVN::IMVNString* text,
+                                                           ULONG flags, ZEF::IProgressIndicator** out) {
+  if (!out) return E_POINTER;
+  log_.Add(L"progress.create", HexText(kind) + L" " + QuotedText(title) + L" " + QuotedText(text) + L" " +
+                                   HexText(flags));
+  *out = new ProgressIndicator(log_, cancelAt_);
+  (*out)->AddRef();
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ModuleHost::GetHostInterface(IUnknown** out) {
+  if (!out) return E_POINTER;
+  log_.Add(L"modulehost.interface");
+  *out = hostInterface_;
+  if (*out) (*out)->AddRef();
+  return *out ? S_OK : E_NOINTERFACE;
+}
+
+DocumentViewSite::DocumentViewSite(ZEF::IHostDocument* hostDocument, IUnknown* moduleDocument)
+    : hostDocument_(hostDocument), moduleDocument_(moduleDocument) {
+  if (hostDocument_) hostDocument_->AddRef();
+  if (moduleDocument_) moduleDocument_->AddRef();
+}
+
+DocumentViewSite::~DocumentViewSite() {
+  ReleaseCounted(hostDocument_);
+  ReleaseCounted(moduleDocument_);
+}
+
+HRESULT STDMETHODCALLTYPE DocumentViewSite::QueryInterface(REFIID iid, void** out) {
+  HRESULT own = HostObject<ZEF::IHostDocumentView>::QueryInterface(iid, out);
+  if (SUCCEEDED(own) || !out) return own;
+  if (IsEqualIID(iid, IID_IHostDocument) && hostDocument_) return hostDocument_->QueryInterface(iid, out);
+  if (IsEqualIID(iid, IID_IDocInterface) && moduleDocument_) return moduleDocument_->QueryInterface(iid, out);
+  return own;
+}
+
+HRESULT STDMETHODCALLTYPE DocumentViewSite::GetPrintDocument(ZEF::IHostPrintDocument** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return hostDocument_ ? hostDocument_->GetSubInterface(out) : E_NOINTERFACE;
+}
+
+ProgressService* AddProgressService(Framework& framework) {
+  auto* service = new ProgressService(framework.Log());
+  framework.AddService(ZEF::GUID_HostObjectClass, ZEF::kHostObjectProgress, static_cast<ZEF::IProgressService*>(service));
+  return service;
+}
+
+}  // namespace ZefStandIn

@@ -1,0 +1,218 @@
+#pragma once
+// The host's side of a module document over a recording: the data object the document sees
+// (the recording's, with the host's comments and the registration of online-data sinks), the
+// host document it is created for (with the host file's registration of its persistence
+// object, saved to and loaded from real COM streams), the progress service, the interface a
+// module's entry point is handed, and the document view through which views find their
+// document.
+//
+// Decisions:
+// - Sinks and persistence objects are registered without a reference (the module owns them):
+//   their owner revokes them before it goes (IOnlineDataRegistration op 4,
+//   IHostFileRegistration op 8). The host calls only what is registered.
+// - While the host samples, the child data of the data object hear before every append that
+//   the record being sampled changed (op 5 with that record), so no cached result of the
+//   growing record outlives its growth.
+// - The progress indicator cancels when its report number reaches the count a test sets.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/zef/CallLog.h"
+#include "platform/zef/HostObject.h"
+#include "platform/zef/include/Zef.h"
+
+namespace ZefStandIn {
+
+class Framework;
+
+// A comment in the recording.
+struct HostComment {
+  LONG channel;
+  LONG sample;
+  LONG record;
+  ULONG tag;
+  COLORREF color;
+  std::wstring text;
+};
+
+// The data object of a module's document: the recording's data object, channel data and
+// child data (every call passed on), the recording's comments and the registered
+// online-data sinks.
+class RecordingSite
+    : public HostObject<ZEF::IHostDataObject, ZEF::IHostChannelData, ZEF::IOnlineDataRegistration, ZEF::IHostComments,
+                        ZEF::IChildDataContainer> {
+ public:
+  // recording answers IHostDataObject and IHostChannelData.
+  RecordingSite(CallLog& log, IUnknown* recording);
+  ~RecordingSite() override;
+
+  // IHostDataObject
+  HRESULT STDMETHODCALLTYPE GetBlockStart(ULONG* sample) override;
+  HRESULT STDMETHODCALLTYPE GetBlockRecord(LONG* record) override;
+  HRESULT STDMETHODCALLTYPE GetRecordStartTime(LONG record, ZEF::HostTime* time) override;
+  HRESULT STDMETHODCALLTYPE TimeToSample(ULONG code, const ZEF::HostTime* time, LONG* sample) override;
+  HRESULT STDMETHODCALLTYPE GetCalculationContext(IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetSampleInterval(LONG record, double* seconds) override;
+  HRESULT STDMETHODCALLTYPE GetUnitObject(ULONG code, LONG record, LONG channel, ZEF::IUnitName** out) override;
+  HRESULT STDMETHODCALLTYPE FormatTime(ULONG flags, ULONG format, const ZEF::HostTime* time, BSTR* text) override;
+  HRESULT STDMETHODCALLTYPE GetDataInterface(ULONG reserved, IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE PositionToTime(const ZEF::SamplePosition* position, ZEF::HostTime* time) override;
+  HRESULT STDMETHODCALLTYPE TimeToPosition(const ZEF::HostTime* time, ZEF::SamplePosition* position) override;
+  HRESULT STDMETHODCALLTYPE CreateReader(ULONG code, const ZEF::HostTime* start, const ZEF::HostTime* end,
+                                         LONG channel, ULONG reserved, IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetCalculationHost(IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetRecordCount(LONG* count) override;
+  // IHostChannelData
+  HRESULT STDMETHODCALLTYPE GetRecordLength(LONG channel, LONG record, LONG* length) override;
+  HRESULT STDMETHODCALLTYPE GetChannelEnd(ULONG code, ZEF::SamplePosition* end) override;
+  HRESULT STDMETHODCALLTYPE GetChannelContainer(IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetUnitText(ULONG code, LONG record, LONG channel, BSTR* text) override;
+  HRESULT STDMETHODCALLTYPE GetBlockObject(ULONG code, LONG record, LONG channel, IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetSampleInterval(ULONG code, LONG record, double* seconds) override;
+  HRESULT STDMETHODCALLTYPE GetDisplayRange(LONG channel, LONG record, double* top, double* bottom) override;
+  HRESULT STDMETHODCALLTYPE CreateSource(ULONG code, LONG channel, const ZEF::SamplePosition* start,
+                                         const ZEF::SamplePosition* end, ULONG reserved, IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetStartTime(LONG sample, LONG record, ZEF::HostTime* time) override;
+  // IOnlineDataRegistration
+  HRESULT STDMETHODCALLTYPE Register(ZEF::IOnlineDataSink* sink) override;
+  HRESULT STDMETHODCALLTYPE Unregister(ZEF::IOnlineDataSink* sink) override;
+  // IHostComments
+  HRESULT STDMETHODCALLTYPE RemoveTagged(ULONG tag) override;
+  HRESULT STDMETHODCALLTYPE RemoveGenerated(LONG channel, ULONG tag) override;
+  HRESULT STDMETHODCALLTYPE RemoveGeneratedInRecords(LONG channel, ULONG tag, LONG first, LONG end) override;
+  HRESULT STDMETHODCALLTYPE EnumerateTagged(ULONG, LONG, const ZEF::SamplePosition*, LONG, ULONG,
+                                            IUnknown** out) override {
+    return NoObject(out);
+  }
+  HRESULT STDMETHODCALLTYPE BeginBatch(ULONG reserved) override;
+  HRESULT STDMETHODCALLTYPE EndBatch() override;
+  HRESULT STDMETHODCALLTYPE AddComment(ULONG reserved, LONG channel, LONG sample, LONG record, ULONG tag, ULONG flags,
+                                       COLORREF color, MVN::IMVNString* text) override;
+
+  // Sampling: the recording is played into the data object record by record, as a live
+  // acquisition would write it. While it plays, the data object holds the records played so
+  // far and the samples appended to the one being sampled.
+  void BeginSampling();
+  void StartBlock(LONG record);
+  // Appends to the record being sampled and tells the child data attached through this data
+  // object that the record changed (their results of it are stale).
+  void Append(LONG samples);
+  void EndSampling();
+  bool IsSampling() const { return sampling_; }
+
+  // IChildDataContainer
+  HRESULT STDMETHODCALLTYPE Attach(ZEF::IKymoDataChildData* child) override;
+  HRESULT STDMETHODCALLTYPE Find(ULONG typeId, ZEF::IKymoDataChildData** out) override;
+
+  const std::vector<ZEF::IOnlineDataSink*>& Sinks() const { return sinks_; }
+  const std::vector<HostComment>& Comments() const { return comments_; }
+  int OpenBatches() const { return batches_; }
+
+ private:
+  CallLog& log_;
+  ZEF::IHostDataObject* data_ = nullptr;      // counted
+  ZEF::IHostChannelData* channels_ = nullptr;  // counted
+  ZEF::IChildDataContainer* children_ = nullptr;  // counted
+  std::vector<ZEF::IKymoDataChildData*> attached_;  // not counted: the recording holds them
+  std::vector<ZEF::IOnlineDataSink*> sinks_;   // not counted
+  std::vector<HostComment> comments_;
+  int batches_ = 0;
+  bool sampling_ = false;
+  LONG blockRecord_ = -1;  // the record being sampled
+  LONG appended_ = 0;      // its samples so far
+  ULONG blockStart_ = 0;   // host time (samples from the recording's start) of its first sample
+};
+
+// Plays the site's recording into the registered online-data sinks in blocks of blockSamples,
+// as the host does while it samples: CheckBeforeStart (a refusal ends it there, with the
+// sink's message), SamplingStarted, per record BlockStarted, DataAppended per block and
+// BlockEnded, then SamplingStopped. analysed is the twelfth argument of BlockStarted. The
+// refusal message, or empty.
+std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed = true);
+
+// The host document a module document is created for: the recording's host document with
+// the data object of the site, and the host file's registration of persistence objects.
+class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileRegistration> {
+ public:
+  // document: the recording's host document; site: the data object the module sees.
+  HostFileDocument(CallLog& log, ZEF::IHostDocument* document, RecordingSite* site);
+  ~HostFileDocument() override;
+
+  // IHostDocument
+  HRESULT STDMETHODCALLTYPE GetSubInterface(ZEF::IHostPrintDocument** out) override;
+  HRESULT STDMETHODCALLTYPE GetHostObject(IUnknown** out) override { return NoObject(out); }
+  HRESULT STDMETHODCALLTYPE GetHostView(IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetTimeFormat(ULONG* format) override;
+  HRESULT STDMETHODCALLTYPE GetDataObject(IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetObjectById(ULONG, IUnknown** out) override { return NoObject(out); }
+  HRESULT STDMETHODCALLTYPE GetServices(IUnknown** out) override { return NoObject(out); }
+  HRESULT STDMETHODCALLTYPE GetObject50(IUnknown** out) override { return NoObject(out); }
+  HRESULT STDMETHODCALLTYPE GetObject51(IUnknown** out) override { return NoObject(out); }
+  HRESULT STDMETHODCALLTYPE GetObject52(IUnknown** out) override { return NoObject(out); }
+  HRESULT STDMETHODCALLTYPE GetObject65(ULONG, IUnknown** out) override { return NoObject(out); }
+  // IHostFileRegistration
+  HRESULT STDMETHODCALLTYPE RegisterPersistence(IUnknown* hostDocument, ULONG a2, IUnknown* persistence, ULONG a4,
+                                                ULONG a5, BSTR* name) override;
+  HRESULT STDMETHODCALLTYPE UnregisterPersistence(IUnknown* persistence) override;
+
+  // The host file saving its documents: each registered object into a new memory stream;
+  // the stream's bytes, or the failing result of Save (also a stream that cannot be written).
+  HRESULT SaveRegistered(std::vector<std::vector<BYTE>>& streams, IStream* (*makeStream)() = nullptr);
+  // Loads a persistence object from bytes through a real stream; its Load's result.
+  static HRESULT LoadFrom(IUnknown* persistence, const std::vector<BYTE>& bytes);
+  const std::vector<IUnknown*>& Registered() const { return registered_; }
+  RecordingSite& Site() { return *site_; }
+
+ private:
+  CallLog& log_;
+  ZEF::IHostDocument* document_;  // counted
+  RecordingSite* site_;           // counted
+  std::vector<IUnknown*> registered_;  // not counted
+};
+
+// The host's progress service and its indicators.
+class ProgressService : public HostObject<ZEF::IProgressService> {
+ public:
+  explicit ProgressService(CallLog& log) : log_(log) {}
+  HRESULT STDMETHODCALLTYPE CreateIndicator(ULONG kind, MVN::IMVNString* title, MVN::IMVNString* text, ULONG flags,
+                                            ZEF::IProgressIndicator** out) override;
+  // The indicators created from now on answer "cancelled" at their report number n (from 1);
+  // 0: never.
+  void CancelAtReport(int n) { cancelAt_ = n; }
+
+ private:
+  CallLog& log_;
+  int cancelAt_ = 0;
+};
+
+// What the host program hands a module's entry point.
+class ModuleHost : public HostObject<ZEF::IModuleHost> {
+ public:
+  ModuleHost(CallLog& log, IUnknown* hostInterface) : log_(log), hostInterface_(hostInterface) {}
+  HRESULT STDMETHODCALLTYPE GetHostInterface(IUnknown** out) override;
+
+ private:
+  CallLog& log_;
+  IUnknown* hostInterface_;  // not counted: the host program's own object
+};
+
+// The document view of the frames of a module document's views: the host document's print
+// interface, and the module document's own interfaces (those the view class enumerates) for
+// the views that ask their document.
+class DocumentViewSite : public HostObject<ZEF::IHostDocumentView> {
+ public:
+  DocumentViewSite(ZEF::IHostDocument* hostDocument, IUnknown* moduleDocument);
+  ~DocumentViewSite() override;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+  HRESULT STDMETHODCALLTYPE GetPrintDocument(ZEF::IHostPrintDocument** out) override;
+
+ private:
+  ZEF::IHostDocument* hostDocument_;  // counted
+  IUnknown* moduleDocument_;          // counted
+};
+
+// Adds the progress service to a framework.
+ProgressService* AddProgressService(Framework& framework);
+
+}  // namespace ZefStandIn
