@@ -169,7 +169,7 @@ void GridControl::EvWindowPosChanged(const WINDOWPOS& windowPos) {
   windowHeight_ = windowPos.cy;
   titleHeight_ = HeaderFontHeight() + kTitleHeightPadding;
   const int32_t requested = rowNumbers_->RequestedWidth();
-  const int32_t r = requested >= 0 ? requested : rowNumberWidth_;
+  const int32_t r = requested >= 0 ? requested : givenRowNumberWidth_;
   rowNumberWidth_ = r;
   dataWidth_ = windowWidth_ - r - 1;
   dataHeight_ = windowHeight_ - titleHeight_ - 1;

@@ -126,8 +126,10 @@ class GridControl : public GridRenderer, public OWL::TWindow {
   int32_t GetMaxRowLabelLength();
 
   // The width the row-number column gets when its pane asks for none (a negative request).
-  void SetRowNumberWidth(int32_t width) { rowNumberWidth_ = width; }
+  void SetRowNumberWidth(int32_t width) { givenRowNumberWidth_ = rowNumberWidth_ = width; }
   int32_t RowNumberWidth() const { return rowNumberWidth_; }
+  // Widens the row-number column for a longer label, until the next resize.
+  void SetShownRowNumberWidth(int32_t width) { rowNumberWidth_ = width; }
   int32_t TitleHeight() const { return titleHeight_; }
 
   // Children and fonts.
@@ -180,7 +182,8 @@ class GridControl : public GridRenderer, public OWL::TWindow {
   std::unique_ptr<OWL::TFont> headerFontObject_;
   int32_t vScrollWidth_;
   int32_t hScrollHeight_;
-  int32_t rowNumberWidth_ = 0;
+  int32_t rowNumberWidth_ = 0;       // the width of the last resize
+  int32_t givenRowNumberWidth_ = 0;  // the width given directly
   int32_t dataWidth_ = 0;
   int32_t dataHeight_ = 0;
   int32_t windowWidth_ = 0;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tableview/GridChildren.h"
 #include "tableview/GridControl.h"
+#include "tableview/InputState.h"
 
 namespace TVF_Grid {
 
@@ -16,6 +18,12 @@ constexpr UINT kScrollFlags = SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE;
 
 DEFINE_RESPONSE_TABLE1(GridPane, OWL::TWindow)
   EV_WM_SIZE,
+  EV_WM_LBUTTONDOWN,
+  EV_WM_LBUTTONUP,
+  EV_WM_LBUTTONDBLCLK,
+  EV_WM_RBUTTONDOWN,
+  EV_WM_RBUTTONUP,
+  EV_WM_MOUSEMOVE,
   EV_WM_ERASEBKGND,
   EV_WM_KEYDOWN,
 END_RESPONSE_TABLE;
@@ -285,6 +293,95 @@ void GridPane::PaintColumns(OWL::TDC& memory, const OWL::TRect& invalid) {
     }
   }
   renderer.EndPaint();
+}
+
+// Mouse -------------------------------------------------------------------------------------
+
+int32_t GridPane::RowAtY(int y) const { return (y + verticalOrigin_) / rowHeight_; }
+
+bool GridPane::InsideCells(const OWL::TPoint& point) const {
+  return !columns_.empty() && point.x < columns_.back()->Right() - horizontalOrigin_ &&
+         point.y < rowCount_ * rowHeight_ - verticalOrigin_;
+}
+
+CellAddress GridPane::CellAt(int32_t row, int32_t column) const {
+  const int32_t ro = grid_.RowOrigin(), co = grid_.ColumnOrigin();
+  return {{row + ro, ro}, {column + co, co}};
+}
+
+void GridPane::EvLButtonDown(UINT, const OWL::TPoint& point) {
+  SetFocus();
+  GridSelection* selection = grid_.Selection();
+  if (!selection) return;
+  if (!InsideCells(point)) {
+    selection->Clear();
+    return;
+  }
+  const int32_t row = RowAtY(point.y), column = ColumnAtPoint(point.x);
+  const CellAddress cell = CellAt(row, column);
+  selection->Click(cell, GetModifierFlags());
+  if (grid_.GetCellFlags(cell) & (0x2 | 0x8)) BeginEdit(row, column, 0);
+}
+
+void GridPane::EvLButtonUp(UINT modKeys, const OWL::TPoint& point) {
+  if (grid_.Options.RowSelectMode) {
+    grid_.RowNumbers().EvLButtonUp(modKeys, point);
+    return;
+  }
+  if (GridSelection* selection = grid_.Selection())
+    selection->Release(CellAt(RowAtY(point.y), ColumnAtPoint(point.x)), GetModifierFlags());
+}
+
+void GridPane::EvLButtonDblClk(UINT modKeys, const OWL::TPoint& point) {
+  if (grid_.Options.RowSelectMode) {
+    grid_.RowNumbers().EvLButtonDblClk(modKeys, point);
+    return;
+  }
+  DefaultProcessing();
+  GridSelection* selection = grid_.Selection();
+  if (!selection || !InsideCells(point)) return;
+  const int32_t row = RowAtY(point.y), column = ColumnAtPoint(point.x);
+  const CellAddress cell = CellAt(row, column);
+  selection->Set({cell.row, {cell.row.index + 1, cell.row.origin}, cell.column, {cell.column.index + 1, cell.column.origin}});
+  const unsigned modifiers = GetModifierFlags() | kModDoubleClick;
+  selection->Click(cell, modifiers);
+  selection->Release(cell, modifiers);
+  // An editor would start here for cells flagged 0x4 (TextEditorForAll); there is none yet.
+}
+
+void GridPane::EvRButtonDown(UINT, const OWL::TPoint& point) {
+  SetFocus();
+  GridSelection* selection = grid_.Selection();
+  if (!selection) return;
+  if (!InsideCells(point)) {
+    selection->Clear();
+    return;
+  }
+  selection->Click(CellAt(RowAtY(point.y), ColumnAtPoint(point.x)), GetModifierFlags() | kModRightOrRestart);
+}
+
+void GridPane::EvRButtonUp(UINT, const OWL::TPoint& point) {
+  GridSelection* selection = grid_.Selection();
+  if (!selection || !InsideCells(point)) return;
+  selection->Release(CellAt(RowAtY(point.y), ColumnAtPoint(point.x)), GetModifierFlags() | kModRightOrRestart);
+  DefaultProcessing();
+}
+
+void GridPane::EvMouseMove(UINT modKeys, const OWL::TPoint& point) {
+  if (grid_.Options.RowSelectMode) {
+    grid_.RowNumbers().EvMouseMove(modKeys, point);
+    return;
+  }
+  GridSelection* selection = grid_.Selection();
+  if (!selection) return;
+  const int32_t row = std::min(RowAtY(point.y), rowCount_ - 1);
+  const int32_t column = ColumnAtPoint(point.x);
+  const int primary = Input().ButtonsSwapped() ? VK_RBUTTON : VK_LBUTTON;
+  if (!Input().IsAsyncKeyDown(primary) || Input().IsAsyncKeyDown(VK_LCONTROL) || Input().IsAsyncKeyDown(VK_LSHIFT))
+    return;
+  selection->Drag(CellAt(row, column), GetModifierFlags());
+  if (column >= firstColumn_ + GetVisibleColumnCount()) grid_.ScrollColumns(+1);
+  if (row > GetVisibleRows().end - 1) grid_.ScrollRows(+1);
 }
 
 void GridPane::EvSize(UINT sizeType, const OWL::TSize& size) {

@@ -81,6 +81,12 @@ class GridPane : public OWL::TWindow {
   // Hands Escape, Tab or Return to the running editor.
   void ForwardKeyToEditor(UINT /*key*/) {}
 
+  void EvLButtonDown(UINT modKeys, const OWL::TPoint& point);
+  void EvLButtonUp(UINT modKeys, const OWL::TPoint& point);
+  void EvLButtonDblClk(UINT modKeys, const OWL::TPoint& point);
+  void EvRButtonDown(UINT modKeys, const OWL::TPoint& point);
+  void EvRButtonUp(UINT modKeys, const OWL::TPoint& point);
+  void EvMouseMove(UINT modKeys, const OWL::TPoint& point);
   void EvSize(UINT sizeType, const OWL::TSize& size);
   bool EvEraseBkgnd(HDC dc);
   void EvKeyDown(UINT key, UINT repeatCount, UINT flags);
@@ -90,6 +96,11 @@ class GridPane : public OWL::TWindow {
   int32_t Height() const { return Attr.H; }
   void PaintColumns(OWL::TDC& memory, const OWL::TRect& invalid);
   void LayColumnsFrom(int32_t first);
+  // The pane row and column under a client point, and whether it lies inside the cells.
+  int32_t RowAtY(int y) const;
+  int32_t ColumnAtPoint(int x) const { return ColumnAtX(x + horizontalOrigin_); }
+  bool InsideCells(const OWL::TPoint& point) const;
+  CellAddress CellAt(int32_t row, int32_t column) const;
 
   GridControl& grid_;
   std::unique_ptr<OWL::TBitmap> bitmap_;

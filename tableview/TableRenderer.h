@@ -66,7 +66,11 @@ class TVF_Renderer : public TVF_Grid::GridRenderer, public MVN::CComObjectRoot {
   virtual void Reserved(ULONG, ULONG, ULONG, ULONG, ULONG) {}
 
   void Bind(ITableViewMgrInternal* columns, ITableDataManager* data, IUnknown* rowSource, ULONG gridFlag);
-  void Unbind() { data_ = nullptr; }
+  // Drops the data: no data manager, no row map.
+  void Unbind() {
+    data_ = nullptr;
+    rowMap_.Release();
+  }
   void RebuildColumns();
   MVN::String GetColumnTitle(int32_t column) const;
 

@@ -106,6 +106,10 @@ struct ITableViewManager : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE ExportCsv(ULONG reserved, MVN::IMVNString* path) = 0;
 };
 
+// A new table-view manager with one reference in *out; E_OUTOFMEMORY (and null) when none
+// could be made.
+HRESULT CreateTableViewManager(ITableViewManager** out);
+
 MVN_DECLARE_IID(ITableViewManager, IID_ITableViewManager, 0xc589bdb2, 0x28d5, 0x4055, 0xbe, 0x50, 0xc7, 0x4c, 0x25, 0x26, 0x19, 0xe9)
 MVN_DECLARE_IID(ITableViewMgrInternal, IID_ITableViewMgrInternal, 0x03d68628, 0x8dcf, 0x44d8, 0x8e, 0x33, 0x58, 0x35, 0xa2, 0x52, 0xaa, 0x2f)
 MVN_DECLARE_IID(ITableDataManager, IID_ITableDataManager, 0xb0c0d59f, 0x6f26, 0x453d, 0xa5, 0xdb, 0xd7, 0xef, 0x0b, 0x66, 0x25, 0xed)

@@ -72,7 +72,7 @@ class RecordingObserver final : public MVN::SimpleUnknownImp1<ZEF::IObserver> {
 };
 
 // Answers true from PaintColumn and records the pane's calls, one line each.
-class RecordingRenderer final : public TVF_Grid::GridRenderer {
+class RecordingRenderer : public TVF_Grid::GridRenderer {
  public:
   void BeginPaint() override { calls.push_back("begin"); }
   void PrepareColumn(const TVF_Grid::CellAddress& cell) override;

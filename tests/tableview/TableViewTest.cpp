@@ -1,0 +1,288 @@
+// A table view made through the manager by a test window standing in for the module's Table
+// View: its two grids laid out, options, wheel and keys, selections and scrolling, and the
+// column events that reach the manager's layout.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "foundation/BinStream.h"
+#include "hostbinding/messages/EventHandlers.h"
+#include "tableview/GridChildren.h"
+#include "tableview/GridEvents.h"
+#include "tableview/TableView.h"
+#include "tableview/TableViewMgr.h"
+#include "tests/support/HostFixture.h"
+#include "tests/tableview/TableFakes.h"
+
+namespace {
+
+using namespace TVF_Grid;
+using TVF::TVF_TableView;
+
+constexpr ULONG kModuleOptions = 0x27A;
+constexpr int kWindowWidth = 500, kWindowHeight = 400;
+
+// The module window's message handler.
+class WindowMessages final : public ZEFMessageHandler {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+};
+
+// A host object with no services: the view shows the table without channel titles.
+class BareHostObject final : public MVN::SimpleUnknownImp1<IUnknown> {};
+
+// Creates the table in its set-up, before the layer's own set-up makes the children.
+class TableWindow : public OWL::TWindow {
+ public:
+  TableWindow(ITableViewManager& manager, TableTest::FakeTable& table, TableTest::RecordingActions& actions,
+              IUnknown& host)
+      : TWindow(nullptr, L"Table"), manager_(manager), table_(table), actions_(actions), host_(host) {
+    Attr.Style = WS_POPUP;
+    Attr.X = Attr.Y = 0;
+    Attr.W = kWindowWidth;
+    Attr.H = kWindowHeight;
+  }
+  void SetupWindow() override {
+    created = manager_.Create(kModuleOptions, GetHandle(), &host_, &messages_, &table_, &table_, &actions_, nullptr);
+    TWindow::SetupWindow();
+  }
+  HRESULT created = E_UNEXPECTED;
+
+ private:
+  ITableViewManager& manager_;
+  TableTest::FakeTable& table_;
+  TableTest::RecordingActions& actions_;
+  IUnknown& host_;
+  WindowMessages messages_;
+};
+
+class TableViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HostFixture::Host();
+    ASSERT_EQ(CreateTableViewManager(&manager), S_OK);
+    host->AddRef();
+    window = std::make_unique<TableWindow>(*manager, *table, *actions, *host);
+    ASSERT_TRUE(window->Create());
+    window->ShowWindow(SW_SHOWNA);
+    ASSERT_EQ(window->created, S_OK);
+    Layout();
+  }
+  void TearDown() override {
+    manager->Destroy(0);
+    window.reset();
+    manager->Release();
+    table->Release();
+    actions->Release();
+    host->Release();
+  }
+  void Layout(int secondHeight = 100) {
+    manager->Layout(0, 0, 0, kWindowWidth, kWindowHeight - 39, 60, 100, secondHeight);
+  }
+  TVF_TableView& View() { return *static_cast<TVF::TVF_TableViewMgr*>(manager)->View(); }
+  const TVF::ColumnLayout& Columns() { return static_cast<TVF::TVF_TableViewMgr*>(manager)->Columns(); }
+  OWL::TRect PlaceOf(const OWL::TWindow& child) {
+    if (!child.IsWindowVisible()) return OWL::TRect();
+    OWL::TRect rect = child.GetWindowRect();
+    ::MapWindowPoints(nullptr, *window, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  }
+  std::vector<int32_t> SavedLayout() {
+    std::stringbuf buffer;
+    {
+      MVN::BinOStream out(&buffer);
+      manager->SaveLayout(0, &out);
+      out.Flush();
+    }
+    std::string bytes = buffer.str();
+    std::vector<int32_t> words(bytes.size() / 4);
+    std::memcpy(words.data(), bytes.data(), words.size() * 4);
+    return words;
+  }
+
+  ITableViewManager* manager = nullptr;
+  TableTest::FakeTable* table = new TableTest::FakeTable(101, 4);  // 100 rows, 3 data columns
+  TableTest::RecordingActions* actions = new TableTest::RecordingActions;
+  BareHostObject* host = new BareHostObject;
+  std::unique_ptr<TableWindow> window;
+};
+
+TEST_F(TableViewTest, TheTwoGridsShareTheViewAsLaidOut) {
+  const int h = kWindowHeight - 39;
+  EXPECT_EQ(PlaceOf(View()), OWL::TRect(0, 0, kWindowWidth, h));
+  EXPECT_EQ(PlaceOf(View().MainGrid()), OWL::TRect(0, 0, kWindowWidth, h - 100));
+  EXPECT_EQ(PlaceOf(View().SecondGrid()), OWL::TRect(0, h - 100, kWindowWidth, h));
+  EXPECT_FALSE(View().MainGrid().Options.HorzScrollAllowed);
+  EXPECT_EQ(View().MainGrid().RowNumberWidth(), 60);
+  // Three data columns shown 90 pixels wide (stored 100), a hundred rows.
+  GridPane& pane = View().MainGrid().Pane();
+  ASSERT_EQ(pane.ColumnCount(), 3);
+  EXPECT_EQ(pane.Column(1)->width, 90);
+  EXPECT_EQ(pane.RowCount(), 100);
+  EXPECT_EQ(pane.Column(0)->title, L"");  // the fake's titles carry no header flag
+  EXPECT_EQ(View().SecondGrid().Pane().ColumnCount(), 3);
+}
+
+TEST_F(TableViewTest, WithoutTheSecondGridTheMainGridFillsTheView) {
+  View().SecondGrid().Selection()->Set({{2, 1}, {3, 1}, {1, 1}, {2, 1}});
+  EXPECT_EQ(manager->SetOptions(kModuleOptions & ~0x2u), S_OK);
+  EXPECT_FALSE(View().SecondGrid().IsWindowVisible());
+  EXPECT_FALSE(View().SecondGrid().Selection()->IsValid());
+  EXPECT_EQ(PlaceOf(View().MainGrid()), OWL::TRect(0, 0, kWindowWidth, kWindowHeight - 39));
+  EXPECT_TRUE(View().MainGrid().Options.HorzScrollAllowed);
+  TVF::TVF_Renderer* second = View().SecondRenderer();
+  EXPECT_EQ(manager->SetOptions(kModuleOptions), S_OK);
+  EXPECT_TRUE(View().SecondGrid().IsWindowVisible());
+  EXPECT_EQ(View().SecondRenderer(), second);
+}
+
+TEST_F(TableViewTest, TheWheelScrollsTheMainGridByWholeNotches) {
+  GridControl& grid = View().MainGrid();
+  grid.ScrollToRow({6, 1});
+  struct Step {
+    int delta;
+    int top;
+  } steps[] = {{240, 3}, {-120, 4}, {60, 4}, {-60, 4}, {1200, 4}};  // ten rows up from 4 would pass the first: nothing
+  for (const Step& step : steps) {
+    ::SendMessageW(View(), WM_MOUSEWHEEL, MAKEWPARAM(0, step.delta), 0);
+    EXPECT_EQ(grid.Pane().TopRow(), step.top) << step.delta;
+  }
+}
+
+TEST_F(TableViewTest, KeysReachTheMainGridUnlessControlIsHeld) {
+  TableTest::HeldKeys keys;
+  GridControl& grid = View().MainGrid();
+  grid.Selection()->Set({{3, 1}, {4, 1}, {2, 1}, {3, 1}});
+  MSG down{grid.Pane(), WM_KEYDOWN, VK_DOWN, 1, 0, {0, 0}};
+  EXPECT_TRUE(OWL::PreProcessWindowMessage(down));
+  EXPECT_EQ(grid.Selection()->Range().firstRow.index, 4);
+  keys.state[VK_CONTROL] = true;
+  MSG copy{grid.Pane(), WM_KEYDOWN, 'C', 1, 0, {0, 0}};
+  EXPECT_FALSE(View().PreProcessMsg(copy));
+  EXPECT_FALSE(View().PreProcessMsg(down));
+  EXPECT_EQ(grid.Selection()->Range().firstRow.index, 4);
+}
+
+TEST_F(TableViewTest, SetSelectionSelectsWholeRowsOrClears) {
+  GridControl& grid = View().MainGrid();
+  EXPECT_EQ(manager->SetSelection(0, 3, 5), S_OK);
+  const CellRange& range = grid.Selection()->Range();
+  EXPECT_EQ(range.firstRow.index, 3);
+  EXPECT_EQ(range.endRow.index, 5);
+  EXPECT_EQ(range.firstColumn.index, 1);
+  EXPECT_EQ(range.endColumn.index, 4);
+  EXPECT_EQ(grid.Pane().TopRow(), 2);
+  EXPECT_EQ(manager->SetSelection(0, 3, 1), S_OK);
+  EXPECT_FALSE(grid.Selection()->IsValid());
+  manager->SetSelection(0, 3, 5);
+  EXPECT_EQ(manager->SetSelection(0x28, 5, 5), S_OK);  // bit 0x10 clear: the main grid
+  EXPECT_FALSE(grid.Selection()->IsValid());
+}
+
+TEST_F(TableViewTest, ScrollToCellIgnoresADataColumnNotInTheOrder) {
+  GridPane& pane = View().MainGrid().Pane();
+  EXPECT_EQ(manager->ScrollToCell(0, 50, 9), S_OK);
+  EXPECT_EQ(pane.TopRow(), 0);
+  EXPECT_EQ(manager->ScrollToCell(0, 50, 1), S_OK);
+  EXPECT_EQ(pane.TopRow(), 49);
+}
+
+TEST_F(TableViewTest, ShowRowFollowsNewRowsOnlyWhileShowLatestIsOn) {
+  GridPane& pane = View().MainGrid().Pane();
+  EXPECT_EQ(manager->SetShowLatestRow(0, VARIANT_FALSE), S_OK);
+  EXPECT_EQ(manager->ShowRow(0, -1), S_OK);
+  EXPECT_EQ(pane.TopRow(), 0);
+  EXPECT_EQ(manager->SetShowLatestRow(0, VARIANT_TRUE), S_OK);
+  EXPECT_TRUE(View().MainGrid().Options.AlwaysShowLatest);
+  EXPECT_EQ(manager->ShowRow(0, -1), S_OK);
+  EXPECT_EQ(pane.TopRow(), 100 - pane.FullyVisibleRows());
+  EXPECT_EQ(manager->ShowRow(0, 10), S_OK);  // an absolute row becomes the top row
+  EXPECT_EQ(pane.TopRow(), 9);
+}
+
+TEST_F(TableViewTest, AResizedColumnIsStoredInTheLayoutAndShownAgain) {
+  View().MainGrid().ColumnWidthChanged({2, 1}, 70);
+  EXPECT_EQ(SavedLayout(), (std::vector<int32_t>{2, 4, 0, 1, 2, 3, 100, 100, 80, 100, 1337}));
+  EXPECT_EQ(View().MainGrid().Pane().Column(1)->width, 70);
+  EXPECT_EQ(View().SecondGrid().Pane().Column(1)->width, 70);
+}
+
+TEST_F(TableViewTest, ATitleBarResizeReachesTheManagersLayout) {
+  GridTitleBar& bar = View().MainGrid().TitleBar();
+  ::SendMessageW(bar, WM_LBUTTONDOWN, 0, MAKELPARAM(92, 5));  // 2 pixels right of the first column's edge
+  ::SendMessageW(bar, WM_MOUSEMOVE, 0, MAKELPARAM(110, 5));
+  ::SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(110, 5));
+  EXPECT_EQ(SavedLayout(), (std::vector<int32_t>{2, 4, 0, 1, 2, 3, 100, 120, 100, 100, 1337}));
+  EXPECT_EQ(View().MainGrid().Pane().Column(0)->width, 110);  // rebuilt from the stored width
+}
+
+TEST_F(TableViewTest, AMovedColumnIsResentAndAppliedOnlyWhenMovesAreAllowed) {
+  TableTest::RecordingObserver* observer = new TableTest::RecordingObserver;
+  observer->Watch(View());
+  View().MainGrid().OnColumnMoved({2, 1}, {3, 1});
+  EXPECT_EQ(observer->Take(), std::vector<std::string>{"0x8014000A 2 3"});
+  EXPECT_EQ(Columns().Order(), (std::vector<uint32_t>{0, 1, 3, 2}));
+  // The module is asked for the data column the view column shows.
+  table->asked.clear();
+  MVN::String text;
+  static_cast<TVF::TVF_TableViewMgr*>(manager)->GetCellText(8, 1, 2, MVN::StringInterfaceOut(text));
+  EXPECT_EQ(text, L"1,3");
+  manager->SetOptions(kModuleOptions & ~0x10u);
+  View().MainGrid().OnColumnMoved({1, 1}, {3, 1});
+  EXPECT_EQ(observer->Take(), std::vector<std::string>{"0x8014000A 1 3"});
+  EXPECT_EQ(Columns().Order(), (std::vector<uint32_t>{0, 1, 3, 2}));
+  observer->Release();
+}
+
+TEST_F(TableViewTest, AClickOnTheGridsCornerClearsBothSelections) {
+  View().MainGrid().Selection()->Set({{2, 1}, {3, 1}, {1, 1}, {2, 1}});
+  View().SecondGrid().Selection()->Set({{2, 1}, {3, 1}, {1, 1}, {2, 1}});
+  ::SendMessageW(View().MainGrid(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  EXPECT_FALSE(View().MainGrid().Selection()->IsValid());
+  EXPECT_FALSE(View().SecondGrid().Selection()->IsValid());
+}
+
+TEST_F(TableViewTest, SelectionsReachTheModuleWithDataColumns) {
+  static_cast<TVF::TVF_TableViewMgr*>(manager)->MoveColumn(0, 3, 1);  // order 0, 3, 1, 2
+  actions->Take();
+  View().MainGrid().Selection()->Set({{2, 1}, {3, 1}, {1, 1}, {3, 1}});  // whole rows in row mode
+  EXPECT_EQ(actions->Take(), std::vector<std::string>{"sel 8 [3,2,3][1,2,3][2,2,3] 3"});
+}
+
+TEST_F(TableViewTest, CreateAfterTheParentIsUpShowsTheViewAtOnce) {
+  manager->Destroy(0);
+  WindowMessages messages;
+  ASSERT_EQ(manager->Create(kModuleOptions, *window, host, &messages, table, table, actions, nullptr), S_OK);
+  ASSERT_TRUE(View().IsWindow());
+  Layout();
+  EXPECT_EQ(View().MainGrid().Pane().ColumnCount(), 3);
+  manager->Destroy(0);
+}
+
+TEST(TableViewManager, WithoutAViewTheOperationsFail) {
+  ITableViewManager* manager = nullptr;
+  ASSERT_EQ(CreateTableViewManager(&manager), S_OK);
+  EXPECT_EQ(manager->SetSelection(0, 1, 2), E_FAIL);
+  EXPECT_EQ(manager->ColumnsChanged(0), E_FAIL);
+  EXPECT_EQ(manager->ShowRow(0, -1), E_FAIL);
+  EXPECT_EQ(manager->ExportCsv(0, nullptr), E_FAIL);
+  EXPECT_EQ(manager->Layout(0, 0, 0, 10, 10, 60, 100, 100), S_OK);
+  EXPECT_EQ(manager->Reserved(0, 0, 0, 0), E_NOTIMPL);
+  EXPECT_EQ(manager->Destroy(0), S_OK);
+  EXPECT_EQ(manager->Create(0x27A, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), E_FAIL);
+  ITableViewMgrInternal* internal = nullptr;
+  ASSERT_EQ(manager->QueryInterface(__uuidof(ITableViewMgrInternal), reinterpret_cast<void**>(&internal)), S_OK);
+  int width = 0;
+  EXPECT_EQ(internal->GetColumnWidth(0, 1, &width), S_OK);  // no data columns: the default width
+  EXPECT_EQ(width, 100);
+  internal->Release();
+  EXPECT_EQ(manager->Release(), 0u);
+}
+
+}  // namespace
