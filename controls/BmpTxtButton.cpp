@@ -16,7 +16,6 @@ namespace {
 
 using MVNLinkingUtils::UxThemeDLL;
 
-constexpr OWL::TPoint kTipOffset{-3, 19};  // from the pointer
 constexpr UINT kMeasureFormat = DT_CALCRECT | DT_WORDBREAK;
 constexpr UINT kDrawFormat = DT_CENTER | DT_VCENTER | DT_WORDBREAK;
 constexpr int kMeasureHeight = 32767;
@@ -63,7 +62,6 @@ TBmpTxtButton::TBmpTxtButton(OWL::TWindow* parent, const MVN::String& tipText, O
     : OWL::TGlyphButton(parent, kHelpButtonId, 16, module), tipText_(tipText) {}
 
 TBmpTxtButton::~TBmpTxtButton() {
-  delete tip_;
   if (theme_) UxThemeDLL::CloseThemeData(theme_);
 }
 
@@ -76,17 +74,10 @@ void TBmpTxtButton::SetGlyph(UINT bitmapResourceId) {
 void TBmpTxtButton::SetupWindow() {
   if (IsWinXPOrLater()) theme_ = UxThemeDLL::OpenThemeData(GetHandle(), themeClass_);
   classic_ = theme_ == nullptr || !UxThemeDLL::IsAppThemed();
-  focusCue_ = clicked_ = hover_ = tipShown_ = trackingLeave_ = false;
-  tipElapsed_ = 0;
+  focusCue_ = clicked_ = hover_ = trackingLeave_ = false;
+  tip_.Reset();
   ModifyStyle(0, kAddedStyle);
   OWL::TGlyphButton::SetupWindow();
-}
-
-void TBmpTxtButton::StopTip(bool clearShown) {
-  KillTimer(kTipTimer);
-  delete tip_;
-  tip_ = nullptr;
-  if (clearShown) tipShown_ = false;
 }
 
 void TBmpTxtButton::KillFocusActions() {
@@ -109,19 +100,15 @@ void TBmpTxtButton::LeaveActions() {
 
 void TBmpTxtButton::EvMouseMove(UINT modKeys, const OWL::TPoint& point) {
   if (!trackingLeave_) {
-    TRACKMOUSEEVENT track{};
-    track.cbSize = sizeof track;  // the real size on each target
-    track.dwFlags = TME_LEAVE;
-    track.hwndTrack = GetHandle();
-    ::TrackMouseEvent(&track);
+    TrackMouseLeave();
     trackingLeave_ = true;
   }
-  if (!tipShown_ && !tipText_.IsEmpty()) {
+  if (!tip_.Shown() && !tipText_.IsEmpty()) {
     if (clicked_) {
       OWL::TGlyphButton::EvMouseMove(modKeys, point);
       return;
     }
-    tipTimer_ = SetTimer(kTipTimer, kTipStep);
+    tip_.Start(*this);  // every move restarts it: the first tick comes after the pointer rests
   }
   if (clicked_) {
     OWL::TGlyphButton::EvMouseMove(modKeys, point);
@@ -147,7 +134,7 @@ void TBmpTxtButton::EvMouseMove(UINT modKeys, const OWL::TPoint& point) {
 void TBmpTxtButton::EvLButtonDown(UINT modKeys, const OWL::TPoint& point) {
   OWL::TGlyphButton::EvLButtonDown(modKeys, point);
   SetCapture();
-  if (!tipText_.IsEmpty() && tipShown_) StopTip(true);
+  if (!tipText_.IsEmpty() && tip_.Shown()) tip_.Stop(*this, true);
   hover_ = true;
   Repaint();
 }
@@ -175,12 +162,12 @@ void TBmpTxtButton::EvKeyUp(UINT key, UINT, UINT) {
 
 void TBmpTxtButton::EvKeyDown(UINT key, UINT, UINT) {
   OWL::TGlyphButton::EvKeyDown(key, 0, 0);
-  if (!tipText_.IsEmpty()) StopTip(false);  // the tip-shown flag stays: no tip until the pointer leaves
+  if (!tipText_.IsEmpty()) tip_.Stop(*this, false);  // the shown flag stays: no tip until the pointer leaves
   Repaint();
 }
 
 void TBmpTxtButton::EvMouseLeave() {
-  if (!tipText_.IsEmpty()) StopTip(true);
+  if (!tipText_.IsEmpty()) tip_.Stop(*this, true);
   if (hover_) LeaveActions();
   trackingLeave_ = false;
   clicked_ = false;
@@ -188,24 +175,10 @@ void TBmpTxtButton::EvMouseLeave() {
 
 void TBmpTxtButton::EvTimer(UINT) {
   if (IsSet(biPushed) || clicked_) {
-    StopTip(false);
+    tip_.Stop(*this, false);
     return;
   }
-  if (tipText_.IsEmpty()) return;
-  tipElapsed_ += kTipStep;
-  if (tipElapsed_ > tipLimit_) {
-    KillTimer(kTipTimer);
-    tipElapsed_ = 0;
-    delete tip_;
-    tip_ = nullptr;
-  } else if (!tipShown_) {
-    tipShown_ = true;
-    POINT cursor;
-    ::GetCursorPos(&cursor);
-    delete tip_;
-    tip_ = nullptr;
-    tip_ = new MVN::Popup(this, OWL::TPoint(cursor.x + kTipOffset.x, cursor.y + kTipOffset.y), tipText_);
-  }
+  if (!tipText_.IsEmpty()) tip_.Tick(*this, tipText_, true);
 }
 
 void TBmpTxtButton::EvThemeChanged() {
@@ -220,12 +193,12 @@ void TBmpTxtButton::EvThemeChanged() {
 
 void TBmpTxtButton::EvRButtonDown(UINT modKeys, const OWL::TPoint& point) {
   OWL::TGlyphButton::EvRButtonDown(modKeys, point);
-  if (!tipText_.IsEmpty()) StopTip(false);
+  if (!tipText_.IsEmpty()) tip_.Stop(*this, false);
 }
 
 void TBmpTxtButton::EvMButtonDown(UINT modKeys, const OWL::TPoint& point) {
   OWL::TWindow::EvMButtonDown(modKeys, point);
-  if (!tipText_.IsEmpty()) StopTip(false);
+  if (!tipText_.IsEmpty()) tip_.Stop(*this, false);
 }
 
 void TBmpTxtButton::EvCancelMode() {

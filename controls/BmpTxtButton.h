@@ -7,6 +7,7 @@
 #include <uxtheme.h>
 
 #include "controls/Popup.h"
+#include "controls/TipTiming.h"
 #include "foundation/String.h"
 #include "platform/owl/GlyphButton.h"
 
@@ -42,13 +43,12 @@ class TBmpTxtButton : public OWL::TGlyphButton {
   virtual void PaintClassicFace(OWL::TDC& dc, OWL::TRect& rect);
 
   bool IsClassic() const { return classic_; }
-  const MVN::Popup* Tip() const { return tip_; }
-  int TipElapsed() const { return tipElapsed_; }
-  bool TipShown() const { return tipShown_; }
+  const MVN::Popup* Tip() const { return tip_.Tip(); }
+  int TipElapsed() const { return tip_.Elapsed(); }
+  bool TipShown() const { return tip_.Shown(); }
 
-  static constexpr UINT kTipTimer = 1;
-  static constexpr UINT kTipStep = 500;     // milliseconds
-  static constexpr int kTipLimit = 5000;    // milliseconds of tip time
+  static constexpr UINT kTipTimer = TipTiming::kTimerId;
+  static constexpr UINT kTipStep = 500;  // milliseconds
 
  protected:
   void EvMouseMove(UINT modKeys, const OWL::TPoint& point);
@@ -71,7 +71,6 @@ class TBmpTxtButton : public OWL::TGlyphButton {
   void DrawDisabledGlyph(HDC dc, HBITMAP cel, const OWL::TRect& glyph);
   void LeaveActions();
   void KillFocusActions();
-  void StopTip(bool clearShown);
 
   HTHEME theme_ = nullptr;
   bool classic_ = false;
@@ -81,11 +80,7 @@ class TBmpTxtButton : public OWL::TGlyphButton {
   bool trackingLeave_ = false;
   const wchar_t* themeClass_ = L"BUTTON";
   MVN::String tipText_;
-  MVN::Popup* tip_ = nullptr;
-  bool tipShown_ = false;
-  UINT_PTR tipTimer_ = 0;
-  int tipElapsed_ = 0;
-  int tipLimit_ = kTipLimit;
+  TipTiming tip_{kTipStep};
 
   DECLARE_RESPONSE_TABLE(TBmpTxtButton);
 };

@@ -10,10 +10,6 @@ namespace MVNControls {
 namespace {
 
 constexpr double kBalloonDistance = 3.0;  // pixels the pointer must move for a new balloon
-constexpr UINT kTipTimer = 1;
-constexpr UINT kTipStep = 50;             // milliseconds
-constexpr int kTipLimit = 5000;           // milliseconds of tip time
-constexpr OWL::TPoint kTipOffset{-3, 19};
 constexpr int kBalloonTolerance = 3;      // pixels
 
 OWL::TModule& ResourceModule() {
@@ -65,7 +61,7 @@ ErrorProvider::ErrorProvider(OWL::TWindow* parent, int controlId)
 }
 
 ErrorProvider::~ErrorProvider() {
-  delete tip_;
+  tip_.Stop(*this, true);
   Destroy();  // the window goes before the bitmaps it paints
   delete errorIcon_;
   delete warningIcon_;
@@ -113,11 +109,7 @@ void ErrorProvider::Paint(OWL::TDC& dc, bool, OWL::TRect&) {
 
 void ErrorProvider::EvMouseMove(UINT modKeys, const OWL::TPoint& point) {
   if (!trackingLeave_) {
-    TRACKMOUSEEVENT track{};
-    track.cbSize = sizeof track;
-    track.dwFlags = TME_LEAVE;
-    track.hwndTrack = GetHandle();
-    ::TrackMouseEvent(&track);
+    TrackMouseLeave();
     trackingLeave_ = true;
   }
   if ((style_ & kErrBalloon) && MovedFarEnoughForBalloon(lastBalloonPoint_, point)) {
@@ -142,35 +134,16 @@ void ErrorProvider::EvMButtonDown(UINT, const OWL::TPoint&) { Press(); }
 void ErrorProvider::EvRButtonDown(UINT, const OWL::TPoint&) { Press(); }
 
 void ErrorProvider::EvMouseLeave() {
-  if (style_ & kErrDelayedTip) {
-    KillTimer(kTipTimer);
-    delete tip_;
-    tip_ = nullptr;
-    tipShown_ = false;
-  }
+  if (style_ & kErrDelayedTip) tip_.Stop(*this, true);
   trackingLeave_ = false;
 }
 
 void ErrorProvider::StartTipTimer() {
-  if (!tipShown_ && !message_.IsEmpty()) SetTimer(kTipTimer, kTipStep);
+  if (!tip_.Shown() && !message_.IsEmpty()) tip_.Start(*this);
 }
 
 void ErrorProvider::EvTimer(UINT) {
-  if (message_.IsEmpty()) return;
-  tipElapsed_ += kTipStep;
-  if (tipElapsed_ > kTipLimit) {
-    KillTimer(kTipTimer);
-    tipElapsed_ = 0;
-    delete tip_;
-    tip_ = nullptr;
-  } else if ((style_ & kErrDelayedTip) && !tipShown_) {
-    tipShown_ = true;
-    POINT cursor;
-    ::GetCursorPos(&cursor);
-    delete tip_;
-    tip_ = nullptr;
-    tip_ = new MVN::Popup(this, OWL::TPoint(cursor.x + kTipOffset.x, cursor.y + kTipOffset.y), message_);
-  }
+  if (!message_.IsEmpty()) tip_.Tick(*this, message_, (style_ & kErrDelayedTip) != 0);
 }
 
 void ErrorProvider::OpenBalloon() {

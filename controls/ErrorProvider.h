@@ -6,7 +6,7 @@
 
 #include <boost/function.hpp>
 
-#include "controls/Popup.h"
+#include "controls/TipTiming.h"
 #include "foundation/String.h"
 #include "platform/owl/Gdi.h"
 #include "platform/owl/Static.h"
@@ -74,9 +74,7 @@ class ErrorProvider : public OWL::TStatic {
   MVN::String message_;
   OWL::TPoint lastBalloonPoint_;
   boost::function<void()> clickCallback_;
-  MVN::Popup* tip_ = nullptr;
-  bool tipShown_ = false;
-  int tipElapsed_ = 0;  // milliseconds
+  TipTiming tip_{50};  // 50 ms steps
   bool trackingLeave_ = false;
 
   DECLARE_RESPONSE_TABLE(ErrorProvider);

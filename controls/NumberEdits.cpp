@@ -18,6 +18,7 @@ constexpr int kNumberTextLength = 29;     // characters the number check reads
 constexpr UINT kRangeMessageId = 20001;   // host string: "Please enter a value between %1 and %2."
 constexpr UINT kProviderTitleId = 22034;
 constexpr UINT kProviderFormatId = 22035;
+// What the range messages say when the host's or the module's table lacks the text.
 const wchar_t kDefaultRangeMessage[] = L"Please enter a value between %1 and %2.";
 const wchar_t kDefaultProviderTitle[] = L"Invalid value";
 

@@ -5,29 +5,11 @@
 #include <vector>
 
 #include "graph/PixelMath.h"
+#include "graph/SelectedPen.h"
 
 namespace MGraph1 {
 
 namespace {
-
-// A dotted pen in a colour, selected for the holder's lifetime.
-class DottedPen {
- public:
-  DottedPen(HDC dc, COLORREF colour) : dc_(dc), pen_(::CreatePen(PS_DOT, 0, colour)) {
-    previous_ = ::SelectObject(dc_, pen_);
-  }
-  ~DottedPen() {
-    ::SelectObject(dc_, previous_);
-    ::DeleteObject(pen_);
-  }
-  DottedPen(const DottedPen&) = delete;
-  DottedPen& operator=(const DottedPen&) = delete;
-
- private:
-  HDC dc_;
-  HPEN pen_;
-  HGDIOBJ previous_;
-};
 
 void Segment(HDC dc, int x1, int y1, int x2, int y2) {
   ::MoveToEx(dc, x1, y1, nullptr);
@@ -110,8 +92,12 @@ void GraphGraticule::DrawTicks(HDC dc, const OWL::TRect* clip, const std::vector
     const long long y = static_cast<long long>(plot.top) + tick.position;
     if (y >= plot.top && y < plot.bottom) ys.push_back(static_cast<int>(y));
   }
+  DrawGrid(dc, xs, ys);
+}
+
+void GraphGraticule::DrawGrid(HDC dc, const std::vector<int>& xs, const std::vector<int>& ys) const {
   if (settings_.gridStyle == 0) {
-    DottedPen pen(dc, settings_.gridColour);
+    SelectedPen pen(dc, PS_DOT, 0, settings_.gridColour);
     for (int x : xs) Segment(dc, x, plot.top, x, plot.bottom);
     for (int y : ys) Segment(dc, plot.left, y, plot.right, y);
     return;
@@ -130,14 +116,7 @@ void GraphGraticule::DrawFallback(HDC dc, const OWL::TRect* clip) {
     if (const int x = TruncToInt(plot.left + p); x <= plot.right) xs.push_back(x);
   for (double p : *yPositions)
     if (const int y = TruncToInt(plot.top + p); y <= plot.bottom) ys.push_back(y);
-  if (settings_.gridStyle == 0) {
-    DottedPen pen(dc, settings_.gridColour);
-    for (int x : xs) Segment(dc, x, plot.top, x, plot.bottom);
-    for (int y : ys) Segment(dc, plot.left, y, plot.right, y);
-    return;
-  }
-  for (int x : xs)
-    for (int y : ys) ::SetPixel(dc, x, y, settings_.gridColour);
+  DrawGrid(dc, xs, ys);
 }
 
 }  // namespace MGraph1

@@ -1,5 +1,7 @@
 #pragma once
 // The grid behind a 2-D graph's plotters, at the ticks the host's axis controls report.
+#include <vector>
+
 #include "graph/GraphLayers.h"
 #include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/include/ZefDragScale.h"
@@ -30,6 +32,8 @@ class GraphGraticule {
   void DrawTicks(HDC dc, const OWL::TRect* clip, const std::vector<ZEF::DragScaleTick>& xTicks,
                  const std::vector<ZEF::DragScaleTick>& yTicks);
   void DrawFallback(HDC dc, const OWL::TRect* clip);
+  // Dotted lines at the positions (style 0), or dots at their crossings.
+  void DrawGrid(HDC dc, const std::vector<int>& xs, const std::vector<int>& ys) const;
 
   MVN::COMPtr<ZEF::IDragScale> xAxis_;
   MVN::COMPtr<ZEF::IDragScale> yAxis_;

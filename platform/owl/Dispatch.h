@@ -16,6 +16,8 @@
 //   EV_WM_LBUTTONDOWN/UP/DBLCLK, EV_WM_RBUTTONDOWN/UP, EV_WM_MBUTTONDOWN: as EvMouseMove
 //   EV_WM_CANCELMODE, EV_WM_THEMECHANGED  void EvCancelMode(), void EvThemeChanged()
 //   EV_WM_ENABLE           void EvEnable(bool enabled)
+//   EV_WM_SYSCOLORCHANGE   void EvSysColorChange()
+//   EV_WM_INITMENUPOPUP    void EvInitMenuPopup(HMENU popup, UINT index, bool systemMenu)
 //   EV_WM_MOUSEWHEEL       bool EvMouseWheel(UINT modKeys, int zDelta, const TPoint& screenPoint)
 //   EV_WM_MOUSELEAVE       void EvMouseLeave()
 //   EV_WM_NCHITTEST        UINT EvNCHitTest(const TPoint& screenPoint)
@@ -95,6 +97,12 @@ LRESULT Scroll(T& object, WPARAM wParam, LPARAM lParam) {
 template <class T, auto M>
 LRESULT Mouse(T& object, WPARAM wParam, LPARAM lParam) {
   (object.*M)(static_cast<UINT>(wParam), PointOf(lParam));
+  return 0;
+}
+
+template <class T, auto M>
+LRESULT InitMenuPopup(T& object, WPARAM wParam, LPARAM lParam) {
+  (object.*M)(reinterpret_cast<HMENU>(wParam), LOWORD(lParam), HIWORD(lParam) != 0);
   return 0;
 }
 
@@ -193,6 +201,8 @@ LRESULT UpDownDelta(T& object, WPARAM, LPARAM lParam) {
 #define EV_WM_CANCELMODE OWL_MESSAGE_ENTRY(WM_CANCELMODE, NoArgs, EvCancelMode)
 #define EV_WM_ENABLE OWL_MESSAGE_ENTRY(WM_ENABLE, Enable, EvEnable)
 #define EV_WM_THEMECHANGED OWL_MESSAGE_ENTRY(WM_THEMECHANGED, NoArgs, EvThemeChanged)
+#define EV_WM_SYSCOLORCHANGE OWL_MESSAGE_ENTRY(WM_SYSCOLORCHANGE, NoArgs, EvSysColorChange)
+#define EV_WM_INITMENUPOPUP OWL_MESSAGE_ENTRY(WM_INITMENUPOPUP, InitMenuPopup, EvInitMenuPopup)
 #define EV_WM_MOUSEWHEEL OWL_MESSAGE_ENTRY(WM_MOUSEWHEEL, MouseWheel, EvMouseWheel)
 #define EV_WM_MOUSELEAVE OWL_MESSAGE_ENTRY(WM_MOUSELEAVE, NoArgs, EvMouseLeave)
 #define EV_WM_NCHITTEST OWL_MESSAGE_ENTRY(WM_NCHITTEST, NCHitTest, EvNCHitTest)

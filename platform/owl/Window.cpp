@@ -161,6 +161,7 @@ TWindow::~TWindow() {
 
 DEFINE_RESPONSE_TABLE1(TWindow, TEventHandler)
   EV_WM_PAINT,
+  EV_WM_SETCURSOR,
   EV_WM_HSCROLL,
   EV_WM_VSCROLL,
   EV_WM_CLOSE,
@@ -631,6 +632,14 @@ int ShowLayerMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption,
   return layerMessageBox ? layerMessageBox(owner, text, caption, flags) : ::MessageBoxW(owner, text, caption, flags);
 }
 
+bool TWindow::TrackMouseLeave() const {
+  TRACKMOUSEEVENT track{};
+  track.cbSize = sizeof track;
+  track.dwFlags = TME_LEAVE;
+  track.hwndTrack = handle_;
+  return handle_ && ::TrackMouseEvent(&track);
+}
+
 int TWindow::MessageBox(const wchar_t* text, const wchar_t* caption, UINT type) const {
   return ShowLayerMessageBox(handle_, text, caption, type);
 }
@@ -642,10 +651,33 @@ void TWindow::SendNotification(int id, int notifyCode, HWND control) const {
 void TWindow::EvCancelMode() { DefaultProcessing(); }
 void TWindow::EvEnable(bool) { DefaultProcessing(); }
 void TWindow::EvThemeChanged() { DefaultProcessing(); }
+void TWindow::EvSysColorChange() { DefaultProcessing(); }
+void TWindow::EvInitMenuPopup(HMENU, UINT, bool) { DefaultProcessing(); }
 bool TWindow::EvMouseWheel(UINT, int, const TPoint&) { return DefaultProcessing() == 0; }
 void TWindow::EvMouseLeave() { DefaultProcessing(); }
 UINT TWindow::EvNCHitTest(const TPoint&) { return static_cast<UINT>(DefaultProcessing()); }
-bool TWindow::EvSetCursor(HWND, UINT, UINT) { return DefaultProcessing() != 0; }
+// Only for the window itself: a parent's stored cursor never overrides its children's, and an
+// alias leaves the message to its window's own procedure.
+bool TWindow::EvSetCursor(HWND window, UINT hitTest, UINT) {
+  if (window == handle_ && hitTest == HTCLIENT && cursor_ && !IsFlagSet(wfAlias)) {
+    ::SetCursor(cursor_);
+    return true;
+  }
+  return DefaultProcessing() != 0;
+}
+
+bool TWindow::SetCursor(TModule* module, TResId cursor) {
+  cursor_ = cursor ? ::LoadCursorW(module ? module->GetHandle() : nullptr, cursor) : nullptr;
+  if (!cursor_ || !handle_) return true;
+  POINT pointer;
+  ::GetCursorPos(&pointer);
+  RECT client;
+  ::GetClientRect(handle_, &client);
+  ::MapWindowPoints(handle_, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  if (::GetCapture() == handle_ || (::PtInRect(&client, pointer) && ::WindowFromPoint(pointer) == handle_))
+    ::SetCursor(cursor_);
+  return true;
+}
 void TWindow::EvContextMenu(HWND, int, int) { DefaultProcessing(); }
 void TWindow::EvKeyDown(UINT, UINT, UINT) { DefaultProcessing(); }
 void TWindow::EvKeyUp(UINT, UINT, UINT) { DefaultProcessing(); }

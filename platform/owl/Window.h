@@ -154,6 +154,10 @@ class TWindow : public TEventHandler {
   // WM_COMMAND (id, code, control) to the parent window, as a control notifies its parent.
   void SendNotification(int id, int notifyCode, HWND control) const;
 
+  // Asks the system for one WM_MOUSELEAVE when the pointer leaves the window (the record
+  // passed with its real size on each target); whether the request was taken.
+  bool TrackMouseLeave() const;
+
   // Window timers: WM_TIMER with the id arrives at EvTimer.
   UINT_PTR SetTimer(UINT_PTR timerId, UINT milliseconds);
   bool KillTimer(UINT_PTR timerId);
@@ -186,6 +190,11 @@ class TWindow : public TEventHandler {
   LRESULT SendDlgItemMessage(int childId, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const;
   HWND SetFocus() const { return ::SetFocus(handle_); }
   HWND SetCapture() const { return ::SetCapture(handle_); }
+  // Stores the window's cursor (a null module: a system cursor IDC_*; a null id clears it)
+  // and shows it at once while the pointer is over the client area or the window has the
+  // capture. The window's WM_SETCURSOR answers with it over its client area.
+  bool SetCursor(TModule* module, TResId cursor);
+  HCURSOR GetStoredCursor() const { return cursor_; }
   void ClientToScreen(TPoint& point) const { ::ClientToScreen(handle_, &point); }
   void ScreenToClient(TPoint& point) const { ::ScreenToClient(handle_, &point); }
   DWORD GetStyle() const;
@@ -219,6 +228,8 @@ class TWindow : public TEventHandler {
   void EvCancelMode();
   void EvEnable(bool enabled);
   void EvThemeChanged();
+  void EvSysColorChange();
+  void EvInitMenuPopup(HMENU popup, UINT index, bool systemMenu);
   bool EvMouseWheel(UINT modKeys, int zDelta, const TPoint& screenPoint);
   void EvMouseLeave();
   UINT EvNCHitTest(const TPoint& screenPoint);
@@ -271,6 +282,7 @@ class TWindow : public TEventHandler {
   bool IsTopLevel() const;
 
   HWND handle_ = nullptr;
+  HCURSOR cursor_ = nullptr;
   TWindow* parent_;
   TModule* module_;
   std::wstring title_;

@@ -242,18 +242,24 @@ HRESULT STDMETHODCALLTYPE FakeDragScaleFactory::QueryInterface(REFIID iid, void*
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE FakeDragScaleFactory::CreateScaleWindow(HWND, LONG a, LONG b, ULONG creationWord,
+HRESULT STDMETHODCALLTYPE FakeDragScaleFactory::CreateScaleWindow(HWND parent, LONG a, LONG b, ULONG creationWord,
                                                                   ULONG childId, ZEF::IDragScale** out) {
   calls.push_back("CreateScaleWindow(" + std::to_string(a) + "," + std::to_string(b) + "," +
                   std::to_string(creationWord) + "," + std::to_string(childId) + ")");
-  last = new FakeDragScale((creationWord & 0x3) != 0, childId);
+  *out = nullptr;
+  if (refuse) return E_FAIL;
+  last = new FakeDragScale((creationWord & 0x1) != 0, childId);
+  last->window = ::CreateWindowExW(0, L"STATIC", L"axis", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
+                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(childId)), nullptr, nullptr);
   *out = last->Main();
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE FakeDragScaleFactory::CreateScale(ZEF::IDragScale** out, LONG a, LONG b, ULONG style) {
   calls.push_back("CreateScale(" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(style) + ")");
-  last = new FakeDragScale((style & 0x3) != 0);
+  *out = nullptr;
+  if (refuse) return E_FAIL;
+  last = new FakeDragScale((style & 0x1) != 0);
   *out = last->Main();
   return S_OK;
 }

@@ -99,17 +99,24 @@ class FakeDragScaleFactory : public ZEF::IDragScaleFactory {
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
   ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
   ULONG STDMETHODCALLTYPE Release() override { return --references_; }  // lives for the program
+  // A control with a plain child window of parent as its window (the caller destroys it).
   HRESULT STDMETHODCALLTYPE CreateScaleWindow(HWND parent, LONG a, LONG b, ULONG creationWord, ULONG childId,
                                               ZEF::IDragScale** out) override;
   HRESULT STDMETHODCALLTYPE CreateScale(ZEF::IDragScale** out, LONG a, LONG b, ULONG style) override;
 
   ULONG References() const { return references_; }
   int queries = 0;
+  bool refuse = false;  // make nothing (E_FAIL, a null out)
   std::vector<std::string> calls;  // "CreateScale(a,b,style)"
   FakeDragScale* last = nullptr;   // the last control made (the caller holds its reference)
 
  private:
   ULONG references_ = 1;
 };
+
+// A fake factory served by the host fixture's framework at object 9 of the host object class,
+// made on the first call. Call it before the module's first factory look-up, which caches the
+// factory for the process.
+FakeDragScaleFactory& ServedFakeDragScaleFactory();
 
 }  // namespace GraphTest

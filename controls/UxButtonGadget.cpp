@@ -1,0 +1,296 @@
+#include "controls/UxButtonGadget.h"
+
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "controls/BmpTxtButton.h"
+#include "controls/GadgetRules.h"
+#include "controls/GdiPlusBitmap.h"
+#include "controls/GdiplusStarter.h"
+#include "controls/UxThemeDLL.h"
+#include "hostbinding/util/WindowUtils.h"
+#include "platform/owl/Application.h"
+
+using MVNLinkingUtils::UxThemeDLL;
+using namespace MVNControls;
+
+namespace {
+
+constexpr UINT kCaptionFormat = DT_SINGLELINE | DT_NOCLIP | DT_END_ELLIPSIS;  // 0x8120
+constexpr int kButtonPart = 1;
+
+// The image in a face state: normal and down drawn as they are, disabled through the
+// grey-blue matrix, indeterminate not at all; bitmaps from resources with light grey
+// transparent.
+void DrawImageFace(HDC dc, Gdiplus::Bitmap* image, const OWL::TRect& face, const OWL::TSize& source,
+                   const OWL::TPoint& destination, int state) {
+  if (!image || state == kFaceIndeterminate) return;
+  OWL::TRect target(face.left + destination.x, face.top + destination.y, face.left + destination.x + source.cx,
+                    face.top + destination.y + source.cy);
+  target = target & face;
+  if (target.IsEmpty()) return;
+  Gdiplus::Graphics graphics(dc);
+  Gdiplus::ImageAttributes attributes;
+  if (image->GetPixelFormat() != PixelFormat32bppPARGB) {
+    Gdiplus::ColorMap grey;
+    grey.oldColor = Gdiplus::Color(0xFFC0C0C0);
+    grey.newColor = Gdiplus::Color(0x00000000);
+    attributes.SetRemapTable(1, &grey, Gdiplus::ColorAdjustTypeBitmap);
+  }
+  if (state == kFaceDisabled) {
+    const float a = kDisabledMatrixA, c = kDisabledMatrixC;
+    Gdiplus::ColorMatrix matrix = {{{a, a, c, 0, 0}, {a, a, c, 0, 0}, {a, a, c, 0, 0}, {0, 0, 0, 1, 0},
+                                    {0.4f, 0.4f, 0.4f, 0, 1}}};
+    attributes.SetColorMatrix(&matrix);
+  }
+  graphics.DrawImage(image, Gdiplus::Rect(target.left, target.top, target.Width(), target.Height()), 0, 0,
+                     target.Width(), target.Height(), Gdiplus::UnitPixel, &attributes);
+}
+
+}  // namespace
+
+UxSizableButtonGadget::UxSizableButtonGadget(int id, int resId, TType type, TState state)
+    : OWL::TButtonTextGadget(id, resId, sBitmap, type, true, state, false, 4) {
+  Init();
+}
+
+UxSizableButtonGadget::UxSizableButtonGadget(Gdiplus::Bitmap* image, int themeClassSelector, int textStyle,
+                                             TType type, bool enabled, TState state, bool sharedGlyph, int numChars)
+    : OWL::TButtonTextGadget(kImageGadgetId, 0, textStyle, type, enabled, state, sharedGlyph, numChars),
+      themeClass_(themeClassSelector), image_(image) {
+  Init();
+}
+
+UxSizableButtonGadget::UxSizableButtonGadget(int id, int resId)
+    : OWL::TButtonTextGadget(id, resId, sBitmap, Exclusive, true, Up, false, 0) {
+  KeepSize = true;
+  Init();
+}
+
+UxSizableButtonGadget::~UxSizableButtonGadget() {
+  CloseTheme();
+  delete downImage_;
+  delete image_;
+}
+
+void UxSizableButtonGadget::Init() {
+  GdiplusStarter::EnsureStarted();
+  OWL::TApplication* application = OWL::GetApplicationObject();
+  OWL::TWindow* main = application ? application->GetMainWindow() : nullptr;
+  if (main && main->GetHandle()) OpenTheme(main->GetHandle());
+  RecalcImageSize();
+}
+
+void UxSizableButtonGadget::OpenTheme(HWND window) {
+  if (IsWinXPOrLater()) theme_ = UxThemeDLL::OpenThemeData(window, ThemeClassName(themeClass_));
+}
+
+void UxSizableButtonGadget::CloseTheme() {
+  if (theme_) UxThemeDLL::CloseThemeData(std::exchange(theme_, nullptr));
+}
+
+void UxSizableButtonGadget::Created() {
+  OWL::TButtonTextGadget::Created();
+  if (!theme_ && GetGadgetWindow() && GetGadgetWindow()->GetHandle()) OpenTheme(GetGadgetWindow()->GetHandle());
+}
+
+void UxSizableButtonGadget::SysColorChange() {
+  CloseTheme();
+  if (UxThemeDLL::IsAppThemed() && UxThemeDLL::IsThemeActive() && GetGadgetWindow())
+    theme_ = UxThemeDLL::OpenThemeData(GetGadgetWindow()->GetHandle(), ThemeClassName(themeClass_));
+}
+
+void UxSizableButtonGadget::RecalcImageSize() {
+  imageSize_ = image_ ? OWL::TSize(image_->GetWidth(), image_->GetHeight()) : OWL::TSize(0, 0);
+}
+
+bool UxSizableButtonGadget::EnsureImage() {
+  if (!image_ && GetResId() && GetGadgetWindow()) {
+    HINSTANCE module = GetGadgetWindow()->GetModule() ? GetGadgetWindow()->GetModule()->GetHandle() : nullptr;
+    TGdiPlusBitmapResource png;
+    if (png.LoadPngResource(MAKEINTRESOURCEW(GetResId()), module)) {
+      Gdiplus::Bitmap* loaded = png.GetBitmap();
+      auto* premultiplied = new Gdiplus::Bitmap(loaded->GetWidth(), loaded->GetHeight(), PixelFormat32bppPARGB);
+      Gdiplus::Graphics graphics(premultiplied);
+      graphics.DrawImage(loaded, 0, 0, loaded->GetWidth(), loaded->GetHeight());
+      image_ = premultiplied;  // the PNG bytes go with png
+    } else {
+      image_ = Gdiplus::Bitmap::FromResource(module, MAKEINTRESOURCEW(GetResId()));
+      if (image_ && image_->GetLastStatus() != Gdiplus::Ok) {
+        delete image_;
+        image_ = nullptr;
+      }
+    }
+  }
+  RecalcImageSize();
+  return image_ != nullptr;
+}
+
+void UxSizableButtonGadget::GetDesiredSize(OWL::TSize& size) {
+  if (!IsVisible()) {
+    size = OWL::TSize(0, 0);
+    return;
+  }
+  OWL::TSize base;
+  OWL::TGadget::GetDesiredSize(base);
+  EnsureImage();
+  size = GadgetDesiredSize(base, GetStyle(), GetLayoutStyle(), imageSize_, MeasureCaption(), ShrinkWrapWidth,
+                           ShrinkWrapHeight);
+}
+
+void UxSizableButtonGadget::SetBounds(const OWL::TRect& bounds) {
+  OWL::TButtonTextGadget::SetBounds(bounds);
+  if (!(GetStyle() & kGadgetImage)) return;
+  OWL::TRect inner = GetInnerRect();
+  OWL::TRect area = (GetStyle() & kGadgetCaption)
+                        ? LayoutGadget(inner, GetStyle(), GetLayoutStyle(), MeasureCaption(), imageSize_.cx).image
+                        : inner;
+  glyphOrigin_ = MVNControls::GlyphOrigin(area, imageSize_);
+}
+
+void UxSizableButtonGadget::Paint(OWL::TDC& dc) {
+  if (!IsVisible()) return;
+  PaintBorder(dc);
+  EnsureImage();
+  GadgetSplit split = LayoutGadget(GetInnerRect(), GetStyle(), GetLayoutStyle(), MeasureCaption(), imageSize_.cx);
+  if (GetStyle() & kGadgetCaption) PaintText(dc, split.caption, GetText());
+  if (GetStyle() & kGadgetImage) PaintFace(dc, split.image);
+}
+
+void UxSizableButtonGadget::PaintBorder(OWL::TDC& dc) {
+  if (!theme_) {
+    OWL::TButtonTextGadget::PaintBorder(dc);
+    return;
+  }
+  DrawBackground(dc, OWL::TRect(0, 0, GetBounds().Width(), GetBounds().Height()));
+}
+
+void UxSizableButtonGadget::DrawBackground(OWL::TDC& dc, const OWL::TRect& rect) {
+  DrawThemedBackground(dc, rect, true, false);
+}
+
+void UxCustomButtonGadget::DrawBackground(OWL::TDC& dc, const OWL::TRect& rect) {
+  if (GetGadgetWindow()) DrawThemedBackground(dc, rect, false, true);
+}
+
+void UxSizableButtonGadget::DrawThemedBackground(OWL::TDC& dc, const OWL::TRect& rect, bool parentBackground,
+                                                 bool disabledKeepsHot) {
+  if (!GetEnabled()) {
+    visual_ |= kVisualDisabled;
+    if (!disabledKeepsHot) visual_ &= ~kVisualHot;
+  } else {
+    visual_ &= ~kVisualDisabled;
+  }
+  int state = GadgetBackgroundState((visual_ & kVisualHot) != 0, (visual_ & kVisualPressed) != 0, GetButtonState(),
+                                    (visual_ & kVisualDisabled) != 0);
+  // The parent's background under the gadget: the DC's origin is the gadget's corner.
+  if (parentBackground && GetGadgetWindow())
+    UxThemeDLL::DrawThemeParentBackground(GetGadgetWindow()->GetHandle(), dc, &rect);
+  UxThemeDLL::DrawThemeBackground(theme_, dc, kButtonPart, state, &rect);
+  if ((GetButtonState() == Down || (visual_ & kVisualPressed)) && GetEnabled()) {
+    OWL::TRect wash = DownWashRect(rect);
+    Gdiplus::Graphics graphics(dc);
+    Gdiplus::SolidBrush brush{Gdiplus::Color(kDownWashArgb)};
+    graphics.FillRectangle(&brush, wash.left, wash.top, wash.Width(), wash.Height());
+  }
+}
+
+void UxSizableButtonGadget::PaintFace(OWL::TDC& dc, const OWL::TRect& imageRect) {
+  if (!EnsureImage()) return;
+  OWL::TPoint destination(glyphOrigin_.x - imageRect.left, glyphOrigin_.y - imageRect.top);
+  Gdiplus::Bitmap* image = downImage_ && GetButtonState() == Down ? downImage_ : image_;
+  const bool flat = GetGadgetWindow() && (GetGadgetWindow()->FlatStyle & 1);
+  const bool capture = GetGadgetWindow() && GetGadgetWindow()->GadgetWithCapture() == this;
+  ImageFace face = GadgetImageFace(!GetEnabled(), GetButtonState(), flat, IsMouseInside(), capture, IsPressed());
+  destination = OWL::TPoint(destination.x + face.offset.x, destination.y + face.offset.y);
+  DrawImageFace(dc, image, imageRect, imageSize_, destination, face.state);
+}
+
+void UxSizableButtonGadget::PaintText(OWL::TDC& dc, const OWL::TRect& captionRect, const std::wstring& caption) {
+  OWL::TFont* font = GetFont();
+  if (!font || caption.empty()) return;
+  dc.SelectObject(*font);
+  const bool disabled = !GetEnabled();
+  OWL::TColor old = dc.SetTextColor(::GetSysColor(disabled ? COLOR_3DHILIGHT : COLOR_BTNTEXT));
+  UINT format = kCaptionFormat | DT_VCENTER | (GetAlign() == Center ? DT_CENTER : GetAlign() == Right ? DT_RIGHT : 0);
+  int state = GadgetCaptionState(disabled, GetButtonState(), true);
+  int mode = dc.SetBkMode(TRANSPARENT);
+  OWL::TRect rect = captionRect;
+  if (state == kFaceDisabled) {
+    // Etched: the highlight one pixel down and right, the shadow on top.
+    OWL::TRect lower = rect.OffsetBy(1, 1);
+    dc.DrawText(caption.c_str(), -1, lower, format);
+    dc.SetTextColor(::GetSysColor(COLOR_3DSHADOW));
+    dc.DrawText(caption.c_str(), -1, rect, format);
+  } else if (state != kFaceIndeterminate) {
+    dc.DrawText(caption.c_str(), -1, rect, format);
+  }
+  dc.SetBkMode(mode);
+  dc.SetTextColor(old);
+  dc.RestoreFont();
+}
+
+Gdiplus::Bitmap* UxSizableButtonGadget::SetImage(int which, Gdiplus::Bitmap* image) {
+  Gdiplus::Bitmap*& slot = which == 0 ? image_ : downImage_;
+  Gdiplus::Bitmap* previous = std::exchange(slot, image);
+  if (which == 0) RecalcImageSize();
+  if (GetGadgetWindow() && GetGadgetWindow()->GetHandle() && (GetStyle() & kGadgetImage)) Invalidate(true);
+  return previous;
+}
+
+void UxSizableButtonGadget::MouseEnter(UINT modKeys, const OWL::TPoint& point) {
+  OWL::TButtonTextGadget::MouseEnter(modKeys, point);
+  if (GetEnabled()) {
+    visual_ |= kVisualHot;
+    Invalidate(true);
+  }
+}
+
+void UxSizableButtonGadget::MouseLeave(UINT modKeys, const OWL::TPoint& point) {
+  OWL::TButtonTextGadget::MouseLeave(modKeys, point);
+  if (GetEnabled()) {
+    visual_ &= ~kVisualHot;
+    Invalidate(true);
+  }
+}
+
+void UxSizableButtonGadget::LButtonDown(UINT modKeys, const OWL::TPoint& point) {
+  OWL::TButtonTextGadget::LButtonDown(modKeys, point);
+  visual_ = (visual_ & ~kVisualHot) | kVisualPressed;
+  Invalidate(true);
+}
+
+void UxSizableButtonGadget::LButtonUp(UINT modKeys, const OWL::TPoint& point) {
+  OWL::TButtonTextGadget::LButtonUp(modKeys, point);
+  visual_ &= ~kVisualPressed;
+  Invalidate(true);
+}
+
+void UxSizableButtonGadget::CommandEnable() {
+  if (!GetGadgetWindow() || !GetGadgetWindow()->GetHandle()) return;
+  UxSizableButtonGadgetEnabler enabler(GetGadgetWindow()->GetHandle(), *this);
+  GetGadgetWindow()->EvCommandEnable(enabler);
+}
+
+void UxSizableButtonGadgetEnabler::Enable(bool enable) {
+  TCommandEnabler::Enable(enable);
+  gadget_.SetEnabled(enable);
+}
+
+void UxSizableButtonGadgetEnabler::SetText(const wchar_t* text) {
+  TCommandEnabler::SetText(text);
+  if (gadget_.LeaveCaption || gadget_.TipNotCaption) return;  // the tip takes the text itself
+  std::wstring before = gadget_.GetText();
+  if (gadget_.GetStyle() & kGadgetCaption) gadget_.SetText(text, false);
+  if (gadget_.GetText() != before) gadget_.Invalidate(true);
+}
+
+void UxSizableButtonGadgetEnabler::SetCheck(int state) {
+  TCommandEnabler::SetCheck(state);
+  gadget_.SetButtonState(state == Checked ? OWL::TButtonGadget::Down
+                         : state == Indeterminate ? OWL::TButtonGadget::Indeterminate
+                                                  : OWL::TButtonGadget::Up);
+}

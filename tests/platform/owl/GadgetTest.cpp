@@ -1,0 +1,241 @@
+// Gadget windows on the virtual display: tiling, mouse routing, button commands, exclusive
+// groups and command enabling at idle time.
+#include <gtest/gtest.h>
+
+#include "platform/owl/Gadget.h"
+#include "tests/platform/owl/OwlTestSupport.h"
+
+namespace {
+
+using namespace OWL;
+
+// A button of a fixed content size that counts its mouse events.
+class CountingButton : public TButtonGadget {
+ public:
+  CountingButton(int id, TType type) : TButtonGadget(id, type, true) {}
+  void GetDesiredSize(TSize& size) override {
+    TButtonGadget::GetDesiredSize(size);
+    size.cx += 20;
+    size.cy += 16;
+  }
+  void MouseEnter(UINT keys, const TPoint& point) override {
+    ++enters;
+    TButtonGadget::MouseEnter(keys, point);
+  }
+  void MouseLeave(UINT keys, const TPoint& point) override {
+    ++leaves;
+    TButtonGadget::MouseLeave(keys, point);
+  }
+  int enters = 0, leaves = 0;
+};
+
+// The parent: counts commands and disables command 3 through command enabling.
+class Host : public OwlTest::TestFrame {
+ public:
+  void CmOne() { commands.push_back(1); }
+  void CmTwo() { commands.push_back(2); }
+  void CmThree() { commands.push_back(3); }
+  void CeThree(TCommandEnabler& enabler) {
+    enabler.Enable(threeEnabled);
+    enabler.SetText(L"Third command");
+  }
+  std::vector<int> commands;
+  bool threeEnabled = true;
+  DECLARE_RESPONSE_TABLE(Host);
+};
+DEFINE_RESPONSE_TABLE1(Host, OwlTest::TestFrame)
+  EV_COMMAND(1, CmOne),
+  EV_COMMAND(2, CmTwo),
+  EV_COMMAND(3, CmThree),
+  EV_COMMAND_ENABLE(3, CeThree),
+END_RESPONSE_TABLE;
+
+class GadgetWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bar = new TGadgetWindow(&host);
+    bar->Margins.Left = 2;
+    bar->Margins.Top = 1;
+    bar->Insert(*(one = new CountingButton(1, TButtonGadget::Command)));
+    bar->Insert(*(two = new CountingButton(2, TButtonGadget::Exclusive)));
+    bar->Insert(*(three = new CountingButton(3, TButtonGadget::Exclusive)));
+    ASSERT_TRUE(host.Create());
+  }
+  void Click(TGadget& gadget) {
+    TPoint centre((gadget.GetBounds().left + gadget.GetBounds().right) / 2,
+                  (gadget.GetBounds().top + gadget.GetBounds().bottom) / 2);
+    bar->HandleMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+    bar->HandleMessage(WM_LBUTTONUP, 0, MAKELPARAM(centre.x, centre.y));
+  }
+
+  Host host;
+  TGadgetWindow* bar = nullptr;
+  CountingButton *one = nullptr, *two = nullptr, *three = nullptr;
+};
+
+TEST_F(GadgetWindowTest, TilesTheGadgetsAndShrinksToThem) {
+  // Each button: 2-pixel borders and 20 x 16 content: 24 x 20.
+  EXPECT_EQ(one->GetBounds(), TRect(2, 1, 26, 21));
+  EXPECT_EQ(two->GetBounds(), TRect(26, 1, 50, 21));
+  EXPECT_EQ(three->GetBounds(), TRect(50, 1, 74, 21));
+  EXPECT_EQ(bar->GetClientRect().Size(), TSize(74, 21));
+  EXPECT_EQ(bar->GadgetFromPoint(TPoint(30, 5)), two);
+  EXPECT_EQ(bar->GadgetFromPoint(TPoint(80, 5)), nullptr);
+}
+
+TEST_F(GadgetWindowTest, AClickRunsTheCommandAndExclusiveButtonsReleaseEachOther) {
+  Click(*one);
+  EXPECT_EQ(host.commands, std::vector<int>{1});
+  EXPECT_EQ(one->GetButtonState(), TButtonGadget::Up);
+  Click(*two);
+  EXPECT_EQ(two->GetButtonState(), TButtonGadget::Down);
+  Click(*three);
+  EXPECT_EQ(three->GetButtonState(), TButtonGadget::Down);
+  EXPECT_EQ(two->GetButtonState(), TButtonGadget::Up);
+  EXPECT_EQ(host.commands, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(GadgetWindowTest, APressReleasedOutsideRunsNothing) {
+  TPoint inside(10, 10), outside(200, 10);
+  bar->HandleMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
+  EXPECT_TRUE(one->IsPressed());
+  EXPECT_EQ(bar->GadgetWithCapture(), one);
+  bar->HandleMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(outside.x, outside.y));
+  EXPECT_FALSE(one->IsPressed());
+  bar->HandleMessage(WM_LBUTTONUP, 0, MAKELPARAM(outside.x, outside.y));
+  EXPECT_TRUE(host.commands.empty());
+  EXPECT_EQ(bar->GadgetWithCapture(), nullptr);
+}
+
+TEST_F(GadgetWindowTest, TheMouseEntersAGadgetOnceAndLeavesIt) {
+  bar->HandleMessage(WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+  bar->HandleMessage(WM_MOUSEMOVE, 0, MAKELPARAM(11, 10));
+  EXPECT_EQ(one->enters, 1);
+  EXPECT_TRUE(one->IsMouseInside());
+  bar->HandleMessage(WM_MOUSEMOVE, 0, MAKELPARAM(30, 10));
+  EXPECT_EQ(one->leaves, 1);
+  EXPECT_EQ(two->enters, 1);
+  bar->HandleMessage(WM_MOUSELEAVE);
+  EXPECT_EQ(two->leaves, 1);
+  EXPECT_EQ(bar->GadgetAtMouse(), nullptr);
+}
+
+TEST_F(GadgetWindowTest, CommandEnablingAtIdleTimeDisablesAGadget) {
+  host.threeEnabled = false;
+  RunIdleActions(0);
+  EXPECT_FALSE(three->GetEnabled());
+  EXPECT_TRUE(one->GetEnabled()) << "a command with a handler is enabled";
+  Click(*three);
+  EXPECT_TRUE(host.commands.empty()) << "a disabled gadget takes no clicks";
+  host.threeEnabled = true;
+  RunIdleActions(0);
+  EXPECT_TRUE(three->GetEnabled());
+}
+
+TEST(GadgetWindowTooltip, GivesEachGadgetTheTextOfItsCommandEnabling) {
+  Host host;
+  auto* bar = new TGadgetWindow(&host);
+  bar->EnableTooltip(true);
+  bar->Insert(*new CountingButton(1, TButtonGadget::Command));
+  bar->Insert(*new CountingButton(3, TButtonGadget::Command));
+  ASSERT_TRUE(host.Create());
+  HWND tooltip = bar->GetTooltip();
+  ASSERT_TRUE(::IsWindow(tooltip));
+  wchar_t name[64] = {};
+  ::GetClassNameW(tooltip, name, 64);
+  EXPECT_STREQ(name, TOOLTIPS_CLASSW);
+  EXPECT_EQ(::SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 2);
+  wchar_t text[80] = {};
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = bar->GetHandle();
+  tool.uId = 3;
+  tool.lpszText = text;
+  ::SendMessageW(tooltip, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+  EXPECT_STREQ(text, L"Third command");
+  tool.uId = 1;
+  text[0] = L'x';
+  text[1] = 0;
+  ::SendMessageW(tooltip, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+  EXPECT_STREQ(text, L"") << "command 1 sets no text";
+  // TTM_ACTIVATE is answered (the users turn tips off and on with it).
+  ::SendMessageW(tooltip, TTM_ACTIVATE, FALSE, 0);
+  bar->EnableTooltip(true);
+  EXPECT_TRUE(bar->IsTooltipEnabled());
+}
+
+TEST(GadgetWindowTooltip, IsMadeWhenTurnedOnLater) {
+  Host host;
+  auto* bar = new TGadgetWindow(&host);
+  bar->Insert(*new CountingButton(1, TButtonGadget::Command));
+  ASSERT_TRUE(host.Create());
+  EXPECT_EQ(bar->GetTooltip(), nullptr);
+  bar->EnableTooltip(true);
+  EXPECT_TRUE(::IsWindow(bar->GetTooltip()));
+}
+
+// A window that records what the new crackers unpack.
+class CrackedWindow : public OwlTest::TestFrame {
+ public:
+  void EvInitMenuPopup(HMENU popup, UINT index, bool systemMenu) {
+    menu = popup;
+    position = index;
+    system = systemMenu;
+  }
+  void EvEnable(bool enabled) { enables.push_back(enabled); }
+  void EvCancelMode() { ++cancels; }
+  void EvMButtonDown(UINT, const TPoint& point) { middle = point; }
+  HMENU menu = nullptr;
+  UINT position = 0;
+  bool system = false;
+  std::vector<bool> enables;
+  int cancels = 0;
+  TPoint middle;
+  DECLARE_RESPONSE_TABLE(CrackedWindow);
+};
+DEFINE_RESPONSE_TABLE1(CrackedWindow, OwlTest::TestFrame)
+  EV_WM_INITMENUPOPUP,
+  EV_WM_ENABLE,
+  EV_WM_CANCELMODE,
+  EV_WM_MBUTTONDOWN,
+END_RESPONSE_TABLE;
+
+TEST(GadgetCrackers, UnpackTheirMessages) {
+  CrackedWindow window;
+  ASSERT_TRUE(window.Create());
+  HMENU menu = ::CreatePopupMenu();
+  window.HandleMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(2, TRUE));
+  EXPECT_EQ(window.menu, menu);
+  EXPECT_EQ(window.position, 2u);
+  EXPECT_TRUE(window.system);
+  ::DestroyMenu(menu);
+  window.HandleMessage(WM_ENABLE, FALSE);
+  window.HandleMessage(WM_ENABLE, TRUE);
+  EXPECT_EQ(window.enables, (std::vector<bool>{false, true}));
+  window.HandleMessage(WM_CANCELMODE);
+  EXPECT_EQ(window.cancels, 1);
+  window.HandleMessage(WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(7, 9));
+  EXPECT_EQ(window.middle, TPoint(7, 9));
+}
+
+TEST_F(GadgetWindowTest, ASystemColourChangeReachesEveryGadget) {
+  struct Watching : CountingButton {
+    Watching() : CountingButton(9, Command) {}
+    void SysColorChange() override { ++changes; }
+    int changes = 0;
+  };
+  auto* watching = new Watching;
+  bar->Insert(*watching);
+  bar->HandleMessage(WM_SYSCOLORCHANGE);
+  EXPECT_EQ(watching->changes, 1);
+}
+
+TEST_F(GadgetWindowTest, GadgetsGoWithTheirWindowAndCanBeRemoved) {
+  TGadget* removed = bar->Remove(*two);
+  EXPECT_EQ(removed, two);
+  EXPECT_EQ(bar->Gadgets().size(), 2u);
+  EXPECT_EQ(three->GetBounds().left, 26) << "tiled again";
+  delete two;
+}
+
+}  // namespace
