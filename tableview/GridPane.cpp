@@ -309,14 +309,19 @@ CellAddress GridPane::CellAt(int32_t row, int32_t column) const {
   return {{row + ro, ro}, {column + co, co}};
 }
 
-void GridPane::EvLButtonDown(UINT, const OWL::TPoint& point) {
+GridSelection* GridPane::PressedSelection(const OWL::TPoint& point) {
   SetFocus();
   GridSelection* selection = grid_.Selection();
-  if (!selection) return;
-  if (!InsideCells(point)) {
+  if (selection && !InsideCells(point)) {
     selection->Clear();
-    return;
+    return nullptr;
   }
+  return selection;
+}
+
+void GridPane::EvLButtonDown(UINT, const OWL::TPoint& point) {
+  GridSelection* selection = PressedSelection(point);
+  if (!selection) return;
   const int32_t row = RowAtY(point.y), column = ColumnAtPoint(point.x);
   const CellAddress cell = CellAt(row, column);
   selection->Click(cell, GetModifierFlags());
@@ -350,13 +355,8 @@ void GridPane::EvLButtonDblClk(UINT modKeys, const OWL::TPoint& point) {
 }
 
 void GridPane::EvRButtonDown(UINT, const OWL::TPoint& point) {
-  SetFocus();
-  GridSelection* selection = grid_.Selection();
+  GridSelection* selection = PressedSelection(point);
   if (!selection) return;
-  if (!InsideCells(point)) {
-    selection->Clear();
-    return;
-  }
   selection->Click(CellAt(RowAtY(point.y), ColumnAtPoint(point.x)), GetModifierFlags() | kModRightOrRestart);
 }
 

@@ -13,6 +13,7 @@
 namespace TVF_Grid {
 
 class GridControl;
+class GridSelection;
 
 constexpr int32_t kRowHeight = 16;  // pixels
 
@@ -101,6 +102,8 @@ class GridPane : public OWL::TWindow {
   int32_t ColumnAtPoint(int x) const { return ColumnAtX(x + horizontalOrigin_); }
   bool InsideCells(const OWL::TPoint& point) const;
   CellAddress CellAt(int32_t row, int32_t column) const;
+  // A press takes the focus; outside the cells it clears the selection (null: nothing more).
+  GridSelection* PressedSelection(const OWL::TPoint& point);
 
   GridControl& grid_;
   std::unique_ptr<OWL::TBitmap> bitmap_;
