@@ -51,7 +51,7 @@ void OpenReportDocuments(Kymora::HostSession& session) {
   view->AddRef();
   auto* document = new ZefStandIn::HostDocument(recording, view);
   document->AddRef();
-  auto* site = new ZefStandIn::RecordingSite(log, static_cast<ZEF::IHostDataObject*>(recording));
+  auto* site = new ZefStandIn::RecordingSite(log, recording);
   site->AddRef();
   auto* file = new ZefStandIn::HostFileDocument(log, document, site);
   file->AddRef();

@@ -10,9 +10,10 @@
 // - Sinks and persistence objects are registered without a reference (the module owns them):
 //   their owner revokes them before it goes (IOnlineDataRegistration op 4,
 //   IHostFileRegistration op 8). The host calls only what is registered.
-// - While the host samples, the child data of the data object hear before every append that
-//   the record being sampled changed (op 5 with that record), so no cached result of the
-//   growing record outlives its growth.
+// - The data object is the recording's: its data, child data and comments are the
+//   recording's own, so what a document writes there every other user of the recording sees.
+//   Played back, the recording grows record by record in its sampling mode, whose appends
+//   tell the child data first that the record being sampled changed.
 // - The progress indicator cancels when its report number reaches the count a test sets.
 #include <memory>
 #include <string>
@@ -20,31 +21,21 @@
 
 #include "platform/zef/CallLog.h"
 #include "platform/zef/HostObject.h"
+#include "platform/zef/HostRecording.h"
 #include "platform/zef/include/Zef.h"
+#include "platform/zef/recording/RecordingData.h"
 
 namespace ZefStandIn {
 
 class Framework;
 
-// A comment in the recording.
-struct HostComment {
-  LONG channel;
-  LONG sample;
-  LONG record;
-  ULONG tag;
-  COLORREF color;
-  std::wstring text;
-};
-
-// The data object of a module's document: the recording's data object, channel data and
-// child data (every call passed on), the recording's comments and the registered
-// online-data sinks.
+// The data object of a module's document: the recording's data object, channel data, child
+// data and comments (every call passed on), and the registered online-data sinks.
 class RecordingSite
     : public HostObject<ZEF::IHostDataObject, ZEF::IHostChannelData, ZEF::IOnlineDataRegistration, ZEF::IHostComments,
                         ZEF::IChildDataContainer> {
  public:
-  // recording answers IHostDataObject and IHostChannelData.
-  RecordingSite(CallLog& log, IUnknown* recording);
+  RecordingSite(CallLog& log, HostRecording* recording);
   ~RecordingSite() override;
 
   // IHostDataObject
@@ -81,55 +72,35 @@ class RecordingSite
   HRESULT STDMETHODCALLTYPE RemoveTagged(ULONG tag) override;
   HRESULT STDMETHODCALLTYPE RemoveGenerated(LONG channel, ULONG tag) override;
   HRESULT STDMETHODCALLTYPE RemoveGeneratedInRecords(LONG channel, ULONG tag, LONG first, LONG end) override;
-  HRESULT STDMETHODCALLTYPE EnumerateTagged(ULONG, LONG, const ZEF::SamplePosition*, LONG, ULONG,
-                                            IUnknown** out) override {
-    return NoObject(out);
-  }
+  HRESULT STDMETHODCALLTYPE EnumerateTagged(ULONG reserved, LONG channel, const ZEF::SamplePosition* from, LONG limit,
+                                            ULONG tag, IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE BeginBatch(ULONG reserved) override;
   HRESULT STDMETHODCALLTYPE EndBatch() override;
   HRESULT STDMETHODCALLTYPE AddComment(ULONG reserved, LONG channel, LONG sample, LONG record, ULONG tag, ULONG flags,
                                        COLORREF color, MVN::IMVNString* text) override;
-
-  // Sampling: the recording is played into the data object record by record, as a live
-  // acquisition would write it. While it plays, the data object holds the records played so
-  // far and the samples appended to the one being sampled.
-  void BeginSampling();
-  void StartBlock(LONG record);
-  // Appends to the record being sampled and tells the child data attached through this data
-  // object that the record changed (their results of it are stale).
-  void Append(LONG samples);
-  void EndSampling();
-  bool IsSampling() const { return sampling_; }
 
   // IChildDataContainer
   HRESULT STDMETHODCALLTYPE Attach(ZEF::IKymoDataChildData* child) override;
   HRESULT STDMETHODCALLTYPE Find(ULONG typeId, ZEF::IKymoDataChildData** out) override;
 
   const std::vector<ZEF::IOnlineDataSink*>& Sinks() const { return sinks_; }
-  const std::vector<HostComment>& Comments() const { return comments_; }
-  int OpenBatches() const { return batches_; }
+  HostRecording& Recording() { return *recording_; }
 
  private:
   CallLog& log_;
-  ZEF::IHostDataObject* data_ = nullptr;      // counted
-  ZEF::IHostChannelData* channels_ = nullptr;  // counted
-  ZEF::IChildDataContainer* children_ = nullptr;  // counted
-  std::vector<ZEF::IKymoDataChildData*> attached_;  // not counted: the recording holds them
-  std::vector<ZEF::IOnlineDataSink*> sinks_;   // not counted
-  std::vector<HostComment> comments_;
-  int batches_ = 0;
-  bool sampling_ = false;
-  LONG blockRecord_ = -1;  // the record being sampled
-  LONG appended_ = 0;      // its samples so far
-  ULONG blockStart_ = 0;   // host time (samples from the recording's start) of its first sample
+  HostRecording* recording_;  // counted
+  std::vector<ZEF::IOnlineDataSink*> sinks_;  // not counted
 };
 
-// Plays the site's recording into the registered online-data sinks in blocks of blockSamples,
-// as the host does while it samples: CheckBeforeStart (a refusal ends it there, with the
-// sink's message), SamplingStarted, per record BlockStarted, DataAppended per block and
-// BlockEnded, then SamplingStopped. analysed is the twelfth argument of BlockStarted. The
-// refusal message, or empty.
-std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed = true);
+// Samples the records of source into the site's recording, in blocks of blockSamples, and tells
+// the registered online-data sinks as the host does while it samples: CheckBeforeStart (a
+// refusal ends it there, with the sink's message), SamplingStarted, per record BlockStarted,
+// DataAppended per block appended and BlockEnded once the record is closed, then
+// SamplingStopped. Each record of source becomes a new record of the recording; source has
+// the recording's channels. analysed is the twelfth argument of BlockStarted. The refusal
+// message, or empty.
+std::wstring PlayRecording(RecordingSite& site, const Rec::RecordingData& source, LONG blockSamples,
+                           bool analysed = true);
 
 // The host document a module document is created for: the recording's host document with
 // the data object of the site, and the host file's registration of persistence objects.
