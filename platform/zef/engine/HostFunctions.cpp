@@ -56,6 +56,11 @@ void FloatSource::MoveTo(LONG position) {
   if (now != position) values_->Skip(position - now, &skipped);
 }
 
+void FloatSource::KeepAt(LONG position) {
+  LONG now = 0;
+  if (values_ && (FAILED(values_->GetPosition(&now)) || now != position)) MoveTo(position);
+}
+
 ULONG FloatSource::Read(ULONG count, float* values, bool& ended) {
   ended = !values_;
   if (!values_) return 0;
@@ -179,8 +184,12 @@ HRESULT STDMETHODCALLTYPE SmoothSecFunction::Clone(ZEF::IEnumFloatEx** out) {
 bool PeakCycFunction::Scan::More() {
   if (ended) return false;
   batch.resize(kSourceBatch);
+  // Others may start the source again (the engine starts every node of the formula, after a
+  // parent's set-up may already have read from here).
+  source.KeepAt(scanned);
   bool sourceEnded = false;
   ULONG read = source.Read(kSourceBatch, batch.data(), sourceEnded);
+  scanned += static_cast<LONG>(read);
   detector.Feed(batch.data(), read, events);
   if (sourceEnded) {
     detector.Finish(events);
