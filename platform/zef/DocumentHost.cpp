@@ -164,7 +164,7 @@ void RecordingSite::Append(LONG samples) {
 
 void RecordingSite::EndSampling() { sampling_ = false; }
 
-std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed) {
+std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed, const PlayProgress& progress) {
   LONG records = 0;
   site.GetRecordCount(&records);
   std::vector<LONG> lengths(static_cast<std::size_t>(std::max<LONG>(records, 0)));
@@ -189,6 +189,7 @@ std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed
       site.Append(block);
       done += block;
       for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->DataAppended(static_cast<ULONG>(block));
+      if (progress) progress(record, done, lengths[record]);
     }
     for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->BlockEnded(0, 0);
   }

@@ -14,6 +14,7 @@
 //   the record being sampled changed (op 5 with that record), so no cached result of the
 //   growing record outlives its growth.
 // - The progress indicator cancels when its report number reaches the count a test sets.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,9 +128,12 @@ class RecordingSite
 // Plays the site's recording into the registered online-data sinks in blocks of blockSamples,
 // as the host does while it samples: CheckBeforeStart (a refusal ends it there, with the
 // sink's message), SamplingStarted, per record BlockStarted, DataAppended per block and
-// BlockEnded, then SamplingStopped. analysed is the twelfth argument of BlockStarted. The
-// refusal message, or empty.
-std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed = true);
+// BlockEnded, then SamplingStopped. analysed is the twelfth argument of BlockStarted;
+// progress, when given, hears after each block the record and how many of its samples have
+// played. The refusal message, or empty.
+using PlayProgress = std::function<void(LONG record, LONG played, LONG length)>;
+std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed = true,
+                           const PlayProgress& progress = {});
 
 // The host document a module document is created for: the recording's host document with
 // the data object of the site, and the host file's registration of persistence objects.
