@@ -157,8 +157,9 @@ void RecordingSite::StartBlock(LONG record) {
   appended_ = 0;
 }
 
-void RecordingSite::Append(LONG samples) {
-  appended_ += samples;
+void RecordingSite::Append(LONG samples) { appended_ += samples; }
+
+void RecordingSite::EndBlock() {
   for (ZEF::IKymoDataChildData* child : attached_) child->InvalidateFrom(0, 0, 0, 0, 0, blockRecord_, blockRecord_ + 1);
 }
 
@@ -191,6 +192,7 @@ std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed
       for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->DataAppended(static_cast<ULONG>(block));
     }
     for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->BlockEnded(0, 0);
+    site.EndBlock();
   }
   for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->SamplingStopped(0);
   site.EndSampling();
