@@ -197,8 +197,12 @@ int Run(const Options& options) {
     for (Pressure type : options.types) {
       const char* name = type == Pressure::kArterial ? "arterial" : "ventricular";
       std::fprintf(stderr, "%s %s: generating...", name, LengthText(seconds).c_str());
+      LARGE_INTEGER frequency, start, end;
+      QueryPerformanceFrequency(&frequency);
+      QueryPerformanceCounter(&start);
       RecordingData data = Synthesise(type, seconds, seed++);
-      std::fprintf(stderr, " analysing...\n");
+      QueryPerformanceCounter(&end);
+      std::fprintf(stderr, " %.1f s, analysing\n", double(end.QuadPart - start.QuadPart) / frequency.QuadPart);
       Bench::CaseOptions c;
       c.type = type;
       c.repeats = options.repeats;
