@@ -157,8 +157,9 @@ void RecordingSite::StartBlock(LONG record) {
   appended_ = 0;
 }
 
-void RecordingSite::Append(LONG samples) {
-  appended_ += samples;
+void RecordingSite::Append(LONG samples) { appended_ += samples; }
+
+void RecordingSite::EndBlock() {
   for (ZEF::IKymoDataChildData* child : attached_) child->InvalidateFrom(0, 0, 0, 0, 0, blockRecord_, blockRecord_ + 1);
 }
 
@@ -192,6 +193,7 @@ std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed
       if (progress) progress(record, done, lengths[record]);
     }
     for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->BlockEnded(0, 0);
+    site.EndBlock();
   }
   for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->SamplingStopped(0);
   site.EndSampling();

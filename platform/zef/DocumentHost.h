@@ -10,9 +10,11 @@
 // - Sinks and persistence objects are registered without a reference (the module owns them):
 //   their owner revokes them before it goes (IOnlineDataRegistration op 4,
 //   IHostFileRegistration op 8). The host calls only what is registered.
-// - While the host samples, the child data of the data object hear before every append that
-//   the record being sampled changed (op 5 with that record), so no cached result of the
-//   growing record outlives its growth.
+// - While the host samples, the child data of the data object hear once that the record
+//   being sampled changed (op 5 with that record): when its block has ended, after the sinks.
+//   Appending leaves the samples before unchanged, so the results made while the record grew
+//   stay valid and online analysis goes on from where it stands, at a cost per block that
+//   does not grow with the record; no cached result of the growing record outlives its growth.
 // - The progress indicator cancels when its report number reaches the count a test sets.
 #include <functional>
 #include <memory>
@@ -96,9 +98,11 @@ class RecordingSite
   // far and the samples appended to the one being sampled.
   void BeginSampling();
   void StartBlock(LONG record);
-  // Appends to the record being sampled and tells the child data attached through this data
-  // object that the record changed (their results of it are stale).
+  // Appends to the record being sampled.
   void Append(LONG samples);
+  // The record being sampled is complete: the child data attached through this data object
+  // hear that it changed (their results of it made while it grew are dropped).
+  void EndBlock();
   void EndSampling();
   bool IsSampling() const { return sampling_; }
 
