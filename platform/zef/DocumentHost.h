@@ -179,6 +179,14 @@ class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileReg
   std::vector<IUnknown*> registered_;  // not counted
 };
 
+// What one progress indicator was told.
+struct ProgressRecord {
+  std::wstring title;
+  std::vector<LONG> percents;
+  std::vector<std::wstring> texts;
+  bool closed = false;  // its last reference went
+};
+
 // The host's progress service and its indicators.
 class ProgressService : public HostObject<ZEF::IProgressService> {
  public:
@@ -188,10 +196,18 @@ class ProgressService : public HostObject<ZEF::IProgressService> {
   // The indicators created from now on answer "cancelled" at their report number n (from 1);
   // 0: never.
   void CancelAtReport(int n) { cancelAt_ = n; }
+  // While unavailable the service makes no indicator (E_FAIL, null).
+  void SetAvailable(bool available) { available_ = available; }
+  // Every indicator made since the last reset, in order.
+  const std::vector<ProgressRecord>& Records() const { return records_; }
+  ProgressRecord& Record(size_t index) { return records_[index]; }
+  void ResetRecords() { records_.clear(); }
 
  private:
   CallLog& log_;
   int cancelAt_ = 0;
+  bool available_ = true;
+  std::vector<ProgressRecord> records_;
 };
 
 // What the host program hands a module's entry point.
