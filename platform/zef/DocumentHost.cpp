@@ -3,7 +3,6 @@
 #include <ocidl.h>
 
 #include <algorithm>
-#include <cstddef>
 
 #include "platform/zef/Framework.h"
 
@@ -26,103 +25,180 @@ void ReleaseCounted(I*& object) {
 
 }  // namespace
 
-RecordingSite::RecordingSite(CallLog& log, HostRecording* recording) : log_(log), recording_(recording) {
-  static_cast<ZEF::IHostDataObject*>(recording_)->AddRef();
+RecordingSite::RecordingSite(CallLog& log, IUnknown* recording)
+    : log_(log),
+      data_(QueryCounted<ZEF::IHostDataObject>(recording)),
+      channels_(QueryCounted<ZEF::IHostChannelData>(recording)),
+      children_(QueryCounted<ZEF::IChildDataContainer>(recording)),
+      comments_(QueryCounted<ZEF::IHostComments>(recording)) {}
+
+RecordingSite::~RecordingSite() {
+  ReleaseCounted(data_);
+  ReleaseCounted(channels_);
+  ReleaseCounted(children_);
+  ReleaseCounted(comments_);
 }
 
-RecordingSite::~RecordingSite() { static_cast<ZEF::IHostDataObject*>(recording_)->Release(); }
+// The recording answers every data call.
+#define FORWARD(target, call) return target ? target->call : E_NOTIMPL
 
-// The recording answers every data, child-data and comment call.
-HRESULT STDMETHODCALLTYPE RecordingSite::GetBlockStart(ULONG* sample) { return recording_->GetBlockStart(sample); }
-HRESULT STDMETHODCALLTYPE RecordingSite::GetBlockRecord(LONG* record) { return recording_->GetBlockRecord(record); }
+HRESULT STDMETHODCALLTYPE RecordingSite::GetBlockStart(ULONG* sample) {
+  if (!sampling_) FORWARD(data_, GetBlockStart(sample));
+  if (!sample) return E_POINTER;
+  if (blockRecord_ < 0) return E_FAIL;
+  *sample = blockStart_;
+  return S_OK;
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::GetBlockRecord(LONG* record) {
+  if (!sampling_) FORWARD(data_, GetBlockRecord(record));
+  if (!record) return E_POINTER;
+  if (blockRecord_ < 0) return E_FAIL;
+  *record = blockRecord_;
+  return S_OK;
+}
 HRESULT STDMETHODCALLTYPE RecordingSite::GetRecordStartTime(LONG record, ZEF::HostTime* time) {
-  return recording_->GetRecordStartTime(record, time);
+  FORWARD(data_, GetRecordStartTime(record, time));
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::TimeToSample(ULONG code, const ZEF::HostTime* time, LONG* sample) {
-  return recording_->TimeToSample(code, time, sample);
+  FORWARD(data_, TimeToSample(code, time, sample));
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::GetCalculationContext(IUnknown** out) {
-  return recording_->GetCalculationContext(out);
+  FORWARD(data_, GetCalculationContext(out));
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::GetSampleInterval(LONG record, double* seconds) {
-  return recording_->GetSampleInterval(record, seconds);
+  FORWARD(data_, GetSampleInterval(record, seconds));
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::GetUnitObject(ULONG code, LONG record, LONG channel, ZEF::IUnitName** out) {
-  return recording_->GetUnitObject(code, record, channel, out);
+  FORWARD(data_, GetUnitObject(code, record, channel, out));
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::FormatTime(ULONG flags, ULONG format, const ZEF::HostTime* time, BSTR* text) {
-  return recording_->FormatTime(flags, format, time, text);
+  FORWARD(data_, FormatTime(flags, format, time, text));
 }
-HRESULT STDMETHODCALLTYPE RecordingSite::GetDataInterface(ULONG, IUnknown** out) {
+HRESULT STDMETHODCALLTYPE RecordingSite::GetDataInterface(ULONG reserved, IUnknown** out) {
   if (!out) return E_POINTER;
   *out = static_cast<ZEF::IHostChannelData*>(this);
   AddRef();
+  static_cast<void>(reserved);
   return S_OK;
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::PositionToTime(const ZEF::SamplePosition* position, ZEF::HostTime* time) {
-  return recording_->PositionToTime(position, time);
+  FORWARD(data_, PositionToTime(position, time));
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::TimeToPosition(const ZEF::HostTime* time, ZEF::SamplePosition* position) {
-  return recording_->TimeToPosition(time, position);
+  FORWARD(data_, TimeToPosition(time, position));
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::CreateReader(ULONG code, const ZEF::HostTime* start, const ZEF::HostTime* end,
                                                       LONG channel, ULONG reserved, IUnknown** out) {
-  return recording_->CreateReader(code, start, end, channel, reserved, out);
+  FORWARD(data_, CreateReader(code, start, end, channel, reserved, out));
 }
-HRESULT STDMETHODCALLTYPE RecordingSite::GetCalculationHost(IUnknown** out) {
-  return recording_->GetCalculationHost(out);
+HRESULT STDMETHODCALLTYPE RecordingSite::GetCalculationHost(IUnknown** out) { FORWARD(data_, GetCalculationHost(out)); }
+HRESULT STDMETHODCALLTYPE RecordingSite::GetRecordCount(LONG* count) {
+  if (!sampling_) FORWARD(data_, GetRecordCount(count));
+  if (!count) return E_POINTER;
+  *count = blockRecord_ + 1;
+  return S_OK;
 }
-HRESULT STDMETHODCALLTYPE RecordingSite::GetRecordCount(LONG* count) { return recording_->GetRecordCount(count); }
 HRESULT STDMETHODCALLTYPE RecordingSite::GetRecordLength(LONG channel, LONG record, LONG* length) {
-  return recording_->GetRecordLength(channel, record, length);
+  if (!sampling_ || record != blockRecord_) FORWARD(channels_, GetRecordLength(channel, record, length));
+  if (!length) return E_POINTER;
+  *length = appended_;
+  return S_OK;
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::GetChannelEnd(ULONG code, ZEF::SamplePosition* end) {
-  return recording_->GetChannelEnd(code, end);
+  if (!sampling_) FORWARD(channels_, GetChannelEnd(code, end));
+  if (!end) return E_POINTER;
+  *end = blockRecord_ < 0 ? ZEF::SamplePosition{0, 0} : ZEF::SamplePosition{appended_, blockRecord_};
+  return S_OK;
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::GetChannelContainer(IUnknown** out) {
-  return recording_->GetChannelContainer(out);
+  FORWARD(channels_, GetChannelContainer(out));
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::GetUnitText(ULONG code, LONG record, LONG channel, BSTR* text) {
-  return recording_->GetUnitText(code, record, channel, text);
+  FORWARD(channels_, GetUnitText(code, record, channel, text));
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::GetBlockObject(ULONG code, LONG record, LONG channel, IUnknown** out) {
-  return recording_->GetBlockObject(code, record, channel, out);
+  FORWARD(channels_, GetBlockObject(code, record, channel, out));
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::GetSampleInterval(ULONG code, LONG record, double* seconds) {
-  return recording_->GetSampleInterval(code, record, seconds);
+  FORWARD(channels_, GetSampleInterval(code, record, seconds));
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::GetDisplayRange(LONG channel, LONG record, double* top, double* bottom) {
-  return recording_->GetDisplayRange(channel, record, top, bottom);
+  FORWARD(channels_, GetDisplayRange(channel, record, top, bottom));
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::CreateSource(ULONG code, LONG channel, const ZEF::SamplePosition* start,
                                                       const ZEF::SamplePosition* end, ULONG reserved, IUnknown** out) {
-  return recording_->CreateSource(code, channel, start, end, reserved, out);
+  FORWARD(channels_, CreateSource(code, channel, start, end, reserved, out));
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::GetStartTime(LONG sample, LONG record, ZEF::HostTime* time) {
-  return recording_->GetStartTime(sample, record, time);
+  FORWARD(channels_, GetStartTime(sample, record, time));
 }
 
-HRESULT STDMETHODCALLTYPE RecordingSite::Attach(ZEF::IKymoDataChildData* child) { return recording_->Attach(child); }
+HRESULT STDMETHODCALLTYPE RecordingSite::Attach(ZEF::IKymoDataChildData* child) {
+  if (!children_) return E_NOTIMPL;
+  HRESULT result = children_->Attach(child);
+  if (SUCCEEDED(result)) attached_.push_back(child);
+  return result;
+}
 HRESULT STDMETHODCALLTYPE RecordingSite::Find(ULONG typeId, ZEF::IKymoDataChildData** out) {
-  return recording_->Find(typeId, out);
+  if (!children_) return NoObject(reinterpret_cast<IUnknown**>(out));
+  return children_->Find(typeId, out);
 }
 
-HRESULT STDMETHODCALLTYPE RecordingSite::RemoveTagged(ULONG tag) { return recording_->RemoveTagged(tag); }
-HRESULT STDMETHODCALLTYPE RecordingSite::RemoveGenerated(LONG channel, ULONG tag) {
-  return recording_->RemoveGenerated(channel, tag);
+
+void RecordingSite::BeginSampling() {
+  sampling_ = true;
+  blockRecord_ = -1;
+  appended_ = 0;
+  blockStart_ = 0;
 }
-HRESULT STDMETHODCALLTYPE RecordingSite::RemoveGeneratedInRecords(LONG channel, ULONG tag, LONG first, LONG end) {
-  return recording_->RemoveGeneratedInRecords(channel, tag, first, end);
+
+void RecordingSite::StartBlock(LONG record) {
+  if (blockRecord_ >= 0) blockStart_ += static_cast<ULONG>(appended_);
+  blockRecord_ = record;
+  appended_ = 0;
 }
-HRESULT STDMETHODCALLTYPE RecordingSite::EnumerateTagged(ULONG reserved, LONG channel, const ZEF::SamplePosition* from,
-                                                         LONG limit, ULONG tag, IUnknown** out) {
-  return recording_->EnumerateTagged(reserved, channel, from, limit, tag, out);
+
+void RecordingSite::Append(LONG samples) { appended_ += samples; }
+
+void RecordingSite::EndBlock() {
+  for (ZEF::IKymoDataChildData* child : attached_) child->InvalidateFrom(0, 0, 0, 0, 0, blockRecord_, blockRecord_ + 1);
 }
-HRESULT STDMETHODCALLTYPE RecordingSite::BeginBatch(ULONG reserved) { return recording_->BeginBatch(reserved); }
-HRESULT STDMETHODCALLTYPE RecordingSite::EndBatch() { return recording_->EndBatch(); }
-HRESULT STDMETHODCALLTYPE RecordingSite::AddComment(ULONG reserved, LONG channel, LONG sample, LONG record, ULONG tag,
-                                                    ULONG flags, COLORREF color, MVN::IMVNString* text) {
-  return recording_->AddComment(reserved, channel, sample, record, tag, flags, color, text);
+
+void RecordingSite::EndSampling() { sampling_ = false; }
+
+std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed, const PlayProgress& progress) {
+  LONG records = 0;
+  site.GetRecordCount(&records);
+  std::vector<LONG> lengths(static_cast<std::size_t>(std::max<LONG>(records, 0)));
+  for (LONG r = 0; r < records; ++r) site.GetRecordLength(0, r, &lengths[r]);
+  std::vector<ZEF::IOnlineDataSink*> sinks = site.Sinks();
+  for (ZEF::IOnlineDataSink* sink : sinks) {
+    BSTR message = nullptr;
+    VARIANT_BOOL allow = VARIANT_TRUE;
+    sink->CheckBeforeStart(&message, &allow);
+    std::wstring text = message ? message : L"";
+    SysFreeString(message);
+    if (!allow) return text.empty() ? L"refused" : text;
+  }
+  site.BeginSampling();
+  for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->SamplingStarted(0);
+  for (LONG record = 0; record < records; ++record) {
+    site.StartBlock(record);
+    for (ZEF::IOnlineDataSink* sink : site.Sinks())
+      sink->BlockStarted(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, analysed ? VARIANT_TRUE : VARIANT_FALSE);
+    for (LONG done = 0; done < lengths[record];) {
+      LONG block = std::min(blockSamples, lengths[record] - done);
+      site.Append(block);
+      done += block;
+      for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->DataAppended(static_cast<ULONG>(block));
+      if (progress) progress(record, done, lengths[record]);
+    }
+    for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->BlockEnded(0, 0);
+    site.EndBlock();
+  }
+  for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->SamplingStopped(0);
+  site.EndSampling();
+  return std::wstring();
 }
 
 HRESULT STDMETHODCALLTYPE RecordingSite::Register(ZEF::IOnlineDataSink* sink) {
@@ -140,39 +216,27 @@ HRESULT STDMETHODCALLTYPE RecordingSite::Unregister(ZEF::IOnlineDataSink* sink) 
   return S_OK;
 }
 
-std::wstring PlayRecording(RecordingSite& site, const Rec::RecordingData& source, LONG blockSamples, bool analysed) {
-  if (blockSamples <= 0) return L"no blocks";
-  for (ZEF::IOnlineDataSink* sink : std::vector<ZEF::IOnlineDataSink*>(site.Sinks())) {
-    BSTR message = nullptr;
-    VARIANT_BOOL allow = VARIANT_TRUE;
-    sink->CheckBeforeStart(&message, &allow);
-    std::wstring text = message ? message : L"";
-    SysFreeString(message);
-    if (!allow) return text.empty() ? L"refused" : text;
-  }
-  HostRecording& recording = site.Recording();
-  for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->SamplingStarted(0);
-  for (const Rec::Record& record : source.records) {
-    recording.BeginSampling(record.sampleInterval);
-    for (ZEF::IOnlineDataSink* sink : site.Sinks())
-      sink->BlockStarted(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, analysed ? VARIANT_TRUE : VARIANT_FALSE);
-    auto length = static_cast<std::size_t>(record.Length());
-    for (std::size_t done = 0; done < length;) {
-      std::size_t block = std::min<std::size_t>(static_cast<std::size_t>(blockSamples), length - done);
-      std::vector<std::vector<float>> samples;
-      for (const std::vector<float>& channel : record.samples)
-        samples.emplace_back(channel.begin() + static_cast<std::ptrdiff_t>(std::min(done, channel.size())),
-                             channel.begin() + static_cast<std::ptrdiff_t>(std::min(done + block, channel.size())));
-      recording.AppendSamples(samples);
-      done += block;
-      for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->DataAppended(static_cast<ULONG>(block));
-    }
-    recording.EndSampling();
-    for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->BlockEnded(0, 0);
-  }
-  for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->SamplingStopped(0);
-  return std::wstring();
+// The recording's comments, where its child data and every reader of the recording find them.
+HRESULT STDMETHODCALLTYPE RecordingSite::RemoveTagged(ULONG tag) { FORWARD(comments_, RemoveTagged(tag)); }
+HRESULT STDMETHODCALLTYPE RecordingSite::RemoveGenerated(LONG channel, ULONG tag) {
+  FORWARD(comments_, RemoveGenerated(channel, tag));
 }
+HRESULT STDMETHODCALLTYPE RecordingSite::RemoveGeneratedInRecords(LONG channel, ULONG tag, LONG first, LONG end) {
+  FORWARD(comments_, RemoveGeneratedInRecords(channel, tag, first, end));
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::EnumerateTagged(ULONG reserved, LONG channel, const ZEF::SamplePosition* from,
+                                                         LONG limit, ULONG tag, IUnknown** out) {
+  if (!comments_) return NoObject(out);
+  return comments_->EnumerateTagged(reserved, channel, from, limit, tag, out);
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::BeginBatch(ULONG reserved) { FORWARD(comments_, BeginBatch(reserved)); }
+HRESULT STDMETHODCALLTYPE RecordingSite::EndBatch() { FORWARD(comments_, EndBatch()); }
+HRESULT STDMETHODCALLTYPE RecordingSite::AddComment(ULONG reserved, LONG channel, LONG sample, LONG record, ULONG tag,
+                                                    ULONG flags, COLORREF color, MVN::IMVNString* text) {
+  FORWARD(comments_, AddComment(reserved, channel, sample, record, tag, flags, color, text));
+}
+
+#undef FORWARD
 
 HostFileDocument::HostFileDocument(CallLog& log, ZEF::IHostDocument* document, RecordingSite* site)
     : log_(log), document_(document), site_(site) {
@@ -286,15 +350,21 @@ namespace {
 
 class ProgressIndicator : public HostObject<ZEF::IProgressIndicator> {
  public:
-  ProgressIndicator(CallLog& log, int cancelAt) : log_(log), cancelAt_(cancelAt) {}
-  ~ProgressIndicator() override { log_.Add(L"progress.closed"); }
+  ProgressIndicator(CallLog& log, int cancelAt, ProgressService& service, size_t record)
+      : log_(log), cancelAt_(cancelAt), service_(service), record_(record) {}
+  ~ProgressIndicator() override {
+    log_.Add(L"progress.closed");
+    if (record_ < service_.Records().size()) service_.Record(record_).closed = true;
+  }
   LONG STDMETHODCALLTYPE ReportPercent(LONG percent) override {
     ++reports_;
     log_.Add(L"progress.percent", std::to_wstring(percent));
+    if (record_ < service_.Records().size()) service_.Record(record_).percents.push_back(percent);
     return cancelAt_ != 0 && reports_ >= cancelAt_ ? 1 : 0;
   }
   HRESULT STDMETHODCALLTYPE SetText(MVN::IMVNString* text) override {
     log_.Add(L"progress.text", QuotedText(text));
+    if (record_ < service_.Records().size()) service_.Record(record_).texts.push_back(TextOf(text));
     return S_OK;
   }
 
@@ -302,6 +372,8 @@ class ProgressIndicator : public HostObject<ZEF::IProgressIndicator> {
   CallLog& log_;
   int cancelAt_;
   int reports_ = 0;
+  ProgressService& service_;
+  size_t record_;  // its record in the service (a reset forgets it)
 };
 
 }  // namespace
@@ -309,9 +381,12 @@ class ProgressIndicator : public HostObject<ZEF::IProgressIndicator> {
 HRESULT STDMETHODCALLTYPE ProgressService::CreateIndicator(ULONG kind, MVN::IMVNString* title, MVN::IMVNString* text,
                                                            ULONG flags, ZEF::IProgressIndicator** out) {
   if (!out) return E_POINTER;
+  *out = nullptr;
   log_.Add(L"progress.create", HexText(kind) + L" " + QuotedText(title) + L" " + QuotedText(text) + L" " +
                                    HexText(flags));
-  *out = new ProgressIndicator(log_, cancelAt_);
+  if (!available_) return E_FAIL;
+  records_.push_back({TextOf(title), {}, {}, false});
+  *out = new ProgressIndicator(log_, cancelAt_, *this, records_.size() - 1);
   (*out)->AddRef();
   return S_OK;
 }

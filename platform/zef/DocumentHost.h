@@ -10,32 +10,35 @@
 // - Sinks and persistence objects are registered without a reference (the module owns them):
 //   their owner revokes them before it goes (IOnlineDataRegistration op 4,
 //   IHostFileRegistration op 8). The host calls only what is registered.
-// - The data object is the recording's: its data, child data and comments are the
-//   recording's own, so what a document writes there every other user of the recording sees.
-//   Played back, the recording grows record by record in its sampling mode, whose appends
-//   tell the child data first that the record being sampled changed.
+// - While the host samples, the child data of the data object hear once that the record
+//   being sampled changed (op 5 with that record): when its block has ended, after the sinks.
+//   Appending leaves the samples before unchanged, so the results made while the record grew
+//   stay valid and online analysis goes on from where it stands, at a cost per block that
+//   does not grow with the record; no cached result of the growing record outlives its growth.
 // - The progress indicator cancels when its report number reaches the count a test sets.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/zef/CallLog.h"
 #include "platform/zef/HostObject.h"
-#include "platform/zef/HostRecording.h"
 #include "platform/zef/include/Zef.h"
-#include "platform/zef/recording/RecordingData.h"
 
 namespace ZefStandIn {
 
 class Framework;
 
 // The data object of a module's document: the recording's data object, channel data, child
-// data and comments (every call passed on), and the registered online-data sinks.
+// data and comments (every call passed on, so that what a document writes there every other
+// user of the recording sees), and the registered online-data sinks.
 class RecordingSite
     : public HostObject<ZEF::IHostDataObject, ZEF::IHostChannelData, ZEF::IOnlineDataRegistration, ZEF::IHostComments,
                         ZEF::IChildDataContainer> {
  public:
-  RecordingSite(CallLog& log, HostRecording* recording);
+  // recording answers IHostDataObject, IHostChannelData, IChildDataContainer and
+  // IHostComments.
+  RecordingSite(CallLog& log, IUnknown* recording);
   ~RecordingSite() override;
 
   // IHostDataObject
@@ -79,28 +82,48 @@ class RecordingSite
   HRESULT STDMETHODCALLTYPE AddComment(ULONG reserved, LONG channel, LONG sample, LONG record, ULONG tag, ULONG flags,
                                        COLORREF color, MVN::IMVNString* text) override;
 
+  // Sampling: the recording is played into the data object record by record, as a live
+  // acquisition would write it. While it plays, the data object holds the records played so
+  // far and the samples appended to the one being sampled.
+  void BeginSampling();
+  void StartBlock(LONG record);
+  // Appends to the record being sampled.
+  void Append(LONG samples);
+  // The record being sampled is complete: the child data attached through this data object
+  // hear that it changed (their results of it made while it grew are dropped).
+  void EndBlock();
+  void EndSampling();
+  bool IsSampling() const { return sampling_; }
+
   // IChildDataContainer
   HRESULT STDMETHODCALLTYPE Attach(ZEF::IKymoDataChildData* child) override;
   HRESULT STDMETHODCALLTYPE Find(ULONG typeId, ZEF::IKymoDataChildData** out) override;
 
   const std::vector<ZEF::IOnlineDataSink*>& Sinks() const { return sinks_; }
-  HostRecording& Recording() { return *recording_; }
 
  private:
   CallLog& log_;
-  HostRecording* recording_;  // counted
-  std::vector<ZEF::IOnlineDataSink*> sinks_;  // not counted
+  ZEF::IHostDataObject* data_ = nullptr;      // counted
+  ZEF::IHostChannelData* channels_ = nullptr;  // counted
+  ZEF::IChildDataContainer* children_ = nullptr;  // counted
+  std::vector<ZEF::IKymoDataChildData*> attached_;  // not counted: the recording holds them
+  std::vector<ZEF::IOnlineDataSink*> sinks_;   // not counted
+  ZEF::IHostComments* comments_ = nullptr;  // counted
+  bool sampling_ = false;
+  LONG blockRecord_ = -1;  // the record being sampled
+  LONG appended_ = 0;      // its samples so far
+  ULONG blockStart_ = 0;   // host time (samples from the recording's start) of its first sample
 };
 
-// Samples the records of source into the site's recording, in blocks of blockSamples, and tells
-// the registered online-data sinks as the host does while it samples: CheckBeforeStart (a
-// refusal ends it there, with the sink's message), SamplingStarted, per record BlockStarted,
-// DataAppended per block appended and BlockEnded once the record is closed, then
-// SamplingStopped. Each record of source becomes a new record of the recording; source has
-// the recording's channels. analysed is the twelfth argument of BlockStarted. The refusal
-// message, or empty.
-std::wstring PlayRecording(RecordingSite& site, const Rec::RecordingData& source, LONG blockSamples,
-                           bool analysed = true);
+// Plays the site's recording into the registered online-data sinks in blocks of blockSamples,
+// as the host does while it samples: CheckBeforeStart (a refusal ends it there, with the
+// sink's message), SamplingStarted, per record BlockStarted, DataAppended per block and
+// BlockEnded, then SamplingStopped. analysed is the twelfth argument of BlockStarted;
+// progress, when given, hears after each block the record and how many of its samples have
+// played. The refusal message, or empty.
+using PlayProgress = std::function<void(LONG record, LONG played, LONG length)>;
+std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed = true,
+                           const PlayProgress& progress = {});
 
 // The host document a module document is created for: the recording's host document with
 // the data object of the site, and the host file's registration of persistence objects.
@@ -142,6 +165,14 @@ class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileReg
   std::vector<IUnknown*> registered_;  // not counted
 };
 
+// What one progress indicator was told.
+struct ProgressRecord {
+  std::wstring title;
+  std::vector<LONG> percents;
+  std::vector<std::wstring> texts;
+  bool closed = false;  // its last reference went
+};
+
 // The host's progress service and its indicators.
 class ProgressService : public HostObject<ZEF::IProgressService> {
  public:
@@ -151,10 +182,18 @@ class ProgressService : public HostObject<ZEF::IProgressService> {
   // The indicators created from now on answer "cancelled" at their report number n (from 1);
   // 0: never.
   void CancelAtReport(int n) { cancelAt_ = n; }
+  // While unavailable the service makes no indicator (E_FAIL, null).
+  void SetAvailable(bool available) { available_ = available; }
+  // Every indicator made since the last reset, in order.
+  const std::vector<ProgressRecord>& Records() const { return records_; }
+  ProgressRecord& Record(size_t index) { return records_[index]; }
+  void ResetRecords() { records_.clear(); }
 
  private:
   CallLog& log_;
   int cancelAt_ = 0;
+  bool available_ = true;
+  std::vector<ProgressRecord> records_;
 };
 
 // What the host program hands a module's entry point.

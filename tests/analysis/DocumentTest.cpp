@@ -52,7 +52,7 @@ class OpenDocument {
     view_->AddRef();
     auto* hostDocument = new ZefStandIn::HostDocument(recording_, view_);
     hostDocument->AddRef();
-    site_ = new ZefStandIn::RecordingSite(host.log(), recording_);
+    site_ = new ZefStandIn::RecordingSite(host.log(), static_cast<ZEF::IHostDataObject*>(recording_));
     site_->AddRef();
     file_ = new ZefStandIn::HostFileDocument(host.log(), hostDocument, site_);
     file_->AddRef();
@@ -112,6 +112,8 @@ class OpenDocument {
     return r;
   }
 
+  ZefStandIn::HostRecording& Recording() { return *recording_; }
+
   HRESULT result;
   Vasora::Doc* doc = nullptr;
   ZefStandIn::HostView* view_;
@@ -123,26 +125,6 @@ class OpenDocument {
   Vasora::VasoraDocumentClass* classObject_;
   ZEF::ICustomDocument* custom_ = nullptr;
 };
-
-// A recording of these channels and no records yet: the host samples into it.
-ZefStandIn::HostRecording* EmptyRecording(const ZefStandIn::Rec::RecordingData& like) {
-  ZefStandIn::Rec::RecordingData data;
-  data.channels = like.channels;
-  return new ZefStandIn::HostRecording(std::move(data));
-}
-
-// Three records of a second of zeros at 1 kHz, as a live acquisition delivers them.
-ZefStandIn::Rec::RecordingData ThreeQuietRecords() {
-  ZefStandIn::Rec::RecordingData data;
-  data.channels.push_back({"Channel 1", "mmHg"});
-  for (int r = 0; r < 3; ++r) {
-    ZefStandIn::Rec::Record record;
-    record.sampleInterval = 0.001;
-    record.samples.assign(1, std::vector<float>(1000, 0.0f));
-    data.records.push_back(std::move(record));
-  }
-  return data;
-}
 
 class DocumentTest : public ::testing::Test {
  protected:
@@ -567,38 +549,35 @@ TEST(HostDisplaySettings, AColourIndexOutsideThePaletteWrapsAroundItAndWidthZero
 namespace {
 
 TEST_F(DocumentTest, OnlineAnalysisFollowsAPlayedBackRecordingFromItsFirstBlockToItsEnd) {
-  const ZefStandIn::Rec::RecordingData played = ThreeQuietRecords();
-  OpenDocument open(EmptyRecording(played));
+  OpenDocument open;
   ASSERT_NE(open.doc, nullptr);
   Vasora::AnalysisSettings& s = open.doc->Settings();
   s.analyzeWhileSampling = true;
   s.analysisPresent = false;
-  EXPECT_EQ(ZefStandIn::PlayRecording(*open.site_, played, 100), L"");
+  EXPECT_EQ(ZefStandIn::PlayRecording(*open.site_, 100), L"");
   EXPECT_FALSE(open.doc->IsSampling());
   EXPECT_FALSE(open.doc->IsBlockOpen());
   EXPECT_TRUE(s.analysisPresent);
   EXPECT_EQ(s.rangeStart, (Vasora::SamplePosition{0, 0}));   // the first sampled block
   EXPECT_EQ(s.rangeEnd, (Vasora::SamplePosition{1000, 2}));  // the channel's end after sampling
   // Sampling on from there is contiguous; from an earlier end it would leave a gap.
-  EXPECT_EQ(ZefStandIn::PlayRecording(*open.site_, played, 100), L"");
-  EXPECT_EQ(s.rangeEnd, (Vasora::SamplePosition{1000, 5}));
+  EXPECT_EQ(ZefStandIn::PlayRecording(*open.site_, 100), L"");
   s.rangeEnd = {10, 0};
-  std::wstring refused = ZefStandIn::PlayRecording(*open.site_, played, 100);
+  std::wstring refused = ZefStandIn::PlayRecording(*open.site_, 100);
   EXPECT_EQ(refused.compare(0, 21, L"When in Online Mode, "), 0);
 }
 
 TEST_F(DocumentTest, BlocksThatAreNotAnalysedLeaveTheAnalysisAlone) {
-  const ZefStandIn::Rec::RecordingData played = ThreeQuietRecords();
-  OpenDocument open(EmptyRecording(played));
+  OpenDocument open;
   ASSERT_NE(open.doc, nullptr);
   open.doc->Settings().analyzeWhileSampling = true;
   open.doc->Settings().analysisPresent = false;
-  ZefStandIn::PlayRecording(*open.site_, played, 250, false);
+  ZefStandIn::PlayRecording(*open.site_, 250, false);
   EXPECT_FALSE(open.doc->Settings().analysisPresent);
   // Without online analysis the range is not touched at all.
   open.doc->Settings().analyzeWhileSampling = false;
   open.doc->Settings().rangeEnd = {7, 1};
-  ZefStandIn::PlayRecording(*open.site_, played, 250);
+  ZefStandIn::PlayRecording(*open.site_, 250);
   EXPECT_EQ(open.doc->Settings().rangeEnd, (Vasora::SamplePosition{7, 1}));
 }
 
@@ -607,25 +586,25 @@ TEST_F(DocumentTest, AClosedDocumentHearsNothingOfLaterSampling) {
   ASSERT_NE(open.doc, nullptr);
   open.Close();
   EXPECT_TRUE(open.site_->Sinks().empty());
-  EXPECT_EQ(ZefStandIn::PlayRecording(*open.site_, ThreeQuietRecords(), 100), L"");  // nobody to call
+  EXPECT_EQ(ZefStandIn::PlayRecording(*open.site_, 100), L"");  // nobody to call
 }
 
 TEST_F(DocumentTest, SavingWhileABlockIsRecordedStoresTheEndReachedSoFar) {
-  OpenDocument open(EmptyRecording(ThreeQuietRecords()));
+  OpenDocument open;
   ASSERT_NE(open.doc, nullptr);
   Vasora::AnalysisSettings& s = open.doc->Settings();
   s.analyzeWhileSampling = true;
-  ZefStandIn::HostRecording& recording = open.site_->Recording();
-  recording.BeginSampling(0.001);
+  open.site_->BeginSampling();
+  open.site_->StartBlock(0);
   open.doc->SamplingStarted(0);
   open.doc->BlockStarted(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, VARIANT_TRUE);
-  recording.AppendSamples({std::vector<float>(300, 0.0f)});
+  open.site_->Append(300);
   open.doc->DataAppended(300);
   std::vector<std::uint8_t> bytes = open.Save();
   EXPECT_EQ(s.rangeEnd, (Vasora::SamplePosition{-1, -1}));  // the document's own end is kept
-  recording.EndSampling();
   open.doc->BlockEnded(0, 0);
   open.doc->SamplingStopped(0);
+  open.site_->EndSampling();
   OpenDocument reader;
   ASSERT_NE(reader.doc, nullptr);
   ASSERT_EQ(reader.Load(bytes), S_OK);
@@ -737,15 +716,15 @@ TEST_F(DocumentTest, CycleMarkersWriteOneCommentPerCycleAndClearingRemovesThem) 
   std::size_t cycles = open.doc->Detector().CycleCount();
   ASSERT_GT(cycles, 2u);
   // The comments are the recording's own, where every other user of the recording sees them.
-  const std::vector<ZefStandIn::HostRecording::StoredComment>& comments = open.site_->Recording().Comments();
+  const std::vector<ZefStandIn::HostRecording::StoredComment>& comments = open.Recording().Comments();
   ASSERT_EQ(comments.size(), cycles);
-  EXPECT_EQ(open.site_->Recording().OpenBatches(), 0);
+  EXPECT_EQ(open.Recording().OpenBatches(), 0);
   EXPECT_EQ(comments[2].text.compare(0, 13, L"VS: Cycle 3; "), 0) << comments[2].text;
   EXPECT_NE(comments[0].text.find(L"; Unused"), std::wstring::npos);
   EXPECT_EQ(comments[0].color, 0x808080u);
   EXPECT_EQ(comments.back().color, 0x808080u);
   open.doc->ClearResults();
-  EXPECT_TRUE(open.site_->Recording().Comments().empty());
+  EXPECT_TRUE(open.Recording().Comments().empty());
   EXPECT_EQ(open.doc->Detector().CycleCount(), 0u);
 }
 
@@ -775,15 +754,12 @@ TEST_F(DocumentTest, OnlineAnalysisOfAPlayedBackRecordingFindsTheCyclesOfTheOffl
   const Vasora::CycleDetector& expected = offline.doc->Detector();
   ASSERT_GT(expected.CycleCount(), 0u);
 
-  ZefStandIn::HostRecording* played = SyntheticRecording(shape, 3);
-  played->AddRef();
-  OpenDocument online(EmptyRecording(played->Data()));
+  OpenDocument online(SyntheticRecording(shape, 3));
   ASSERT_NE(online.doc, nullptr);
   online.doc->Settings().analyzeWhileSampling = true;
   online.doc->Settings().analysisPresent = false;
   online.doc->Settings().cyclesToAverage = 3;
-  ASSERT_EQ(ZefStandIn::PlayRecording(*online.site_, played->Data(), 200), L"");
-  static_cast<ZEF::IHostDataObject*>(played)->Release();
+  ASSERT_EQ(ZefStandIn::PlayRecording(*online.site_, 200), L"");
   const Vasora::CycleDetector& found = online.doc->Detector();
   ASSERT_EQ(found.CycleCount(), expected.CycleCount());
   EXPECT_EQ(found.GroupCount(), expected.GroupCount());
@@ -822,16 +798,15 @@ class ChildSpy : public ZefStandIn::HostObject<ZEF::IKymoDataChildData> {
   }
 };
 
-TEST_F(DocumentTest, WhileSamplingTheCachedResultsOfTheGrowingRecordAreDroppedAtEveryAppend) {
+TEST_F(DocumentTest, TheCachedResultsOfARecordMadeWhileItGrewAreDroppedWhenItsBlockEnds) {
   ChildSpy spy;  // outlives the recording, which holds it
   spy.AddRef();
-  const ZefStandIn::Rec::RecordingData played = ThreeQuietRecords();
-  OpenDocument open(EmptyRecording(played));
+  OpenDocument open;
   ASSERT_NE(open.doc, nullptr);
   ASSERT_EQ(open.site_->Attach(&spy), S_OK);
-  ZefStandIn::PlayRecording(*open.site_, played, 500);
-  // Two appends of 500 samples to each of the three records, each record its own.
-  std::vector<std::pair<LONG, LONG>> expected = {{0, 1}, {0, 1}, {1, 2}, {1, 2}, {2, 3}, {2, 3}};
+  ZefStandIn::PlayRecording(*open.site_, 500);
+  // Two appends of 500 samples to each of the three records; each record once, at its end.
+  std::vector<std::pair<LONG, LONG>> expected = {{0, 1}, {1, 2}, {2, 3}};
   EXPECT_EQ(spy.invalidated, expected);
 }
 

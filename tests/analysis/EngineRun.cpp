@@ -3,33 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <initializer_list>
 
-#include "analysis/CalcEnumNumericParamsClass.h"
-#include "analysis/CommentEnum.h"
-#include "analysis/FunctionCatalogue.h"
-#include "analysis/VSAlign.h"
-#include "analysis/VSAnalysis.h"
-#include "analysis/VSAverage.h"
-#include "analysis/VSRegion.h"
-#include "analysis/VSShowAverage.h"
 #include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/ChannelCalculation.h"
 #include "platform/zef/Framework.h"
 #include "platform/zef/HostString.h"
 #include "platform/zef/engine/Calculation.h"
+#include "tests/analysis/EngineFunctions.h"
 #include "tests/support/HostFixture.h"
 
 namespace EngineRun {
 
 namespace {
-
-CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAlign> alignClass(Vasora::kAlignInfo);
-CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSRegion> regionClass(Vasora::kRegionInfo);
-CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAverage> averageClass(Vasora::kAverageInfo);
-CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAnalysis> analysisClass(Vasora::kAnalysisInfo);
-CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSShowAverage> showClass(Vasora::kShowAverageInfo);
-CalcEnums::CalcEnumNumericParamsClass<Vasora::Comments::CommentEnum> commentClass(Vasora::kCommentInfo);
 
 constexpr size_t kValueBatch = 4096;  // values per pull
 constexpr ULONG kEventBatch = 16;     // events per pull
@@ -84,18 +69,9 @@ class Run {
 
 }  // namespace
 
-void RegisterModuleFunctions() {
-  ZefStandIn::Framework& framework = HostFixture::Host().framework();
-  for (CalcEnums::NumericParamsClassBase* c : std::initializer_list<CalcEnums::NumericParamsClassBase*>{
-           &alignClass, &regionClass, &averageClass, &analysisClass, &showClass, &commentClass})
-    if (std::find(framework.ClassObjects().begin(), framework.ClassObjects().end(),
-                  static_cast<IUnknown*>(c->GetClassObject())) == framework.ClassObjects().end())
-      framework.RegisterClassObject(c->GetClassObject());
-}
-
 std::vector<float> Values(ZefStandIn::HostRecording& recording, const std::wstring& formula, LONG record,
                           const std::vector<LONG>& channels) {
-  RegisterModuleFunctions();
+  EngineFunctions::Register();
   std::vector<float> values;
   LONG length = 0;
   recording.GetRecordLength(0, record, &length);
@@ -115,7 +91,7 @@ std::vector<float> Values(ZefStandIn::HostRecording& recording, const std::wstri
 
 std::vector<unsigned char> Events(ZefStandIn::HostRecording& recording, const std::wstring& formula, ULONG recordBytes,
                                   LONG record, const std::vector<LONG>& channels) {
-  RegisterModuleFunctions();
+  EngineFunctions::Register();
   std::vector<unsigned char> events;
   Run run(recording, formula, record, channels);
   auto output = run.Output<ZEF::IEnumEventEx>();

@@ -9,10 +9,7 @@
 
 namespace EngineRun {
 
-// Registers the module's formula functions (the comment function too) with the test host's
-// framework, once per program.
-void RegisterModuleFunctions();
-
+// Both register the module's formula functions with the test host's framework first.
 // The values of a value formula over a record, one per sample of the record. The i-th distinct
 // channel of the text reads channels[i]. Empty when the engine refuses the formula or its
 // set-up (the test fails then).

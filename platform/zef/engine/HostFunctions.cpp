@@ -58,7 +58,13 @@ void FloatSource::MoveTo(LONG position) {
 
 void FloatSource::KeepAt(LONG position) {
   LONG now = 0;
-  if (values_ && (FAILED(values_->GetPosition(&now)) || now != position)) MoveTo(position);
+  if (!values_ || (SUCCEEDED(values_->GetPosition(&now)) && now == position)) return;
+  // Behind: read on (a smoothing then computes exactly what it would have without the move).
+  LONG skipped = 0;
+  if (SUCCEEDED(values_->GetPosition(&now)) && now < position)
+    values_->Skip(position - now, &skipped);
+  else
+    MoveTo(position);
 }
 
 ULONG FloatSource::Read(ULONG count, float* values, bool& ended) {

@@ -33,7 +33,7 @@ class FloatSource {
   bool Attached() const { return values_ != nullptr; }
   // Moves to a position: a calculation is started there, a reader skipped.
   void MoveTo(LONG position);
-  // Moves to a position unless the source stands there already.
+  // Moves to a position unless the source stands there already; from behind it reads on.
   void KeepAt(LONG position);
   // Up to count values; ended tells that no more will ever come.
   ULONG Read(ULONG count, float* values, bool& ended);
