@@ -16,6 +16,7 @@
 //   stay valid and online analysis goes on from where it stands, at a cost per block that
 //   does not grow with the record; no cached result of the growing record outlives its growth.
 // - The progress indicator cancels when its report number reaches the count a test sets.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,9 +132,12 @@ class RecordingSite
 // Plays the site's recording into the registered online-data sinks in blocks of blockSamples,
 // as the host does while it samples: CheckBeforeStart (a refusal ends it there, with the
 // sink's message), SamplingStarted, per record BlockStarted, DataAppended per block and
-// BlockEnded, then SamplingStopped. analysed is the twelfth argument of BlockStarted. The
-// refusal message, or empty.
-std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed = true);
+// BlockEnded, then SamplingStopped. analysed is the twelfth argument of BlockStarted;
+// progress, when given, hears after each block the record and how many of its samples have
+// played. The refusal message, or empty.
+using PlayProgress = std::function<void(LONG record, LONG played, LONG length)>;
+std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed = true,
+                           const PlayProgress& progress = {});
 
 // The host document a module document is created for: the recording's host document with
 // the data object of the site, and the host file's registration of persistence objects.
@@ -175,6 +179,14 @@ class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileReg
   std::vector<IUnknown*> registered_;  // not counted
 };
 
+// What one progress indicator was told.
+struct ProgressRecord {
+  std::wstring title;
+  std::vector<LONG> percents;
+  std::vector<std::wstring> texts;
+  bool closed = false;  // its last reference went
+};
+
 // The host's progress service and its indicators.
 class ProgressService : public HostObject<ZEF::IProgressService> {
  public:
@@ -184,10 +196,18 @@ class ProgressService : public HostObject<ZEF::IProgressService> {
   // The indicators created from now on answer "cancelled" at their report number n (from 1);
   // 0: never.
   void CancelAtReport(int n) { cancelAt_ = n; }
+  // While unavailable the service makes no indicator (E_FAIL, null).
+  void SetAvailable(bool available) { available_ = available; }
+  // Every indicator made since the last reset, in order.
+  const std::vector<ProgressRecord>& Records() const { return records_; }
+  ProgressRecord& Record(size_t index) { return records_[index]; }
+  void ResetRecords() { records_.clear(); }
 
  private:
   CallLog& log_;
   int cancelAt_ = 0;
+  bool available_ = true;
+  std::vector<ProgressRecord> records_;
 };
 
 // What the host program hands a module's entry point.
