@@ -553,6 +553,26 @@ TEST_F(ChannelCalculationDialogTest, ItListsTheMeasurementsOfThePressureTypeAndN
   delete dialog;
 }
 
+TEST_F(ChannelCalculationDialogTest, ItIsCentredOnTheDesktopWithAParentAndAt100WithoutOne) {
+  TestSupport::AllowDialogs dialogsAllowed;
+  Vasora::ChanCalcDialog* dialog = Open();
+  RECT rect;
+  GetWindowRect(dialog->GetHandle(), &rect);
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  EXPECT_EQ(rect.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+  EXPECT_EQ(rect.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+  delete dialog;
+
+  MVN::COMPtr<ChanCalcSettings> settings = SettingsFor(4);
+  dialog = new Vasora::ChanCalcDialog(nullptr, DataObject(), settings.get(), nullptr);
+  ASSERT_TRUE(dialog->Create());
+  GetWindowRect(dialog->GetHandle(), &rect);
+  EXPECT_EQ(rect.left, 100);
+  EXPECT_EQ(rect.top, 100);
+  EXPECT_EQ(rect.right - rect.left, width);
+  delete dialog;
+}
+
 TEST_F(ChannelCalculationDialogTest, TheDecimalPlacesStayWithinZeroToSix) {
   TestSupport::AllowDialogs dialogsAllowed;
   Vasora::ChanCalcDialog* dialog = Open(4, 6);
