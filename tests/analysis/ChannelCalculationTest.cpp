@@ -702,6 +702,15 @@ TEST_F(ChannelCalculationDocumentTest, AfterARunEveryModuleCalculationRecalculat
   EXPECT_TRUE(TestSupport::TakeMessageBoxes().empty());
 }
 
+TEST_F(ChannelCalculationDocumentTest, ADraggedClassifierBoxAnalysesAgainAndRecalculatesTheChannels) {
+  const LONG systolic = AddChannel(Vasora::kSystolicPressure);
+  ZefStandIn::CallLog& log = recording_->Log();
+  log.Clear();
+  EXPECT_TRUE(doc_->SetClassifierLimit(2, 5.0, 0));
+  EXPECT_EQ(log.LinesOf(L"calculated.compute"),
+            std::vector<std::wstring>{L"calculated.compute " + std::to_wstring(systolic)});
+}
+
 TEST_F(ChannelCalculationDocumentTest, AChangedPressureTypeMapsEachMeasurementOrTurnsItsCalculationOff) {
   doc_->Settings().pressureType = Vasora::kVentricularPressure;
   const LONG mean = AddChannel(2);
