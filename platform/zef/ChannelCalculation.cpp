@@ -58,13 +58,9 @@ HRESULT STDMETHODCALLTYPE ChannelFeeder::Inner::QueryInterface(REFIID iid, void*
   return S_OK;
 }
 
-ULONG STDMETHODCALLTYPE ChannelFeeder::Inner::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&count_)); }
+ULONG STDMETHODCALLTYPE ChannelFeeder::Inner::AddRef() { return count_.AddRef(); }
 
-ULONG STDMETHODCALLTYPE ChannelFeeder::Inner::Release() {
-  LONG count = InterlockedDecrement(&count_);
-  if (count == 0) delete &feeder_;
-  return static_cast<ULONG>(count);
-}
+ULONG STDMETHODCALLTYPE ChannelFeeder::Inner::Release() { return count_.Release(&feeder_); }
 
 void ChannelFeeder::LoadFormula() {
   if (!calculation_ || formula_.empty()) return;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ComRefCount.h"
 #include "platform/zef/CallLog.h"
 #include "platform/zef/HostObject.h"
 #include "platform/zef/include/Zef.h"
@@ -62,8 +63,9 @@ class ChannelFeeder final : public ZEF::IChannelFeeder {
 
    private:
     ChannelFeeder& feeder_;
-    LONG count_ = 0;
+    ComRefCount count_;
   };
+  friend class ::ComRefCount;  // deletes the feeder on the inner unknown's last release
 
   ChannelFeeder(CallLog& log, IUnknown* outer);
   ~ChannelFeeder();

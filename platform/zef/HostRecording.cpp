@@ -381,6 +381,19 @@ HRESULT STDMETHODCALLTYPE HostDocument::GetServices(IUnknown** out) {
   return S_OK;
 }
 
+HRESULT STDMETHODCALLTYPE HostDocument::GetHostObject(IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = hostObject_.get();
+  if (!*out) return E_NOINTERFACE;
+  (*out)->AddRef();
+  return S_OK;
+}
+
+void HostDocument::SetHostObject(IUnknown* object) {
+  if (object) object->AddRef();
+  *hostObject_.Out() = object;
+}
+
 HRESULT STDMETHODCALLTYPE HostDocument::GetHostView(IUnknown** out) {
   if (!out) return E_POINTER;
   *out = view_;

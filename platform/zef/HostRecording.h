@@ -36,6 +36,7 @@
 
 #include "platform/zef/CallLog.h"
 #include "platform/zef/HostObject.h"
+#include "platform/zef/HostPtr.h"
 #include "platform/zef/HostPrintDocument.h"
 #include "platform/zef/include/Zef.h"
 #include "platform/zef/recording/RecordingData.h"
@@ -247,7 +248,8 @@ class HostDocument : public HostObject<ZEF::IHostDocument> {
   ~HostDocument() override;
 
   HRESULT STDMETHODCALLTYPE GetSubInterface(ZEF::IHostPrintDocument** out) override;
-  HRESULT STDMETHODCALLTYPE GetHostObject(IUnknown** out) override { return NoObject(out); }
+  // The host document object set by SetHostObject, or none.
+  HRESULT STDMETHODCALLTYPE GetHostObject(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetHostView(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetTimeFormat(ULONG* format) override;
   HRESULT STDMETHODCALLTYPE GetDataObject(IUnknown** out) override;
@@ -260,8 +262,10 @@ class HostDocument : public HostObject<ZEF::IHostDocument> {
   HRESULT STDMETHODCALLTYPE GetObject65(ULONG, IUnknown** out) override { return NoObject(out); }
 
   HostPrintDocument& PrintDocument() { return *printDocument_; }
+  void SetHostObject(IUnknown* object);
 
  private:
+  HostPtr<IUnknown> hostObject_;
   HostRecording* recording_;  // counted
   HostView* view_;            // counted
   HostPrintDocument* printDocument_;  // counted
