@@ -157,14 +157,15 @@ void RecordingSite::StartBlock(LONG record) {
   appended_ = 0;
 }
 
-void RecordingSite::Append(LONG samples) {
-  appended_ += samples;
+void RecordingSite::Append(LONG samples) { appended_ += samples; }
+
+void RecordingSite::EndBlock() {
   for (ZEF::IKymoDataChildData* child : attached_) child->InvalidateFrom(0, 0, 0, 0, 0, blockRecord_, blockRecord_ + 1);
 }
 
 void RecordingSite::EndSampling() { sampling_ = false; }
 
-std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed) {
+std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed, const PlayProgress& progress) {
   LONG records = 0;
   site.GetRecordCount(&records);
   std::vector<LONG> lengths(static_cast<std::size_t>(std::max<LONG>(records, 0)));
@@ -189,8 +190,10 @@ std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed
       site.Append(block);
       done += block;
       for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->DataAppended(static_cast<ULONG>(block));
+      if (progress) progress(record, done, lengths[record]);
     }
     for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->BlockEnded(0, 0);
+    site.EndBlock();
   }
   for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->SamplingStopped(0);
   site.EndSampling();
