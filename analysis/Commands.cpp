@@ -11,6 +11,7 @@
 #include "hostbinding/framework/FrameworkIds.h"
 #include "hostbinding/framework/FrameworkServices.h"
 #include "hostbinding/framework/ModuleGuids.h"
+#include "hostbinding/docview/HostMainWindow.h"
 #include "hostbinding/util/WindowUtils.h"
 #include "resources/StringIds.h"
 
@@ -57,12 +58,6 @@ constexpr ULONG kClassifierViewImage = 112;
 constexpr ULONG kAnalysisViewImage = 113;
 constexpr ULONG kTableViewImage = 114;
 constexpr ULONG kAnalyzeImage = 115;
-
-HWND ApplicationMainWindow() {
-  HWND window = nullptr;
-  if (ZEF::IHostApplication* application = GetHostApplication()) application->GetMainWindow(&window);
-  return window;
-}
 
 // Adds an item to the binding and lets it go.
 void Add(ZEF::ICommandBinding* binding, ZEF::IZEFCommand* item) {
@@ -190,7 +185,7 @@ void Doc::CeAnalyze(ZEFCommandEnabler& enabler) {
 
 void Doc::CmSettings() {
   Settings().CaptureSelection(CreatorDocument());
-  SettingsDialog dialog(ApplicationMainWindow(), *this, Settings());
+  SettingsDialog dialog(HostMainWindowParent(), *this, Settings());
   std::int32_t pressureType = Settings().pressureType;
   if (dialog.Execute() != IDOK) return;
   MarkChanged();
@@ -310,7 +305,7 @@ void Doc::CmHelp() {
 }
 
 void Doc::CmTableViewOptions() {
-  TableViewOptionsDialog dialog(ApplicationMainWindow());
+  TableViewOptionsDialog dialog(HostMainWindowParent());
   dialog.document = this;
   std::copy(std::begin(Settings().columnShown), std::end(Settings().columnShown), dialog.columnShown);
   dialog.pressureType = Settings().pressureType;

@@ -99,24 +99,25 @@ class ModalDialogStandIn {
     Slot() = std::move(runner);
     return previous;
   }
-  explicit ModalDialogStandIn(HWND parent) : parent_(parent) {}
+  // parent: the application's main window (null: none).
+  explicit ModalDialogStandIn(OWL::TWindow* parent) : parent_(parent) {}
   virtual ~ModalDialogStandIn() = default;
   // 1 (IDOK) when the user confirmed.
   int Execute() { return Slot() ? Slot()(static_cast<Dialog&>(*this)) : IDCANCEL; }
-  HWND Parent() const { return parent_; }
+  OWL::TWindow* Parent() const { return parent_; }
 
  private:
   static Runner& Slot() {
     static Runner runner;
     return runner;
   }
-  HWND parent_;
+  OWL::TWindow* parent_;
 };
 
 // The Settings dialog: it edits its copy of the document's settings.
 class SettingsDialog : public ModalDialogStandIn<SettingsDialog> {
  public:
-  SettingsDialog(HWND parent, Doc& doc, const AnalysisSettings& settings)
+  SettingsDialog(OWL::TWindow* parent, Doc& doc, const AnalysisSettings& settings)
       : ModalDialogStandIn(parent), doc_(doc), settings_(settings) {}
   Doc& Document() const { return doc_; }
   AnalysisSettings& Settings() { return settings_; }
@@ -129,7 +130,7 @@ class SettingsDialog : public ModalDialogStandIn<SettingsDialog> {
 // The Table View Options dialog: the 17 column flags and the pressure type.
 class TableViewOptionsDialog : public ModalDialogStandIn<TableViewOptionsDialog> {
  public:
-  explicit TableViewOptionsDialog(HWND parent) : ModalDialogStandIn(parent) {}
+  explicit TableViewOptionsDialog(OWL::TWindow* parent) : ModalDialogStandIn(parent) {}
   Doc* document = nullptr;
   bool columnShown[kColumnFlags] = {};
   std::int32_t pressureType = kVentricularPressure;

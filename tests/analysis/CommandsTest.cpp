@@ -22,6 +22,7 @@
 #include "analysis/VSRegion.h"
 #include "analysis/ViewStandIns.h"
 #include "foundation/MessageBox.h"
+#include "platform/owl/Application.h"
 #include "graph/PlotData.h"
 #include "hostbinding/framework/ClassObjectList.h"
 #include "hostbinding/framework/FrameworkIds.h"
@@ -460,9 +461,11 @@ TEST_F(CommandsTest, SettingsTakesTheConfirmedRecordWholeAndAnalysesAgain) {
   open.recording_->SetChannelScaling(0, {1.0, 7, 0.001, 0.0});
   open.view_->Select({100, 1}, {4100, 1});
   HWND parent = reinterpret_cast<HWND>(1);
+  OWL::TWindow* parentObject = nullptr;
   Vasora::AnalysisSettings seen;
   Vasora::SettingsDialog::SetRunner([&](Vasora::SettingsDialog& dialog) {
-    parent = dialog.Parent();
+    parentObject = dialog.Parent();
+    parent = parentObject ? parentObject->GetHandle() : nullptr;
     seen = dialog.Settings();
     dialog.Settings().cyclesToAverage = 3;
     dialog.Settings().pressureType = Vasora::kArterialPressure;
@@ -472,6 +475,8 @@ TEST_F(CommandsTest, SettingsTakesTheConfirmedRecordWholeAndAnalysesAgain) {
   HWND main = nullptr;
   HostFixture::Host().application().GetMainWindow(&main);
   EXPECT_EQ(parent, main);
+  // The alias is the OWL application's main window, so dialogs and controls find the host's.
+  EXPECT_EQ(OWL::GetApplicationObject()->GetMainWindow(), parentObject);
   // The dialog saw the captured selection and scaling.
   EXPECT_EQ(seen.previewRecord, 1);
   EXPECT_EQ(seen.previewStart.sample, 100);
