@@ -172,11 +172,13 @@ class Doc : public KymoChildDocument,
   void FitClassifierLimits();
   // Removes the module's cycle comments from the recording.
   void RemoveCycleComments();
+  // Brings the module's channel calculations of the recording up to date: each recalculates
+  // its channel; after a change of the pressure type each takes the measurement's counterpart,
+  // and one without a counterpart is turned off (with one warning).
+  void UpdateViews(bool pressureTypeChanged);
   // The change notification: the analysis manager told (when it wants to hear), registered
   // with the file, modified, the change sink told.
   void MarkChanged();
-  // Recalculates the document's channel calculations and refreshes the views.
-  void UpdateViews(bool pressureTypeChanged);
 
   // Builds the document's menu on the document class's command binding.
   static void BuildMenus(ZEF::ICommandBinding* binding);

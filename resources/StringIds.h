@@ -37,3 +37,23 @@
 #define IDS_ANALYZE_SELECTION 107
 #define IDS_MANAGER_NAME 126  // the module's name for the host's analysis manager
 #define IDS_ONLINE_CLEARS_ANALYSIS 138
+// The channel calculation and its dialog.
+#define IDS_CHANCALC_NAME 119
+#define IDS_CHANCALC_DESCRIPTION 120
+#define IDS_CHANCALC_CAPTION 121            // the dialog's caption; %1 the channel number
+#define IDS_CHANCALC_TITLE 2200             // the output channel's title; %1 the measurement
+#define IDS_CHANCALC_DEPENDENT_CHANNEL 2501
+#define IDS_DECIMAL_PLACES_INVALID 2510
+#define IDS_DECIMAL_PLACES_CAPTION 2511
+#define IDS_CHANCALC_TURNED_OFF 2520
+#define IDS_CHANCALC_TURNED_OFF_CAPTION 2521
+#define IDS_CHANCALC_SCALE 3300
+#define IDS_CHANCALC_OUTPUT 3301
+#define IDS_CHANCALC_DECIMAL_PLACES 3302
+#define IDS_CHANCALC_FROM 3303
+#define IDS_CHANCALC_TO 3304
+#define IDS_CHANCALC_AUTO_SCALE 3305
+#define IDS_CHANCALC_MANUAL_SCALE 3306
+#define IDS_CHANCALC_OK 3307
+#define IDS_CHANCALC_CANCEL 3308
+#define IDS_CHANCALC_PARAMETER 3309

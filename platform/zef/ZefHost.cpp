@@ -1,6 +1,7 @@
 #include "platform/zef/ZefHost.h"
 
 #include "platform/zef/DocumentHost.h"
+#include "platform/zef/HostDocumentObject.h"
 
 #include "platform/zef/DocumentHost.h"
 
@@ -21,6 +22,7 @@ ZefHost::ZefHost()
                                       IUnknown* document) {
     return ActOnModuleMessage(message, id, hostDocument, document);
   });
+  clipboard_ = AddClipboardService(*framework_);
 }
 
 ZefHost::~ZefHost() {

@@ -13,6 +13,7 @@
 
 namespace ZefStandIn {
 
+class ClipboardService;
 class ProgressService;
 
 class ZefHost {
@@ -36,6 +37,8 @@ class ZefHost {
   CallLog& log() { return framework_->Log(); }
   // The progress service (the framework holds it).
   ProgressService& progress() { return *progress_; }
+  // The clipboard service (the framework holds it).
+  ClipboardService& clipboard() { return *clipboard_; }
 
   // The views the host opened because a module document asked (message 0x80010000 with a
   // view class id), with the document each was opened for.
@@ -53,6 +56,7 @@ class ZefHost {
   UnitTestRegistry* unitTests_;
   ViewManager* views_;
   ProgressService* progress_ = nullptr;
+  ClipboardService* clipboard_ = nullptr;
   DWORD cookies_[3] = {};
   std::vector<DocumentView> documentViews_;
 
