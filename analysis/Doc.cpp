@@ -81,6 +81,7 @@ void Doc::RevokeRegistrations() {
 
 HRESULT Doc::DetachDocument() {
   RevokeRegistrations();
+  ForgetManager();
   return KymoChildDocument::DetachDocument();
 }
 
@@ -144,12 +145,6 @@ void Doc::RegisterWithFile() {
   persist_.registeredWithFile = true;
 }
 
-void Doc::MarkChanged() {
-  RegisterWithFile();
-  persist_.modified = true;
-  persist_.NotifyChange();
-}
-
 bool Doc::SetClassifierLimit(int side, double duration, double height) {
   if (sampling_ && Settings().analyzeWhileSampling) return true;
   ClassifierSettings box = Settings().classifier;
@@ -168,6 +163,7 @@ bool Doc::SetClassifierLimit(int side, double duration, double height) {
   Settings().classifier.classifyAllGood = false;
   MarkChanged();
   Analyze(true);
+  UpdateViews(false);
   return true;
 }
 

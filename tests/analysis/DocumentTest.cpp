@@ -112,8 +112,6 @@ class OpenDocument {
     return r;
   }
 
-  ZefStandIn::HostRecording& Recording() { return *recording_; }
-
   HRESULT result;
   Vasora::Doc* doc = nullptr;
   ZefStandIn::HostView* view_;
@@ -203,7 +201,7 @@ TEST_F(DocumentTest, AfterDetachThePersistenceObjectRefusesEveryCall) {
   open.doc->Release();
 }
 
-TEST_F(DocumentTest, ANewDocumentSavesTheHeaderTheSettingsBlockAndTheColumnSettings) {
+TEST_F(DocumentTest, ANewDocumentSavesTheHeaderTheSettingsBlockTheColumnSettingsAndTheLayout) {
   OpenDocument open;
   ASSERT_NE(open.doc, nullptr);
   IPersistStreamInit* persist = open.Persistence();
@@ -218,7 +216,13 @@ TEST_F(DocumentTest, ANewDocumentSavesTheHeaderTheSettingsBlockAndTheColumnSetti
   EXPECT_EQ(WordAt(bytes, 0), 0x5514AAAAu);
   EXPECT_EQ(WordAt(bytes, kHeaderBytes), 3u);  // the settings block's version
   EXPECT_EQ(WordAt(bytes, kHeaderBytes + kSettingsBytes), 0xFFFFFFFFu);  // the column block
-  EXPECT_EQ(WordAt(bytes, bytes.size() - 4), 20u);
+  // The column block ends with 20, 20; the table layout of a table without columns follows:
+  // version 2, no columns, the end marker.
+  ASSERT_GT(bytes.size(), 20u);
+  EXPECT_EQ(WordAt(bytes, bytes.size() - 16), 20u);
+  EXPECT_EQ(WordAt(bytes, bytes.size() - 12), 2u);
+  EXPECT_EQ(WordAt(bytes, bytes.size() - 8), 0u);
+  EXPECT_EQ(WordAt(bytes, bytes.size() - 4), 1337u);
   EXPECT_EQ(persist->IsDirty(), S_FALSE);
   open.doc->MarkChanged();
   EXPECT_EQ(persist->IsDirty(), S_OK);
@@ -715,16 +719,15 @@ TEST_F(DocumentTest, CycleMarkersWriteOneCommentPerCycleAndClearingRemovesThem) 
   open.doc->Analyze(false);
   std::size_t cycles = open.doc->Detector().CycleCount();
   ASSERT_GT(cycles, 2u);
-  // The comments are the recording's own, where every other user of the recording sees them.
-  const std::vector<ZefStandIn::HostRecording::StoredComment>& comments = open.Recording().Comments();
+  const std::vector<ZefStandIn::HostComment>& comments = open.site_->Comments();
   ASSERT_EQ(comments.size(), cycles);
-  EXPECT_EQ(open.Recording().OpenBatches(), 0);
+  EXPECT_EQ(open.site_->OpenBatches(), 0);
   EXPECT_EQ(comments[2].text.compare(0, 13, L"VS: Cycle 3; "), 0) << comments[2].text;
   EXPECT_NE(comments[0].text.find(L"; Unused"), std::wstring::npos);
   EXPECT_EQ(comments[0].color, 0x808080u);
   EXPECT_EQ(comments.back().color, 0x808080u);
   open.doc->ClearResults();
-  EXPECT_TRUE(open.Recording().Comments().empty());
+  EXPECT_TRUE(open.site_->Comments().empty());
   EXPECT_EQ(open.doc->Detector().CycleCount(), 0u);
 }
 
