@@ -100,6 +100,9 @@ class TVF_TableView : public OWL::TWindow,
   void ReadChannelTitles();
   void ShowColumnsOf(TVF_Grid::EventGridControl& grid, TVF_Renderer& renderer, bool keepScroll, int position);
   void AttachObserverTo(ZEF::ISubject* subject);
+  // Attaches to the subject of every object of the host's chain, from the host object up.
+  void AttachToHostChain();
+  static constexpr int kMaxHostChainLength = 16;  // a chain that loops ends here
 
   TVF_Grid::EventGridControl* mainGrid_;
   TVF_Grid::EventGridControl* secondGrid_;

@@ -141,6 +141,12 @@ class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileReg
 
   // IHostDocument
   HRESULT STDMETHODCALLTYPE GetSubInterface(ZEF::IHostPrintDocument** out) override;
+  // The recording's host document's chain.
+  HRESULT STDMETHODCALLTYPE GetParent(ZEF::IHostDocument** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    return document_ ? document_->GetParent(out) : S_FALSE;
+  }
   HRESULT STDMETHODCALLTYPE GetHostObject(IUnknown** out) override { return NoObject(out); }
   HRESULT STDMETHODCALLTYPE GetHostView(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetTimeFormat(ULONG* format) override;

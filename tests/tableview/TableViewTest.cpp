@@ -12,6 +12,7 @@
 #include "tableview/GridEvents.h"
 #include "tableview/TableView.h"
 #include "tableview/TableViewMgr.h"
+#include "platform/zef/HostRecording.h"
 #include "tests/support/HostFixture.h"
 #include "tests/tableview/TableFakes.h"
 
@@ -283,6 +284,41 @@ TEST(TableViewManager, WithoutAViewTheOperationsFail) {
   EXPECT_EQ(width, 100);
   internal->Release();
   EXPECT_EQ(manager->Release(), 0u);
+}
+
+// The view hears the host's events on every subject of the host's object chain: the host
+// document interface it is given and the document container above it.
+TEST(TableViewHostChain, AttachesToEverySubjectOfTheChain) {
+  ZefStandIn::Framework& framework = HostFixture::Host().framework();
+  auto* document = new ZefStandIn::HostDocument(new ZefStandIn::HostRecording({100}, 0.001), new ZefStandIn::HostView,
+                                                &framework);
+  document->AddRef();
+  ZEF::IHostDocument* parent = nullptr;
+  ASSERT_EQ(document->GetParent(&parent), S_OK);
+  ASSERT_EQ(parent, static_cast<ZEF::IHostDocument*>(&document->Container()));
+  ZEF::IHostDocument* top = reinterpret_cast<ZEF::IHostDocument*>(1);
+  EXPECT_EQ(parent->GetParent(&top), S_FALSE);
+  EXPECT_EQ(top, nullptr);
+  parent->Release();
+
+  ITableViewManager* manager = nullptr;
+  ASSERT_EQ(CreateTableViewManager(&manager), S_OK);
+  auto* table = new TableTest::FakeTable(11, 3);
+  auto* actions = new TableTest::RecordingActions;
+  {
+    TableWindow window(*manager, *table, *actions, *static_cast<ZEF::IHostDocument*>(document));
+    ASSERT_TRUE(window.Create());
+    ASSERT_EQ(window.created, S_OK);
+    const ULONG channelsChanged = framework.FrameworkId(ZEF::GUID_HostEventClass, 4);
+    EXPECT_EQ(framework.Subjects().Notify(static_cast<ZEF::ISubject*>(document), channelsChanged, nullptr), 1);
+    EXPECT_EQ(framework.Subjects().Notify(static_cast<ZEF::ISubject*>(&document->Container()), channelsChanged, nullptr),
+              1);
+    manager->Destroy(0);
+  }
+  manager->Release();
+  table->Release();
+  actions->Release();
+  document->Release();
 }
 
 }  // namespace

@@ -144,6 +144,7 @@ TEST(SlotOrder, CalculationEngine) {
 
 TEST(SlotOrder, HostDocumentAndData) {
   EXPECT_SLOT(IHostDocument::GetSubInterface, 5);
+  EXPECT_SLOT(IHostDocument::GetParent, 6);
   EXPECT_SLOT(IHostDocument::GetHostObject, 7);
   EXPECT_SLOT(IHostDocument::GetHostView, 8);
   EXPECT_SLOT(IHostDocument::GetTimeFormat, 14);
