@@ -8,6 +8,7 @@
 #include "analysis/HostQueries.h"
 #include "foundation/StringStream.h"
 #include "hostbinding/framework/FrameworkIds.h"
+#include "hostbinding/util/Progress.h"
 #include "hostbinding/util/RecordRange.h"
 
 namespace Vasora {
@@ -16,9 +17,6 @@ namespace {
 constexpr ULONG kChannelEnd = 0x80000000;
 constexpr ULONG kBlockWithData = 0x40000000;
 constexpr ULONG kRecordSamples = 0xC0001100;
-// The progress indicator's kind and flags.
-constexpr ULONG kProgressKind = 1;
-constexpr ULONG kProgressFlags = 1;
 constexpr double kPercent = 100.0;
 // The classifier box is this many times the range of the cycles wide (half each side).
 constexpr double kBoxHalfWidth = 0.6;
@@ -28,17 +26,7 @@ constexpr double kSingleValueRange = 0.1;
 // The host's progress indicator for one run; a host without one lets the run go on.
 class Progress {
  public:
-  Progress() {
-    ZEF::IZEFFrameWork* framework = GetZEFFrameWork();
-    if (!framework) return;
-    MVN::COMPtr<ZEF::IProgressService> service;
-    framework->GetService(MsgIdClass<&ZEF::GUID_HostObjectClass, ZEF::kHostObjectProgress>::Id(),
-                          IID_IProgressService, service.OutVoid());
-    if (!service) return;
-    MVN::String title;
-    MVN::String text(L"Processing");
-    service->CreateIndicator(kProgressKind, title.Interface(), text.Interface(), kProgressFlags, indicator_.Out());
-  }
+  Progress() : indicator_(CreateProgress(MVN::String(), MVN::String(L"Processing"))) {}
   void SetText(const MVN::String& text) {
     if (indicator_) indicator_->SetText(text.Interface());
   }

@@ -150,6 +150,10 @@ class Doc : public KymoChildDocument, public ZEF::IOnlineDataSink, public ZEF::I
   void FitClassifierLimits();
   // Removes the module's cycle comments from the recording.
   void RemoveCycleComments();
+  // Brings the module's channel calculations of the recording up to date: each recalculates
+  // its channel; after a change of the pressure type each takes the measurement's counterpart,
+  // and one without a counterpart is turned off (with one warning).
+  void UpdateViews(bool pressureTypeChanged);
   // Marks the document changed: registered with the file, modified, the change sink told.
   void MarkChanged();
 

@@ -2,7 +2,9 @@
 // Small questions the analysis asks of the host's channel data.
 #include <cstdint>
 
+#include "analysis/ChanCalcSettings.h"
 #include "foundation/String.h"
+#include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/include/Zef.h"
 
 namespace Vasora {
@@ -16,5 +18,12 @@ bool GetChannelUnits(ZEF::IHostChannelData* data, LONG channel, LONG record, boo
 bool GetChannelUnitsAnyRecord(ZEF::IHostChannelData* data, LONG channel, MVN::String& text);
 // The measurement index of the other pressure type; false (index unchanged) when it has none.
 bool MapMeasurementIndex(std::int32_t& index, bool toVentricular);
+// The calculation of a channel of the host's channel container (counted) when it is the
+// module's channel calculation.
+bool FindModuleChannelCalculation(IUnknown* container, LONG channel, MVN::COMPtr<IUnknown>& calculation);
+// Has the host apply the module's channel calculation to a channel again with a copy of the
+// settings: the host's channel-calculation message and the settings go to the object store
+// of the host document the host object gives.
+void ReapplyChannelCalculation(const ChanCalcValues& settings, LONG channel, IUnknown* hostObject);
 
 }  // namespace Vasora

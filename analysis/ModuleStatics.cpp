@@ -5,8 +5,10 @@
 // exception out, and nothing touches the framework from a static destructor. The start-up
 // objects of the binding (palettes, font map) come with hostbinding/StartupObjects.cpp.
 #include "analysis/CalcEnumNumericParamsClass.h"
+#include "analysis/ChanCalc.h"
 #include "analysis/CommentEnum.h"
 #include "analysis/FunctionCatalogue.h"
+#include "analysis/ModuleStrings.h"
 #include "analysis/VSAlign.h"
 #include "analysis/VSAnalysis.h"
 #include "analysis/VSAverage.h"
@@ -14,6 +16,7 @@
 #include "analysis/VSShowAverage.h"
 #include "hostbinding/messages/MessageClass.h"
 #include "hostbinding/framework/ModuleGuids.h"
+#include "resources/StringIds.h"
 
 namespace {
 
@@ -24,6 +27,18 @@ CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAverage> averageClass(Vasora::k
 CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSShowAverage> showAverageClass(Vasora::kShowAverageInfo);
 CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSRegion> regionClass(Vasora::kRegionInfo);
 CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAnalysis> analysisClass(Vasora::kAnalysisInfo);
+
+// The channel calculation, registered before the functions, its settings class first (made
+// while the calculation's class object is built). Its texts are loaded before it is built.
+ChannelCalcDescriptor chanCalcDescriptor{Vasora::ModuleString(IDS_CHANCALC_NAME),
+                                         Vasora::ModuleString(IDS_CHANCALC_DESCRIPTION),
+                                         0,
+                                         &Vasora::ChanCalcGUID,
+                                         0,
+                                         1,
+                                         0,
+                                         0};
+CalcClass<Vasora::ChanCalc> chanCalcClass(chanCalcDescriptor);
 
 // The message classes, registered "VS_Analyze" first. Each takes its id while the library
 // loads, as the host expects (the registry is asked during load).

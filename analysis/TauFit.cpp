@@ -17,6 +17,9 @@ constexpr double kAcceptedStepFactor = 0.25;  // lambda after a step that did no
 constexpr double kRejectedStepFactor = 10.0;  // lambda after a worse or singular step
 constexpr double kConvergedDecrease = 0.001;  // relative chi-square decrease that counts as done
 constexpr double kOneOverE = 0.36788;          // level that sets the start value of tau
+// Samples of a run between two exact evaluations of the model's exponential; the samples
+// between them step by multiplication, within a few units in the last place of the exact value.
+constexpr int kExactExpInterval = 8;
 
 using Matrix = double[kParameters][kParameters];
 
@@ -40,9 +43,13 @@ void ComputeCurvature(const FitRun& run, const double a[kParameters], const int 
   }
   chisq = 0.0;
   const double A = a[0], tau = a[1], B = a[2];
+  // exp(-t / tau) at equal steps: each sample's is the one before times one step's factor,
+  // computed exactly again every kExactExpInterval samples so the rounding cannot build up.
+  const double stepFactor = std::exp(-1.0 / (run.rate * tau));
+  double e = 1.0;
   for (int k = 0; k < run.Count(); ++k) {
     double t = k / run.rate;
-    double e = std::exp(-t / tau);
+    e = k % kExactExpInterval == 0 ? std::exp(-t / tau) : e * stepFactor;
     double y = A * e + B;
     double dyda[kParameters] = {e, A * t * e / (tau * tau), 1.0};
     double dy = run.samples[run.start + k] - y;

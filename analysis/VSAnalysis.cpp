@@ -128,7 +128,10 @@ HRESULT STDMETHODCALLTYPE VSAnalysis::Setup(LONG record, ULONG count, IUnknown**
         slot->Clear();
         slot->params = measured;
       }
-      slot->limit = 0;
+      // Records that end with the end marker are all the source will give: they stay complete
+      // for this enumerator too, which then ends after the last of them.
+      bool complete = !slot->records.empty() && slot->records.back().isEndMarker;
+      slot->limit = complete ? kExhausted : 0;
     }
     nextIndex_ = 0;
     position_ = 0;

@@ -1,10 +1,12 @@
 #pragma once
 // The maker's small COM object templates: reference counting and QueryInterface over a fixed
-// list of interfaces. The count starts at 0; the creator takes the first reference.
+// list of interfaces. They count with the module's one count (ComRefCount): it starts at 0,
+// the creator takes the first reference, and the last release deletes the object once.
 #include <windows.h>
 
 #include <type_traits>
 
+#include "foundation/ComRefCount.h"
 #include "platform/atl/ComModule.h"
 
 namespace MVN {
@@ -59,18 +61,14 @@ class SimpleUnknownImpl : public Interfaces... {
     AddRef();
     return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refCount_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    LONG count = InterlockedDecrement(&refCount_);
-    if (count == 0) delete this;
-    return count;
-  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return references_.AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return references_.Release(this); }
 
  protected:
-  LONG RefCount() const { return refCount_; }
+  LONG RefCount() const { return references_.Count(); }
 
  private:
-  LONG refCount_ = 0;
+  ComRefCount references_;
 };
 
 }  // namespace detail

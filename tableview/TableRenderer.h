@@ -85,6 +85,13 @@ class TVF_Renderer : public TVF_Grid::GridRenderer, public MVN::CComObjectRoot {
   ULONG GridFlag() const { return gridFlag_; }
   TVF_Grid::EventGridControl& Grid() const { return grid_; }
 
+  // The data manager's text and flags of a cell of this grid (empty and 1 without one).
+  MVN::String CellText(int32_t row, int32_t column) const;
+  ULONG CellFlags(int32_t row, int32_t column) const;
+  // The row source's row count of this grid, the header row included.
+  int32_t RowSourceCount() const;
+  ITableDataManager* Data() const { return data_; }
+
   // Called with every cell drawn, when set.
   std::function<void(const DrawnCell&)> CellDrawn;
 
@@ -95,9 +102,6 @@ class TVF_Renderer : public TVF_Grid::GridRenderer, public MVN::CComObjectRoot {
     MVN::COMPtr<IUnknown> source;
   };
 
-  MVN::String CellText(int32_t row, int32_t column) const;
-  ULONG CellFlags(int32_t row, int32_t column) const;
-  int32_t RowSourceCount() const;
   void AddColumns(int32_t count, int32_t origin);
   void SetRowCountFromSource();
   int32_t DrawCellText(const OWL::TRect& rect, OWL::TDC& dc, const MVN::String& text, ULONG flags,

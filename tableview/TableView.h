@@ -5,14 +5,17 @@
 // notifications received through its event map, and keys and the mouse wheel passed to the
 // main grid.
 #include <map>
+#include <string>
 
 #include "controls/ChannelTitleMap.h"
 #include "hostbinding/docview/ITableViewManager.h"
+#include "hostbinding/docview/Printout.h"
 #include "hostbinding/messages/EventHandlers.h"
 #include "hostbinding/messages/ZEFSubject.h"
 #include "platform/owl/Window.h"
 #include "tableview/EventGridControl.h"
 #include "tableview/TableRenderer.h"
+#include "tableview/TableText.h"
 
 namespace TVF {
 
@@ -32,6 +35,7 @@ enum TableViewOption : ULONG {
 constexpr int32_t kSecondGridHeight = 100;      // pixels
 constexpr int kRowNumberCharacters = 6;         // the main grid's row-number width, in average characters
 constexpr int kWheelStep = WHEEL_DELTA;         // one row per notch
+constexpr ULONG kPrintMode = 1;                 // the print service's mode of a print request
 
 class TVF_TableView : public OWL::TWindow,
                       public ZEFSubject,
@@ -85,9 +89,22 @@ class TVF_TableView : public OWL::TWindow,
   void OnClearSelection();
   void OnChannelsChanged();
   void OnHostEvent() {}
-  LONG CmCopy() { return 0; }
-  LONG CmPrintB() { return 0; }
-  LONG CmPrintC() { return 0; }
+  // The commands: copy, print and preview answer handled.
+  LONG CmCopy();
+  LONG CmPrintB();
+  LONG CmPrintC();
+  // The selected rows (else every row) of the grids as text, fields joined by the separator.
+  // False when the user cancelled.
+  bool BuildSelectionText(const std::wstring& separator, std::wstring& text) const;
+  // The selected rows to a CSV file; a null or empty path asks the user through the save dialog.
+  HRESULT ExportToCsv(MVN::IMVNString* path);
+  // The selected rows into the host's Tabulon: S_OK, or S_FALSE without a Tabulon or when the
+  // rows did not fit.
+  HRESULT AddToTabulon();
+  // The host document's title (empty without one).
+  std::wstring DocumentTitle() const;
+  // A printout of one grid titled "document: table", with one reference.
+  MVN::COMPtr<ZEFPrintout> CreatePrintout(TVF_Grid::EventGridControl& grid, ULONG gridFlag);
 
   void EvSize(UINT sizeType, const OWL::TSize& size);
   bool EvEraseBkgnd(HDC dc);
@@ -103,6 +120,10 @@ class TVF_TableView : public OWL::TWindow,
   // Attaches to the subject of every object of the host's chain, from the host object up.
   void AttachToHostChain();
   static constexpr int kMaxHostChainLength = 16;  // a chain that loops ends here
+  MVN::COMPtr<IUnknown> HostDocumentObject() const;
+  // Hands the grids' printouts to the host's print service (its preview when preview is set).
+  void PrintGrids(bool preview);
+  TextOptions TextOptionsOfView() const { return {rowLabelsInTexts_, titlesInTexts_}; }
 
   TVF_Grid::EventGridControl* mainGrid_;
   TVF_Grid::EventGridControl* secondGrid_;

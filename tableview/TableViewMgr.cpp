@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "foundation/ComEntry.h"
 #include "tableview/TableView.h"
 
 HRESULT CreateTableViewManager(ITableViewManager** out) {
@@ -114,9 +115,13 @@ HRESULT STDMETHODCALLTYPE TVF_TableViewMgr::SetOptions(ULONG options) {
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE TVF_TableViewMgr::AddToTabulon(ULONG) { return view_ ? E_NOTIMPL : E_FAIL; }
+HRESULT STDMETHODCALLTYPE TVF_TableViewMgr::AddToTabulon(ULONG) {
+  return MVN::GuardedCall([&] { return view_ ? view_->AddToTabulon() : E_FAIL; });
+}
 
-HRESULT STDMETHODCALLTYPE TVF_TableViewMgr::ExportCsv(ULONG, MVN::IMVNString*) { return view_ ? E_NOTIMPL : E_FAIL; }
+HRESULT STDMETHODCALLTYPE TVF_TableViewMgr::ExportCsv(ULONG, MVN::IMVNString* path) {
+  return MVN::GuardedCall([&] { return view_ ? view_->ExportToCsv(path) : E_FAIL; });
+}
 
 HRESULT STDMETHODCALLTYPE TVF_TableViewMgr::LoadLayout(ULONG, MVN::IBinInStream* stream) {
   return stream ? layout_.Load(*stream) : E_POINTER;

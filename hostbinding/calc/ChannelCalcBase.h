@@ -66,6 +66,9 @@ class ChannelCalcBase : public MVN::SimpleUnknownImp1<ZEF::IChannelCalc> {
   IUnknown* ContextInterface() const { return contextInterface_.get(); }
   ZEF::ICalculationContext* CalculationContext() const { return calculationContext_; }
   IUnknown* HostContext() const { return hostContext_; }
+  // The host's two creation values.
+  ULONG Value2() const { return value2_; }
+  ULONG Value3() const { return value3_; }
   MVN::COMPtr<IUnknown>& HeldInterface() { return held_; }
   void SetScale(double scale) { scale_ = scale; }
 

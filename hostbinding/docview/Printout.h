@@ -59,6 +59,9 @@ class ZEFPrintout : public ZEF::IZEFPrintoutEx, public MVN::CComObjectRoot {
   const OWL::TRect& PageRect() const { return pageRect_; }
   // The printer being imitated while previewing; null while printing.
   OWL::TPrintDC* PrinterDC() const { return printerDC_.get(); }
+  // The context that answers for the device: the printer while previewing, else the one
+  // drawn on; null before BeginPrinting.
+  OWL::TDC* DeviceDC() const { return printerDC_ ? static_cast<OWL::TDC*>(printerDC_.get()) : drawingDC_.get(); }
 
  private:
   void ReleaseDCs();

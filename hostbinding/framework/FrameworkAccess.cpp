@@ -34,3 +34,8 @@ ZEF::IMessageFactoryService* GetMessageFactoryService() {
   static ZEF::IMessageFactoryService* service = nullptr;
   return GetCachedFrameworkService(service, ZEF::kServiceMessageFactory);
 }
+
+ZEF::IHostClipboardService* GetHostClipboardService() {
+  static ZEF::IHostClipboardService* service = nullptr;
+  return GetCachedFrameworkService(service, ZEF::kServiceClipboard);
+}

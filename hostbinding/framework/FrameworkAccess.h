@@ -70,3 +70,5 @@ I* GetCachedFrameworkService(I*& cache, ULONG id) {
 
 // The message-factory service (kServiceMessageFactory), which creates messages.
 ZEF::IMessageFactoryService* GetMessageFactoryService();
+// The host's clipboard service (kServiceClipboard), told before a module copies.
+ZEF::IHostClipboardService* GetHostClipboardService();

@@ -9,6 +9,14 @@ namespace {
 using RegisterClassObjects = HRESULT(STDAPICALLTYPE*)(ZEF::IModuleHost*);
 
 std::wstring FileNameOf(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
+
+// The document class interface of a class object, or null (counted).
+ZEF::ICustomDocClass* DocumentClassOf(IUnknown* classObject) {
+  ZEF::ICustomDocClass* documentClass = nullptr;
+  if (FAILED(classObject->QueryInterface(IID_ICustomDocClass, reinterpret_cast<void**>(&documentClass))))
+    return nullptr;
+  return documentClass;
+}
 }  // namespace
 
 HostSession::HostSession() {
@@ -52,10 +60,8 @@ bool HostSession::LoadModule(const std::wstring& path) {
 void HostSession::BindDocumentMenus() {
   IUnknown* hostObject = &host_.application();
   for (IUnknown* classObject : host_.framework().ClassObjects()) {
-    ZEF::ICustomDocClass* documentClass = nullptr;
-    if (FAILED(classObject->QueryInterface(IID_ICustomDocClass, reinterpret_cast<void**>(&documentClass))) ||
-        !documentClass)
-      continue;
+    ZEF::ICustomDocClass* documentClass = DocumentClassOf(classObject);
+    if (!documentClass) continue;
     HRESULT bound = documentClass->BindMenu(hostObject);
     host_.log().Add(L"host.bind-menu", ZefStandIn::HexText(static_cast<ULONG>(bound)));
     documentClass->Release();
@@ -73,25 +79,48 @@ void HostSession::BindViewClasses() {
   }
 }
 
+ZEF::ICustomDocument* HostSession::CreateDocument(ZEF::ICustomDocClass* documentClass, IUnknown* hostDocument) {
+  ZEF::ICustomDocument* document = nullptr;
+  HRESULT created = documentClass->CreateDocument(hostDocument, nullptr, 0, &document, 0);
+  host_.log().Add(L"host.create-document", ZefStandIn::HexText(static_cast<ULONG>(created)));
+  return document;
+}
+
+ZEF::ICustomDocument* HostSession::CreateDocument(IUnknown* hostDocument, std::wstring* name) {
+  for (IUnknown* classObject : host_.framework().ClassObjects()) {
+    ZEF::ICustomDocClass* documentClass = DocumentClassOf(classObject);
+    if (!documentClass) continue;
+    if (name) {
+      BSTR text = nullptr;
+      documentClass->GetDisplayName(&text);
+      *name = text ? text : L"";
+      SysFreeString(text);
+    }
+    ZEF::ICustomDocument* document = CreateDocument(documentClass, hostDocument);
+    documentClass->Release();
+    return document;
+  }
+  return nullptr;
+}
+
+void HostSession::CloseDocument(ZEF::ICustomDocument* document) {
+  ZEF::ICustomDocument2* full = nullptr;
+  if (SUCCEEDED(document->QueryInterface(IID_ICustomDocument2, reinterpret_cast<void**>(&full))) && full) {
+    HRESULT detached = full->Detach();
+    host_.log().Add(L"host.detach-document", ZefStandIn::HexText(static_cast<ULONG>(detached)));
+    full->Release();
+  }
+  ULONG left = document->Release();
+  host_.log().Add(L"host.released-document", std::to_wstring(left));
+}
+
 void HostSession::OpenAndCloseDocuments(IUnknown* hostDocument) {
   for (IUnknown* classObject : host_.framework().ClassObjects()) {
-    ZEF::ICustomDocClass* documentClass = nullptr;
-    if (FAILED(classObject->QueryInterface(IID_ICustomDocClass, reinterpret_cast<void**>(&documentClass))) ||
-        !documentClass)
-      continue;
-    ZEF::ICustomDocument* document = nullptr;
-    HRESULT created = documentClass->CreateDocument(hostDocument, nullptr, 0, &document, 0);
-    host_.log().Add(L"host.create-document", ZefStandIn::HexText(static_cast<ULONG>(created)));
+    ZEF::ICustomDocClass* documentClass = DocumentClassOf(classObject);
+    if (!documentClass) continue;
+    ZEF::ICustomDocument* document = CreateDocument(documentClass, hostDocument);
     documentClass->Release();
-    if (!document) continue;
-    ZEF::ICustomDocument2* full = nullptr;
-    if (SUCCEEDED(document->QueryInterface(IID_ICustomDocument2, reinterpret_cast<void**>(&full))) && full) {
-      HRESULT detached = full->Detach();
-      host_.log().Add(L"host.detach-document", ZefStandIn::HexText(static_cast<ULONG>(detached)));
-      full->Release();
-    }
-    ULONG left = document->Release();
-    host_.log().Add(L"host.released-document", std::to_wstring(left));
+    if (document) CloseDocument(document);
   }
 }
 

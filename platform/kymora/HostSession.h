@@ -24,6 +24,11 @@ class HostSession {
   // object's CreateDocument), then closes it as the host does (Detach, then the last
   // release); each step is logged.
   void OpenAndCloseDocuments(IUnknown* hostDocument);
+  // A document of the first registered document class over a host document (counted, for
+  // CloseDocument), or null; name receives the class's display name.
+  ZEF::ICustomDocument* CreateDocument(IUnknown* hostDocument, std::wstring* name = nullptr);
+  // Closes a document as the host does: Detach, then the last release.
+  void CloseDocument(ZEF::ICustomDocument* document);
   // Runs every self-test the modules registered; the number that failed.
   int RunSelfTests();
   // Releases every module object the framework holds, unloads the modules, then revokes
@@ -31,12 +36,15 @@ class HostSession {
   void Shutdown();
 
   ZefStandIn::ZefHost& host() { return host_; }
+  // The modules loaded, in order.
+  const std::vector<HMODULE>& Modules() const { return modules_; }
   // Vasora.dll in the program's folder.
   static std::wstring DefaultModulePath();
 
  private:
   // Hands every registered document class the host object its menu is bound for.
   void BindDocumentMenus();
+  ZEF::ICustomDocument* CreateDocument(ZEF::ICustomDocClass* documentClass, IUnknown* hostDocument);
   // Binds every registered view class to the host's view manager.
   void BindViewClasses();
 

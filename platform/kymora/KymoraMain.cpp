@@ -10,13 +10,23 @@
 //                                    registered; exits with 3 when any failed
 //   Kymora.exe --document [module]   the same after opening and closing a document of every
 //                                    registered document class over a recording
+//   Kymora.exe analyze RECORDING --channel N --type arterial|ventricular [--set NAME=VALUE]...
+//              [--interval SECONDS] --out DIR
+//                                    analyses a channel of a recording with Vasora.dll beside
+//                                    the program (VASORA_MODULE names another) and writes the
+//                                    table, the document and a summary into DIR
+//
+// Every mode exits with the codes of ExitCodes.h.
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/kymora/BatchAnalysis.h"
+#include "platform/kymora/ExitCodes.h"
 #include "platform/kymora/HostSession.h"
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostRecording.h"
@@ -27,18 +37,15 @@ namespace {
 int RunInteractive(Kymora::HostSession& session) {
   ZefStandIn::HostMainWindow main(ZefStandIn::HostMainWindow::Mode::Program);
   session.host().application().SetMainWindow(main.Handle());
-  if (!session.LoadModule(Kymora::HostSession::DefaultModulePath())) return 1;
+  if (!session.LoadModule(Kymora::HostSession::DefaultModulePath())) return Kymora::kInternalFailure;
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
   session.host().application().SetMainWindow(nullptr);
-  return 0;
+  return Kymora::kDone;
 }
-
-// Exit code of a self-test run with failures.
-constexpr int kSelfTestsFailed = 3;
 
 // The recording the report's documents are opened over: records of these lengths at 1 kHz.
 constexpr double kReportInterval = 0.001;
@@ -71,8 +78,15 @@ int RunReport(Kymora::HostSession& session, const std::wstring& modulePath, bool
   session.Shutdown();
   for (const std::wstring& line : session.host().log().Lines()) std::printf("%ls\n", line.c_str());
   std::fflush(stdout);
-  if (!loaded) return 1;
-  return failed ? kSelfTestsFailed : 0;
+  if (!loaded) return Kymora::kInternalFailure;
+  return failed ? Kymora::kSelfTestsFailed : Kymora::kDone;
+}
+
+// The module of the batch mode: VASORA_MODULE when set, else the one beside the program.
+std::wstring BatchModulePath() {
+  wchar_t path[MAX_PATH] = {};
+  DWORD length = GetEnvironmentVariableW(L"VASORA_MODULE", path, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? std::wstring(path, length) : Kymora::HostSession::DefaultModulePath();
 }
 
 }  // namespace
@@ -80,18 +94,31 @@ int RunReport(Kymora::HostSession& session, const std::wstring& modulePath, bool
 int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  std::wstring mode = argc > 1 ? argv[1] : L"";
+  std::vector<std::wstring> arguments(argv + std::min(argc, 1), argv + argc);
+  LocalFree(argv);
+  std::wstring mode = arguments.empty() ? L"" : arguments[0];
+  bool batch = mode == L"analyze" || mode == L"--analyze";
   bool selfTests = mode == L"--selftest";
   bool documents = mode == L"--document";
   bool report = mode == L"--report" || selfTests || documents;
-  std::wstring modulePath = argc > 2 ? argv[2] : Kymora::HostSession::DefaultModulePath();
-  LocalFree(argv);
+  if (!mode.empty() && !batch && !report) {
+    std::fprintf(stderr, "Kymora: unknown mode %ls; the modes are --report, --selftest, --document and analyze\n",
+                 mode.c_str());
+    return Kymora::kBadInput;
+  }
+  std::wstring modulePath = arguments.size() > 1 ? arguments[1] : Kymora::HostSession::DefaultModulePath();
 
-  if (OleInitialize(nullptr) != S_OK) return 2;
+  if (OleInitialize(nullptr) != S_OK) return Kymora::kInternalFailure;
   int result;
   {
     Kymora::HostSession session;
-    result = report ? RunReport(session, modulePath, selfTests, documents) : RunInteractive(session);
+    if (batch)
+      result = Kymora::RunBatchAnalysis(session, BatchModulePath(),
+                                        std::vector<std::wstring>(arguments.begin() + 1, arguments.end()));
+    else if (report)
+      result = RunReport(session, modulePath, selfTests, documents);
+    else
+      result = RunInteractive(session);
   }
   OleUninitialize();
   return result;

@@ -60,6 +60,13 @@ class TDC {
   int SelectClipRgn(const TRegion& region) const { return ::SelectClipRgn(handle_, region); }
   int GetClipBox(TRect& rect) const { return ::GetClipBox(handle_, &rect); }
   bool RectVisible(const TRect& rect) const { return ::RectVisible(handle_, &rect) != FALSE; }
+  // Path clipping: the figure drawn between BeginPath and EndPath becomes the clip region.
+  bool BeginPath() const { return ::BeginPath(handle_) != FALSE; }
+  bool EndPath() const { return ::EndPath(handle_) != FALSE; }
+  bool CloseFigure() const { return ::CloseFigure(handle_) != FALSE; }
+  bool SelectClipPath(int mode) const { return ::SelectClipPath(handle_, mode) != FALSE; }
+  // ExtSelectClipRgn with no region: the clip region goes.
+  int RemoveClipRegion() const { return ::ExtSelectClipRgn(handle_, nullptr, RGN_COPY); }
 
   // Colours and modes.
   TColor SetTextColor(TColor color) const { return ::SetTextColor(handle_, color); }

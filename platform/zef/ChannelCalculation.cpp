@@ -6,6 +6,7 @@
 #include "foundation/ComEntry.h"
 #include "platform/zef/Framework.h"
 #include "platform/zef/HostPtr.h"
+#include "platform/zef/HostRecording.h"
 #include "platform/zef/HostString.h"
 #include "platform/zef/engine/Calculation.h"
 
@@ -39,6 +40,7 @@ ChannelFeeder::ChannelFeeder(CallLog& log, IUnknown* outer) : log_(log), outer_(
 
 ChannelFeeder::~ChannelFeeder() {
   if (calculation_) calculation_->Release();
+  if (output_) output_->Release();
   log_.Add(L"feeder.destroy");
 }
 
@@ -56,13 +58,9 @@ HRESULT STDMETHODCALLTYPE ChannelFeeder::Inner::QueryInterface(REFIID iid, void*
   return S_OK;
 }
 
-ULONG STDMETHODCALLTYPE ChannelFeeder::Inner::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&count_)); }
+ULONG STDMETHODCALLTYPE ChannelFeeder::Inner::AddRef() { return count_.AddRef(); }
 
-ULONG STDMETHODCALLTYPE ChannelFeeder::Inner::Release() {
-  LONG count = InterlockedDecrement(&count_);
-  if (count == 0) delete &feeder_;
-  return static_cast<ULONG>(count);
-}
+ULONG STDMETHODCALLTYPE ChannelFeeder::Inner::Release() { return count_.Release(&feeder_); }
 
 void ChannelFeeder::LoadFormula() {
   if (!calculation_ || formula_.empty()) return;
@@ -82,6 +80,7 @@ HRESULT STDMETHODCALLTYPE ChannelFeeder::SetSources(ULONG count, const ZEF::Calc
               HexText(sources[i].kind);
     log_.Add(L"feeder.sources", text);
     sources_.assign(sources, sources + count);
+    if (output_) output_->SourcesChanged(count, sources_.data());
     if (out) *out = 0;
     return S_OK;
   });
@@ -96,13 +95,20 @@ HRESULT STDMETHODCALLTYPE ChannelFeeder::SetFormula(MVN::IMVNString* formula, UL
   });
 }
 
-HRESULT STDMETHODCALLTYPE ChannelFeeder::SetCalculation(IUnknown* classObject, ULONG value2, ULONG value3, IUnknown*,
-                                                        ZEF::ICalcEnum* calculation) {
+HRESULT STDMETHODCALLTYPE ChannelFeeder::SetCalculation(IUnknown* classObject, ULONG value2, ULONG value3,
+                                                        IUnknown* context, ZEF::ICalcEnum* calculation) {
   return MVN::GuardedCall([&]() -> HRESULT {
     if (!calculation) return E_POINTER;
     calculation->AddRef();
     if (calculation_) calculation_->Release();
     calculation_ = calculation;
+    // A host context that fills a channel takes the values (a range computation's has none).
+    IChannelOutputTarget* output = nullptr;
+    if (context && FAILED(context->QueryInterface(IID_IChannelOutputTarget, reinterpret_cast<void**>(&output))))
+      output = nullptr;
+    if (output_) output_->Release();
+    output_ = output;
+    if (output_ && !sources_.empty()) output_->SourcesChanged(static_cast<ULONG>(sources_.size()), sources_.data());
     computed_ = false;
     log_.Add(L"feeder.calculation", std::wstring(classObject ? L"class " : L"no class ") + std::to_wstring(value2) +
                                         L" " + std::to_wstring(value3));
@@ -138,18 +144,22 @@ void ChannelFeeder::ComputeRecord(IUnknown* dataObject, LONG record, LONG first,
     sources.push_back(reader.get());
     readers.push_back(std::move(reader));
   }
-  if (FAILED(calculation_->Setup(record, static_cast<ULONG>(sources.size()), sources.data(), nullptr, interval, 0)) ||
-      FAILED(calculation_->Start(first)))
-    return;
-  auto values = HostPtr<ZEF::IEnumFloatEx>::Query(calculation_);
+  // Stopped whatever happens: a set-up holds readers of the record until then.
+  const bool started =
+      SUCCEEDED(calculation_->Setup(record, static_cast<ULONG>(sources.size()), sources.data(), nullptr, interval, 0)) &&
+      SUCCEEDED(calculation_->Start(first));
+  auto values = started ? HostPtr<ZEF::IEnumFloatEx>::Query(calculation_) : HostPtr<ZEF::IEnumFloatEx>();
   if (values) {
     float batch[kReadBatch];
     ULONG left = static_cast<ULONG>(end - first);
     ULONG read = 0;
+    LONG at = first;
     while (left > 0 && SUCCEEDED(values->Next(std::min(left, kReadBatch), batch, &read)) && read > 0) {
       read = std::min(read, std::min(left, kReadBatch));
       left -= read;
       for (ULONG i = 0; i < read; ++i) Take(batch[i]);
+      if (output_) output_->StoreValues(record, at, read, batch);
+      at += static_cast<LONG>(read);
     }
   }
   calculation_->Stop();
@@ -247,9 +257,15 @@ HRESULT STDMETHODCALLTYPE CalculationContext::Prepare(ULONG a1, LONG record, ULO
   });
 }
 
-ChannelCalcHost::ChannelCalcHost(CallLog& log) : log_(log), context_(new CalculationContext) { context_->AddRef(); }
+ChannelCalcHost::ChannelCalcHost(CallLog& log, HostRecording* recording, LONG channel)
+    : log_(log), context_(new CalculationContext), recording_(recording), channel_(channel) {
+  context_->AddRef();
+}
 
-ChannelCalcHost::~ChannelCalcHost() { context_->Release(); }
+ChannelCalcHost::~ChannelCalcHost() {
+  context_->Release();
+  if (lastOutput_) lastOutput_->Release();
+}
 
 HRESULT STDMETHODCALLTYPE ChannelCalcHost::CreateOutputDescription(double scale, double offset, MVN::IMVNString* unit,
                                                                    ULONG, ULONG, IUnknown** out) {
@@ -257,6 +273,9 @@ HRESULT STDMETHODCALLTYPE ChannelCalcHost::CreateOutputDescription(double scale,
     if (!out) return E_POINTER;
     auto* description = new OutputDescription(scale, offset, TextOf(unit));
     description->AddRef();
+    description->AddRef();
+    if (lastOutput_) lastOutput_->Release();
+    lastOutput_ = description;
     *out = description;
     log_.Add(L"channelcalc.output", std::to_wstring(scale) + L" " + std::to_wstring(offset) + L" " + TextOf(unit));
     return S_OK;
@@ -272,9 +291,21 @@ HRESULT STDMETHODCALLTYPE ChannelCalcHost::Attach(ULONG value2, ULONG value3, UL
 
 HRESULT STDMETHODCALLTYPE ChannelCalcHost::GetContext(IUnknown** out) {
   if (!out) return E_POINTER;
+  if (recording_) return recording_->QueryInterface(IID_ICalculationContext, reinterpret_cast<void**>(out));
   *out = context_;
   context_->AddRef();
   return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ChannelCalcHost::SourcesChanged(ULONG count, const ZEF::CalcSourceInfo* sources) {
+  if (count && !sources) return E_POINTER;
+  return MVN::GuardedCall([&] { sources_.assign(sources, sources + count); });
+}
+
+HRESULT STDMETHODCALLTYPE ChannelCalcHost::StoreValues(LONG record, LONG first, ULONG count, const float* values) {
+  if (count && !values) return E_POINTER;
+  if (!recording_) return S_FALSE;
+  return MVN::GuardedCall([&] { recording_->StoreCalculatedValues(channel_, record, first, count, values); });
 }
 
 HRESULT STDMETHODCALLTYPE CalcSelection::GetRange(ZEF::SamplePosition* start, ZEF::SamplePosition* end) {
@@ -299,12 +330,50 @@ HRESULT STDMETHODCALLTYPE ChannelCalcMessage::Set(ULONG classId, LONG channel, Z
   return S_OK;
 }
 
+HRESULT STDMETHODCALLTYPE ChannelCalcMessage::GetId(ULONG* id) {
+  if (!id) return E_POINTER;
+  *id = messageId_;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ChannelCalcMessage::GetFlags(ULONG* flags) {
+  if (!flags) return E_POINTER;
+  *flags = 0;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ChannelCalcMessage::GetParameters(const void** block) {
+  static const ULONG kNoParameters[1] = {0};
+  if (!block) return E_POINTER;
+  *block = kNoParameters;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ChannelCalcMessage::SetSender(IUnknown* sender) {
+  sender_ = sender;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ChannelCalcMessage::IsSentBy(IUnknown* sender, VARIANT_BOOL* answer) {
+  if (!answer) return E_POINTER;
+  *answer = sender_ && sender_ == sender ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+ChannelCalcMessage* ChannelCalcMessage::Of(IUnknown* object) {
+  auto message = HostPtr<ZEF::IChannelCalcMessage>::Query(object);
+  // Only the host makes these messages: the interface is always this class's.
+  return message ? dynamic_cast<ChannelCalcMessage*>(message.get()) : nullptr;
+}
+
 void AddChannelCalculationServices(Framework& framework) {
   CallLog& log = framework.Log();
   framework.AddObjectClass(ZEF::GUID_HostServiceClass, ZEF::kHostServiceChannelCalcRefresh,
-                           [&log](IUnknown* outer, IUnknown*, REFIID iid, void** out) -> HRESULT {
+                           [&framework](IUnknown* outer, IUnknown*, REFIID iid, void** out) -> HRESULT {
                              if (outer) return CLASS_E_NOAGGREGATION;
-                             auto* message = new ChannelCalcMessage(log);
+                             auto* message = new ChannelCalcMessage(
+                                 framework.Log(), framework.FrameworkId(ZEF::GUID_HostServiceClass,
+                                                                        ZEF::kHostServiceChannelCalcRefresh));
                              message->AddRef();
                              HRESULT result = message->QueryInterface(iid, out);
                              message->Release();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ComRefCount.h"
 #include "platform/zef/CallLog.h"
 #include "platform/zef/HostObject.h"
 #include "platform/zef/include/Zef.h"
@@ -13,6 +14,23 @@
 namespace ZefStandIn {
 
 class Framework;
+class HostRecording;
+
+// What a feeder fills a calculated channel through: the host context of a channel
+// calculation that has an output channel (the stand-in's own interface, never a module's).
+struct IChannelOutputTarget : IUnknown {
+  // The source channels the calculation reads (the feeder's op 3).
+  virtual HRESULT STDMETHODCALLTYPE SourcesChanged(ULONG count, const ZEF::CalcSourceInfo* sources) = 0;
+  // Computed values of samples [first, first + count) of a record.
+  virtual HRESULT STDMETHODCALLTYPE StoreValues(LONG record, LONG first, ULONG count, const float* values) = 0;
+};
+
+}  // namespace ZefStandIn
+
+MVN_DECLARE_IID(ZefStandIn::IChannelOutputTarget, IID_IChannelOutputTarget, 0x6f2b8c41, 0x9d3e, 0x4a57, 0x8b, 0x1c,
+                0x2e, 0x94, 0x7a, 0x05, 0xd3, 0x68)
+
+namespace ZefStandIn {
 
 // The feeder: it takes the calculation, its formula and sources, runs the calculation over a
 // range of data and gives the largest and smallest values. Aggregated, its interface counts
@@ -45,13 +63,15 @@ class ChannelFeeder final : public ZEF::IChannelFeeder {
 
    private:
     ChannelFeeder& feeder_;
-    LONG count_ = 0;
+    ComRefCount count_;
   };
+  friend class ::ComRefCount;  // deletes the feeder on the inner unknown's last release
 
   ChannelFeeder(CallLog& log, IUnknown* outer);
   ~ChannelFeeder();
   void LoadFormula();
-  // Runs the calculation over samples [first, end) of a record (end past it: to its end).
+  // Runs the calculation over samples [first, end) of a record (end past it: to its end); its
+  // values go to the output target when there is one.
   void ComputeRecord(IUnknown* dataObject, LONG record, LONG first, LONG end);
   void Take(float value);
 
@@ -59,6 +79,7 @@ class ChannelFeeder final : public ZEF::IChannelFeeder {
   Inner inner_{*this};
   IUnknown* outer_;  // the controlling unknown (not counted)
   ZEF::ICalcEnum* calculation_ = nullptr;  // counted
+  IChannelOutputTarget* output_ = nullptr;  // counted; the host context's, when it fills a channel
   std::wstring formula_;
   std::vector<ZEF::CalcSourceInfo> sources_;
   bool computed_ = false;
@@ -115,39 +136,68 @@ class OutputDescription : public HostObject<IUnknown> {
   const std::wstring unit;
 };
 
-// The host context a channel calculation is created with.
-class ChannelCalcHost : public HostObject<ZEF::IChannelCalcHost> {
+// The host context a channel calculation is created with. Without a recording its context
+// is a calculation context of its own; with one, the context is the recording (its data
+// object, which answers ICalculationContext too) and the feeder's values fill the output
+// channel of the recording.
+class ChannelCalcHost : public HostObject<ZEF::IChannelCalcHost, IChannelOutputTarget> {
  public:
-  explicit ChannelCalcHost(CallLog& log);
+  explicit ChannelCalcHost(CallLog& log, HostRecording* recording = nullptr, LONG channel = -1);
   ~ChannelCalcHost() override;
   HRESULT STDMETHODCALLTYPE CreateOutputDescription(double scale, double offset, MVN::IMVNString* unit, ULONG a4,
                                                     ULONG a5, IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE Attach(ULONG value2, ULONG value3, ULONG kind, IUnknown* object) override;
   // The context, answering ICalculationContext.
   HRESULT STDMETHODCALLTYPE GetContext(IUnknown** out) override;
+  // IChannelOutputTarget
+  HRESULT STDMETHODCALLTYPE SourcesChanged(ULONG count, const ZEF::CalcSourceInfo* sources) override;
+  HRESULT STDMETHODCALLTYPE StoreValues(LONG record, LONG first, ULONG count, const float* values) override;
+
   CalculationContext& Context() { return *context_; }
+  // The output description made last (null before the first).
+  const OutputDescription* LastOutput() const { return lastOutput_; }
+  const std::vector<ZEF::CalcSourceInfo>& Sources() const { return sources_; }
+  // The recording lets its channel go: nothing more is stored.
+  void DetachRecording() { recording_ = nullptr; }
 
  private:
   CallLog& log_;
-  CalculationContext* context_;  // counted
+  CalculationContext* context_;           // counted
+  HostRecording* recording_;              // not counted: the recording owns the channel's calculation
+  LONG channel_;
+  OutputDescription* lastOutput_ = nullptr;  // counted
+  std::vector<ZEF::CalcSourceInfo> sources_;
 };
 
 // The host's channel-calculation message (GUID_HostServiceClass 11): what a module sets in
-// it, to turn a channel's calculation off or to have it applied again.
-class ChannelCalcMessage : public HostObject<ZEF::IChannelCalcMessage> {
+// it, to turn a channel's calculation off or to have it applied again. It is also a framework
+// message (of that framework id, without parameters), so a module can send it; the
+// recording acts on it when it is routed to it or stored with it.
+class ChannelCalcMessage : public HostObject<ZEF::IChannelCalcMessage, ZEF::IMessage> {
  public:
-  explicit ChannelCalcMessage(CallLog& log) : log_(log) {}
+  ChannelCalcMessage(CallLog& log, ULONG messageId) : log_(log), messageId_(messageId) {}
   ~ChannelCalcMessage() override;
   HRESULT STDMETHODCALLTYPE Set(ULONG classId, LONG channel, ZEF::IPersistObject* settings) override;
+  // IMessage
+  HRESULT STDMETHODCALLTYPE GetId(ULONG* id) override;
+  HRESULT STDMETHODCALLTYPE GetFlags(ULONG* flags) override;
+  HRESULT STDMETHODCALLTYPE GetParameters(const void** block) override;
+  HRESULT STDMETHODCALLTYPE SetSender(IUnknown* sender) override;
+  HRESULT STDMETHODCALLTYPE IsSentBy(IUnknown* sender, VARIANT_BOOL* answer) override;
+
   ULONG ClassId() const { return classId_; }
   LONG Channel() const { return channel_; }
   ZEF::IPersistObject* Settings() const { return settings_; }
+  // The host's message behind an object, or null.
+  static ChannelCalcMessage* Of(IUnknown* object);
 
  private:
   CallLog& log_;
+  ULONG messageId_;
   ULONG classId_ = 0;
   LONG channel_ = -1;
   ZEF::IPersistObject* settings_ = nullptr;  // counted
+  IUnknown* sender_ = nullptr;                // compared only
 };
 
 // A selection of a recording for a channel calculation.

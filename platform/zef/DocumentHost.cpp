@@ -157,14 +157,15 @@ void RecordingSite::StartBlock(LONG record) {
   appended_ = 0;
 }
 
-void RecordingSite::Append(LONG samples) {
-  appended_ += samples;
+void RecordingSite::Append(LONG samples) { appended_ += samples; }
+
+void RecordingSite::EndBlock() {
   for (ZEF::IKymoDataChildData* child : attached_) child->InvalidateFrom(0, 0, 0, 0, 0, blockRecord_, blockRecord_ + 1);
 }
 
 void RecordingSite::EndSampling() { sampling_ = false; }
 
-std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed) {
+std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed, const PlayProgress& progress) {
   LONG records = 0;
   site.GetRecordCount(&records);
   std::vector<LONG> lengths(static_cast<std::size_t>(std::max<LONG>(records, 0)));
@@ -189,8 +190,10 @@ std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed
       site.Append(block);
       done += block;
       for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->DataAppended(static_cast<ULONG>(block));
+      if (progress) progress(record, done, lengths[record]);
     }
     for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->BlockEnded(0, 0);
+    site.EndBlock();
   }
   for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->SamplingStopped(0);
   site.EndSampling();
@@ -360,15 +363,21 @@ namespace {
 
 class ProgressIndicator : public HostObject<ZEF::IProgressIndicator> {
  public:
-  ProgressIndicator(CallLog& log, int cancelAt) : log_(log), cancelAt_(cancelAt) {}
-  ~ProgressIndicator() override { log_.Add(L"progress.closed"); }
+  ProgressIndicator(CallLog& log, int cancelAt, ProgressService& service, size_t record)
+      : log_(log), cancelAt_(cancelAt), service_(service), record_(record) {}
+  ~ProgressIndicator() override {
+    log_.Add(L"progress.closed");
+    if (record_ < service_.Records().size()) service_.Record(record_).closed = true;
+  }
   LONG STDMETHODCALLTYPE ReportPercent(LONG percent) override {
     ++reports_;
     log_.Add(L"progress.percent", std::to_wstring(percent));
+    if (record_ < service_.Records().size()) service_.Record(record_).percents.push_back(percent);
     return cancelAt_ != 0 && reports_ >= cancelAt_ ? 1 : 0;
   }
   HRESULT STDMETHODCALLTYPE SetText(MVN::IMVNString* text) override {
     log_.Add(L"progress.text", QuotedText(text));
+    if (record_ < service_.Records().size()) service_.Record(record_).texts.push_back(TextOf(text));
     return S_OK;
   }
 
@@ -376,6 +385,8 @@ class ProgressIndicator : public HostObject<ZEF::IProgressIndicator> {
   CallLog& log_;
   int cancelAt_;
   int reports_ = 0;
+  ProgressService& service_;
+  size_t record_;  // its record in the service (a reset forgets it)
 };
 
 }  // namespace
@@ -383,9 +394,12 @@ class ProgressIndicator : public HostObject<ZEF::IProgressIndicator> {
 HRESULT STDMETHODCALLTYPE ProgressService::CreateIndicator(ULONG kind, MVN::IMVNString* title, MVN::IMVNString* text,
                                                            ULONG flags, ZEF::IProgressIndicator** out) {
   if (!out) return E_POINTER;
+  *out = nullptr;
   log_.Add(L"progress.create", HexText(kind) + L" " + QuotedText(title) + L" " + QuotedText(text) + L" " +
                                    HexText(flags));
-  *out = new ProgressIndicator(log_, cancelAt_);
+  if (!available_) return E_FAIL;
+  records_.push_back({TextOf(title), {}, {}, false});
+  *out = new ProgressIndicator(log_, cancelAt_, *this, records_.size() - 1);
   (*out)->AddRef();
   return S_OK;
 }

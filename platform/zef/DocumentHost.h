@@ -10,10 +10,13 @@
 // - Sinks and persistence objects are registered without a reference (the module owns them):
 //   their owner revokes them before it goes (IOnlineDataRegistration op 4,
 //   IHostFileRegistration op 8). The host calls only what is registered.
-// - While the host samples, the child data of the data object hear before every append that
-//   the record being sampled changed (op 5 with that record), so no cached result of the
-//   growing record outlives its growth.
+// - While the host samples, the child data of the data object hear once that the record
+//   being sampled changed (op 5 with that record): when its block has ended, after the sinks.
+//   Appending leaves the samples before unchanged, so the results made while the record grew
+//   stay valid and online analysis goes on from where it stands, at a cost per block that
+//   does not grow with the record; no cached result of the growing record outlives its growth.
 // - The progress indicator cancels when its report number reaches the count a test sets.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,9 +98,11 @@ class RecordingSite
   // far and the samples appended to the one being sampled.
   void BeginSampling();
   void StartBlock(LONG record);
-  // Appends to the record being sampled and tells the child data attached through this data
-  // object that the record changed (their results of it are stale).
+  // Appends to the record being sampled.
   void Append(LONG samples);
+  // The record being sampled is complete: the child data attached through this data object
+  // hear that it changed (their results of it made while it grew are dropped).
+  void EndBlock();
   void EndSampling();
   bool IsSampling() const { return sampling_; }
 
@@ -127,9 +132,12 @@ class RecordingSite
 // Plays the site's recording into the registered online-data sinks in blocks of blockSamples,
 // as the host does while it samples: CheckBeforeStart (a refusal ends it there, with the
 // sink's message), SamplingStarted, per record BlockStarted, DataAppended per block and
-// BlockEnded, then SamplingStopped. analysed is the twelfth argument of BlockStarted. The
-// refusal message, or empty.
-std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed = true);
+// BlockEnded, then SamplingStopped. analysed is the twelfth argument of BlockStarted;
+// progress, when given, hears after each block the record and how many of its samples have
+// played. The refusal message, or empty.
+using PlayProgress = std::function<void(LONG record, LONG played, LONG length)>;
+std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed = true,
+                           const PlayProgress& progress = {});
 
 // The host document a module document is created for: the recording's host document with
 // the data object of the site, and the host file's registration of persistence objects.
@@ -177,6 +185,14 @@ class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileReg
   std::vector<IUnknown*> registered_;  // not counted
 };
 
+// What one progress indicator was told.
+struct ProgressRecord {
+  std::wstring title;
+  std::vector<LONG> percents;
+  std::vector<std::wstring> texts;
+  bool closed = false;  // its last reference went
+};
+
 // The host's progress service and its indicators.
 class ProgressService : public HostObject<ZEF::IProgressService> {
  public:
@@ -186,10 +202,18 @@ class ProgressService : public HostObject<ZEF::IProgressService> {
   // The indicators created from now on answer "cancelled" at their report number n (from 1);
   // 0: never.
   void CancelAtReport(int n) { cancelAt_ = n; }
+  // While unavailable the service makes no indicator (E_FAIL, null).
+  void SetAvailable(bool available) { available_ = available; }
+  // Every indicator made since the last reset, in order.
+  const std::vector<ProgressRecord>& Records() const { return records_; }
+  ProgressRecord& Record(size_t index) { return records_[index]; }
+  void ResetRecords() { records_.clear(); }
 
  private:
   CallLog& log_;
   int cancelAt_ = 0;
+  bool available_ = true;
+  std::vector<ProgressRecord> records_;
 };
 
 // What the host program hands a module's entry point.

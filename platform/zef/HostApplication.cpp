@@ -13,9 +13,24 @@ HRESULT STDMETHODCALLTYPE HostOptionStore::QueryBoolOption(MVN::IMVNString* path
   });
 }
 
-HostApplication::HostApplication(CallLog& log) : log_(log), options_(new HostOptionStore) { options_->AddRef(); }
+HostApplication::HostApplication(CallLog& log)
+    : log_(log), printService_(new HostPrintDocument), options_(new HostOptionStore) {
+  options_->AddRef();
+  printService_->AddRef();
+}
 
-HostApplication::~HostApplication() { options_->Release(); }
+HostApplication::~HostApplication() {
+  options_->Release();
+  printService_->Release();
+}
+
+HRESULT STDMETHODCALLTYPE HostApplication::GetPrintService(ZEF::IHostPrintDocument** out) {
+  if (!out) return E_POINTER;
+  *out = printServiceAvailable_ ? printService_ : nullptr;
+  if (!*out) return E_NOINTERFACE;
+  printService_->AddRef();
+  return S_OK;
+}
 
 HRESULT STDMETHODCALLTYPE HostApplication::GetOptionStore(ZEF::IHostOptionStore** out) {
   if (!out) return E_POINTER;

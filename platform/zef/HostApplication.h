@@ -6,6 +6,7 @@
 
 #include "platform/zef/CallLog.h"
 #include "platform/zef/HostObject.h"
+#include "platform/zef/HostPrintDocument.h"
 #include "platform/zef/include/ZefFramework.h"
 
 namespace ZefStandIn {
@@ -26,12 +27,17 @@ class HostApplication : public HostObject<ZEF::IHostApplication> {
   ~HostApplication() override;
 
   HRESULT STDMETHODCALLTYPE GetMainWindow(HWND* window) override;
+  // The print service, or null and E_NOINTERFACE while the host gives none.
+  HRESULT STDMETHODCALLTYPE GetPrintService(ZEF::IHostPrintDocument** out) override;
   HRESULT STDMETHODCALLTYPE ShowHelp(MVN::IMVNString* topic, MVN::IMVNString* helpFile) override;
   HRESULT STDMETHODCALLTYPE GetOptionStore(ZEF::IHostOptionStore** out) override;
   HRESULT STDMETHODCALLTYPE GetLanguage(LANGID* language) override;
   HRESULT STDMETHODCALLTYPE QueryPreReleaseNotice() override;
 
   void SetMainWindow(HWND window) { mainWindow_ = window; }
+  HostPrintDocument& PrintService() { return *printService_; }
+  // Whether op 20 gives the print service (default: yes).
+  void SetPrintServiceAvailable(bool available) { printServiceAvailable_ = available; }
   void SetLanguage(LANGID language) { language_ = language; }
   // Whether modules may show their pre-release notice (the host program's default: no).
   void SetPreReleaseNoticeWanted(bool wanted) { noticeWanted_ = wanted; }
@@ -43,6 +49,8 @@ class HostApplication : public HostObject<ZEF::IHostApplication> {
   HWND mainWindow_ = nullptr;
   LANGID language_ = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
   bool noticeWanted_ = false;
+  bool printServiceAvailable_ = true;
+  HostPrintDocument* printService_;  // counted
   // Lives as long as the application object (modules keep it without a reference).
   HostOptionStore* options_;
 };

@@ -7,15 +7,15 @@ namespace ZefStandIn {
 HRESULT STDMETHODCALLTYPE HostPrintDocument::Print(ZEF::IZEFPrintout* printout, ULONG mode) {
   return MVN::GuardedCall([&] {
     lastMode = mode;
-    lastJob_ = PrintDriver::Print(printout);
-    return lastJob_.result;
+    jobs_.push_back(PrintDriver::Print(printout));
+    return jobs_.back().result;
   });
 }
 
 HRESULT STDMETHODCALLTYPE HostPrintDocument::PrintOther(ZEF::IZEFPrintout* printout) {
   return MVN::GuardedCall([&] {
-    lastJob_ = PrintDriver::Preview(printout);
-    return lastJob_.result;
+    jobs_.push_back(PrintDriver::Preview(printout));
+    return jobs_.back().result;
   });
 }
 

@@ -2,8 +2,11 @@
 // The print interface of a host document: what a document's views reach through their
 // document (the host document interface's op 5) or through their frame's document view. It
 // is the host's print service: it prints and previews module printouts through the print
-// driver and keeps the last job, counts the print requests, and says whether printing is
-// available (the host's setting).
+// driver and keeps every job since the last reset, counts the print requests, and says
+// whether printing is available (the host's setting). The host application's op 20 gives the
+// same service.
+#include <vector>
+
 #include "platform/zef/HostObject.h"
 #include "platform/zef/PrintDriver.h"
 #include "platform/zef/include/Zef.h"
@@ -20,14 +23,17 @@ class HostPrintDocument : public HostObject<ZEF::IHostPrintDocument> {
   HRESULT STDMETHODCALLTYPE PrintDocument() override;
 
   void SetCanPrint(bool canPrint) { canPrint_ = canPrint; }
-  const PrintJob& LastJob() const { return lastJob_; }
+  const PrintJob& LastJob() const { return jobs_.empty() ? noJob_ : jobs_.back(); }
+  const std::vector<PrintJob>& Jobs() const { return jobs_; }
+  void ResetJobs() { jobs_.clear(); }
 
   int printRequests = 0;  // PrintDocument calls
   ULONG lastMode = 0;     // the mode of the last Print
 
  private:
   bool canPrint_ = true;
-  PrintJob lastJob_;
+  std::vector<PrintJob> jobs_;
+  PrintJob noJob_;
 };
 
 }  // namespace ZefStandIn

@@ -1,13 +1,18 @@
 #include "platform/zef/HostRecording.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <string>
 
+#include "foundation/Bitset.h"
 #include "foundation/ComEntry.h"
+#include "platform/zef/CalculatedChannel.h"
 #include "platform/zef/CallLog.h"
 #include "platform/zef/ChannelCalculation.h"
 #include "platform/zef/ChannelReader.h"
 #include "platform/zef/EventSource.h"
+#include "platform/zef/HostString.h"
 #include "platform/zef/UnitsService.h"
 
 namespace ZefStandIn {
@@ -28,6 +33,14 @@ std::wstring Wide(const std::string& utf8) {
   std::wstring wide(static_cast<size_t>(size), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
   return wide;
+}
+
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr, nullptr);
+  return utf8;
 }
 
 Rec::RecordingData ZeroRecording(const std::vector<LONG>& lengths, double interval) {
@@ -53,6 +66,8 @@ HostRecording::HostRecording(std::vector<LONG> lengths, double interval)
     : HostRecording(ZeroRecording(lengths, interval)) {}
 
 HostRecording::~HostRecording() {
+  RemoveCalculations();
+  for (IUnknown* object : stored_) object->Release();
   for (ZEF::IKymoDataChildData* child : children_) child->Release();
 }
 
@@ -117,12 +132,9 @@ HRESULT STDMETHODCALLTYPE HostRecording::TimeToSample(ULONG code, const ZEF::Hos
 
 HRESULT STDMETHODCALLTYPE HostRecording::GetCalculationContext(IUnknown** out) {
   if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] {
-    auto* context = new CalculationContext;
-    context->AddRef();
-    *out = static_cast<ZEF::ICalculationContext*>(context);
-  });
+  *out = static_cast<ZEF::ICalculationContext*>(this);
+  AddRef();
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE HostRecording::GetSampleInterval(LONG record, double* seconds) {
@@ -206,6 +218,16 @@ HRESULT STDMETHODCALLTYPE HostRecording::CreateReader(ULONG, const ZEF::HostTime
   });
 }
 
+HRESULT STDMETHODCALLTYPE HostRecording::GetCalculationHost(IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return MVN::GuardedCall([&] {
+    auto* document = new HostDocument(this, nullptr);
+    document->AddRef();
+    *out = static_cast<ZEF::IHostDocument*>(document);
+  });
+}
+
 HRESULT STDMETHODCALLTYPE HostRecording::GetRecordCount(LONG* count) {
   if (!count) return E_POINTER;
   *count = RecordCount();
@@ -225,6 +247,13 @@ HRESULT STDMETHODCALLTYPE HostRecording::GetChannelEnd(ULONG, ZEF::SamplePositio
   if (!end) return E_POINTER;
   if (data_.records.empty()) return S_FALSE;
   *end = {LengthOf(RecordCount() - 1), RecordCount() - 1};
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::GetChannelContainer(IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = static_cast<ZEF::IHostChannelContainer*>(this);
+  AddRef();
   return S_OK;
 }
 
@@ -355,6 +384,27 @@ HRESULT STDMETHODCALLTYPE HostDocument::GetSubInterface(ZEF::IHostPrintDocument*
   *out = printDocument_;
   printDocument_->AddRef();
   return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostDocument::GetServices(IUnknown** out) {
+  if (!recording_) return NoObject(out);
+  if (!out) return E_POINTER;
+  *out = static_cast<ZEF::IHostObjectStore*>(recording_);
+  recording_->AddRef();
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostDocument::GetHostObject(IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = hostObject_.get();
+  if (!*out) return E_NOINTERFACE;
+  (*out)->AddRef();
+  return S_OK;
+}
+
+void HostDocument::SetHostObject(IUnknown* object) {
+  if (object) object->AddRef();
+  *hostObject_.Out() = object;
 }
 
 HRESULT STDMETHODCALLTYPE HostDocument::GetHostView(IUnknown** out) {
@@ -512,6 +562,186 @@ bool HostRecording::NeedsComments(LONG channel, LONG outputChannel, LONG record,
     generator->Release();
   }
   return needed;
+}
+
+}  // namespace ZefStandIn
+
+namespace ZefStandIn {
+
+HRESULT STDMETHODCALLTYPE HostRecording::GetCalculation(ULONG, LONG channel, IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  CalculatedChannel* calculation = CalculationOf(channel);
+  if (!calculation) return S_FALSE;
+  *out = static_cast<ZEF::IHostCalculationType*>(calculation);
+  calculation->AddRef();
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::GetChannelCount(ULONG, LONG* count) {
+  if (!count) return E_POINTER;
+  *count = ChannelCount();
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::GetChannelTitle(ULONG, LONG channel, ULONG, MVN::IMVNString** title) {
+  if (!title) return E_POINTER;
+  *title = nullptr;
+  if (!IsChannel(channel)) return S_FALSE;
+  return MVN::GuardedCall([&] {
+    *title = new HostString(Wide(data_.channels[channel].name));
+    (*title)->AddRef();
+  });
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::GetDependents(ULONG, LONG channel, ULONG, VARIANT_BOOL recursive,
+                                                       MVN::IMVNBitset* first, MVN::IMVNBitset*) {
+  if (!first) return E_POINTER;
+  return MVN::GuardedCall([&] {
+    // Grown outward from the channel: a calculated channel depends on what any of its
+    // sources is or depends on.
+    std::vector<bool> dependent(static_cast<size_t>(std::max<LONG>(ChannelCount(), 0)), false);
+    std::vector<LONG> reached = {channel};
+    for (size_t next = 0; next < reached.size(); ++next) {
+      for (CalculatedChannel* calculation : calculations_) {
+        LONG c = calculation->Channel();
+        if (!IsChannel(c) || dependent[static_cast<size_t>(c)]) continue;
+        for (const ZEF::CalcSourceInfo& source : calculation->Host().Sources()) {
+          if (source.channel != reached[next]) continue;
+          dependent[static_cast<size_t>(c)] = true;
+          if (recursive) reached.push_back(c);
+          break;
+        }
+      }
+    }
+    if (first->GetImplementationKind() != MVN::kBitsetImplementationKind) return;
+    auto* set = static_cast<MVN::BitsetRep*>(first);
+    for (size_t c = 0; c < dependent.size(); ++c)
+      if (dependent[c] && c / 32 < set->WordCount()) set->Words()[c / 32] |= 1u << (c % 32);
+  });
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::Prepare(ULONG a1, LONG record, ULONG hostValue) {
+  return MVN::GuardedCall([&] {
+    preparations_.push_back(std::to_wstring(a1) + L" " + std::to_wstring(record) + L" " + std::to_wstring(hostValue));
+  });
+}
+
+LONG STDMETHODCALLTYPE HostRecording::HandleMessage(ZEF::IMessage* message) {
+  if (!message) return 0;
+  if (ChannelCalcMessage* calculation = ChannelCalcMessage::Of(message))
+    return ApplyChannelCalcMessage(calculation->ClassId(), calculation->Channel(), calculation->Settings()) ? 1 : 0;
+  ULONG id = 0;
+  message->GetId(&id);
+  constexpr ULONG kSettingsAccepted = 0x800C004A;
+  const void* block = nullptr;
+  if (id != kSettingsAccepted || FAILED(message->GetParameters(&block)) || !block) return 0;
+  // {817, channel} and two doubles.
+  const auto* words = static_cast<const ULONG*>(block);
+  double range[2] = {};
+  std::memcpy(range, words + 2, sizeof range);
+  log_.Add(L"recording.settings-accepted", std::to_wstring(words[0]) + L" " + std::to_wstring(static_cast<LONG>(words[1])) +
+                                               L" " + std::to_wstring(range[0]) + L" " + std::to_wstring(range[1]));
+  return 1;
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::Store(IUnknown*, IUnknown* object) {
+  if (!object) return E_POINTER;
+  return MVN::GuardedCall([&] {
+    if (ChannelCalcMessage* message = ChannelCalcMessage::Of(object))
+      ApplyChannelCalcMessage(message->ClassId(), message->Channel(), message->Settings());
+    object->AddRef();
+    stored_.push_back(object);
+  });
+}
+
+bool HostRecording::ApplyChannelCalcMessage(ULONG classId, LONG channel, ZEF::IPersistObject* settings) {
+  CalculatedChannel* calculation = CalculationOf(channel);
+  if (!calculation) return false;
+  log_.Add(L"recording.channelcalc", HexText(classId) + L" " + std::to_wstring(channel));
+  if (classId == 0) {
+    TurnOffCalculation(channel);
+  } else if (settings) {
+    calculation->SetSettings(settings);
+  }
+  return true;
+}
+
+LONG HostRecording::AddChannel(const std::wstring& name, const std::wstring& unit) {
+  data_.channels.push_back({Utf8(name), Utf8(unit)});
+  for (Rec::Record& record : data_.records) {
+    size_t length = static_cast<size_t>(record.Length());
+    record.samples.resize(data_.channels.size() - 1, std::vector<float>(length, 0.0f));
+    record.samples.emplace_back(length, std::numeric_limits<float>::quiet_NaN());
+  }
+  return ChannelCount() - 1;
+}
+
+void HostRecording::SetChannelName(LONG channel, const std::wstring& name) {
+  if (IsChannel(channel)) data_.channels[channel].name = Utf8(name);
+}
+
+void HostRecording::SetChannelUnit(LONG channel, const std::wstring& unit) {
+  if (IsChannel(channel)) data_.channels[channel].unit = Utf8(unit);
+}
+
+void HostRecording::ClearChannel(LONG record, LONG channel) {
+  if (!IsRecord(record) || !IsChannel(channel)) return;
+  std::vector<float>& samples = data_.records[record].samples[channel];
+  std::fill(samples.begin(), samples.end(), std::numeric_limits<float>::quiet_NaN());
+}
+
+LONG HostRecording::AddCalculatedChannel(ZEF::ICalculationClass* calculationClass, ZEF::IPersistObject* settings,
+                                         HRESULT* result) {
+  HRESULT ignored = S_OK;
+  HRESULT& outcome = result ? *result : ignored;
+  LONG channel = AddChannel(L"", L"");
+  CalculatedChannel* calculation = nullptr;
+  outcome = CalculatedChannel::Create(*this, channel, calculationClass, settings, &calculation);
+  if (FAILED(outcome)) {
+    for (Rec::Record& record : data_.records) record.samples.pop_back();
+    data_.channels.pop_back();
+    return -1;
+  }
+  calculations_.push_back(calculation);
+  outcome = calculation->Compute();
+  return channel;
+}
+
+CalculatedChannel* HostRecording::CalculationOf(LONG channel) const {
+  for (CalculatedChannel* calculation : calculations_)
+    if (calculation->Channel() == channel) return calculation;
+  return nullptr;
+}
+
+HRESULT HostRecording::RecalculateChannel(LONG channel) {
+  CalculatedChannel* calculation = CalculationOf(channel);
+  return calculation ? calculation->Compute() : E_INVALIDARG;
+}
+
+void HostRecording::TurnOffCalculation(LONG channel) {
+  auto found = std::find_if(calculations_.begin(), calculations_.end(),
+                            [&](CalculatedChannel* c) { return c->Channel() == channel; });
+  if (found == calculations_.end()) return;
+  CalculatedChannel* calculation = *found;
+  calculations_.erase(found);
+  calculation->Detach();
+  calculation->Release();
+}
+
+void HostRecording::RemoveCalculations() {
+  std::vector<CalculatedChannel*> calculations;
+  calculations.swap(calculations_);
+  for (CalculatedChannel* calculation : calculations) {
+    calculation->Detach();
+    calculation->Release();
+  }
+}
+
+void HostRecording::StoreCalculatedValues(LONG channel, LONG record, LONG first, ULONG count, const float* values) {
+  if (!IsRecord(record) || !IsChannel(channel) || first < 0) return;
+  std::vector<float>& samples = data_.records[record].samples[channel];
+  for (ULONG i = 0; i < count && static_cast<size_t>(first) + i < samples.size(); ++i) samples[first + i] = values[i];
 }
 
 }  // namespace ZefStandIn

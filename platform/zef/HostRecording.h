@@ -22,10 +22,21 @@
 // - One child data object per type id: attaching a second of a type already attached fails.
 // - The channel-data interface's record length, interval and sources take the channel
 //   kWholeRecord as "any channel": every channel of a record has the same length.
+// - The recording is its own channel container (channel-data op 11) and channel
+//   information: channel count and titles (the channels' names), and the calculation of a
+//   calculated channel. A title query for a channel it does not have answers S_FALSE.
+// - A calculated channel holds its channel calculation, and the calculation holds the
+//   recording as its context: the host removes the calculations (RemoveCalculations)
+//   before it lets the recording go.
+// - Channel dependencies: a calculated channel depends on the source channels its feeder
+//   was given, and, asked recursively, on what those depend on. Only the module's own bit
+//   sets can be written, and only within their words.
 #include <string>
 #include <vector>
 
+#include "platform/zef/CallLog.h"
 #include "platform/zef/HostObject.h"
+#include "platform/zef/HostPtr.h"
 #include "platform/zef/HostPrintDocument.h"
 #include "platform/zef/HostSubject.h"
 #include "platform/zef/include/Zef.h"
@@ -33,9 +44,13 @@
 
 namespace ZefStandIn {
 
+class CalculatedChannel;
+
 class HostRecording
     : public HostObject<ZEF::IHostDataObject, ZEF::IHostChannelData, ZEF::IChildDataContainer,
-                        ZEF::ICalcHostContext, ZEF::IHostComments> {
+                        ZEF::ICalcHostContext, ZEF::IHostComments, ZEF::IHostChannelContainer,
+                        ZEF::IHostChannelInfo, ZEF::IChannelDependencies, ZEF::ICalculationContext,
+                        ZEF::IMessageHandler, ZEF::IHostObjectStore> {
  public:
   explicit HostRecording(Rec::RecordingData data);
   // One channel of zeros: records of these lengths, seconds per sample.
@@ -47,7 +62,7 @@ class HostRecording
   HRESULT STDMETHODCALLTYPE GetBlockRecord(LONG* record) override;
   HRESULT STDMETHODCALLTYPE GetRecordStartTime(LONG record, ZEF::HostTime* time) override;
   HRESULT STDMETHODCALLTYPE TimeToSample(ULONG code, const ZEF::HostTime* time, LONG* sample) override;
-  // A new calculation context of the recording.
+  // The recording itself (ICalculationContext): calculations made over it run over its data.
   HRESULT STDMETHODCALLTYPE GetCalculationContext(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetSampleInterval(LONG record, double* seconds) override;
   HRESULT STDMETHODCALLTYPE GetUnitObject(ULONG code, LONG record, LONG channel, ZEF::IUnitName** out) override;
@@ -57,12 +72,14 @@ class HostRecording
   HRESULT STDMETHODCALLTYPE TimeToPosition(const ZEF::HostTime* time, ZEF::SamplePosition* position) override;
   HRESULT STDMETHODCALLTYPE CreateReader(ULONG code, const ZEF::HostTime* start, const ZEF::HostTime* end,
                                          LONG channel, ULONG reserved, IUnknown** out) override;
-  HRESULT STDMETHODCALLTYPE GetCalculationHost(IUnknown** out) override { return NoObject(out); }
+  // A host document of the recording, whose services (op 21) are the recording's object store.
+  HRESULT STDMETHODCALLTYPE GetCalculationHost(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetRecordCount(LONG* count) override;
   // IHostChannelData
   HRESULT STDMETHODCALLTYPE GetRecordLength(LONG channel, LONG record, LONG* length) override;
   HRESULT STDMETHODCALLTYPE GetChannelEnd(ULONG code, ZEF::SamplePosition* end) override;
-  HRESULT STDMETHODCALLTYPE GetChannelContainer(IUnknown** out) override { return NoObject(out); }
+  // The recording itself (IHostChannelContainer).
+  HRESULT STDMETHODCALLTYPE GetChannelContainer(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetUnitText(ULONG code, LONG record, LONG channel, BSTR* text) override;
   HRESULT STDMETHODCALLTYPE GetBlockObject(ULONG, LONG record, LONG channel, IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetSampleInterval(ULONG, LONG record, double* seconds) override;
@@ -74,6 +91,30 @@ class HostRecording
   HRESULT STDMETHODCALLTYPE GetStartTime(LONG sample, LONG record, ZEF::HostTime* time) override;
   // ICalcHostContext: the recording is its own formula functions' host context.
   HRESULT STDMETHODCALLTYPE GetDataObject(IUnknown** out) override { return GetDataInterface(0, out); }
+  // IHostChannelContainer: the calculation (IHostCalculationType, IHostChannelCalculation) of
+  // a calculated channel; none for a recorded one.
+  HRESULT STDMETHODCALLTYPE GetCalculation(ULONG code, LONG channel, IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetChannelCount(ULONG code, LONG* count) override;
+  // IHostChannelInfo: the channel's name.
+  HRESULT STDMETHODCALLTYPE GetChannelTitle(ULONG rangeCode, LONG channel, ULONG kindCode,
+                                            MVN::IMVNString** title) override;
+  // IChannelDependencies: first receives the channels that depend on channel; second stays
+  // empty.
+  HRESULT STDMETHODCALLTYPE GetDependents(ULONG reserved, LONG channel, ULONG code, VARIANT_BOOL recursive,
+                                          MVN::IMVNBitset* first, MVN::IMVNBitset* second) override;
+  // ICalculationContext: what channel calculations prepared (Preparations).
+  HRESULT STDMETHODCALLTYPE Prepare(ULONG a1, LONG record, ULONG hostValue) override;
+  // IMessageHandler: the channel-calculation message is acted on (1); other messages are
+  // written to the log (0x800C004A, the settings of a channel calculation accepted: 1).
+  LONG STDMETHODCALLTYPE HandleMessage(ZEF::IMessage* message) override;
+  HRESULT STDMETHODCALLTYPE AddListener(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE RemoveListener(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetSource(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetOwner(IUnknown** owner) override { return NoObject(owner); }
+  BOOL STDMETHODCALLTYPE Accept(ZEF::IMessage*) override { return TRUE; }
+  // IHostObjectStore: a channel-calculation message stored is acted on; other objects are
+  // kept for the recording's life.
+  HRESULT STDMETHODCALLTYPE Store(IUnknown* key, IUnknown* object) override;
   // IChildDataContainer
   HRESULT STDMETHODCALLTYPE Attach(ZEF::IKymoDataChildData* child) override;
   HRESULT STDMETHODCALLTYPE Find(ULONG typeId, ZEF::IKymoDataChildData** out) override;
@@ -128,6 +169,36 @@ class HostRecording
   // The range the trace view shows of a channel (in its units).
   void SetDisplayRange(LONG channel, double top, double bottom);
 
+  // Channels and calculated channels. A new channel (NaN in every record) at the end; its
+  // index.
+  LONG AddChannel(const std::wstring& name, const std::wstring& unit);
+  void SetChannelName(LONG channel, const std::wstring& name);
+  void SetChannelUnit(LONG channel, const std::wstring& unit);
+  // Sets a channel's samples of a record to NaN.
+  void ClearChannel(LONG record, LONG channel);
+  // A new channel computed by a channel calculation of calculationClass with these settings:
+  // its index, or -1 when the calculation cannot be made or computed (result in *result).
+  LONG AddCalculatedChannel(ZEF::ICalculationClass* calculationClass, ZEF::IPersistObject* settings,
+                            HRESULT* result = nullptr);
+  // The channel's calculation computes it again; E_INVALIDARG for a channel without one.
+  HRESULT RecalculateChannel(LONG channel);
+  // The channel keeps its samples and loses its calculation.
+  void TurnOffCalculation(LONG channel);
+  // Every calculation let go (their channels keep their samples).
+  void RemoveCalculations();
+  // The calculated channel of an index, or null.
+  CalculatedChannel* CalculationOf(LONG channel) const;
+  // What a channel calculation's feeder computed: values of samples [first, first + count).
+  void StoreCalculatedValues(LONG channel, LONG record, LONG first, ULONG count, const float* values);
+  // A channel-calculation message: class id 0 turns the channel's calculation off; another
+  // gives it the message's settings (used from its next computation). False when the
+  // message names no calculated channel.
+  bool ApplyChannelCalcMessage(ULONG classId, LONG channel, ZEF::IPersistObject* settings);
+  // What channel calculations asked the calculation context to prepare, one line each.
+  const std::vector<std::wstring>& Preparations() const { return preparations_; }
+  // The calls of the channel calculations (host contexts, feeders made with them).
+  CallLog& Log() { return log_; }
+
  private:
   bool IsRecord(LONG record) const { return record >= 0 && record < RecordCount(); }
   bool IsChannel(LONG channel) const { return channel >= 0 && channel < ChannelCount(); }
@@ -147,6 +218,10 @@ class HostRecording
   std::vector<DisplayRange> displayRanges_;
   std::vector<StoredComment> comments_;
   int openBatches_ = 0;
+  std::vector<CalculatedChannel*> calculations_;  // counted
+  std::vector<std::wstring> preparations_;
+  std::vector<IUnknown*> stored_;  // counted
+  CallLog log_;
 };
 
 // The host's view of a document: the user's selection and the view's compression.
@@ -211,14 +286,20 @@ class HostDocument : public EmptyHostDocument<> {
 
   HRESULT STDMETHODCALLTYPE GetSubInterface(ZEF::IHostPrintDocument** out) override;
   HRESULT STDMETHODCALLTYPE GetParent(ZEF::IHostDocument** out) override;
+  // The host document object set by SetHostObject, or none.
+  HRESULT STDMETHODCALLTYPE GetHostObject(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetHostView(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetTimeFormat(ULONG* format) override;
   HRESULT STDMETHODCALLTYPE GetDataObject(IUnknown** out) override;
+  // The recording's object store (IHostObjectStore).
+  HRESULT STDMETHODCALLTYPE GetServices(IUnknown** out) override;
 
   HostPrintDocument& PrintDocument() { return *printDocument_; }
   HostDocumentContainer& Container() { return *container_; }
+  void SetHostObject(IUnknown* object);
 
  private:
+  HostPtr<IUnknown> hostObject_;
   HostRecording* recording_;  // counted
   HostView* view_;            // counted
   HostPrintDocument* printDocument_;  // counted

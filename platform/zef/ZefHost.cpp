@@ -1,6 +1,7 @@
 #include "platform/zef/ZefHost.h"
 
 #include "platform/zef/DocumentHost.h"
+#include "platform/zef/HostDocumentObject.h"
 
 namespace ZefStandIn {
 
@@ -15,6 +16,7 @@ ZefHost::ZefHost()
   views_->AddRef();
   framework_->AddService(ZEF::kServiceViewClassRegistration, static_cast<ZEF::IViewManager*>(views_));
   progress_ = AddProgressService(*framework_);
+  clipboard_ = AddClipboardService(*framework_);
 }
 
 ZefHost::~ZefHost() {

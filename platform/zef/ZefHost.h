@@ -10,6 +10,7 @@
 
 namespace ZefStandIn {
 
+class ClipboardService;
 class ProgressService;
 
 class ZefHost {
@@ -33,6 +34,8 @@ class ZefHost {
   CallLog& log() { return framework_->Log(); }
   // The progress service (the framework holds it).
   ProgressService& progress() { return *progress_; }
+  // The clipboard service (the framework holds it).
+  ClipboardService& clipboard() { return *clipboard_; }
 
  private:
   Framework* framework_;
@@ -40,6 +43,7 @@ class ZefHost {
   UnitTestRegistry* unitTests_;
   ViewManager* views_;
   ProgressService* progress_ = nullptr;
+  ClipboardService* clipboard_ = nullptr;
   DWORD cookies_[3] = {};
 };
 

@@ -51,6 +51,11 @@ class AnalysisChainTest : public ::testing::Test {
   // text says the pressure type, ecg (when given) is the analysis's ECG channel.
   std::vector<CycleRecord> Analyse(int n, const std::wstring& analysis, const wchar_t* alignText = L"0",
                                    const std::vector<float>* ecg = nullptr) {
+    return FunctionHost::PullAll<CycleRecord>(Chain(n, analysis, alignText, ecg).get());
+  }
+  // The analysis function's events of that chain, started.
+  MVN::COMPtr<ZEF::IEnumEventEx> Chain(int n, const std::wstring& analysis, const wchar_t* alignText = L"0",
+                                       const std::vector<float>* ecg = nullptr) {
     auto align = Make(alignClass, alignText);
     std::wstring averageText = L"-1 " + std::to_wstring(n) + L" 0 -1 0 600";
     auto average = Make(averageClass, averageText.c_str());
@@ -69,7 +74,7 @@ class AnalysisChainTest : public ::testing::Test {
     for (ZEF::ICalcEnum* f : {align.get(), average.get(), measure.get()}) EXPECT_EQ(f->Start(0), S_OK);
     MVN::COMPtr<ZEF::IEnumEventEx> events;
     measure->QueryInterface(IID_IEnumEventEx, events.OutVoid());
-    return FunctionHost::PullAll<CycleRecord>(events.get());
+    return events;
   }
   // A fresh document, so the next chain measures anew.
   void NewDocument() { context_ = FunctionHost::Make<FunctionHost::Context>(std::vector<LONG>{LONG(kRate * kSeconds)}); }
@@ -147,6 +152,25 @@ TEST_F(AnalysisChainTest, EveryOutputComesFromTheSameRecords) {
       }  // at the cycle's foot
       }
     }
+  }
+}
+
+// A second output over records already measured to the source's end hands them out and
+// then says that nothing more will come, as the first did.
+TEST_F(AnalysisChainTest, AnotherOutputOverTheCompleteRecordsEndsAfterTheLastOfThem) {
+  for (const wchar_t* eor : {L"0", L"1"}) {
+    NewDocument();
+    std::vector<CycleRecord> base = Analyse(1, std::wstring(L"0 0 1 1 5 0 ") + eor + L" 0.05");
+    ASSERT_GT(base.size(), 3u);
+    MVN::COMPtr<ZEF::IEnumEventEx> events = Chain(1, std::wstring(L"0 1 1 1 5 0 ") + eor + L" 0.05");
+    std::vector<CycleRecord> buffer(base.size() + 1);
+    ULONG got = 0;
+    LONG position = 0;
+    ULONG bytes = static_cast<ULONG>(buffer.size() * sizeof(CycleRecord));
+    EXPECT_EQ(events->Next(bytes, 0x7FFFFFFF, buffer.data(), &got, &position), S_OK) << eor;
+    EXPECT_EQ(got, base.size()) << eor;
+    EXPECT_EQ(events->Next(bytes, 0x7FFFFFFF, buffer.data(), &got, &position), S_FALSE) << eor;
+    EXPECT_EQ(got, 0u) << eor;
   }
 }
 

@@ -795,15 +795,15 @@ class ChildSpy : public ZefStandIn::HostObject<ZEF::IKymoDataChildData> {
   }
 };
 
-TEST_F(DocumentTest, WhileSamplingTheCachedResultsOfTheGrowingRecordAreDroppedAtEveryAppend) {
+TEST_F(DocumentTest, TheCachedResultsOfARecordMadeWhileItGrewAreDroppedWhenItsBlockEnds) {
   ChildSpy spy;  // outlives the recording, which holds it
   spy.AddRef();
   OpenDocument open;
   ASSERT_NE(open.doc, nullptr);
   ASSERT_EQ(open.site_->Attach(&spy), S_OK);
   ZefStandIn::PlayRecording(*open.site_, 500);
-  // Two appends of 500 samples to each of the three records, each record its own.
-  std::vector<std::pair<LONG, LONG>> expected = {{0, 1}, {0, 1}, {1, 2}, {1, 2}, {2, 3}, {2, 3}};
+  // Two appends of 500 samples to each of the three records; each record once, at its end.
+  std::vector<std::pair<LONG, LONG>> expected = {{0, 1}, {1, 2}, {2, 3}};
   EXPECT_EQ(spy.invalidated, expected);
 }
 

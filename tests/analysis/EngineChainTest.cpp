@@ -8,43 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "analysis/CalcEnumNumericParamsClass.h"
 #include "analysis/CycleMeasurements.h"
-#include "analysis/FunctionCatalogue.h"
-#include "analysis/VSAlign.h"
-#include "analysis/VSAnalysis.h"
-#include "analysis/VSAverage.h"
-#include "analysis/VSRegion.h"
-#include "analysis/VSShowAverage.h"
 #include "platform/zef/ChannelCalculation.h"
 #include "platform/zef/Framework.h"
 #include "platform/zef/HostRecording.h"
 #include "platform/zef/HostString.h"
 #include "platform/zef/engine/Calculation.h"
+#include "tests/analysis/EngineFunctions.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/SyntheticPressure.h"
 
 namespace {
 
-CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAlign> alignClass(Vasora::kAlignInfo);
-CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSRegion> regionClass(Vasora::kRegionInfo);
-CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAverage> averageClass(Vasora::kAverageInfo);
-CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAnalysis> analysisClass(Vasora::kAnalysisInfo);
-CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSShowAverage> showClass(Vasora::kShowAverageInfo);
 
 constexpr double kRate = 1000.0;
 constexpr double kSeconds = 10.0;
 
 class EngineChainTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ZefStandIn::Framework& framework = HostFixture::Host().framework();
-    for (CalcEnums::NumericParamsClassBase* c : std::initializer_list<CalcEnums::NumericParamsClassBase*>{
-             &alignClass, &regionClass, &averageClass, &analysisClass, &showClass})
-      if (std::find(framework.ClassObjects().begin(), framework.ClassObjects().end(),
-                    static_cast<IUnknown*>(c->GetClassObject())) == framework.ClassObjects().end())
-        framework.RegisterClassObject(c->GetClassObject());
-  }
+  static void SetUpTestSuite() { EngineFunctions::Register(); }
   void SetUp() override {
     ZefStandIn::Rec::RecordingData data;
     data.channels.push_back({"Artery", "mmHg"});

@@ -218,8 +218,15 @@ class Outer : public IUnknown {
 
 TEST_F(FunctionCatalogueTest, AnAggregatedFunctionForwardsToItsOuterObject) {
   auto context = FunctionHost::Make<FunctionHost::Context>(std::vector<LONG>{100});
+  // The function holds its context: the context's count shows the function's one deletion.
+  auto contextCount = [&] {
+    context->AddRef();
+    return context->Release();
+  };
+  const ULONG alone = contextCount();
   Outer outer;
   ASSERT_EQ(regionClass.CreateAggregated(&outer, context.get(), &outer.inner), S_OK);
+  EXPECT_EQ(contextCount(), alone + 1);
   ASSERT_NE(outer.inner, nullptr);
   IUnknown* self = nullptr;
   EXPECT_EQ(outer.inner->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&self)), S_OK);
@@ -249,6 +256,7 @@ TEST_F(FunctionCatalogueTest, AnAggregatedFunctionForwardsToItsOuterObject) {
   copyIdentity.Release();
   copy.Release();
   EXPECT_EQ(outer.inner->Release(), 0u);
+  EXPECT_EQ(contextCount(), alone);
 
   IUnknown* plain = nullptr;
   ASSERT_EQ(regionClass.CreateAggregated(nullptr, context.get(), &plain), S_OK);
@@ -256,6 +264,7 @@ TEST_F(FunctionCatalogueTest, AnAggregatedFunctionForwardsToItsOuterObject) {
   EXPECT_EQ(plain->QueryInterface(IID_ICalcEnum, asFunction.OutVoid()), S_OK);
   asFunction.Release();
   EXPECT_EQ(plain->Release(), 0u);
+  EXPECT_EQ(contextCount(), alone);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "foundation/ComObject.h"
+#include "foundation/ComRefCount.h"
 #include "foundation/InterfaceId.h"
 #include "foundation/MessageBox.h"
 #include "tests/support/TestSupport.h"
@@ -57,6 +60,96 @@ TEST(SimpleUnknown, AnswersItsInterfacesWithOneIdentity) {
   EXPECT_EQ(liveObjects, 1);
   EXPECT_EQ(first->Release(), 0u);
   EXPECT_EQ(liveObjects, 0);
+}
+
+// An object whose destructor hands itself on, as one that tells the host it goes: the host
+// takes a reference through one of its interfaces and gives it back.
+class AnnouncingItsEnd : public TwoInterfaces<0> {
+ public:
+  ~AnnouncingItsEnd() override {
+    ++deaths;
+    ISecond* seen = nullptr;
+    if (QueryInterface(IID_ISecond, reinterpret_cast<void**>(&seen)) == S_OK) seen->Release();
+  }
+  static inline int deaths = 0;
+};
+
+// The interfaces an object can be released through, each a path of the host's.
+const IID* const kPaths[] = {&IID_IUnknown, &IID_IFirst, &IID_ISecond};
+
+TEST(SimpleUnknown, DiesOnceThroughWhicheverInterfaceTheLastReferenceGoes) {
+  for (const IID* path : kPaths) {
+    AnnouncingItsEnd::deaths = 0;
+    auto* object = new AnnouncingItsEnd;
+    IUnknown* held = nullptr;
+    ASSERT_EQ(object->QueryInterface(*path, reinterpret_cast<void**>(&held)), S_OK);
+    EXPECT_EQ(held->Release(), 0u);
+    EXPECT_EQ(AnnouncingItsEnd::deaths, 1);
+  }
+  EXPECT_EQ(liveObjects, 0);
+}
+
+TEST(SimpleUnknown, AnyOneInterfaceKeepsTheWholeObjectAlive) {
+  for (const IID* path : kPaths) {
+    AnnouncingItsEnd::deaths = 0;
+    auto* object = new AnnouncingItsEnd;
+    IFirst* first = object;
+    first->AddRef();  // the creator's
+    IUnknown* kept = nullptr;
+    ASSERT_EQ(first->QueryInterface(*path, reinterpret_cast<void**>(&kept)), S_OK);
+    EXPECT_EQ(first->Release(), 1u);
+    EXPECT_EQ(AnnouncingItsEnd::deaths, 0);
+    ISecond* second = nullptr;
+    ASSERT_EQ(kept->QueryInterface(IID_ISecond, reinterpret_cast<void**>(&second)), S_OK);
+    EXPECT_EQ(second->Second(), 2);
+    second->Release();
+    kept->Release();
+    EXPECT_EQ(AnnouncingItsEnd::deaths, 1);
+  }
+}
+
+// An object of several bases that forwards its IUnknown to the one count, and registers with
+// a host during construction.
+class Registering : public IFirst {
+ public:
+  // host takes a reference to the object and gives back `returned` of them at once.
+  Registering(std::vector<IUnknown*>& host, int returned) {
+    ComRefCount::Hold hold(references_);
+    host.push_back(this);
+    AddRef();
+    for (int i = 0; i < returned; ++i) host.back()->Release();
+    if (returned) host.pop_back();
+  }
+  virtual ~Registering() { ++deaths; }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return references_.AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return references_.Release(this); }
+  int STDMETHODCALLTYPE First() override { return 1; }
+  static inline int deaths = 0;
+
+ private:
+  ComRefCount references_;
+};
+
+TEST(ComRefCount, AHostThatGivesBackItsReferenceDuringConstructionDeletesNothing) {
+  Registering::deaths = 0;
+  std::vector<IUnknown*> host;
+  auto* object = new Registering(host, 1);
+  EXPECT_EQ(Registering::deaths, 0);
+  EXPECT_EQ(object->AddRef(), 1u);  // construction leaves the count at 0
+  EXPECT_EQ(object->Release(), 0u);
+  EXPECT_EQ(Registering::deaths, 1);
+
+  // A host that keeps its reference keeps the object after the creator lets go.
+  object = new Registering(host, 0);
+  EXPECT_EQ(object->AddRef(), 2u);
+  EXPECT_EQ(object->Release(), 1u);
+  EXPECT_EQ(Registering::deaths, 1);
+  EXPECT_EQ(host.back()->Release(), 0u);
+  EXPECT_EQ(Registering::deaths, 2);
 }
 
 TEST(SimpleUnknown, LockingObjectsHoldTheModuleWhileTheyLive) {

@@ -25,6 +25,7 @@ HRESULT STDMETHODCALLTYPE FakeTable::GetCellText(ULONG grid, int row, int column
   asked.push_back(L"text " + std::to_wstring(grid) + L" " + std::to_wstring(row) + L" " + std::to_wstring(column));
   auto found = texts.find({row, column});
   std::wstring value = found != texts.end() ? found->second : std::to_wstring(row) + L"," + std::to_wstring(column);
+  if (grid == TVF_Grid::kSecondGridFlag) value = secondGridPrefix + value;
   return MVN::String(value.c_str()).CopyTo(text);
 }
 

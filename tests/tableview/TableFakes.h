@@ -36,6 +36,7 @@ class FakeTable final : public MVN::SimpleUnknownImp2<ITableDataManager, ITableS
   int columns;
   std::map<std::pair<int, int>, std::wstring> texts;
   std::map<std::pair<int, int>, ULONG> flags;
+  std::wstring secondGridPrefix;  // put in front of every text of the second grid (flag 16)
   std::vector<std::wstring> asked;  // "text g r c" / "flags g r c"
 };
 

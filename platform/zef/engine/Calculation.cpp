@@ -267,17 +267,20 @@ ZEF::ICalcEnum* Calculation::CreateFunction(const FunctionEntry& function, int n
   switch (function.host) {
     case HostFunctionKind::SmoothSec: {
       auto* f = new SmoothSecFunction(numbers[0]);
+      f->AddRef();
       host = f;
       return f;
     }
     case HostFunctionKind::PeakCyc: {
       double period = numbers.size() > 1 && numbers[1] > 1e-10 ? numbers[1] : 0.0;
       auto* f = new PeakCycFunction(numbers[0], period);
+      f->AddRef();
       host = f;
       return f;
     }
     case HostFunctionKind::EventInterp: {
       auto* f = new EventInterpFunction;
+      f->AddRef();
       host = f;
       return f;
     }
@@ -362,8 +365,8 @@ void Calculation::Build(const FormulaNode& text, Node& node) {
     numbers.push_back(argument.number);
   }
   node.function = function;
+  // With its one reference: the node's.
   node.calculation = CreateFunction(*function, nameIndex, numbers, node.host);
-  node.calculation->AddRef();
   node.function = nullptr;  // the registry lives only while the text is built
   ULONG kind = ZEF::kOutputValues;
   if (SUCCEEDED(node.calculation->GetOutputKind(&kind))) node.outputKind = kind;
@@ -401,6 +404,8 @@ void Calculation::SetupNode(Node& node, LONG record, IUnknown** sources, ZEF::IU
     IUnknown* source = sources[node.channelSlot];
     if (!source || FAILED(source->QueryInterface(IID_IEnumFloatEx, reinterpret_cast<void**>(&given))) || !given)
       throw FormulaError("source " + std::to_string(node.channelSlot + 1) + " is no channel of values", 0);
+    // A set-up again without a stop in between lets the reader of the last one go.
+    ReleaseAndClear(node.reader);
     HRESULT result = given->Clone(&node.reader);
     given->Release();
     if (FAILED(result) || !node.reader) {

@@ -97,6 +97,7 @@ class Calculation : public HostObject<ZEF::ICalcEnum> {
 
   // Throws FormulaError for a text that makes no calculation.
   void Build(const FormulaNode& text, Node& node);
+  // A new function of the entry, with one reference for the caller.
   ZEF::ICalcEnum* CreateFunction(const FunctionEntry& function, int nameIndex, const std::vector<double>& numbers,
                                  HostFunction*& host);
   IUnknown* HostContext() const;

@@ -18,8 +18,9 @@
 //   rectangle handed to BeginPrinting is the preview area too. PrintPage's extra argument is
 //   the page rectangle: the printer's page in its device units, in preview as well (the
 //   preview context maps those units onto the preview area).
-// - The print service's ops 4 and 5 (the print request and the other print request of the
-//   views) take the printout; op 4 also a mode word.
+// - The print service's ops 3 and 5 (the print request and the other print request of the
+//   views and tables) take the printout; op 3 also a mode word. Op 4 is reserved. The host
+//   application's op 20 gives the same service.
 #include "platform/zef/include/ZefFramework.h"
 
 namespace ZEF {
@@ -217,9 +218,9 @@ struct IHostDocumentView : IUnknown {
 // The host document's print interface (also the "sub-interface" of the host document
 // interface, op 5, that the views ask their document for): the host's print service.
 struct IHostPrintDocument : IUnknown {
-  ZEF_RESERVED_SLOT(3)
-  // 4: prints the printout (mode 1: the views' print request).
+  // 3: prints the printout (mode 1: the views' print request).
   virtual HRESULT STDMETHODCALLTYPE Print(IZEFPrintout* printout, ULONG mode) = 0;
+  ZEF_RESERVED_SLOT(4)
   // 5: the second print operation (the views' other print request): the host's preview.
   virtual HRESULT STDMETHODCALLTYPE PrintOther(IZEFPrintout* printout) = 0;
   virtual HRESULT STDMETHODCALLTYPE CanPrint(VARIANT_BOOL* canPrint) = 0;             // 6

@@ -205,6 +205,8 @@ struct IMessageFactoryService : IUnknown {
 // The host application object (class object CLSID_HostApplication).
 // The host's options by path ("mvn\\application\\visible": whether the host application
 // is visible to the user).
+struct IHostPrintDocument;
+
 struct IHostOptionStore : IUnknown {
   // 3: writes the boolean option's value (0 or 1) into answer; a path the store does not
   // hold leaves answer alone and answers S_FALSE.
@@ -214,7 +216,10 @@ struct IHostOptionStore : IUnknown {
 struct IHostApplication : IUnknown {
   ZEF_RESERVED_SLOTS(3, 10)
   virtual HRESULT STDMETHODCALLTYPE GetMainWindow(HWND* window) = 0;                  // 10 (null: none)
-  ZEF_RESERVED_SLOTS(11, 21)
+  ZEF_RESERVED_SLOTS(11, 20)
+  // 20: the host's print service (the print interface its documents hand their views), with
+  // a reference; null when the host prints nothing.
+  virtual HRESULT STDMETHODCALLTYPE GetPrintService(IHostPrintDocument** out) = 0;
   // 21: shows a topic of a help file.
   virtual HRESULT STDMETHODCALLTYPE ShowHelp(IMVNString* topic, IMVNString* helpFile) = 0;
   ZEF_RESERVED_SLOTS(22, 27)

@@ -187,6 +187,31 @@ struct IHostChannelInfo : IUnknown {
                                                     IMVNString** title) = 0;
 };
 
+// The title of a document, asked of the host document object.
+struct IHostDocumentName : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetTitle(BSTR* title) = 0;                        // 3
+};
+
+// The host's Tabulon sheet (GUID_HostObjectClass 11, handed out by the host document
+// object's op 25 with 1). Rows and columns are 0-based; the sheet argument is always 1.
+struct ITabulonSheet : IUnknown {
+  ZEF_RESERVED_SLOTS(3, 15)
+  // 15: a cell's text as an IMVNString with one reference (as IHostChannelInfo's titles);
+  // null or empty for a free cell.
+  virtual HRESULT STDMETHODCALLTYPE GetCellText(ULONG sheet, LONG row, LONG column, IMVNString** text) = 0;
+  // 16: sets a cell's text; refresh VARIANT_TRUE redraws the sheet.
+  virtual HRESULT STDMETHODCALLTYPE SetCellText(ULONG sheet, LONG row, LONG column, IMVNString* text,
+                                                VARIANT_BOOL refresh) = 0;
+};
+
+// The host's clipboard service (framework service kServiceClipboard).
+struct IHostClipboardService : IUnknown {
+  ZEF_RESERVED_SLOTS(3, 8)
+  // 8: tells the host that a module is about to put data on the clipboard (flags 0). It
+  // neither opens nor empties the clipboard.
+  virtual HRESULT STDMETHODCALLTYPE PrepareCopy(ULONG flags) = 0;
+};
+
 // Which channels depend on a channel (two bit sets of channels come back).
 struct IChannelDependencies : IUnknown {
   ZEF_RESERVED_SLOTS(3, 17)
@@ -353,6 +378,9 @@ MVN_DECLARE_IID(ZEF::IHostDataObject, IID_IHostDataObject, 0x0ce6c367, 0xfce6, 0
 MVN_DECLARE_IID(ZEF::IHostChannelData, IID_IHostChannelData, 0x4eea9d5b, 0x43b4, 0x4d5d, 0x81, 0xb9, 0x07, 0xed, 0x43, 0x9b, 0x9d, 0x3f)
 MVN_DECLARE_IID(ZEF::IHostChannelContainer, IID_IHostChannelContainer, 0x5639c321, 0x6214, 0x4171, 0xac, 0x56, 0x86, 0x87, 0x8a, 0xc2, 0x41, 0xaa)
 MVN_DECLARE_IID(ZEF::IHostChannelInfo, IID_IHostChannelInfo, 0x9c1f4e27, 0x3b6a, 0x4d18, 0x95, 0x2e, 0x6b, 0x0d, 0x71, 0xc4, 0xa8, 0x53)
+MVN_DECLARE_IID(ZEF::IHostDocumentName, IID_IHostDocumentName, 0x2a2c6d18, 0x802f, 0x4284, 0xb3, 0xa6, 0x9a, 0xb5, 0x10, 0x28, 0x07, 0x78)
+MVN_DECLARE_IID(ZEF::ITabulonSheet, IID_ITabulonSheet, 0x8488c940, 0x3b70, 0x49be, 0xa3, 0xe1, 0x65, 0x89, 0xe3, 0xcc, 0xdc, 0xe2)
+MVN_DECLARE_IID(ZEF::IHostClipboardService, IID_IHostClipboardService, 0xc571fdf0, 0x54a2, 0x41e5, 0xa4, 0x6e, 0xd8, 0x5c, 0x35, 0x32, 0x3a, 0xb0)
 MVN_DECLARE_IID(ZEF::IChannelDependencies, IID_IChannelDependencies, 0x3e86ac8f, 0x6f90, 0x4571, 0xb0, 0x41, 0xef, 0xc1, 0x1a, 0xdf, 0x7a, 0x5c)
 MVN_DECLARE_IID(ZEF::IHostComments, IID_IHostComments, 0x07651293, 0x96f6, 0x465a, 0xbe, 0x37, 0x5f, 0x3f, 0xdc, 0x8d, 0x04, 0xf1)
 MVN_DECLARE_IID(ZEF::IProgressIndicator, IID_IProgressIndicator, 0x8dc14161, 0xf301, 0x43fa, 0xba, 0xdd, 0x2e, 0x6f, 0x1f, 0x65, 0xdd, 0x4f)

@@ -29,7 +29,7 @@ inline constexpr GUID CATID_SettingsClasses = ZEF_GUID(0xa43e35c4, 0x8c6b, 0x4a1
 // The host's id classes; each is turned into a class id by the id registry.
 inline constexpr GUID GUID_HostEventClass = ZEF_GUID(0x9261fd7e, 0x710b, 0x48c7, 0x80, 0xd4, 0xf1, 0x41, 0xc4, 0xfe, 0xbb, 0x77);        // data and document notifications
 inline constexpr GUID GUID_HostDocumentEvents = ZEF_GUID(0xa1256621, 0x5202, 0x408f, 0xa5, 0x53, 0x04, 0xc0, 0xd8, 0xac, 0x23, 0x19);    // 0 analysis manager; notifications 5..7
-inline constexpr GUID GUID_HostObjectClass = ZEF_GUID(0x7db9cc4f, 0x2205, 0x4a51, 0xac, 0xb6, 0x02, 0x0b, 0x9c, 0x9c, 0x63, 0xa2);       // 2 cycle display, 9 drag-scale factory, 16 progress, 17 channel feeder
+inline constexpr GUID GUID_HostObjectClass = ZEF_GUID(0x7db9cc4f, 0x2205, 0x4a51, 0xac, 0xb6, 0x02, 0x0b, 0x9c, 0x9c, 0x63, 0xa2);       // 2 cycle display, 9 drag-scale factory, 11 Tabulon, 16 progress, 17 channel feeder
 inline constexpr GUID GUID_HostServiceClass = ZEF_GUID(0x48570b68, 0x774e, 0x4449, 0xb2, 0x41, 0xf1, 0x5c, 0xf8, 0x09, 0x6f, 0xe0);      // 11 channel-calculation re-application
 inline constexpr GUID GUID_HostFormulaClass = ZEF_GUID(0x241bf623, 0x7b1b, 0x4b09, 0x81, 0x7c, 0x56, 0xaf, 0x86, 0x9f, 0xfb, 0x62);      // 0 the formula calculation class
 inline constexpr GUID GUID_HostUnitsClass = ZEF_GUID(0x856d71ec, 0x6921, 0x41a5, 0x8f, 0x15, 0x96, 0xda, 0xf0, 0x40, 0xe2, 0x66);        // 0 the units service
@@ -38,6 +38,7 @@ inline constexpr GUID GUID_HostPreviewServices = ZEF_GUID(0x07662aaf, 0x2ada, 0x
 // Numbers of the host's id classes that modules use.
 constexpr USHORT kHostObjectCycleDisplay = 2;
 constexpr USHORT kHostObjectDragScaleFactory = 9;
+constexpr USHORT kHostObjectTabulon = 11;
 constexpr USHORT kHostObjectProgress = 16;
 constexpr USHORT kHostObjectChannelFeeder = 17;
 constexpr USHORT kHostServiceChannelCalcRefresh = 11;
@@ -55,6 +56,7 @@ constexpr ULONG kServiceDocumentRegistration = 0x80000011;
 constexpr ULONG kServiceDocumentClassRegistration = 0x80000012;
 constexpr ULONG kServiceCommandFactory = 0x80000013;
 constexpr ULONG kServiceCommandBinding = 0x80000014;
+constexpr ULONG kServiceClipboard = 0x8000001A;
 
 // Host commands.
 constexpr ULONG kCommandPrint = 0x80170000;

@@ -10,8 +10,8 @@
 //   foreign implementation read through the interface). Names and texts that come back are
 //   BSTRs; an out BSTR may hold an old string that the callee frees first, so the caller
 //   always passes an initialised BSTR (null or valid).
-//   One exception: IHostChannelInfo's channel title comes back as an IMVNString with one
-//   reference (the module takes it with MVN::StringInterfaceOut).
+//   Two exceptions: IHostChannelInfo's channel title and ITabulonSheet's cell text come back
+//   as an IMVNString with one reference (the module takes it with MVN::StringInterfaceOut).
 // - Parameter blocks of notifications and messages are arrays of 32-bit words unless a slot
 //   carries a pointer; window handles are typed HWND and never stored in words.
 // - Records that cross the boundary are declared here with static_asserts of their size and

@@ -101,11 +101,12 @@ class ChannelCalcTest : public ::testing::Test {
     HostFixture::Host();
     Log().Clear();
   }
+  IUnknown* Context() const { return static_cast<ZEF::IChannelCalcHost*>(host.get()); }
   MVN::COMPtr<ZefStandIn::ChannelCalcHost> host{new ZefStandIn::ChannelCalcHost(Log())};
 };
 
 TEST_F(ChannelCalcTest, OutputRangesScaleOntoTheOutputAndNeverBecomeInfiniteOrUndefined) {
-  TestChannelCalc* calculation = new TestChannelCalc(host.get(), &calculationClass, 0, 0);
+  TestChannelCalc* calculation = new TestChannelCalc(Context(), &calculationClass, 0, 0);
   const double unusable = FLT_MAX / 64000.0;
   struct Case {
     float top;
@@ -123,7 +124,7 @@ TEST_F(ChannelCalcTest, OutputRangesScaleOntoTheOutputAndNeverBecomeInfiniteOrUn
       {-kInfinity, -kInfinity, unusable, 32000},
   };
   for (const Case& c : cases) {
-    calculation->HeldInterface() = MVN::COMPtr<IUnknown>(host.get());
+    calculation->HeldInterface() = MVN::COMPtr<IUnknown>(Context());
     double out[2] = {};
     calculation->SetOutputRange(c.top, c.bottom, 5, out);
     EXPECT_NEAR(calculation->Scale(), c.scale, c.scale * 1e-6) << c.top << " " << c.bottom;
@@ -150,7 +151,7 @@ TEST_F(ChannelCalcTest, OutputRangesScaleOntoTheOutputAndNeverBecomeInfiniteOrUn
 
 TEST_F(ChannelCalcTest, TheFeederIsAggregatedAndAnswersForTheCalculation) {
   bool destroyed = false;
-  TestChannelCalc* calculation = new TestChannelCalc(host.get(), &calculationClass, 7, 8, &destroyed);
+  TestChannelCalc* calculation = new TestChannelCalc(Context(), &calculationClass, 7, 8, &destroyed);
   EXPECT_EQ(Log().LinesOf(L"feeder.create"), std::vector<std::wstring>{L"feeder.create aggregated"});
   EXPECT_EQ(calculation->CalculationContext(), static_cast<ZEF::ICalculationContext*>(&host->Context()));
   EXPECT_EQ(calculation->AddRef(), 2u);  // the creation reference and this one
@@ -182,7 +183,7 @@ TEST_F(ChannelCalcTest, TheFeederIsAggregatedAndAnswersForTheCalculation) {
 }
 
 TEST_F(ChannelCalcTest, CreatingTheCalculationHandsItToTheFeederWithTheCreationValues) {
-  TestChannelCalc* calculation = new TestChannelCalc(host.get(), &calculationClass, 7, 8);
+  TestChannelCalc* calculation = new TestChannelCalc(Context(), &calculationClass, 7, 8);
   EXPECT_EQ(calculation->CreateCalculation(FormulaClass::Id()), S_OK);
   EXPECT_EQ(calculation->CalculationClassId(), FormulaClass::Id());
   EXPECT_EQ(Log().LinesOf(L"formula.create").size(), 1u);

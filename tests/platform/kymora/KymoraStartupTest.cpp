@@ -52,8 +52,10 @@ TEST(KymoraStartup, TheModulesStaticInitialisersReachTheRegistryDuringLoadAndAll
   EXPECT_LT(unloaded, revoked);
   EXPECT_EQ(revoked, static_cast<int>(lines.size()) - 1);
 
-  // The entry point registers the formula functions, head of their list first.
-  const wchar_t* functions[] = {L"VSAnalysisV", L"VSRegion", L"VSShowAverage", L"VSAverage", L"VSAlignV", L"VSComment"};
+  // The entry point registers the channel calculation's settings class and the channel
+  // calculation, then the formula functions: head of their list first.
+  const wchar_t* functions[] = {L"VasoraSettings", L"Vasora",    L"VSAnalysisV", L"VSRegion",
+                                L"VSShowAverage",  L"VSAverage", L"VSAlignV",    L"VSComment"};
   int previous = loaded;
   for (const wchar_t* name : functions) {
     auto at = std::find_if(lines.begin(), lines.end(), [&](const std::wstring& l) {
@@ -154,6 +156,31 @@ TEST(KymoraStartup, TheHostProgramCreatesTheModulesDocumentWhichRevokesItsSinkWh
   EXPECT_LT(unregistered, detached);  // revoked when it leaves its host document
   EXPECT_GT(released, detached);      // and the host's release is the last
   EXPECT_GE(IndexOf(lines, L"host.sinks-left 0"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KymoraStartup, TheHostRunsTheModulesSelfTestThroughItsRegistry) {
+  using ChildProcess::BuildPath;
+  ChildProcess::Result result =
+      ChildProcess::Run(BuildPath(KYMORA_EXE), L"--selftest \"" + BuildPath(VASORA_DLL) + L"\"");
+  ASSERT_EQ(result.exitCode, 0u);
+  const std::vector<std::wstring>& lines = result.lines;
+  int registered = IndexOf(lines, L"selftest.register vasora-document-tests");
+  int entry = IndexOf(lines, L"host.entry 0x00000000");
+  int released = IndexOf(lines, L"host.released");
+  ASSERT_GE(registered, 0);
+  // The fixture offers one test; the host runs it after the entry point, before it lets the
+  // module's objects go.
+  std::vector<int> runs;
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i)
+    if (lines[i].compare(0, 13, L"selftest.run ") == 0) runs.push_back(i);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(lines[runs[0]], L"selftest.run vasora-document-tests Vasora_Document::TestCalculations passed");
+  EXPECT_GT(runs[0], entry);
+  EXPECT_LT(runs[0], released);
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ TEST(SlotOrder, FrameworkAndRegistry) {
   EXPECT_SLOT(IMessageHandler::Accept, 8);
   EXPECT_SLOT(IMessageFactoryService::CreateMessage, 9);
   EXPECT_SLOT(IHostApplication::GetMainWindow, 10);
+  EXPECT_SLOT(IHostApplication::GetPrintService, 20);
   EXPECT_SLOT(IHostApplication::ShowHelp, 21);
   EXPECT_SLOT(IHostApplication::GetOptionStore, 27);
   EXPECT_SLOT(IHostApplication::GetLanguage, 33);
@@ -78,7 +79,7 @@ TEST(SlotOrder, AutomationDocumentsAndViews) {
   EXPECT_SLOT(IViewFrame::ViewClosed, 15);
   EXPECT_SLOT(IViewFrame::ViewActivated, 21);
   EXPECT_SLOT(IHostDocumentView::GetPrintDocument, 20);
-  EXPECT_SLOT(IHostPrintDocument::Print, 4);
+  EXPECT_SLOT(IHostPrintDocument::Print, 3);
   EXPECT_SLOT(IHostPrintDocument::PrintOther, 5);
   EXPECT_SLOT(IHostPrintDocument::PrintDocument, 7);
   EXPECT_SLOT(IZEFPrintoutEx::GetHeldInterface, 14);
@@ -176,6 +177,10 @@ TEST(SlotOrder, HostDocumentAndData) {
   EXPECT_SLOT(IHostChannelData::GetStartTime, 44);
   EXPECT_SLOT(IHostChannelContainer::GetChannelCount, 11);
   EXPECT_SLOT(IHostChannelInfo::GetChannelTitle, 3);
+  EXPECT_SLOT(IHostDocumentName::GetTitle, 3);
+  EXPECT_SLOT(ITabulonSheet::GetCellText, 15);
+  EXPECT_SLOT(ITabulonSheet::SetCellText, 16);
+  EXPECT_SLOT(IHostClipboardService::PrepareCopy, 8);
   EXPECT_SLOT(IChannelDependencies::GetDependents, 17);
   EXPECT_SLOT(IHostComments::RemoveTagged, 5);
   EXPECT_SLOT(IHostComments::RemoveGenerated, 6);

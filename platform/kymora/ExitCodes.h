@@ -1,0 +1,12 @@
+#pragma once
+// The exit codes of every mode of the host program.
+namespace Kymora {
+
+enum ExitCode : int {
+  kDone = 0,
+  kBadInput = 1,         // the command line or the recording cannot be used; the reason is printed
+  kInternalFailure = 2,  // OLE, the module (it did not load, or failed) or the host itself
+  kSelfTestsFailed = 3,
+};
+
+}  // namespace Kymora

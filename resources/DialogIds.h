@@ -1,0 +1,21 @@
+#pragma once
+// Ids of the module's dialog templates (Dialogs.rc) and of their controls. Plain macros: the
+// resource compiler reads this file too.
+
+// The channel calculation's dialog.
+#define IDD_CHANCALC 104
+#define IDC_CHANCALC_MEASUREMENT 1020
+#define IDC_CHANCALC_DECIMALS_SPIN 1022
+#define IDC_CHANCALC_AUTO_SCALE 1023
+#define IDC_CHANCALC_MANUAL_SCALE 1024
+#define IDC_CHANCALC_FROM 1025
+#define IDC_CHANCALC_DECIMALS 1026
+#define IDC_CHANCALC_OUTPUT_GROUP 1027
+#define IDC_CHANCALC_PARAMETER_LABEL 1028
+#define IDC_CHANCALC_DECIMALS_LABEL 1029
+#define IDC_CHANCALC_SCALE_GROUP 1030
+#define IDC_CHANCALC_UNIT 1031
+#define IDC_CHANCALC_FROM_LABEL 1032
+#define IDC_CHANCALC_TO_LABEL 1033
+#define IDC_CHANCALC_TO 1007
+#define IDC_CHANCALC_HELP 9

@@ -1,0 +1,100 @@
+# Shared by scripts/test and scripts/run (sourced, not run): what the build needs and how it
+# is installed (Debian 12, as root), the Windows builds, and the Wine prefix with its
+# services. Expects $root; sets $build, $prefix, $jobs.
+build=${VASORA_BUILD_DIR:-$root/build}
+prefix=$build/wineprefix
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+jobs=${VASORA_JOBS:-$(nproc)}   # parallel builds share the machine: VASORA_JOBS=3
+
+packages=(cmake ninja-build g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 wine
+          xvfb xauth libboost-dev googletest clang libclang-rt-14-dev python3)
+
+install_packages() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  echo "== installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+configure_arch() {  # configure_arch <arch> <extra cmake args...>
+  local arch=$1; shift
+  cmake -S "$root" -B "$build/$arch" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$arch.cmake" "$@" >/dev/null
+}
+
+build_arch() {  # build_arch <arch> <extra cmake args...>
+  echo "== building $1"
+  configure_arch "$@"
+  cmake --build "$build/$1" -j "$jobs"
+}
+
+# Seconds Wine may take to make the prefix, to start its services and to go idle.
+wine_start_limit=180
+limited() {  # limited <what> <command...>: the command, stopped after wine_start_limit seconds
+  local what=$1; shift
+  timeout "$wine_start_limit" "$@" || { echo "$what failed or took over $wine_start_limit s" >&2; exit 1; }
+}
+
+# The regional settings the tests expect (a new prefix's, English, United States). A locale
+# test stopped by its timeout cannot restore what it changed, so every run puts them back.
+reset_international() {
+  local file=$build/international.reg
+  printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' '[HKEY_CURRENT_USER\Control Panel\International]' \
+    '"sDecimal"="."' '"sThousand"=","' '"sDate"="/"' '"sShortDate"="M/d/yyyy"' '"sList"=","' >"$file"
+  limited "resetting the regional settings" "$wine" reg import "$(winepath_of "$file")" </dev/null >/dev/null 2>&1
+}
+winepath_of() { echo "Z:${1//\//\\}"; }
+
+server_pid=
+xvfb_pid=
+stop_services() {
+  if [ -n "$server_pid" ]; then
+    WINEPREFIX=$prefix "$wineserver" -k >/dev/null 2>&1 || true
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+}
+
+# The project's own prefix (made on first use), a virtual display and a wineserver of our
+# own; stop_services ends the two processes started here.
+start_services() {
+  export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ ! -f "$prefix/.vasora-prefix-2" ]; then
+    echo "== creating the Wine prefix"
+    rm -rf "$prefix"
+    # No display while the prefix is made: Wine then never asks about its add-ons in a dialog.
+    limited "creating the Wine prefix" env -u DISPLAY "$wine" wineboot -i </dev/null >/dev/null 2>&1
+    # Without a window manager, Wine waits 2 s for one each time an active top-level window
+    # goes away; unmanaged windows do not wait.
+    env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+    limited "waiting for the Wine prefix" "$wineserver" -w
+    touch "$prefix/.vasora-prefix-2"
+  fi
+  local fdfile
+  fdfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" </dev/null >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
+  [ -s "$fdfile" ] || { echo "Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(head -n1 "$fdfile")"
+  rm -f "$fdfile"
+
+  # A server left by an interrupted run of this prefix would make ours exit at once.
+  "$wineserver" -k >/dev/null 2>&1 || true
+  "$wineserver" -f -p </dev/null >/dev/null 2>&1 &
+  server_pid=$!
+  # The prefix's services (and the desktop, which needs the display) start now, with
+  # harmless standard streams, not under ctest's pipe.
+  limited "starting the Wine services" "$wine" wineboot </dev/null >/dev/null 2>&1
+  reset_international
+}

@@ -1,0 +1,306 @@
+// The batch mode of the host program: Kymora.exe with the module analyses the sample
+// recording (known beats and pressures) and a real arterial recording, writes the table, the
+// document and the summary, and refuses bad input with exit code 1 and its reason.
+#include <gtest/gtest.h>
+#include <objbase.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/kymora/BatchOptions.h"
+#include "platform/kymora/CsvTable.h"
+#include "platform/kymora/DocumentSettings.h"
+#include "tests/hostbinding/ChildProcess.h"
+#include "tests/platform/kymora/SampleRecording.h"
+#include "tests/support/SyntheticPressure.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Kymora::Utf8;
+
+constexpr DWORD kRunLimitMs = 120000;
+
+// A folder of its own under the temporary folder, removed with everything in it.
+class Scratch {
+ public:
+  Scratch() {
+    path_ = fs::temp_directory_path() / ("vasora-batch-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                         std::to_string(counter_++));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  static inline int counter_ = 0;
+  fs::path path_;
+};
+
+struct BatchRun {
+  DWORD exitCode;
+  std::string output;  // standard output and error
+};
+
+// Kymora.exe analyze with the module of the build.
+BatchRun Analyze(const std::wstring& arguments, const std::wstring& module = ChildProcess::BuildPath(VASORA_DLL)) {
+  SetEnvironmentVariableW(L"VASORA_MODULE", module.c_str());
+  ChildProcess::Result result =
+      ChildProcess::Run(ChildProcess::BuildPath(KYMORA_EXE), L"analyze " + arguments, kRunLimitMs);
+  SetEnvironmentVariableW(L"VASORA_MODULE", nullptr);
+  BatchRun run{result.exitCode, {}};
+  for (const std::wstring& line : result.lines) run.output += Utf8(line) + "\n";
+  return run;
+}
+
+std::wstring Quoted(const fs::path& path) { return L"\"" + path.wstring() + L"\""; }
+
+// The number after "label: " on the summary line that starts with label; NaN when absent.
+double SummaryValue(const std::string& output, const std::string& label) {
+  size_t at = output.find("\n" + label + ": ");
+  if (at == std::string::npos) return std::nan("");
+  return std::strtod(output.c_str() + at + label.size() + 3, nullptr);
+}
+
+// The table's rows as fields, by RFC 4180.
+std::vector<std::vector<std::string>> ReadCsv(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::vector<std::string>> rows(1);
+  std::string field;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      rows.back().push_back(field);
+      field.clear();
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      rows.back().push_back(field);
+      field.clear();
+      rows.emplace_back();
+      ++i;
+    } else {
+      if (c == '\r' || c == '\n') ADD_FAILURE() << "a bare line break outside quotes at byte " << i;
+      field += c;
+    }
+  }
+  EXPECT_TRUE(rows.back().empty() && field.empty()) << "the table ends with CR LF";
+  rows.pop_back();
+  return rows;
+}
+
+// The settings block of the module's stream in the saved host document.
+Kymora::DocumentSettings SavedSettings(const fs::path& file) {
+  IStorage* storage = nullptr;
+  EXPECT_EQ(StgOpenStorage(file.wstring().c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &storage),
+            S_OK);
+  IStream* stream = nullptr;
+  EXPECT_EQ(storage->OpenStream(L"Vasora Document", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream), S_OK);
+  std::vector<std::uint8_t> bytes(4096);
+  ULONG read = 0;
+  stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+  bytes.resize(read);
+  stream->Release();
+  storage->Release();
+  return Kymora::DocumentSettings(bytes);
+}
+
+class BatchMode : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { header_ = new fs::path(SampleRecording::Write(sample_.Path())); }
+  static void TearDownTestSuite() { delete header_; }
+
+  static std::wstring Sample() { return Quoted(*header_); }
+  static inline Scratch sample_;
+  static inline fs::path* header_ = nullptr;
+  Scratch out_;
+};
+
+TEST_F(BatchMode, TheArterialChannelOfTheSampleGivesItsKnownBeatsAndPressures) {
+  BatchRun run = Analyze(Sample() + L" --channel 2 --type arterial --out " + Quoted(out_.Path()));
+  ASSERT_EQ(run.exitCode, 0u) << run.output;
+  std::printf("%s", run.output.c_str());
+  // A cycle between every two beats; a group needs a cycle before and after its own.
+  const int cycles = SampleRecording::kBeats - 1;
+  const int groups = cycles - 2;
+  EXPECT_NE(run.output.find("Cycles found: " + std::to_string(cycles) + ", used: " + std::to_string(groups) +
+                            ", groups: " + std::to_string(groups)),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("Channel: 2 (ABP), arterial pressure in mmHg"), std::string::npos) << run.output;
+  Synthetic::ArterialWaveform artery(SampleRecording::Artery());
+  EXPECT_NEAR(SummaryValue(run.output, "Mean Heart Rate"), SampleRecording::kHeartRate, 0.1);
+  EXPECT_NEAR(SummaryValue(run.output, "Mean Systolic Pressure"), artery.Truth().systolic.value, 0.1);
+  EXPECT_NEAR(SummaryValue(run.output, "Mean Diastolic Pressure"), artery.Truth().diastolic.value, 0.5);
+  EXPECT_NEAR(SummaryValue(run.output, "Mean Mean Pressure"), artery.Mean(0, artery.Period()), 0.5);
+  EXPECT_NEAR(SummaryValue(run.output, "Mean Dicrotic Notch Pressure"), artery.Truth().notch.value, 0.5);
+
+  std::vector<std::vector<std::string>> rows = ReadCsv(out_.Path() / "cycles.csv");
+  ASSERT_EQ(rows.size(), static_cast<size_t>(groups) + 1);
+  const std::vector<std::string> header = {
+      "Record", "Group", "Time (s)", "Systolic Pressure (mmHg)", "Diastolic Pressure (mmHg)",
+      "Dicrotic Notch Pressure (mmHg)", "Mean Pressure (mmHg)", "Pulse Pressure (mmHg)", "Ejection Duration (s)",
+      "Non-Ejection Duration (s)", "Cycle Duration (s)", "Heart Rate (BPM)", "Time to Peak (s)",
+      "Mean Diastolic Pressure (mmHg)", "Cycles Used"};
+  EXPECT_EQ(rows[0], header);
+  for (size_t i = 1; i < rows.size(); ++i) {
+    ASSERT_EQ(rows[i].size(), header.size()) << i;
+    EXPECT_EQ(rows[i][0], "1");
+    EXPECT_EQ(rows[i][1], std::to_string(i));
+    EXPECT_NEAR(std::stod(rows[i][3]), artery.Truth().systolic.value, 0.1) << i;
+    EXPECT_NEAR(std::stod(rows[i][10]), artery.Period(), 0.002) << i;
+    EXPECT_EQ(rows[i][14], "1");
+    if (i > 1) {
+      EXPECT_NEAR(std::stod(rows[i][2]) - std::stod(rows[i - 1][2]), artery.Period(), 0.002) << i;
+    }
+  }
+  // Each group starts at the foot of its first cycle: the first at the second beat's.
+  EXPECT_NEAR(std::stod(rows[1][2]), artery.Period() + artery.Truth().diastolic.time, 0.002) << rows[1][2];
+
+  Kymora::DocumentSettings saved = SavedSettings(out_.Path() / "document.kymodoc");
+  EXPECT_EQ(saved.Channel(), 1);
+  EXPECT_TRUE(saved.Arterial());
+  EXPECT_TRUE(saved.AnalysisPresent());
+  EXPECT_TRUE(fs::exists(out_.Path() / "summary.txt"));
+}
+
+TEST_F(BatchMode, TheVentricularChannelAveragedInGroupsOfFour) {
+  BatchRun run = Analyze(Sample() + L" --channel 1 --type ventricular --set cyclesToAverage=4 --set minPeakHeight=30 --out " +
+                    Quoted(out_.Path()));
+  ASSERT_EQ(run.exitCode, 0u) << run.output;
+  std::printf("%s", run.output.c_str());
+  const int cycles = SampleRecording::kBeats - 1;
+  const int groups = (cycles - 2) / 4;
+  EXPECT_NE(run.output.find("Cycles found: " + std::to_string(cycles) + ", used: " + std::to_string(groups * 4) +
+                            ", groups: " + std::to_string(groups)),
+            std::string::npos)
+      << run.output;
+  Synthetic::VentricularWaveform ventricle(SampleRecording::Ventricle());
+  EXPECT_NEAR(SummaryValue(run.output, "Mean Heart Rate"), SampleRecording::kHeartRate, 0.1);
+  EXPECT_NEAR(SummaryValue(run.output, "Mean Max Pressure"), ventricle.Truth().peak.value, 0.2);
+  EXPECT_NEAR(SummaryValue(run.output, "Mean EDP"), ventricle.Truth().edp.value, 1.0);
+
+  std::vector<std::vector<std::string>> rows = ReadCsv(out_.Path() / "cycles.csv");
+  ASSERT_EQ(rows.size(), static_cast<size_t>(groups) + 1);
+  ASSERT_EQ(rows[0].size(), 3u + 15u + 1u);
+  EXPECT_EQ(rows[0][12], "Max dP/dt (mmHg/s)");
+  EXPECT_EQ(rows[0][17], "Pressure Time Index (mmHg.s)");
+  for (size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].back(), "4") << i;
+    EXPECT_NEAR(std::stod(rows[i][16]), ventricle.Truth().tau, 0.005) << i;  // Tau, s
+  }
+  Kymora::DocumentSettings saved = SavedSettings(out_.Path() / "document.kymodoc");
+  EXPECT_EQ(saved.Int("cyclesToAverage"), 4);
+  EXPECT_EQ(saved.Double("minPeakHeight"), 30.0);
+  EXPECT_FALSE(saved.Arterial());
+}
+
+TEST_F(BatchMode, BadInputEndsWithCodeOneAndItsReason) {
+  struct Case {
+    std::wstring arguments;
+    std::string reason;
+  };
+  const std::wstring out = L" --out " + Quoted(out_.Path());
+  const Case cases[] = {
+      {Quoted(sample_.Path() / "missing.hea") + L" --channel 1 --type arterial" + out, "no recording file"},
+      {Sample() + L" --channel 3 --type arterial" + out, "channel 3 is not in the recording, which has 2 channel(s)"},
+      {Sample() + L" --channel 0 --type arterial" + out, "--channel takes a channel number from 1"},
+      {Sample() + L" --channel 1 --type aortic" + out, "--type is arterial or ventricular"},
+      {Sample() + L" --channel 1 --type arterial", "no --out folder given"},
+      {Sample() + L" --channel 1 --type arterial --set nope=1" + out, "unknown setting \"nope\"; the settings are:"},
+      {Sample() + L" --channel 1 --type arterial --set cyclesToAverage=0" + out,
+       "setting cyclesToAverage is a whole number from 1 to 10000, not \"0\""},
+      {Sample() + L" --channel 1 --type arterial --set minPeakHeight=2,5" + out,
+       "setting minPeakHeight is a number above 1e-09, not \"2,5\""},
+      {Sample() + L" --channel 1 --type arterial --set showCycleMarkers=yes" + out, "showCycleMarkers is 0 or 1"},
+      {Sample() + L" --channel 1 --type ventricular --set edpFromEcg=1 --set ecgChannel=5" + out,
+       "ecgChannel 5 is not in the recording"},
+  };
+  for (const Case& c : cases) {
+    BatchRun run = Analyze(c.arguments);
+    EXPECT_EQ(run.exitCode, 1u) << Utf8(c.arguments) << "\n" << run.output;
+    EXPECT_NE(run.output.find(c.reason), std::string::npos) << Utf8(c.arguments) << "\n" << run.output;
+  }
+  // The list of valid names comes with an unknown one.
+  BatchRun unknown = Analyze(Sample() + L" --channel 1 --type arterial --set nope=1" + out);
+  for (const char* name : {"minPeakHeight (a number above 1e-09)", "cyclesToAverage", "notchMinHeight (a number from 0 to 1)"})
+    EXPECT_NE(unknown.output.find(name), std::string::npos) << unknown.output;
+}
+
+TEST_F(BatchMode, AModuleThatDoesNotLoadIsAnInternalFailure) {
+  BatchRun run = Analyze(Sample() + L" --channel 2 --type arterial --out " + Quoted(out_.Path()),
+                    (sample_.Path() / "NoSuchModule.dll").wstring());
+  EXPECT_EQ(run.exitCode, 2u) << run.output;
+  EXPECT_NE(run.output.find("did not load"), std::string::npos) << run.output;
+  ChildProcess::Result report = ChildProcess::Run(ChildProcess::BuildPath(KYMORA_EXE),
+                                                  L"--report " + Quoted(sample_.Path() / "NoSuchModule.dll"));
+  EXPECT_EQ(report.exitCode, 2u);
+  EXPECT_EQ(ChildProcess::Run(ChildProcess::BuildPath(KYMORA_EXE), L"--nonsense").exitCode, 1u);
+}
+
+// A text recording whose unit holds a comma and a quote: the table's titles are quoted.
+TEST_F(BatchMode, TitlesWithCommasAndQuotesAreQuotedInTheTable) {
+  const double rate = 500;
+  Synthetic::ArterialWaveform artery(SampleRecording::Artery());
+  std::vector<float> samples = Synthetic::Sample(artery, rate, 0.0, 12.0);
+  fs::path text = out_.Path() / "radial.tsv";
+  {
+    std::ofstream file(text, std::ios::binary);
+    file << "time\tABP\n" << "s\tmm\"Hg, radial\n";
+    for (size_t i = 0; i < samples.size(); ++i) file << i / rate << '\t' << samples[i] << '\n';
+  }
+  BatchRun run = Analyze(Quoted(text) + L" --channel 1 --type arterial --out " + Quoted(out_.Path() / "out"));
+  ASSERT_EQ(run.exitCode, 0u) << run.output;
+  std::vector<std::vector<std::string>> rows = ReadCsv(out_.Path() / "out" / "cycles.csv");
+  ASSERT_GT(rows.size(), 10u);
+  EXPECT_EQ(rows[0][3], "Systolic Pressure (mm\"Hg, radial)");
+  std::ifstream raw(out_.Path() / "out" / "cycles.csv", std::ios::binary);
+  std::string first;
+  std::getline(raw, first);
+  EXPECT_NE(first.find(",\"Systolic Pressure (mm\"\"Hg, radial)\","), std::string::npos) << first;
+  EXPECT_EQ(Kymora::CsvTable::Field("plain"), "plain");
+  EXPECT_EQ(Kymora::CsvTable::Field("two\r\nlines"), "\"two\r\nlines\"");
+}
+
+TEST_F(BatchMode, ARealArterialRecording) {
+  SKIP_WITHOUT_RECORDINGS();
+  std::wstring record = TestSupport::RecordingPath(L"abp\\xform.hea");
+  BatchRun run = Analyze(L"\"" + record + L"\" --channel 2 --type arterial --out " + Quoted(out_.Path()));
+  ASSERT_EQ(run.exitCode, 0u) << run.output;
+  std::printf("%s", run.output.c_str());
+  // 60 s at about 74 beats per minute, a few weak ectopic beats below the detector's height.
+  size_t at = run.output.find("Cycles found: ");
+  ASSERT_NE(at, std::string::npos);
+  int found = std::atoi(run.output.c_str() + at + 14);
+  EXPECT_GE(found, 65);
+  EXPECT_LE(found, 76);
+  EXPECT_NEAR(SummaryValue(run.output, "Mean Heart Rate"), 74, 6);
+  double systolic = SummaryValue(run.output, "Mean Systolic Pressure");
+  double diastolic = SummaryValue(run.output, "Mean Diastolic Pressure");
+  EXPECT_GT(systolic, diastolic + 20);
+  EXPECT_GT(diastolic, 30);
+  EXPECT_LT(systolic, 200);
+  EXPECT_EQ(ReadCsv(out_.Path() / "cycles.csv").size(), static_cast<size_t>(found) - 2 + 1);
+}
+
+}  // namespace
