@@ -9,6 +9,7 @@
 #include "tableview/GridEvents.h"
 #include "tableview/GridPane.h"
 #include "tableview/GridScrollBars.h"
+#include "tableview/GridToolbar.h"
 #include "tableview/TableRenderer.h"
 
 // The binary this code is linked into.
@@ -66,7 +67,11 @@ GridControl::~GridControl() = default;
 
 void GridControl::SetupWindow() {
   TWindow::SetupWindow();
-  // The toolbar joins here once it exists (ShowToolbar).
+  if (Options.ShowToolbar && !toolbar_) {
+    toolbar_ = new SnapGadgetWindowBase(this);
+    toolbar_->Create();
+    Layout();
+  }
   UpdateVerticalScrollRange();
 }
 
