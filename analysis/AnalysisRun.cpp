@@ -6,6 +6,7 @@
 
 #include "analysis/Doc.h"
 #include "analysis/HostQueries.h"
+#include "analysis/WaitCursor.h"
 #include "foundation/StringStream.h"
 #include "hostbinding/framework/FrameworkIds.h"
 #include "hostbinding/util/Progress.h"
@@ -35,20 +36,6 @@ class Progress {
 
  private:
   MVN::COMPtr<ZEF::IProgressIndicator> indicator_;
-};
-
-// The wait cursor for the length of a run.
-class WaitCursor {
- public:
-  WaitCursor() : saved_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() {
-    SetCursor(saved_);
-    POINT point;
-    if (GetCursorPos(&point)) SetCursorPos(point.x, point.y);
-  }
-
- private:
-  HCURSOR saved_;
 };
 
 MVN::String BlockText(LONG record) {

@@ -6,6 +6,7 @@
 
 #include "foundation/BinStream.h"
 #include "foundation/String.h"
+#include "platform/zef/include/Zef.h"
 
 namespace Vasora {
 
@@ -53,6 +54,14 @@ struct AnalysisSettings {
 
   // The column flags for a pressure type, as the Settings dialog sets them when the type changes.
   void ApplyColumnPreset(std::int32_t type);
+
+  // Captures the host's current selection for the Settings dialog's preview (record, start,
+  // end, samples per pixel), then the channel scaling. hostDocument may be null.
+  void CaptureSelection(IUnknown* hostDocument);
+  // The source channel's unit factor, unit prefix and full range in the preview record
+  // (asked again of any record when the record has none): 1.0, no prefix and 10.0 when the
+  // host does not tell. dataObject may be null.
+  void UpdateChannelScaling(ZEF::IHostDataObject* dataObject);
 
   // The display name of per-cycle measurement index (the analysis function's output selector)
   // for this record's pressure type; "?" for an index without one.

@@ -81,6 +81,7 @@ void Doc::RevokeRegistrations() {
 
 HRESULT Doc::DetachDocument() {
   RevokeRegistrations();
+  ForgetManager();
   return KymoChildDocument::DetachDocument();
 }
 
@@ -142,12 +143,6 @@ void Doc::RegisterWithFile() {
     SysFreeString(name);
   }
   persist_.registeredWithFile = true;
-}
-
-void Doc::MarkChanged() {
-  RegisterWithFile();
-  persist_.modified = true;
-  persist_.NotifyChange();
 }
 
 bool Doc::SetClassifierLimit(int side, double duration, double height) {

@@ -8,13 +8,20 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
+#include "analysis/AnalysisClient.h"
 #include "analysis/AnalysisSettings.h"
 #include "analysis/CycleDetector.h"
 #include "analysis/TableViewData.h"
 #include "analysis/VSCoordinator.h"
 #include "hostbinding/docview/ZEFDocument.h"
+#include "hostbinding/docview/ITableViewManager.h"
 #include "hostbinding/util/TimeUtils.h"
+
+namespace MGraph1 {
+struct EventLabel;
+}
 
 namespace Vasora {
 
@@ -90,7 +97,22 @@ class PersistStreamSettings : public IPersistStreamInit {
   Doc& doc_;
 };
 
-class Doc : public KymoChildDocument, public ZEF::IOnlineDataSink, public ZEF::IDocInterface {
+// The Analysis Plot's data record of one series: the samples, where they start and how far
+// apart they lie (seconds), and their colour (0: the plot's own).
+struct WaveformDescriptor {
+  std::int32_t count = 0;
+  const float* samples = nullptr;
+  double xOrigin = 0.0;
+  double xStep = 0.0;
+  std::uint32_t colour = 0;
+};
+
+class Doc : public KymoChildDocument,
+            public ZEF::IOnlineDataSink,
+            public ZEF::IDocInterface,
+            public AnalysisManager::AnalysisClientBase<Doc> {
+  ZEF_DECLARE_EVENT_MAP(Doc, ZEFEventHandlerBase)
+
  public:
   // The view slots: Classifier View, Analysis View, Table View.
   enum ViewSlot { kClassifierSlot = 0, kAnalysisSlot = 1, kTableSlot = 2, kViewSlots = 3 };
@@ -154,8 +176,86 @@ class Doc : public KymoChildDocument, public ZEF::IOnlineDataSink, public ZEF::I
   // its channel; after a change of the pressure type each takes the measurement's counterpart,
   // and one without a counterpart is turned off (with one warning).
   void UpdateViews(bool pressureTypeChanged);
-  // Marks the document changed: registered with the file, modified, the change sink told.
+  // The change notification: the analysis manager told (when it wants to hear), registered
+  // with the file, modified, the change sink told.
   void MarkChanged();
+
+  // Builds the document's menu on the document class's command binding.
+  static void BuildMenus(ZEF::ICommandBinding* binding);
+
+  // Commands (the document's event map routes the host's command ids to them).
+  void CmSettings();
+  void CmClassifierView();
+  void CmAnalysisView();
+  void CmTableView();
+  void CmShowCycleMarkers();
+  void CmClassifyAllGood();
+  void CmAnalyzeWhileSampling();
+  void CmReselect();
+  void PostClearAnalysis();
+  void PostAnalyze();
+  void CmHelp();
+  void CmTableViewOptions();
+  void CmClearAnalysis();
+  void CmAnalyze();
+  void CeAlwaysEnabled(ZEFCommandEnabler& enabler);
+  void CeSettings(ZEFCommandEnabler& enabler);
+  void CeShowCycleMarkers(ZEFCommandEnabler& enabler);
+  void CeClassifyAllGood(ZEFCommandEnabler& enabler);
+  void CeAnalyzeWhileSampling(ZEFCommandEnabler& enabler);
+  void CeReselect(ZEFCommandEnabler& enabler);
+  void CeClearAnalysis(ZEFCommandEnabler& enabler);
+  void CeAnalyze(ZEFCommandEnabler& enabler);
+  // The document's own messages; 1 always.
+  LONG OnClearAnalysisMsg();
+  LONG OnAnalyzeMsg();
+  LONG OnAddToTabulon();
+
+  // Host notifications.
+  void OnDeferredAnalysis(ULONG a, ULONG b);
+  void OnRangeRequest(ULONG word) { ReportRange(word); }
+  void OnClearRequest(ULONG word) { ClearRequest(word); }
+  void OnAnalyzeRequest(ULONG word) { AnalyzeRequest(word); }
+  void RefreshTableView();
+  void OnChannelNotice(ULONG channel, ULONG, ULONG, ULONG);
+  void OnDisplayNotice() {}
+  void OnDataEditedAt(LONG sample, LONG record, ULONG, ULONG);
+  void OnDataEditedAtRemakeComments(LONG sample, LONG record, ULONG, ULONG);
+  void RemakeCycleComments(ULONG, ULONG, ULONG);
+  void OnAnalysedChannelNotice(LONG channel);
+  void OnChannelNoticeRefresh(ULONG, ULONG, LONG channel);
+  // Runs the analysis again (or clears it while sampling) when the analysed channel or the
+  // ECG channel depends on channel w; true when it did.
+  bool ReanalyseIfChannelAffected(LONG channel);
+
+  // What the analysis-manager client asks of its document.
+  static MVN::String ManagerDisplayName();
+  bool IsLoaded() const { return persist_.loaded; }
+  bool IsManagerActive() const { return persist_.registeredWithFile || persist_.loaded; }
+  void ManagerRange(ZEF::SamplePosition& start, ZEF::SamplePosition& end) const;
+  void ClearForManager() { CmClearAnalysis(); }
+  void AnalyzeForManager();
+
+  // View services: the current group and how it moves, the host's trace view, the analysis
+  // enumerator, the Analysis Plot's labels and waveforms.
+  void SetCurrentCycle(std::uint32_t group, bool syncTable);
+  void SetCurrentCycleIfAny(std::int32_t step);
+  void ShowCurrentCycleMarker();
+  bool SelectCycleAtPosition(std::size_t cycle);
+  void ShowCycleMarker(SamplePosition position);
+  void ShowPositionInHost(SamplePosition position);
+  void ScrollHostViewTo(ZEF::HostTime time);
+  // The analysis function's events of record r for output k (null when it cannot be made).
+  MVN::COMPtr<ZEF::IEnumEventEx> CreateAnalysisEnum(std::int32_t record, std::int32_t output, double& interval,
+                                                   LONG& length);
+  void GetEventLabels(std::int32_t& count, std::vector<MGraph1::EventLabel>& labels);
+  void BuildTauCurve(std::int32_t n, double a, double b, double tau, double dt, double x0);
+  void GetAverageWaveform(std::int32_t series, WaveformDescriptor& descriptor);
+  const std::vector<float>& TauCurveX() const { return tauX_; }
+  const std::vector<float>& TauCurveY() const { return tauY_; }
+
+  // The Table View's manager, made on first use with a host document (null without one).
+  ITableViewManager* GetTableViewManager();
 
   // The detector's cycles for the Classifier View (no arrays when there are none).
   void GetClassifierPoints(ClassifierPointDescriptor& points) const;
@@ -178,6 +278,12 @@ class Doc : public KymoChildDocument, public ZEF::IOnlineDataSink, public ZEF::I
   HRESULT OpenRecordSource(LONG channel, LONG record, LONG length, MVN::COMPtr<IUnknown>& source, double& interval);
   void StartCycleDetector(LONG record, IUnknown* source, double interval);
   void RevokeRegistrations();
+  // Reads the table layout block with the table-view manager (made when missing).
+  void LoadTableLayout(MVN::BinIStream& in);
+  // The group's start position, false when there is no such group.
+  bool GroupStart(std::uint32_t group, SamplePosition& start) const;
+  // A calculation of the host's formula class over the data object, given the formula.
+  MVN::COMPtr<ZEF::ICalcEnum> CreateCalculation(const MVN::String& formula);
 
   struct ViewEntry {
     bool open = false;
@@ -185,8 +291,11 @@ class Doc : public KymoChildDocument, public ZEF::IOnlineDataSink, public ZEF::I
     ULONG word = 0;
   };
 
-  LONG clientId_ = -1;
   std::unique_ptr<VSTableViewData> tableViewData_;
+  MVN::COMPtr<ITableViewManager> tableViewManager_;
+  std::vector<float> waveform_;
+  std::vector<float> tauX_;
+  std::vector<float> tauY_;
   PersistStreamSettings persist_{*this};
   bool sampling_ = false;
   bool blockOpen_ = false;

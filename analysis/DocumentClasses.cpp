@@ -41,8 +41,9 @@ HRESULT STDMETHODCALLTYPE VasoraDocumentClass::CreateDocument(IUnknown* creator,
 }
 
 void VasoraDocumentClass::BindMenuCommands(ZEF::IZEFCommandHandler* handler, IUnknown* hostObject) {
-  HeldInterface() = MVN::COMPtr<IUnknown>::Adopt(BindCommandHandler(&CVPDocGUID, handler, hostObject));
-  // The menu's entries are built on the binding by the document's command set.
+  ZEF::ICommandBinding* binding = BindCommandHandler(&CVPDocGUID, handler, hostObject);
+  HeldInterface() = MVN::COMPtr<IUnknown>::Adopt(binding);
+  Doc::BuildMenus(binding);
 }
 
 template <class V>

@@ -11,4 +11,11 @@ HINSTANCE ModuleInstance();
 
 inline MVN::String ModuleString(UINT id) { return MVN::String(ModuleInstance(), id, true); }
 
+// A text of the string table loaded once, on first use, and kept until the module unloads.
+template <UINT Id>
+const MVN::String& CachedModuleString() {
+  static const MVN::String text = ModuleString(Id);
+  return text;
+}
+
 }  // namespace Vasora

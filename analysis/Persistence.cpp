@@ -74,6 +74,16 @@ void PersistStreamSettings::NotifyChange() {
   if (changeSink) changeSink->Changed(static_cast<ULONG>(cookie));
 }
 
+void Doc::LoadTableLayout(MVN::BinIStream& in) {
+  ITableViewManager* manager = GetTableViewManager();
+  if (!manager) return;
+  // A layout this document cannot read keeps the table's own: the settings stay as read.
+  try {
+    manager->LoadLayout(0, &in);
+  } catch (...) {
+  }
+}
+
 void Doc::LoadState(IStream* stream) {
   try {
     MVN::StorageBinIStreamLite in(stream);
@@ -82,8 +92,7 @@ void Doc::LoadState(IStream* stream) {
     Settings() = read;
     if (read.loadedVersion < kFirstVersionWithTables || read.loadedVersion > kLastVersionWithTables) return;
     if (VSTableViewData* table = GetTableViewData()) table->LoadState(in);
-    // The table layout follows; it is read by the table-view manager, which this document
-    // does not have yet.
+    LoadTableLayout(in);
   } catch (...) {
     Settings().SetDefaults();
     WarnDocumentNotLoaded();
@@ -106,6 +115,7 @@ HRESULT Doc::SaveState(IStream* stream, BOOL clearDirty) {
     MVN::StorageBinOStreamLite out(stream);
     Settings().Write(out);
     if (VSTableViewData* table = GetTableViewData()) table->SaveState(out);
+    if (ITableViewManager* manager = GetTableViewManager()) manager->SaveLayout(0, &out);
     out.Flush();
     HRESULT status = out.GetStatus();
     if (FAILED(status)) return STG_E_WRITEFAULT;

@@ -3,6 +3,9 @@
 #include "analysis/Doc.h"
 #include "hostbinding/framework/ComPtr.h"
 
+#include <algorithm>
+#include <string>
+
 namespace Vasora {
 
 VSViewBase::VSViewBase(OWL::TWindow* parent, ZEF::IDocViewClass* viewClass, ZEF::IDocView2*, IUnknown* frame,
@@ -35,6 +38,22 @@ void VSViewBase::CleanupWindow() {
 void VSViewBase::Refresh() {
   ++refreshes_;
   if (GetHandle()) Invalidate();
+}
+
+void AnalysisView::SetStatusText(std::int32_t used, std::int32_t toAverage, const MVN::String& note) {
+  status_ = MVN::String();
+  Doc* doc = Document();
+  if (!doc || (used == 0 && toAverage == 0 && note.IsEmpty())) return;
+  CycleGroup group = doc->Detector().GetGroup(doc->CurrentGroup());
+  if (group.groupRecord == CycleGroup::kNoRecord) return;
+  std::wstring text;
+  std::int32_t first = group.firstCycle + 1;
+  std::int32_t last = group.firstCycle + std::max(toAverage, 1);
+  text = first == last ? L"Cycle " + std::to_wstring(first)
+                       : L"Cycles " + std::to_wstring(first) + L" - " + std::to_wstring(last);
+  text += L" (using " + std::to_wstring(used) + L" of " + std::to_wstring(toAverage) + L"). ";
+  text += note.c_str();
+  status_ = MVN::String(text.c_str());
 }
 
 const MVN::String& ClassifierView::GetViewName() {

@@ -30,6 +30,13 @@
 // The Help button's tip.
 #define IDS_HELP_BUTTON_TIP 3310
 
+// The document's menu: for a command's text s the host reads s (menu text), s + 1 (status
+// line) and s + 2 (short name) where they exist.
+#define IDS_MENU_ROOT 2000
+#define IDS_ANALYZE_CHANNEL 106
+#define IDS_ANALYZE_SELECTION 107
+#define IDS_MANAGER_NAME 126  // the module's name for the host's analysis manager
+#define IDS_ONLINE_CLEARS_ANALYSIS 138
 // The channel calculation and its dialog.
 #define IDS_CHANCALC_NAME 119
 #define IDS_CHANCALC_DESCRIPTION 120

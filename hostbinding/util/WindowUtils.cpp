@@ -27,12 +27,14 @@ const VersionRecord& Version() {
 
 }  // namespace
 
+HWND GetHostMainWindow() {
+  HWND main = nullptr;
+  if (ZEF::IHostApplication* application = GetHostApplication()) application->GetMainWindow(&main);
+  return main;
+}
+
 HWND GetTopmostWindow() {
-  if (ZEF::IHostApplication* application = GetHostApplication()) {
-    HWND main = nullptr;
-    application->GetMainWindow(&main);
-    if (main) return main;
-  }
+  if (HWND main = GetHostMainWindow()) return main;
   return TopmostWindow().First();
 }
 

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+// The host application's main window (null when the host names none).
+HWND GetHostMainWindow();
 // The window to own message boxes: the host's main window, else the first top-level window
 // of this process, else null.
 HWND GetTopmostWindow();

@@ -124,6 +124,12 @@ void HostSession::OpenAndCloseDocuments(IUnknown* hostDocument) {
   }
 }
 
+std::unique_ptr<ZefStandIn::ModuleDocument> HostSession::OpenDocument(IUnknown* hostDocument) {
+  MVN::COMPtr<ZEF::ICustomDocClass> documentClass = ZefStandIn::ModuleDocument::FirstDocumentClass(host_.framework());
+  if (!documentClass) return nullptr;
+  return std::make_unique<ZefStandIn::ModuleDocument>(host_, documentClass.get(), hostDocument);
+}
+
 int HostSession::RunSelfTests() {
   int failed = 0;
   for (const auto& result : host_.unitTests().RunAll())

@@ -1,9 +1,11 @@
 #pragma once
 // One run of the host program: the framework's objects registered on this thread, the
 // modules it loaded, and the orderly shutdown.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/zef/ModuleDocument.h"
 #include "platform/zef/ZefHost.h"
 
 namespace Kymora {
@@ -24,6 +26,11 @@ class HostSession {
   // object's CreateDocument), then closes it as the host does (Detach, then the last
   // release); each step is logged.
   void OpenAndCloseDocuments(IUnknown* hostDocument);
+  // Opens a document of the first registered document class over a host document and keeps
+  // it open until the result goes (null when the modules registered no document class). Its
+  // commands, notifications and automation messages go through the host, e.g.
+  //   session.OpenDocument(file)->SendAutomationMessage(L"VS_Analyze");
+  std::unique_ptr<ZefStandIn::ModuleDocument> OpenDocument(IUnknown* hostDocument);
   // A document of the first registered document class over a host document (counted, for
   // CloseDocument), or null; name receives the class's display name.
   ZEF::ICustomDocument* CreateDocument(IUnknown* hostDocument, std::wstring* name = nullptr);

@@ -29,6 +29,7 @@
 #include "platform/kymora/ExitCodes.h"
 #include "platform/kymora/HostSession.h"
 #include "platform/zef/DocumentHost.h"
+#include "platform/zef/HostMenuBar.h"
 #include "platform/zef/HostRecording.h"
 #include "platform/zef/HostWindows.h"
 
@@ -38,6 +39,9 @@ int RunInteractive(Kymora::HostSession& session) {
   ZefStandIn::HostMainWindow main(ZefStandIn::HostMainWindow::Mode::Program);
   session.host().application().SetMainWindow(main.Handle());
   if (!session.LoadModule(Kymora::HostSession::DefaultModulePath())) return Kymora::kInternalFailure;
+  // The modules' menus, over the command bindings they made while loading.
+  ZefStandIn::HostMenuBar menuBar(session.host().framework());
+  menuBar.Attach(main.Handle());
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);

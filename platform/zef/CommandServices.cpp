@@ -13,10 +13,10 @@ std::wstring Number(ULONG value) { return std::to_wstring(value); }
 
 }  // namespace
 
-HRESULT CommandFactory::Make(const std::wstring& description, ZEF::IZEFCommand** out) {
+HRESULT CommandFactory::Make(const std::wstring& description, HostCommand::Entry entry, ZEF::IZEFCommand** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  auto* command = new HostCommand(description);
+  auto* command = new HostCommand(description, std::move(entry));
   command->AddRef();
   *out = command;
   log_.Add(L"commands.create", description);
@@ -33,6 +33,8 @@ HRESULT STDMETHODCALLTYPE CommandFactory::CreateMenuEntry(ULONG arg1, MVN::IMVNS
                     L" " + Number(arg5) + L" " + Number(arg6) + L" " + QuotedText(category) + L" " + Number(arg8) +
                     L" " + Number(arg9) + L" " + Number(kind) + L" " + Number(arg11) + L" " + Number(arg12) + L" " +
                     Number(order),
+                HostCommand::Entry{false, 0, nullptr, 0, path ? TextOf(path) : std::wstring(),
+                                   title ? TextOf(title) : std::wstring()},
                 out);
   });
 }
@@ -45,8 +47,15 @@ HRESULT STDMETHODCALLTYPE CommandFactory::CreateCommand(ULONG number, HINSTANCE 
     return Make(L"command " + Number(number) + L" " + PointerText(owner) + L" " + Number(stringId) + L" " +
                     QuotedText(text) + L" " + Number(imageId) + L" " + QuotedText(text2) + L" " + QuotedText(text3) +
                     L" " + Number(kind) + L" " + Number(arg9) + L" " + Number(arg10),
+                HostCommand::Entry{true, number, owner, stringId, text ? TextOf(text) : std::wstring(), std::wstring()},
                 out);
   });
+}
+
+std::vector<const HostCommand*> CommandBinding::Entries() const {
+  std::vector<const HostCommand*> entries;
+  for (ZEF::IZEFCommand* command : commands_) entries.push_back(dynamic_cast<const HostCommand*>(command));
+  return entries;
 }
 
 CommandBinding::CommandBinding(CommandBindingService& service, const GUID& commandClass,
@@ -104,16 +113,29 @@ CommandBinding* CommandBindingService::BindingOf(ULONG id) {
   return nullptr;
 }
 
+// The active document's command handler, when the document has one.
+MVN::COMPtr<ZEF::IZEFCommandHandler> CommandBindingService::ActiveHandler() const {
+  return MVN::COMPtr<ZEF::IZEFCommandHandler>::Query(framework_.ActiveDocument());
+}
+
 HRESULT CommandBindingService::Execute(ULONG id) {
   CommandBinding* binding = BindingOf(id);
-  HRESULT result = binding ? binding->Handler()->Execute(id) : S_FALSE;
+  HRESULT result = S_FALSE;
+  if (binding) {
+    MVN::COMPtr<ZEF::IZEFCommandHandler> document = ActiveHandler();
+    if (document) result = document->Execute(id);
+    if (result != S_OK) result = binding->Handler()->Execute(id);
+  }
   framework_.Log().Add(L"commands.execute", HexText(id) + L" " + HexText(static_cast<ULONG>(result)));
   return result;
 }
 
 HRESULT CommandBindingService::QueryEnable(ULONG id, ZEF::IZEFCommandState* state) {
   CommandBinding* binding = BindingOf(id);
-  return binding ? binding->Handler()->QueryEnable(id, state) : S_FALSE;
+  if (!binding) return S_FALSE;
+  if (MVN::COMPtr<ZEF::IZEFCommandHandler> document = ActiveHandler())
+    if (document->QueryEnable(id, state) == S_OK) return S_OK;
+  return binding->Handler()->QueryEnable(id, state);
 }
 
 void CommandBindingService::Forget(CommandBinding* binding) {

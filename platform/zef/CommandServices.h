@@ -2,11 +2,13 @@
 // The framework's command services: the command factory (kServiceCommandFactory), which
 // makes the menu entries and commands of a module, and the command binding
 // (kServiceCommandBinding), which binds the commands of one id class to a handler. The
-// host's menu reaches a module through the bindings: a command id goes to the handler of
-// the latest binding of the id's class.
+// host's menu reaches a module through the bindings: a command id of a bound class goes to
+// the framework's active module document first, and when that does not take it, to the
+// handler of the latest binding of the id's class.
 #include <string>
 #include <vector>
 
+#include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/CallLog.h"
 #include "platform/zef/HostObject.h"
 #include "platform/zef/include/Zef.h"
@@ -18,11 +20,23 @@ class Framework;
 // A command or menu entry: every argument the factory was given, as text in order.
 class HostCommand : public HostObject<ZEF::IZEFCommand> {
  public:
-  explicit HostCommand(std::wstring description) : description_(std::move(description)) {}
+  // What the host's menu needs of an entry.
+  struct Entry {
+    bool isCommand = false;  // a command (factory op 8), else a menu entry (op 7)
+    ULONG number = 0;        // the command's number in its class (0: the menu's root path)
+    HINSTANCE owner = nullptr;
+    ULONG stringId = 0;
+    std::wstring path;   // levels joined by "|"
+    std::wstring title;  // of a menu entry ("-": a separator)
+  };
+  HostCommand(std::wstring description, Entry entry)
+      : description_(std::move(description)), entry_(std::move(entry)) {}
   const std::wstring& Description() const { return description_; }
+  const Entry& MenuEntry() const { return entry_; }
 
  private:
   std::wstring description_;
+  Entry entry_;
 };
 
 class CommandFactory : public HostObject<ZEF::ICommandFactory> {
@@ -37,7 +51,7 @@ class CommandFactory : public HostObject<ZEF::ICommandFactory> {
                                           ULONG arg9, ULONG arg10, ZEF::IZEFCommand** out) override;
 
  private:
-  HRESULT Make(const std::wstring& description, ZEF::IZEFCommand** out);
+  HRESULT Make(const std::wstring& description, HostCommand::Entry entry, ZEF::IZEFCommand** out);
   CallLog& log_;
 };
 
@@ -59,6 +73,8 @@ class CommandBinding : public HostObject<ZEF::ICommandBinding> {
   IUnknown* Owner() const { return owner_; }
   // The descriptions of the commands added, in order.
   std::vector<std::wstring> Commands() const;
+  // The entries added, in order (null for an entry the factory did not make).
+  std::vector<const HostCommand*> Entries() const;
 
  private:
   CommandBindingService& service_;  // counted
@@ -85,6 +101,7 @@ class CommandBindingService : public HostObject<ZEF::ICommandBindingService> {
  private:
   friend class CommandBinding;
   CommandBinding* BindingOf(ULONG id);
+  MVN::COMPtr<ZEF::IZEFCommandHandler> ActiveHandler() const;
   void Forget(CommandBinding* binding);
 
   Framework& framework_;

@@ -1,9 +1,11 @@
 #include "platform/zef/DocumentHost.h"
+#include "platform/zef/HostRecording.h"
 
 #include <ocidl.h>
 
 #include <algorithm>
 
+#include "foundation/ComEntry.h"
 #include "platform/zef/Framework.h"
 
 namespace ZefStandIn {
@@ -29,9 +31,11 @@ RecordingSite::RecordingSite(CallLog& log, IUnknown* recording)
     : log_(log),
       data_(QueryCounted<ZEF::IHostDataObject>(recording)),
       channels_(QueryCounted<ZEF::IHostChannelData>(recording)),
-      children_(QueryCounted<ZEF::IChildDataContainer>(recording)) {}
+      children_(QueryCounted<ZEF::IChildDataContainer>(recording)),
+      comments_(QueryCounted<ZEF::IHostComments>(recording)) {}
 
 RecordingSite::~RecordingSite() {
+  ReleaseCounted(comments_);
   ReleaseCounted(data_);
   ReleaseCounted(channels_);
   ReleaseCounted(children_);
@@ -68,6 +72,10 @@ HRESULT STDMETHODCALLTYPE RecordingSite::GetSampleInterval(LONG record, double* 
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::GetUnitObject(ULONG code, LONG record, LONG channel, ZEF::IUnitName** out) {
   FORWARD(data_, GetUnitObject(code, record, channel, out));
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::GetSampleScaling(ULONG code, LONG record, LONG channel, double* scale,
+                                                          double* offset) {
+  FORWARD(data_, GetSampleScaling(code, record, channel, scale, offset));
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::FormatTime(ULONG flags, ULONG format, const ZEF::HostTime* time, BSTR* text) {
   FORWARD(data_, FormatTime(flags, format, time, text));
@@ -142,7 +150,6 @@ HRESULT STDMETHODCALLTYPE RecordingSite::Find(ULONG typeId, ZEF::IKymoDataChildD
   return children_->Find(typeId, out);
 }
 
-#undef FORWARD
 
 void RecordingSite::BeginSampling() {
   sampling_ = true;
@@ -215,46 +222,148 @@ HRESULT STDMETHODCALLTYPE RecordingSite::Unregister(ZEF::IOnlineDataSink* sink) 
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE RecordingSite::RemoveTagged(ULONG tag) {
-  comments_.erase(std::remove_if(comments_.begin(), comments_.end(), [&](const HostComment& c) { return c.tag == tag; }),
-                  comments_.end());
-  return S_OK;
-}
+HRESULT STDMETHODCALLTYPE RecordingSite::RemoveTagged(ULONG tag) { FORWARD(comments_, RemoveTagged(tag)); }
 
 HRESULT STDMETHODCALLTYPE RecordingSite::RemoveGenerated(LONG channel, ULONG tag) {
-  return RemoveGeneratedInRecords(channel, tag, 0, 0x7FFFFFFF);
+  FORWARD(comments_, RemoveGenerated(channel, tag));
 }
 
 HRESULT STDMETHODCALLTYPE RecordingSite::RemoveGeneratedInRecords(LONG channel, ULONG tag, LONG first, LONG end) {
-  comments_.erase(std::remove_if(comments_.begin(), comments_.end(),
-                                 [&](const HostComment& c) {
-                                   return c.channel == channel && c.tag == tag && c.record >= first && c.record < end;
-                                 }),
-                  comments_.end());
+  FORWARD(comments_, RemoveGeneratedInRecords(channel, tag, first, end));
+}
+
+HRESULT STDMETHODCALLTYPE RecordingSite::EnumerateTagged(ULONG reserved, LONG channel, const ZEF::SamplePosition* from,
+                                                         LONG limit, ULONG tag, IUnknown** out) {
+  FORWARD(comments_, EnumerateTagged(reserved, channel, from, limit, tag, out));
+}
+
+HRESULT STDMETHODCALLTYPE RecordingSite::BeginBatch(ULONG reserved) { FORWARD(comments_, BeginBatch(reserved)); }
+
+HRESULT STDMETHODCALLTYPE RecordingSite::EndBatch() { FORWARD(comments_, EndBatch()); }
+
+HRESULT STDMETHODCALLTYPE RecordingSite::AddComment(ULONG reserved, LONG channel, LONG sample, LONG record, ULONG tag,
+                                                    ULONG flags, COLORREF color, MVN::IMVNString* text) {
+  FORWARD(comments_, AddComment(reserved, channel, sample, record, tag, flags, color, text));
+}
+
+std::vector<HostComment> RecordingSite::Comments() const {
+  std::vector<HostComment> comments;
+  if (auto* recording = dynamic_cast<const HostRecording*>(data_))
+    for (const HostRecording::StoredComment& c : recording->Comments())
+      comments.push_back({c.channel, c.sample, c.record, c.tag, c.color, c.text});
+  return comments;
+}
+
+int RecordingSite::OpenBatches() const {
+  auto* recording = dynamic_cast<const HostRecording*>(data_);
+  return recording ? recording->OpenBatches() : 0;
+}
+
+#undef FORWARD
+
+HRESULT STDMETHODCALLTYPE HostAnalysisManager::Register(MVN::IMVNString* displayName, MVN::IMVNString* key,
+                                                        LONG* clientId) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (!clientId) return E_POINTER;
+    Client client;
+    client.name = displayName ? TextOf(displayName) : std::wstring();
+    client.key = key ? TextOf(key) : std::wstring();
+    clients_.push_back(client);
+    *clientId = static_cast<LONG>(clients_.size() - 1);
+    log_.Add(L"manager.register", client.name + L" " + client.key + L" " + std::to_wstring(*clientId));
+    return S_OK;
+  });
+}
+
+HostAnalysisManager::Client* HostAnalysisManager::ClientOf(LONG id) {
+  return id >= 0 && static_cast<std::size_t>(id) < clients_.size() ? &clients_[id] : nullptr;
+}
+
+HRESULT STDMETHODCALLTYPE HostAnalysisManager::Changed(LONG clientId) {
+  Client* client = ClientOf(clientId);
+  if (!client) return E_INVALIDARG;
+  ++client->changes;
+  log_.Add(L"manager.changed", std::to_wstring(clientId));
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE RecordingSite::BeginBatch(ULONG) {
-  ++batches_;
+HRESULT STDMETHODCALLTYPE HostAnalysisManager::HandOver(LONG clientId, ULONG kind, IUnknown* object,
+                                                        VARIANT_BOOL flag) {
+  Client* client = ClientOf(clientId);
+  if (!client) return E_INVALIDARG;
+  if (!object) return E_POINTER;
+  log_.Add(L"manager.handover", std::to_wstring(clientId) + L" kind " + std::to_wstring(kind) +
+                                    (flag ? L" loaded" : L""));
+  if (kind != 0) return E_NOINTERFACE;
+  client->persistence = object;
+  client->loaded = flag != VARIANT_FALSE;
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE RecordingSite::EndBatch() {
-  if (batches_ == 0) return E_UNEXPECTED;
-  --batches_;
+HRESULT STDMETHODCALLTYPE HostAnalysisManager::IsActive(LONG clientId, VARIANT_BOOL* active) {
+  if (!active) return E_POINTER;
+  *active = VARIANT_FALSE;
+  if (!ClientOf(clientId)) return E_INVALIDARG;
+  *active = wantsAction_ ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE RecordingSite::AddComment(ULONG, LONG channel, LONG sample, LONG record, ULONG tag, ULONG,
-                                                    COLORREF color, MVN::IMVNString* text) {
-  comments_.push_back({channel, sample, record, tag, color, TextOf(text)});
+HRESULT STDMETHODCALLTYPE HostAnalysisManager::ReportRange(LONG clientId, ULONG value, const ZEF::SamplePosition* start,
+                                                           const ZEF::SamplePosition* end) {
+  Client* client = ClientOf(clientId);
+  if (!client) return E_INVALIDARG;
+  if (!start || !end) return E_POINTER;
+  client->lastWord = value;
+  client->rangeStart = *start;
+  client->rangeEnd = *end;
+  log_.Add(L"manager.range", std::to_wstring(clientId) + L" " + std::to_wstring(value));
   return S_OK;
 }
 
-HostFileDocument::HostFileDocument(CallLog& log, ZEF::IHostDocument* document, RecordingSite* site)
-    : log_(log), document_(document), site_(site) {
+HRESULT STDMETHODCALLTYPE HostTraceDisplay::ScrollTo(const ZEF::HostTime* time, ULONG) {
+  if (!time) return E_POINTER;
+  scrolls_.push_back(*time);
+  return S_OK;
+}
+
+HostFileDocument::HostFileDocument(CallLog& log, ZEF::IHostDocument* document, RecordingSite* site,
+                                   Framework* framework)
+    : log_(log),
+      document_(document),
+      site_(site),
+      framework_(framework),
+      manager_(MVN::COMPtr<HostAnalysisManager>::Adopt(new HostAnalysisManager(log))),
+      traceDisplay_(MVN::COMPtr<HostTraceDisplay>::Adopt(new HostTraceDisplay)) {
+  manager_->AddRef();
+  traceDisplay_->AddRef();
   if (document_) document_->AddRef();
   site_->AddRef();
+}
+
+HRESULT STDMETHODCALLTYPE HostFileDocument::GetHostObject(IUnknown** out) {
+  if (!out) return E_POINTER;
+  if (!framework_) return NoObject(out);
+  *out = static_cast<ZEF::IHostObjectSource*>(this);
+  AddRef();
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostFileDocument::GetObjectById(ULONG id, ULONG, IUnknown** out) {
+  if (!out) return E_POINTER;
+  if (!framework_ || id != framework_->FrameworkId(ZEF::GUID_HostDocumentEvents, ZEF::kHostDocumentAnalysisManager))
+    return NoObject(out);
+  *out = manager_.get();
+  (*out)->AddRef();
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostFileDocument::GetObjectById(ULONG id, IUnknown** out) {
+  if (!out) return E_POINTER;
+  if (!framework_ || id != framework_->FrameworkId(ZEF::GUID_HostObjectClass, ZEF::kHostObjectCycleDisplay))
+    return NoObject(out);
+  *out = traceDisplay_.get();
+  (*out)->AddRef();
+  return S_OK;
 }
 
 HostFileDocument::~HostFileDocument() {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/CallLog.h"
 #include "platform/zef/HostObject.h"
 #include "platform/zef/include/Zef.h"
@@ -39,9 +40,8 @@ struct HostComment {
   std::wstring text;
 };
 
-// The data object of a module's document: the recording's data object, channel data and
-// child data (every call passed on), the recording's comments and the registered
-// online-data sinks.
+// The data object of a module's document: the recording's data object, channel data, child
+// data and comments (every call passed on) and the registered online-data sinks.
 class RecordingSite
     : public HostObject<ZEF::IHostDataObject, ZEF::IHostChannelData, ZEF::IOnlineDataRegistration, ZEF::IHostComments,
                         ZEF::IChildDataContainer> {
@@ -58,6 +58,8 @@ class RecordingSite
   HRESULT STDMETHODCALLTYPE GetCalculationContext(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetSampleInterval(LONG record, double* seconds) override;
   HRESULT STDMETHODCALLTYPE GetUnitObject(ULONG code, LONG record, LONG channel, ZEF::IUnitName** out) override;
+  HRESULT STDMETHODCALLTYPE GetSampleScaling(ULONG code, LONG record, LONG channel, double* scale,
+                                             double* offset) override;
   HRESULT STDMETHODCALLTYPE FormatTime(ULONG flags, ULONG format, const ZEF::HostTime* time, BSTR* text) override;
   HRESULT STDMETHODCALLTYPE GetDataInterface(ULONG reserved, IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE PositionToTime(const ZEF::SamplePosition* position, ZEF::HostTime* time) override;
@@ -84,10 +86,8 @@ class RecordingSite
   HRESULT STDMETHODCALLTYPE RemoveTagged(ULONG tag) override;
   HRESULT STDMETHODCALLTYPE RemoveGenerated(LONG channel, ULONG tag) override;
   HRESULT STDMETHODCALLTYPE RemoveGeneratedInRecords(LONG channel, ULONG tag, LONG first, LONG end) override;
-  HRESULT STDMETHODCALLTYPE EnumerateTagged(ULONG, LONG, const ZEF::SamplePosition*, LONG, ULONG,
-                                            IUnknown** out) override {
-    return NoObject(out);
-  }
+  HRESULT STDMETHODCALLTYPE EnumerateTagged(ULONG reserved, LONG channel, const ZEF::SamplePosition* from, LONG limit,
+                                            ULONG tag, IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE BeginBatch(ULONG reserved) override;
   HRESULT STDMETHODCALLTYPE EndBatch() override;
   HRESULT STDMETHODCALLTYPE AddComment(ULONG reserved, LONG channel, LONG sample, LONG record, ULONG tag, ULONG flags,
@@ -111,8 +111,9 @@ class RecordingSite
   HRESULT STDMETHODCALLTYPE Find(ULONG typeId, ZEF::IKymoDataChildData** out) override;
 
   const std::vector<ZEF::IOnlineDataSink*>& Sinks() const { return sinks_; }
-  const std::vector<HostComment>& Comments() const { return comments_; }
-  int OpenBatches() const { return batches_; }
+  // The recording's comments (the site's comment calls go to the recording).
+  std::vector<HostComment> Comments() const;
+  int OpenBatches() const;
 
  private:
   CallLog& log_;
@@ -121,8 +122,7 @@ class RecordingSite
   ZEF::IChildDataContainer* children_ = nullptr;  // counted
   std::vector<ZEF::IKymoDataChildData*> attached_;  // not counted: the recording holds them
   std::vector<ZEF::IOnlineDataSink*> sinks_;   // not counted
-  std::vector<HostComment> comments_;
-  int batches_ = 0;
+  ZEF::IHostComments* comments_ = nullptr;  // counted
   bool sampling_ = false;
   LONG blockRecord_ = -1;  // the record being sampled
   LONG appended_ = 0;      // its samples so far
@@ -139,12 +139,59 @@ using PlayProgress = std::function<void(LONG record, LONG played, LONG length)>;
 std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed = true,
                            const PlayProgress& progress = {});
 
+// The analysis manager of a host document: the analysis modules of the recording register
+// with it, hand it their persistence object and tell it when their analysis changed.
+class HostAnalysisManager : public HostObject<ZEF::IAnalysisManager> {
+ public:
+  struct Client {
+    std::wstring name;
+    std::wstring key;
+    IUnknown* persistence = nullptr;  // kind 0, not counted: the client revokes nothing
+    bool loaded = false;
+    int changes = 0;
+    ULONG lastWord = 0;
+    ZEF::SamplePosition rangeStart = {};
+    ZEF::SamplePosition rangeEnd = {};
+  };
+  explicit HostAnalysisManager(CallLog& log) : log_(log) {}
+
+  HRESULT STDMETHODCALLTYPE Register(MVN::IMVNString* displayName, MVN::IMVNString* key, LONG* clientId) override;
+  HRESULT STDMETHODCALLTYPE Changed(LONG clientId) override;
+  HRESULT STDMETHODCALLTYPE HandOver(LONG clientId, ULONG kind, IUnknown* object, VARIANT_BOOL flag) override;
+  HRESULT STDMETHODCALLTYPE IsActive(LONG clientId, VARIANT_BOOL* active) override;
+  HRESULT STDMETHODCALLTYPE ReportRange(LONG clientId, ULONG value, const ZEF::SamplePosition* start,
+                                        const ZEF::SamplePosition* end) override;
+
+  // Whether the manager wants its clients to act on its requests (default: yes).
+  void SetWantsAction(bool wants) { wantsAction_ = wants; }
+  const std::vector<Client>& Clients() const { return clients_; }
+
+ private:
+  Client* ClientOf(LONG id);
+  CallLog& log_;
+  std::vector<Client> clients_;
+  bool wantsAction_ = true;
+};
+
+// The trace display of a host document: it records where it was scrolled to.
+class HostTraceDisplay : public HostObject<ZEF::IHostTraceView> {
+ public:
+  HRESULT STDMETHODCALLTYPE ScrollTo(const ZEF::HostTime* time, ULONG mode) override;
+  const std::vector<ZEF::HostTime>& Scrolls() const { return scrolls_; }
+
+ private:
+  std::vector<ZEF::HostTime> scrolls_;
+};
+
 // The host document a module document is created for: the recording's host document with
 // the data object of the site, and the host file's registration of persistence objects.
-class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileRegistration> {
+// With the framework it is also the host document object (op 7) that gives the analysis
+// manager, and gives its trace display (op 19).
+class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileRegistration, ZEF::IHostObjectSource> {
  public:
-  // document: the recording's host document; site: the data object the module sees.
-  HostFileDocument(CallLog& log, ZEF::IHostDocument* document, RecordingSite* site);
+  // document: the recording's host document; site: the data object the module sees;
+  // framework (may be null): the framework whose ids name the document's objects.
+  HostFileDocument(CallLog& log, ZEF::IHostDocument* document, RecordingSite* site, Framework* framework = nullptr);
   ~HostFileDocument() override;
 
   // IHostDocument
@@ -155,11 +202,13 @@ class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileReg
     *out = nullptr;
     return document_ ? document_->GetParent(out) : S_FALSE;
   }
-  HRESULT STDMETHODCALLTYPE GetHostObject(IUnknown** out) override { return NoObject(out); }
+  HRESULT STDMETHODCALLTYPE GetHostObject(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetHostView(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetTimeFormat(ULONG* format) override;
   HRESULT STDMETHODCALLTYPE GetDataObject(IUnknown** out) override;
-  HRESULT STDMETHODCALLTYPE GetObjectById(ULONG, IUnknown** out) override { return NoObject(out); }
+  HRESULT STDMETHODCALLTYPE GetObjectById(ULONG id, IUnknown** out) override;
+  // IHostObjectSource: the analysis manager.
+  HRESULT STDMETHODCALLTYPE GetObjectById(ULONG id, ULONG reserved, IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetServices(IUnknown** out) override { return NoObject(out); }
   HRESULT STDMETHODCALLTYPE GetObject50(IUnknown** out) override { return NoObject(out); }
   HRESULT STDMETHODCALLTYPE GetObject51(IUnknown** out) override { return NoObject(out); }
@@ -177,11 +226,16 @@ class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileReg
   static HRESULT LoadFrom(IUnknown* persistence, const std::vector<BYTE>& bytes);
   const std::vector<IUnknown*>& Registered() const { return registered_; }
   RecordingSite& Site() { return *site_; }
+  HostAnalysisManager& AnalysisManager() { return *manager_.get(); }
+  HostTraceDisplay& TraceDisplay() { return *traceDisplay_.get(); }
 
  private:
   CallLog& log_;
   ZEF::IHostDocument* document_;  // counted
   RecordingSite* site_;           // counted
+  Framework* framework_;
+  MVN::COMPtr<HostAnalysisManager> manager_;
+  MVN::COMPtr<HostTraceDisplay> traceDisplay_;
   std::vector<IUnknown*> registered_;  // not counted
 };
 

@@ -18,12 +18,15 @@ ULONG MessageId(ZEF::IMessage* message) {
 
 }  // namespace
 
-HostDocumentSite::HostDocumentSite(CallLog& log, IUnknown* creator) : log_(log) {
+HostDocumentSite::HostDocumentSite(Framework& framework, IUnknown* creator, IUnknown* document)
+    : framework_(framework), log_(framework.Log()), document_(document) {
   if (creator && FAILED(creator->QueryInterface(IID_IHostDocument, reinterpret_cast<void**>(&creator_))))
     creator_ = nullptr;
+  framework_.AddDocument(document_);
 }
 
 HostDocumentSite::~HostDocumentSite() {
+  framework_.RemoveDocument(document_);
   if (creator_) creator_->Release();
 }
 
@@ -32,6 +35,8 @@ LONG STDMETHODCALLTYPE HostDocumentSite::HandleMessage(ZEF::IMessage* message) {
     ULONG id = MessageId(message);
     bool handled = message && id >= kHostMessageClasses;
     log_.Add(L"hostdocument.message", HexText(id) + (handled ? L" handled" : L" unhandled"));
+    if (handled && framework_.ActOnMessage(message, id, creator_, document_))
+      log_.Add(L"hostdocument.acted", HexText(id));
     return handled ? 1L : 0L;
   });
 }
@@ -101,6 +106,8 @@ HRESULT STDMETHODCALLTYPE HostDocumentSite::GetTimeFormat(ULONG* format) {
   });
 }
 
+DocumentRegistration::DocumentRegistration(Framework& framework) : framework_(framework), log_(framework.Log()) {}
+
 HRESULT STDMETHODCALLTYPE DocumentRegistration::RegisterDocument(IUnknown*, IUnknown* creator,
                                                                  ZEF::ICustomDocument2* document, ULONG flag,
                                                                  IUnknown** hostDocumentObject) {
@@ -109,7 +116,7 @@ HRESULT STDMETHODCALLTYPE DocumentRegistration::RegisterDocument(IUnknown*, IUnk
     *hostDocumentObject = nullptr;
     // A document is always the child of a host document.
     if (!document || !creator) return E_INVALIDARG;
-    auto* site = new HostDocumentSite(log_, creator);
+    auto* site = new HostDocumentSite(framework_, creator, document);
     *hostDocumentObject = static_cast<ZEF::IMessageHandler*>(site);
     site->AddRef();
     log_.Add(L"document.register", L"flag " + std::to_wstring(flag));
@@ -161,7 +168,7 @@ HRESULT STDMETHODCALLTYPE DocumentClassRegistration::RegisterDocumentClass(IUnkn
 
 void AddDocumentServices(Framework& framework) {
   framework.AddService(ZEF::kServiceDocumentRegistration,
-                       static_cast<ZEF::IDocumentRegistration*>(new DocumentRegistration(framework.Log())));
+                       static_cast<ZEF::IDocumentRegistration*>(new DocumentRegistration(framework)));
   framework.AddService(ZEF::kServiceDocumentClassRegistration,
                        static_cast<ZEF::IDocumentClassRegistration*>(new DocumentClassRegistration(framework.Log())));
 }

@@ -19,8 +19,9 @@ class Framework;
 class HostDocumentSite
     : public HostObject<ZEF::IMessageHandler, ZEF::IObserver, ZEF::IHostDocument, ZEF::IRegisteredDocument> {
  public:
-  // creator's host document interface is used when it has one.
-  HostDocumentSite(CallLog& log, IUnknown* creator);
+  // creator's host document interface is used when it has one; document is the module's
+  // document (not counted: it holds this object), known to the framework while this lives.
+  HostDocumentSite(Framework& framework, IUnknown* creator, IUnknown* document);
   ~HostDocumentSite() override;
 
   // IMessageHandler
@@ -55,19 +56,22 @@ class HostDocumentSite
   template <class Operation, class... Arguments>
   HRESULT Forward(Operation operation, IUnknown** out, Arguments... arguments);
 
+  Framework& framework_;
   CallLog& log_;
   ZEF::IHostDocument* creator_ = nullptr;  // counted
+  IUnknown* document_;
 };
 
 // kServiceDocumentRegistration.
 class DocumentRegistration : public HostObject<ZEF::IDocumentRegistration> {
  public:
-  explicit DocumentRegistration(CallLog& log) : log_(log) {}
+  explicit DocumentRegistration(Framework& framework);
   HRESULT STDMETHODCALLTYPE RegisterDocument(IUnknown* creatorObject, IUnknown* creator,
                                              ZEF::ICustomDocument2* document, ULONG flag,
                                              IUnknown** hostDocumentObject) override;
 
  private:
+  Framework& framework_;
   CallLog& log_;
 };
 

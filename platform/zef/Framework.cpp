@@ -285,6 +285,20 @@ void Framework::RemoveRouteTarget(ZEF::IMessageHandler* handler) {
   routeTargets_.erase(std::remove(routeTargets_.begin(), routeTargets_.end(), handler), routeTargets_.end());
 }
 
+void Framework::AddDocument(IUnknown* document) { documents_.push_back(document); }
+
+void Framework::RemoveDocument(IUnknown* document) {
+  documents_.erase(std::remove(documents_.begin(), documents_.end(), document), documents_.end());
+  if (activeDocument_ == document) activeDocument_ = nullptr;
+}
+
+void Framework::SetActiveDocument(IUnknown* document) { activeDocument_ = document; }
+
+IUnknown* Framework::ActiveDocument() const {
+  if (activeDocument_) return activeDocument_;
+  return documents_.empty() ? nullptr : documents_.back();
+}
+
 void Framework::ReleaseModuleObjects() {
   std::vector<IUnknown*> classObjects;
   classObjects.swap(classObjects_);

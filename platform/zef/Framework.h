@@ -86,6 +86,23 @@ class Framework
   void AddRouteTarget(ZEF::IMessageHandler* handler);
   void RemoveRouteTarget(ZEF::IMessageHandler* handler);
   const std::vector<IUnknown*>& ClassObjects() const { return classObjects_; }
+
+  // The module documents registered as children of host documents, oldest first (not
+  // counted: each leaves when its host document object goes). The host's command routing
+  // offers a command to the active document (the newest, unless one was made active) before
+  // the handler its class is bound to.
+  void AddDocument(IUnknown* document);
+  void RemoveDocument(IUnknown* document);
+  void SetActiveDocument(IUnknown* document);
+  IUnknown* ActiveDocument() const;
+  // What the host does with a host message (ids 0x80000000 and up) that a module document
+  // sends: true when it acted. Given the message, its id, the host document and the module
+  // document.
+  using MessageAction = std::function<bool(ZEF::IMessage*, ULONG, ZEF::IHostDocument*, IUnknown*)>;
+  void SetMessageAction(MessageAction action) { messageAction_ = std::move(action); }
+  bool ActOnMessage(ZEF::IMessage* message, ULONG id, ZEF::IHostDocument* hostDocument, IUnknown* document) const {
+    return messageAction_ && messageAction_(message, id, hostDocument, document);
+  }
   const std::vector<ZEF::IMsgIdMessageClassObject*>& MessageClasses() const { return messageClasses_; }
   // Releases every object of a module that the framework holds (class objects and message
   // classes). The host calls it before it unloads the modules.
@@ -120,6 +137,9 @@ class Framework
   std::vector<IUnknown*> classObjects_;
   std::vector<ZEF::IMsgIdMessageClassObject*> messageClasses_;
   std::vector<ZEF::IMessageHandler*> routeTargets_;
+  std::vector<IUnknown*> documents_;
+  IUnknown* activeDocument_ = nullptr;
+  MessageAction messageAction_;
   HRESULT messageRefusal_ = S_OK;
 };
 

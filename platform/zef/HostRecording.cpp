@@ -150,9 +150,28 @@ HRESULT STDMETHODCALLTYPE HostRecording::GetUnitObject(ULONG, LONG record, LONG 
   *out = nullptr;
   if (!IsRecord(RecordOf(record)) || !IsChannel(channel)) return E_INVALIDARG;
   return MVN::GuardedCall([&] {
-    *out = new UnitName(Wide(data_.channels[channel].unit), 1.0);
+    ChannelScaling scaling = static_cast<std::size_t>(channel) < scalings_.size() ? scalings_[channel] : ChannelScaling();
+    *out = new UnitName(Wide(data_.channels[channel].unit), scaling.unitFactor, scaling.prefixIndex);
     (*out)->AddRef();
   });
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::GetSampleScaling(ULONG, LONG record, LONG channel, double* scale,
+                                                          double* offset) {
+  if (!scale || !offset) return E_POINTER;
+  *scale = 1.0;
+  *offset = 0.0;
+  if (!IsRecord(RecordOf(record)) || !IsChannel(channel)) return E_INVALIDARG;
+  if (static_cast<std::size_t>(channel) >= scalings_.size() || scalings_[channel].scale == 0.0) return S_FALSE;
+  *scale = scalings_[channel].scale;
+  *offset = scalings_[channel].offset;
+  return S_OK;
+}
+
+void HostRecording::SetChannelScaling(LONG channel, const ChannelScaling& scaling) {
+  if (channel < 0) return;
+  if (static_cast<std::size_t>(channel) >= scalings_.size()) scalings_.resize(channel + 1);
+  scalings_[channel] = scaling;
 }
 
 HRESULT STDMETHODCALLTYPE HostRecording::FormatTime(ULONG, ULONG, const ZEF::HostTime* time, BSTR* text) {
@@ -344,6 +363,27 @@ HRESULT STDMETHODCALLTYPE HostView::GetSelection(ULONG, ZEF::SamplePosition* sta
   if (!start || !end) return E_POINTER;
   *start = start_;
   *end = end_;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostView::SetSelection(ULONG, const ZEF::SamplePosition* start,
+                                                 const ZEF::SamplePosition* end) {
+  if (!start || !end) return E_POINTER;
+  start_ = *start;
+  end_ = *end;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostView::ClearSelection() {
+  start_ = end_ = {0, 0};
+  channel_ = -1;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostView::SelectChannel(ULONG, LONG channel, const ZEF::ValueRange* range) {
+  if (!range) return E_POINTER;
+  channel_ = channel;
+  range_ = *range;
   return S_OK;
 }
 

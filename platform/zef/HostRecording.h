@@ -66,6 +66,9 @@ class HostRecording
   HRESULT STDMETHODCALLTYPE GetCalculationContext(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetSampleInterval(LONG record, double* seconds) override;
   HRESULT STDMETHODCALLTYPE GetUnitObject(ULONG code, LONG record, LONG channel, ZEF::IUnitName** out) override;
+  // S_FALSE (1.0 and 0.0) for a channel without a converter scaling (see SetConverterScaling).
+  HRESULT STDMETHODCALLTYPE GetSampleScaling(ULONG code, LONG record, LONG channel, double* scale,
+                                             double* offset) override;
   HRESULT STDMETHODCALLTYPE FormatTime(ULONG flags, ULONG format, const ZEF::HostTime* time, BSTR* text) override;
   HRESULT STDMETHODCALLTYPE GetDataInterface(ULONG, IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE PositionToTime(const ZEF::SamplePosition* position, ZEF::HostTime* time) override;
@@ -118,6 +121,17 @@ class HostRecording
   // IChildDataContainer
   HRESULT STDMETHODCALLTYPE Attach(ZEF::IKymoDataChildData* child) override;
   HRESULT STDMETHODCALLTYPE Find(ULONG typeId, ZEF::IKymoDataChildData** out) override;
+
+  // How a channel's values were converted: the unit's factor and prefix (the unit object's
+  // answers) and the converter's steps (scale 0: none). Channels start with 1.0, no prefix
+  // and no converter.
+  struct ChannelScaling {
+    double unitFactor = 1.0;
+    LONG prefixIndex = 1;
+    double scale = 0.0;
+    double offset = 0.0;
+  };
+  void SetChannelScaling(LONG channel, const ChannelScaling& scaling);
 
   // IHostComments
   HRESULT STDMETHODCALLTYPE RemoveTagged(ULONG tag) override;
@@ -220,6 +234,7 @@ class HostRecording
   HRESULT attachRefusal_ = S_OK;
   std::vector<ZEF::IKymoDataChildData*> children_;  // counted
   std::vector<DisplayRange> displayRanges_;
+  std::vector<ChannelScaling> scalings_;  // by channel; missing: the defaults
   std::vector<StoredComment> comments_;
   int openBatches_ = 0;
   std::vector<CalculatedChannel*> calculations_;  // counted
@@ -232,7 +247,15 @@ class HostRecording
 class HostView : public HostObject<ZEF::IHostSelection> {
  public:
   HRESULT STDMETHODCALLTYPE GetSelection(ULONG, ZEF::SamplePosition* start, ZEF::SamplePosition* end) override;
+  HRESULT STDMETHODCALLTYPE SetSelection(ULONG, const ZEF::SamplePosition* start, const ZEF::SamplePosition* end) override;
   HRESULT STDMETHODCALLTYPE GetCompression(double* samplesPerPixel) override;
+  HRESULT STDMETHODCALLTYPE ClearSelection() override;
+  HRESULT STDMETHODCALLTYPE SelectChannel(ULONG, LONG channel, const ZEF::ValueRange* range) override;
+  // The channel of the selection (-1: none) and the range it is shown over.
+  LONG SelectedChannel() const { return channel_; }
+  ZEF::ValueRange SelectedRange() const { return range_; }
+  ZEF::SamplePosition SelectionStart() const { return start_; }
+  ZEF::SamplePosition SelectionEnd() const { return end_; }
   void Select(ZEF::SamplePosition start, ZEF::SamplePosition end) {
     start_ = start;
     end_ = end;
@@ -244,6 +267,8 @@ class HostView : public HostObject<ZEF::IHostSelection> {
   ZEF::SamplePosition start_ = {0, 0};
   ZEF::SamplePosition end_ = {0, 0};
   double compression_ = 0;
+  LONG channel_ = -1;
+  ZEF::ValueRange range_ = {0, 0};
 };
 
 // The host's operations on an object of its document chain that has nothing to give.
@@ -300,6 +325,7 @@ class HostDocument : public EmptyHostDocument<> {
 
   HostPrintDocument& PrintDocument() { return *printDocument_; }
   HostDocumentContainer& Container() { return *container_; }
+  HostView& View() { return *view_; }
   void SetHostObject(IUnknown* object);
 
  private:

@@ -1,5 +1,7 @@
 #include "platform/zef/HostWindows.h"
 
+#include "platform/zef/HostMenuBar.h"
+
 namespace ZefStandIn {
 
 namespace {
@@ -32,9 +34,14 @@ LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM 
   return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
+LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (HostMenuBar::Dispatch(window, message, wParam, lParam)) return 0;
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
 LRESULT CALLBACK ProgramMainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DESTROY) ::PostQuitMessage(0);
-  return ::DefWindowProcW(window, message, wParam, lParam);
+  return MainProc(window, message, wParam, lParam);
 }
 
 void RegisterOnce(const wchar_t* name, WNDPROC procedure, int background) {
@@ -55,7 +62,7 @@ void RegisterOnce(const wchar_t* name, WNDPROC procedure, int background) {
 HostMainWindow::HostMainWindow(Mode mode) {
   bool program = mode == Mode::Program;
   const wchar_t* className = program ? kProgramMainWindowClass : kMainWindowClass;
-  RegisterOnce(className, program ? ProgramMainProc : ::DefWindowProcW, COLOR_APPWORKSPACE);
+  RegisterOnce(className, program ? ProgramMainProc : MainProc, COLOR_APPWORKSPACE);
   handle_ = ::CreateWindowExW(0, className, L"Kymora", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                               program ? CW_USEDEFAULT : 0, program ? CW_USEDEFAULT : 0, kMainWidth, kMainHeight,
                               nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);

@@ -24,6 +24,17 @@ HRESULT STDMETHODCALLTYPE UnitName::GetText(BSTR* text) {
   return S_OK;
 }
 
+HRESULT STDMETHODCALLTYPE UnitName::GetDescription(BSTR* name, BSTR* symbol, ZEF::UnitKindRecord* kind,
+                                                   ZEF::UnitPrefixRecord* prefix) {
+  if (!name || !symbol || !kind || !prefix) return E_POINTER;
+  return MVN::GuardedCall([&] {
+    ReplaceBstr(name, text_);
+    ReplaceBstr(symbol, text_);
+    *kind = {0, 0, 0};
+    *prefix = {prefixIndex_, 0};
+  });
+}
+
 HRESULT STDMETHODCALLTYPE UnitName::GetConversionFactor(double* factor) {
   if (!factor) return E_POINTER;
   *factor = factor_;

@@ -9,13 +9,18 @@ namespace ZefStandIn {
 
 class UnitName : public HostObject<ZEF::IUnitName> {
  public:
-  UnitName(std::wstring text, double factor) : text_(std::move(text)), factor_(factor) {}
+  UnitName(std::wstring text, double factor, LONG prefixIndex = 1)
+      : text_(std::move(text)), factor_(factor), prefixIndex_(prefixIndex) {}
   HRESULT STDMETHODCALLTYPE GetText(BSTR* text) override;
+  // The text as name and symbol; a plain unit with its prefix.
+  HRESULT STDMETHODCALLTYPE GetDescription(BSTR* name, BSTR* symbol, ZEF::UnitKindRecord* kind,
+                                           ZEF::UnitPrefixRecord* prefix) override;
   HRESULT STDMETHODCALLTYPE GetConversionFactor(double* factor) override;
 
  private:
   std::wstring text_;
   double factor_;
+  LONG prefixIndex_;
 };
 
 class UnitsService : public HostObject<ZEF::IUnitsService> {

@@ -3,6 +3,8 @@
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostDocumentObject.h"
 
+#include "platform/zef/DocumentHost.h"
+
 namespace ZefStandIn {
 
 ZefHost::ZefHost()
@@ -16,10 +18,16 @@ ZefHost::ZefHost()
   views_->AddRef();
   framework_->AddService(ZEF::kServiceViewClassRegistration, static_cast<ZEF::IViewManager*>(views_));
   progress_ = AddProgressService(*framework_);
+  framework_->SetMessageAction([this](ZEF::IMessage* message, ULONG id, ZEF::IHostDocument* hostDocument,
+                                      IUnknown* document) {
+    return ActOnModuleMessage(message, id, hostDocument, document);
+  });
   clipboard_ = AddClipboardService(*framework_);
 }
 
 ZefHost::~ZefHost() {
+  CloseViewsOf(nullptr);
+  framework_->SetMessageAction(nullptr);
   RevokeClassObjects();
   ReleaseModuleObjects();
   views_->Release();
@@ -57,7 +65,65 @@ void ZefHost::RevokeClassObjects() {
   }
 }
 
+bool ZefHost::ActOnModuleMessage(ZEF::IMessage* message, ULONG id, ZEF::IHostDocument* hostDocument,
+                                 IUnknown* document) {
+  const ULONG* words = nullptr;
+  message->GetParameters(reinterpret_cast<const void**>(&words));
+  switch (id) {
+    case ZEF::kMessageViewCommand:
+      return words && OpenDocumentView(words[0], hostDocument, document);
+    case ZEF::kMessageShowComment2: {
+      auto shown = MVN::COMPtr<ZEF::IShowComment2Message>::Query(message);
+      if (!shown) return false;
+      MVN::COMPtr<IUnknown> comment;
+      shown->GetComment(comment.Out());
+      ULONG value = 0;
+      shown->GetValue(&value);
+      log().Add(L"host.show-comment", HexText(value) + (comment ? L" comment" : L" none"));
+      return static_cast<bool>(comment);
+    }
+    case ZEF::kMessageChannelDisplay:
+      log().Add(L"host.channel-display", words ? std::to_wstring(words[1]) : std::wstring());
+      return words != nullptr;
+    default:
+      return false;
+  }
+}
+
+bool ZefHost::OpenDocumentView(ULONG viewClassId, ZEF::IHostDocument* hostDocument, IUnknown* document) {
+  for (const MVN::COMPtr<IUnknown>& classObject : views_->ViewClasses()) {
+    auto viewClass = MVN::COMPtr<ZEF::IDocViewClass>::Query(classObject.get());
+    ULONG id = 0;
+    if (!viewClass || FAILED(viewClass->GetId(&id)) || id != viewClassId) continue;
+    auto* site = new DocumentViewSite(hostDocument, document);
+    site->AddRef();
+    views_->SetDocumentView(static_cast<ZEF::IHostDocumentView*>(site));
+    site->Release();
+    std::unique_ptr<OpenedView> opened = views_->OpenView(viewClass.get());
+    views_->SetDocumentView(nullptr);
+    if (!opened) return false;
+    documentViews_.push_back({document, std::move(opened)});
+    return true;
+  }
+  log().Add(L"host.no-view-class", HexText(viewClassId));
+  return false;
+}
+
+void ZefHost::CloseViewsOf(IUnknown* document) {
+  std::vector<DocumentView> closing;
+  for (auto view = documentViews_.begin(); view != documentViews_.end();) {
+    if (!document || view->document == document) {
+      closing.push_back(std::move(*view));
+      view = documentViews_.erase(view);
+    } else {
+      ++view;
+    }
+  }
+  for (DocumentView& view : closing) views_->CloseView(*view.view);
+}
+
 void ZefHost::ReleaseModuleObjects() {
+  CloseViewsOf(nullptr);
   framework_->ReleaseModuleObjects();
   unitTests_->ReleaseModuleObjects();
   views_->ReleaseModuleObjects();

@@ -3,6 +3,9 @@
 // the host application object and the self-test registry, registered with COM on the
 // calling thread (which must have initialised OLE; under Wine registrations are per
 // apartment, so registering, loading modules and every call happen on this one thread).
+#include <memory>
+#include <vector>
+
 #include "platform/zef/Framework.h"
 #include "platform/zef/HostApplication.h"
 #include "platform/zef/UnitTestRegistry.h"
@@ -37,6 +40,16 @@ class ZefHost {
   // The clipboard service (the framework holds it).
   ClipboardService& clipboard() { return *clipboard_; }
 
+  // The views the host opened because a module document asked (message 0x80010000 with a
+  // view class id), with the document each was opened for.
+  struct DocumentView {
+    IUnknown* document;  // not counted: the view's frame holds it
+    std::unique_ptr<OpenedView> view;
+  };
+  const std::vector<DocumentView>& DocumentViews() const { return documentViews_; }
+  // Closes (and lets go) the views opened for a document; every document's when null.
+  void CloseViewsOf(IUnknown* document);
+
  private:
   Framework* framework_;
   HostApplication* application_;
@@ -45,6 +58,11 @@ class ZefHost {
   ProgressService* progress_ = nullptr;
   ClipboardService* clipboard_ = nullptr;
   DWORD cookies_[3] = {};
+  std::vector<DocumentView> documentViews_;
+
+  // The host's answer to the host messages module documents send.
+  bool ActOnModuleMessage(ZEF::IMessage* message, ULONG id, ZEF::IHostDocument* hostDocument, IUnknown* document);
+  bool OpenDocumentView(ULONG viewClassId, ZEF::IHostDocument* hostDocument, IUnknown* document);
 };
 
 }  // namespace ZefStandIn

@@ -201,7 +201,7 @@ TEST_F(DocumentTest, AfterDetachThePersistenceObjectRefusesEveryCall) {
   open.doc->Release();
 }
 
-TEST_F(DocumentTest, ANewDocumentSavesTheHeaderTheSettingsBlockAndTheColumnSettings) {
+TEST_F(DocumentTest, ANewDocumentSavesTheHeaderTheSettingsBlockTheColumnSettingsAndTheLayout) {
   OpenDocument open;
   ASSERT_NE(open.doc, nullptr);
   IPersistStreamInit* persist = open.Persistence();
@@ -216,7 +216,13 @@ TEST_F(DocumentTest, ANewDocumentSavesTheHeaderTheSettingsBlockAndTheColumnSetti
   EXPECT_EQ(WordAt(bytes, 0), 0x5514AAAAu);
   EXPECT_EQ(WordAt(bytes, kHeaderBytes), 3u);  // the settings block's version
   EXPECT_EQ(WordAt(bytes, kHeaderBytes + kSettingsBytes), 0xFFFFFFFFu);  // the column block
-  EXPECT_EQ(WordAt(bytes, bytes.size() - 4), 20u);
+  // The column block ends with 20, 20; the table layout of a table without columns follows:
+  // version 2, no columns, the end marker.
+  ASSERT_GT(bytes.size(), 20u);
+  EXPECT_EQ(WordAt(bytes, bytes.size() - 16), 20u);
+  EXPECT_EQ(WordAt(bytes, bytes.size() - 12), 2u);
+  EXPECT_EQ(WordAt(bytes, bytes.size() - 8), 0u);
+  EXPECT_EQ(WordAt(bytes, bytes.size() - 4), 1337u);
   EXPECT_EQ(persist->IsDirty(), S_FALSE);
   open.doc->MarkChanged();
   EXPECT_EQ(persist->IsDirty(), S_OK);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <fstream>
 #include <map>
 #include <set>
@@ -277,6 +278,25 @@ TEST_F(CsvExportTest, TheEncodingFollowsTitleLanguageAndText) {
     ASSERT_TRUE(records) << c.name;
     EXPECT_EQ(*records, Cells(1, 4, true)) << c.name;
   }
+}
+
+// The user's list separator, here ";" set in the process's locale snapshot, separates the
+// fields; a field holding it is quoted.
+TEST_F(CsvExportTest, TheUsersListSeparatorSeparatesTheFields) {
+  wchar_t* separator = MVN::LocaleInfo::Instance().listSeparator;
+  const std::wstring saved = separator;
+  wcscpy(separator, L";");
+  table->texts[{2, 2}] = L"1;5";
+  const std::wstring path = folder.Path() + L"\\semicolon.csv";
+  const HRESULT result = Export(path);
+  wcscpy(separator, saved.c_str());
+  ASSERT_EQ(result, S_OK);
+  const std::string bytes = FileBytes(path);
+  DeleteFileW(path.c_str());
+  EXPECT_EQ(bytes.substr(0, 21), ";T1;T2;T3\r\nRow 1;1,1;");
+  const auto records = TableTest::ReadStrictCsv(MVN::String(bytes.c_str()).c_str(), L";");
+  ASSERT_TRUE(records);
+  EXPECT_EQ(*records, Cells(1, 4, true));
 }
 
 TEST_F(CsvExportTest, FailuresLeaveNoFileAndTheTargetAsItWas) {

@@ -258,9 +258,24 @@ struct IUnitTestRegistry : IUnknown {
 
 // Units: a unit object, and the units service (GetService with the framework id of
 // GUID_HostUnitsClass number 0).
+// The two records of a unit's description (IUnitName op 4).
+struct UnitKindRecord {
+  LONG kind;
+  USHORT reserved;
+  USHORT derived;  // 0: a plain unit with a prefix (UnitPrefixRecord holds it)
+};
+struct UnitPrefixRecord {
+  LONG prefixIndex;  // the units service's prefix numbers
+  LONG reserved;
+};
+static_assert(sizeof(UnitKindRecord) == 8 && sizeof(UnitPrefixRecord) == 8, "unit records are two words");
+
 struct IUnitName : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetText(BSTR* text) = 0;                          // 3: with prefix
-  ZEF_RESERVED_SLOTS(4, 16)
+  // 4: the unit's name and symbol texts and its two records.
+  virtual HRESULT STDMETHODCALLTYPE GetDescription(BSTR* name, BSTR* symbol, UnitKindRecord* kind,
+                                                   UnitPrefixRecord* prefix) = 0;
+  ZEF_RESERVED_SLOTS(5, 16)
   // 16: the factor that converts values in this unit to the unit without prefix.
   virtual HRESULT STDMETHODCALLTYPE GetConversionFactor(double* factor) = 0;
 };

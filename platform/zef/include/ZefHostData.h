@@ -73,11 +73,29 @@ struct IHostTraceView : IUnknown {
 };
 
 // The user's selection in the host view (the view of IHostDocument op 8).
+// A channel's vertical range in the host view, in its units (top first).
+struct ValueRange {
+  double top;
+  double bottom;
+};
+
+// The user's selection in the host view (the view of IHostDocument op 8). Showing a range
+// as the selection takes three calls in this order: ClearSelection, SetSelection,
+// SelectChannel.
 struct IHostSelection : IUnknown {
   // 3: start and end are equal when nothing is selected.
   virtual HRESULT STDMETHODCALLTYPE GetSelection(ULONG reserved, SamplePosition* start, SamplePosition* end) = 0;
-  // 4: the view's horizontal compression in samples per pixel; S_FALSE when it has none.
+  // 4: makes [start, end) the selection.
+  virtual HRESULT STDMETHODCALLTYPE SetSelection(ULONG reserved, const SamplePosition* start,
+                                                 const SamplePosition* end) = 0;
+  // 5: the view's horizontal compression in samples per pixel; S_FALSE when it has none.
   virtual HRESULT STDMETHODCALLTYPE GetCompression(double* samplesPerPixel) = 0;
+  ZEF_RESERVED_SLOTS(6, 12)
+  // 12: forgets the selection.
+  virtual HRESULT STDMETHODCALLTYPE ClearSelection() = 0;
+  ZEF_RESERVED_SLOTS(13, 16)
+  // 16: the selection lies in this channel, shown over this range of values.
+  virtual HRESULT STDMETHODCALLTYPE SelectChannel(ULONG reserved, LONG channel, const ValueRange* range) = 0;
 };
 
 // The settings preview's calculation service (GUID_HostPreviewServices 1): a calculation
@@ -124,7 +142,11 @@ struct IHostDataObject : IUnknown {
   ZEF_RESERVED_SLOTS(20, 43)
   // 43: the unit object of a channel in a record (-2: the record being sampled).
   virtual HRESULT STDMETHODCALLTYPE GetUnitObject(ULONG code, LONG record, LONG channel, IUnitName** out) = 0;
-  ZEF_RESERVED_SLOTS(44, 47)
+  // 44: how a channel's stored steps convert to its units in a record (-2: any record):
+  // value = (step + offset) x scale.
+  virtual HRESULT STDMETHODCALLTYPE GetSampleScaling(ULONG code, LONG record, LONG channel, double* scale,
+                                                     double* offset) = 0;
+  ZEF_RESERVED_SLOTS(45, 47)
   virtual HRESULT STDMETHODCALLTYPE FormatTime(ULONG flags, ULONG format, const HostTime* time, BSTR* text) = 0;  // 47
   ZEF_RESERVED_SLOTS(48, 54)
   virtual HRESULT STDMETHODCALLTYPE GetDataInterface(ULONG reserved, IUnknown** out) = 0;  // 54
@@ -254,7 +276,11 @@ struct IProgressService : IUnknown {
 struct IAnalysisManager : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Register(IMVNString* displayName, IMVNString* key, LONG* clientId) = 0;  // 3
   virtual HRESULT STDMETHODCALLTYPE Changed(LONG clientId) = 0;                       // 4
-  ZEF_RESERVED_SLOTS(5, 8)
+  // 5: hands the manager one of the client's interfaces (kind 0: its persistence object,
+  // with whether it was loaded from the file). S_OK when the manager keeps it; it keeps it
+  // without a reference until the client's document goes.
+  virtual HRESULT STDMETHODCALLTYPE HandOver(LONG clientId, ULONG kind, IUnknown* object, VARIANT_BOOL flag) = 0;
+  ZEF_RESERVED_SLOTS(6, 8)
   virtual HRESULT STDMETHODCALLTYPE IsActive(LONG clientId, VARIANT_BOOL* active) = 0;  // 8
   virtual HRESULT STDMETHODCALLTYPE ReportRange(LONG clientId, ULONG value, const SamplePosition* start,
                                                 const SamplePosition* end) = 0;          // 9
@@ -298,6 +324,13 @@ struct IHostDisplayPreferences : IUnknown {
 struct IHostColorMapping : IUnknown {
   ZEF_RESERVED_SLOTS(3, 6)
   virtual HRESULT STDMETHODCALLTYPE MapColor(ULONG value, COLORREF* color) = 0;       // 6
+};
+
+// What a "show comment" message (kMessageShowComment2) carries: the comment (an object of
+// the comment service's enumeration) and a value the host reads with it.
+struct IShowComment2Message : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetComment(IUnknown** comment) = 0;             // 3
+  virtual HRESULT STDMETHODCALLTYPE GetValue(ULONG* value) = 0;                     // 4
 };
 
 // The host's change sink of a document: op 4 with the stored cookie.
@@ -390,6 +423,7 @@ MVN_DECLARE_IID(ZEF::IOnlineDataSink, IID_IOnlineDataSink, 0xc39c8efa, 0x47a1, 0
 MVN_DECLARE_IID(ZEF::IOnlineDataRegistration, IID_IOnlineDataRegistration, 0x1216284c, 0x042c, 0x4389, 0xbb, 0x09, 0xd3, 0x44, 0xef, 0xa2, 0xce, 0xaa)
 MVN_DECLARE_IID(ZEF::IHostDisplayPreferences, IID_IHostDisplayPreferences, 0x0ae52286, 0xb0a4, 0x458f, 0x9b, 0x43, 0xa2, 0x9f, 0x9b, 0x80, 0xc9, 0xbb)
 MVN_DECLARE_IID(ZEF::IHostColorMapping, IID_IHostColorMapping, 0xe4e21f53, 0x1a4c, 0x4076, 0x8e, 0x94, 0x81, 0x63, 0x11, 0xea, 0xeb, 0xe9)
+MVN_DECLARE_IID(ZEF::IShowComment2Message, IID_IShowComment2Message, 0x3c1f5a2e, 0x9b47, 0x4d6a, 0x8e, 0x21, 0x5f, 0x0a, 0x7c, 0xd3, 0x46, 0x19)
 MVN_DECLARE_IID(ZEF::IHostChangeSink, IID_IHostChangeSink, 0x879b6d1b, 0x2796, 0x4163, 0xb6, 0x9c, 0x73, 0xab, 0xb9, 0x30, 0x33, 0xe0)
 MVN_DECLARE_IID(ZEF::IHostObjectStore, IID_IHostObjectStore, 0x299e2a3d, 0x55f9, 0x4e4b, 0x87, 0xc3, 0xf8, 0x0b, 0x1d, 0xb7, 0xe8, 0x4b)
 MVN_DECLARE_IID(ZEF::IChannelCalcMessage, IID_IChannelCalcMessage, 0x41b01632, 0xeee2, 0x4b87, 0xb0, 0x0f, 0x80, 0x79, 0x8e, 0x3c, 0x77, 0x8d)

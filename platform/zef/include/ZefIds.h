@@ -47,6 +47,20 @@ constexpr USHORT kHostUnitsService = 0;
 constexpr USHORT kHostPreviewMessage = 0;
 constexpr USHORT kHostPreviewCalculationService = 1;
 constexpr USHORT kHostDocumentAnalysisManager = 0;
+// Notifications of a host document (GUID_HostDocumentEvents): the analysis manager's requests.
+constexpr USHORT kHostDocumentClearRequest = 5;    // no words
+constexpr USHORT kHostDocumentAnalyzeRequest = 6;  // no words
+constexpr USHORT kHostDocumentRangeRequest = 7;    // one word, handed back with the range
+// Notifications of a recording (GUID_HostEventClass) and their parameter words.
+constexpr USHORT kHostEventDisplay = 4;             // none
+constexpr USHORT kHostEventChannelChanged = 6;      // channel, three more
+constexpr USHORT kHostEventTableRefresh = 8;        // none
+constexpr USHORT kHostEventDataEdited = 14;         // sample, record, two more
+constexpr USHORT kHostEventDataEditedComments = 16; // sample, record, two more
+constexpr USHORT kHostEventCommentsChanged = 18;    // three words
+constexpr USHORT kHostEventChannelReplaced = 20;    // channel
+constexpr USHORT kHostEventChannelRemoved = 22;     // channel
+constexpr USHORT kHostEventChannelSettings = 34;    // two words, then the channel
 
 // Framework services by constant id (IZEFFrameWork::GetService).
 constexpr ULONG kServiceMessageFactory = 0x80000007;

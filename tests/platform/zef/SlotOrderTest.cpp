@@ -54,6 +54,7 @@ TEST(SlotOrder, FrameworkAndRegistry) {
   EXPECT_SLOT(IHostApplication::QueryPreReleaseNotice, 43);
   EXPECT_SLOT(IModuleHost::GetHostInterface, 32);
   EXPECT_SLOT(IUnitTest::GetValue, 9);
+  EXPECT_SLOT(IUnitName::GetDescription, 4);
   EXPECT_SLOT(IUnitName::GetConversionFactor, 16);
   EXPECT_SLOT(IUnitsService::LookupUnit, 3);
 }
@@ -156,6 +157,11 @@ TEST(SlotOrder, HostDocumentAndData) {
   EXPECT_SLOT(IHostDocument::GetObject65, 65);
   EXPECT_SLOT(IHostObjectSource::GetObjectById, 25);
   EXPECT_SLOT(IHostTraceView::ScrollTo, 4);
+  EXPECT_SLOT(IHostSelection::GetSelection, 3);
+  EXPECT_SLOT(IHostSelection::SetSelection, 4);
+  EXPECT_SLOT(IHostSelection::GetCompression, 5);
+  EXPECT_SLOT(IHostSelection::ClearSelection, 12);
+  EXPECT_SLOT(IHostSelection::SelectChannel, 16);
   EXPECT_SLOT(IHostDataReader::Read, 8);
   EXPECT_SLOT(ICalcHostContext::GetDataObject, 3);
   EXPECT_SLOT(IHostDataObject::GetBlockStart, 3);
@@ -164,6 +170,7 @@ TEST(SlotOrder, HostDocumentAndData) {
   EXPECT_SLOT(IHostDataObject::GetCalculationContext, 16);
   EXPECT_SLOT(IHostDataObject::GetSampleInterval, 19);
   EXPECT_SLOT(IHostDataObject::GetUnitObject, 43);
+  EXPECT_SLOT(IHostDataObject::GetSampleScaling, 44);
   EXPECT_SLOT(IHostDataObject::FormatTime, 47);
   EXPECT_SLOT(IHostDataObject::GetDataInterface, 54);
   EXPECT_SLOT(IHostDataObject::CreateReader, 62);
@@ -189,6 +196,7 @@ TEST(SlotOrder, HostDocumentAndData) {
   EXPECT_SLOT(IHostComments::AddComment, 11);
   EXPECT_SLOT(IProgressIndicator::SetText, 5);
   EXPECT_SLOT(IProgressService::CreateIndicator, 7);
+  EXPECT_SLOT(IAnalysisManager::HandOver, 5);
   EXPECT_SLOT(IAnalysisManager::IsActive, 8);
   EXPECT_SLOT(IAnalysisManager::ReportRange, 9);
   EXPECT_SLOT(IOnlineDataSink::Slot14, 14);
@@ -197,6 +205,8 @@ TEST(SlotOrder, HostDocumentAndData) {
   EXPECT_SLOT(IHostDisplayPreferences::GetValue, 20);
   EXPECT_SLOT(IHostColorMapping::MapColor, 6);
   EXPECT_SLOT(IHostChangeSink::Changed, 4);
+  EXPECT_SLOT(IShowComment2Message::GetComment, 3);
+  EXPECT_SLOT(IShowComment2Message::GetValue, 4);
   EXPECT_SLOT(IHostCalculationType::GetTypeId, 9);
   EXPECT_SLOT(IHostChannelCalculation::Recalculate, 4);
   EXPECT_SLOT(IHostFileRegistration::RegisterPersistence, 7);
