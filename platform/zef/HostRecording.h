@@ -324,8 +324,8 @@ class HostDocument : public EmptyHostDocument<> {
   HRESULT STDMETHODCALLTYPE GetServices(IUnknown** out) override;
 
   HostPrintDocument& PrintDocument() { return *printDocument_; }
-  HostDocumentContainer& Container() { return *container_; }
   HostView& View() { return *view_; }
+  HostDocumentContainer& Container() { return *container_; }
   void SetHostObject(IUnknown* object);
 
  private:
