@@ -35,8 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 using ZefStandIn::HostPtr;
 
-// Samples a block of the played recording holds.
-constexpr LONG kPlayBlockSamples = 16384;
 // Runs over more samples than this report their progress, every kProgressStep percent.
 constexpr LONG kLongRunSamples = 2000000;
 constexpr int kProgressStep = 10;
@@ -211,23 +209,14 @@ class ProgressLine {
   int next_ = kProgressStep;
 };
 
-// Has the module's document analyse the whole channel, the one place that chooses the route.
-// Until the document handles its "VS_Analyze" message from the host, the document analyses
-// the recording as the host plays it in (its analysis while sampling, switched on by
-// ApplySettings; it finds the cycles Analyze finds); then sending that message replaces the
-// PlayRecording call.
-void AnalyzeThroughModule(ZefStandIn::RecordingSite& site, ProgressLine& progress, long long total) {
-  long long before = 0, length = 0;
-  LONG current = -1;
-  std::wstring refusal = ZefStandIn::PlayRecording(site, kPlayBlockSamples, true, [&](LONG record, LONG played, LONG samples) {
-    if (record != current) {
-      before += length;
-      current = record;
-      length = samples;
-    }
-    progress.Report(before + played, total);
-  });
-  if (!refusal.empty()) throw InternalFailure("the module refused the analysis: " + Utf8(refusal));
+// Has the module's document analyse the whole channel as a user's host has it: its
+// "VS_Analyze" automation message through the host's message routing. The module reports its
+// progress (once a record) to the host's progress service, which shows it here.
+void AnalyzeThroughModule(ZefStandIn::ZefHost& host, ZefStandIn::ModuleDocument& document, ProgressLine& progress) {
+  host.progress().OnPercent([&](LONG percent) { progress.Report(percent, 100); });
+  HRESULT routed = document.SendAutomationMessage(L"VS_Analyze");
+  host.progress().OnPercent({});
+  Check(routed, "sending \"VS_Analyze\" to the module's document");
 }
 
 struct Group {
@@ -274,9 +263,9 @@ class BatchRun {
     hostDocument_ = Make<ZefStandIn::HostDocument>(recording_.get(), view_.get());
     site_ = Make<ZefStandIn::RecordingSite>(session_.host().log(), static_cast<ZEF::IHostDataObject*>(recording_.get()));
     file_ = Make<ZefStandIn::HostFileDocument>(session_.host().log(), hostDocument_.get(), site_.get());
-    document_ = session_.CreateDocument(static_cast<ZEF::IHostDocument*>(file_.get()), &streamName_);
-    if (!document_) throw InternalFailure("the module created no document");
-    HostPtr<ZEF::ICustomDocument2> full = HostPtr<ZEF::ICustomDocument2>::Query(document_);
+    document_ = session_.OpenDocument(static_cast<ZEF::IHostDocument*>(file_.get()), &streamName_);
+    if (!document_ || !document_->Document()) throw InternalFailure("the module created no document");
+    HostPtr<ZEF::ICustomDocument2> full = HostPtr<ZEF::ICustomDocument2>::Query(document_->Document());
     IUnknown* first = nullptr;
     IUnknown* second = nullptr;
     if (full) full->GetInterface(0, 2, &first, &second);
@@ -287,10 +276,8 @@ class BatchRun {
   }
 
   void CloseDocument() {
-    if (!document_) return;
-    session_.CloseDocument(document_);
-    document_ = nullptr;
     persistence_ = nullptr;
+    document_.reset();
   }
 
   // The settings go in as a host file brings them: the document loads its stream.
@@ -298,7 +285,6 @@ class BatchRun {
     DocumentSettings settings(SaveStream(persistence_));
     settings.SetChannel(options_.channel - 1);
     settings.SetArterial(options_.type == PressureKind::kArterial);
-    settings.SetAnalyzeWhileSampling(true);  // the route AnalyzeThroughModule takes today
     for (const auto& [name, value] : options_.settings) settings.Set(name, value);
     if (settings.Bool("edpFromEcg") && settings.Int("ecgChannel") > static_cast<int>(data_.channels.size()))
       throw BadInput("ecgChannel " + std::to_string(settings.Int("ecgChannel")) + " is not in the recording");
@@ -311,7 +297,7 @@ class BatchRun {
     long long total = 0;
     for (const auto& record : data_.records) total += record.Length();
     ProgressLine progress("Analysing", total);
-    AnalyzeThroughModule(*site_, progress, total);
+    AnalyzeThroughModule(session_.host(), *document_, progress);
   }
 
   void Measure(const DocumentSettings& settings) {
@@ -326,6 +312,7 @@ class BatchRun {
     long long total = 0;
     for (LONG r = firstRecord; r <= lastRecord; ++r) total += data_.records[static_cast<size_t>(r)].Length();
     ProgressLine progress("Measuring", total);
+    const long long steps = total * static_cast<long long>(measurements.size() + 1);
     long long done = 0;
     for (LONG r = firstRecord; r <= lastRecord; ++r) {
       const auto& record = data_.records[static_cast<size_t>(r)];
@@ -339,8 +326,8 @@ class BatchRun {
         groups_.push_back({static_cast<int>(r) + 1, static_cast<int>(k) + 1, time, {}, used[k].value});
         cyclesUsed_ += std::isfinite(used[k].value) ? static_cast<long long>(used[k].value) : 0;
       }
+      progress.Report(done += record.Length(), steps);
       for (const Measurement& measurement : measurements) {
-        progress.Report(done += record.Length(), total * static_cast<long long>(measurements.size() + 1));
         std::vector<Event> values = Evaluate(session_, dataObject, AnalysisFormula(settings, measurement.output), r,
                                              channels, record.sampleInterval);
         if (values.size() != used.size())
@@ -348,6 +335,7 @@ class BatchRun {
                                 std::to_string(measurement.output) + ", " + std::to_string(used.size()) +
                                 " for the cycle count");
         for (size_t k = 0; k < values.size(); ++k) groups_[first + k].values.push_back(values[k].value);
+        progress.Report(done += record.Length(), steps);
       }
     }
   }
@@ -428,7 +416,7 @@ class BatchRun {
   Held<ZefStandIn::HostDocument> hostDocument_;
   Held<ZefStandIn::RecordingSite> site_;
   Held<ZefStandIn::HostFileDocument> file_;
-  ZEF::ICustomDocument* document_ = nullptr;  // counted until CloseDocument
+  std::unique_ptr<ZefStandIn::ModuleDocument> document_;
   IPersistStreamInit* persistence_ = nullptr;  // the document's, not counted
   std::wstring streamName_;
   PressureKind type_ = PressureKind::kArterial;

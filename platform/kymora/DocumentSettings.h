@@ -21,11 +21,9 @@ class DocumentSettings {
   void Set(const std::string& name, const std::string& value);
   // The same checks without a stream.
   static void CheckValue(const std::string& name, const std::string& value);
-  // Fields the host sets itself: the analysed channel (from 0) and pressure type, and
-  // analysis while the recording plays into the document.
+  // Fields the host sets itself: the analysed channel (from 0) and pressure type.
   void SetChannel(std::int32_t channel) { Write(kChannel, channel); }
   void SetArterial(bool arterial) { Write(kPressureType, std::int32_t{arterial ? 1 : 0}); }
-  void SetAnalyzeWhileSampling(bool on) { Write(kAnalyzeWhileSampling, std::int32_t{on ? 1 : 0}); }
 
   std::int32_t Int(const std::string& name) const;
   double Double(const std::string& name) const;
@@ -47,7 +45,7 @@ class DocumentSettings {
   // The block follows the binary stream's 32-bit header.
   static constexpr size_t kBlockStart = 4;
   static constexpr size_t kChannel = 4, kRangeStart = 8, kRangeEnd = 16, kAnalysisPresent = 24,
-                          kAnalyzeWhileSampling = 32, kPressureType = 36;
+                          kPressureType = 36;
   template <class T>
   T Read(size_t offset) const {
     T value;

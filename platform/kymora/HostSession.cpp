@@ -86,23 +86,6 @@ ZEF::ICustomDocument* HostSession::CreateDocument(ZEF::ICustomDocClass* document
   return document;
 }
 
-ZEF::ICustomDocument* HostSession::CreateDocument(IUnknown* hostDocument, std::wstring* name) {
-  for (IUnknown* classObject : host_.framework().ClassObjects()) {
-    ZEF::ICustomDocClass* documentClass = DocumentClassOf(classObject);
-    if (!documentClass) continue;
-    if (name) {
-      BSTR text = nullptr;
-      documentClass->GetDisplayName(&text);
-      *name = text ? text : L"";
-      SysFreeString(text);
-    }
-    ZEF::ICustomDocument* document = CreateDocument(documentClass, hostDocument);
-    documentClass->Release();
-    return document;
-  }
-  return nullptr;
-}
-
 void HostSession::CloseDocument(ZEF::ICustomDocument* document) {
   ZEF::ICustomDocument2* full = nullptr;
   if (SUCCEEDED(document->QueryInterface(IID_ICustomDocument2, reinterpret_cast<void**>(&full))) && full) {
@@ -124,9 +107,15 @@ void HostSession::OpenAndCloseDocuments(IUnknown* hostDocument) {
   }
 }
 
-std::unique_ptr<ZefStandIn::ModuleDocument> HostSession::OpenDocument(IUnknown* hostDocument) {
+std::unique_ptr<ZefStandIn::ModuleDocument> HostSession::OpenDocument(IUnknown* hostDocument, std::wstring* name) {
   MVN::COMPtr<ZEF::ICustomDocClass> documentClass = ZefStandIn::ModuleDocument::FirstDocumentClass(host_.framework());
   if (!documentClass) return nullptr;
+  if (name) {
+    BSTR text = nullptr;
+    documentClass->GetDisplayName(&text);
+    *name = text ? std::wstring(text, SysStringLen(text)) : std::wstring();
+    SysFreeString(text);
+  }
   return std::make_unique<ZefStandIn::ModuleDocument>(host_, documentClass.get(), hostDocument);
 }
 

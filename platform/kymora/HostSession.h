@@ -27,15 +27,11 @@ class HostSession {
   // release); each step is logged.
   void OpenAndCloseDocuments(IUnknown* hostDocument);
   // Opens a document of the first registered document class over a host document and keeps
-  // it open until the result goes (null when the modules registered no document class). Its
-  // commands, notifications and automation messages go through the host, e.g.
+  // it open until the result goes (null when the modules registered no document class); name
+  // receives the class's display name. Its commands, notifications and automation messages
+  // go through the host, e.g.
   //   session.OpenDocument(file)->SendAutomationMessage(L"VS_Analyze");
-  std::unique_ptr<ZefStandIn::ModuleDocument> OpenDocument(IUnknown* hostDocument);
-  // A document of the first registered document class over a host document (counted, for
-  // CloseDocument), or null; name receives the class's display name.
-  ZEF::ICustomDocument* CreateDocument(IUnknown* hostDocument, std::wstring* name = nullptr);
-  // Closes a document as the host does: Detach, then the last release.
-  void CloseDocument(ZEF::ICustomDocument* document);
+  std::unique_ptr<ZefStandIn::ModuleDocument> OpenDocument(IUnknown* hostDocument, std::wstring* name = nullptr);
   // Runs every self-test the modules registered; the number that failed.
   int RunSelfTests();
   // Releases every module object the framework holds, unloads the modules, then revokes
@@ -52,6 +48,8 @@ class HostSession {
   // Hands every registered document class the host object its menu is bound for.
   void BindDocumentMenus();
   ZEF::ICustomDocument* CreateDocument(ZEF::ICustomDocClass* documentClass, IUnknown* hostDocument);
+  // Closes a document as the host does: Detach, then the last release.
+  void CloseDocument(ZEF::ICustomDocument* document);
   // Binds every registered view class to the host's view manager.
   void BindViewClasses();
 

@@ -172,7 +172,7 @@ void RecordingSite::EndBlock() {
 
 void RecordingSite::EndSampling() { sampling_ = false; }
 
-std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed, const PlayProgress& progress) {
+std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed) {
   LONG records = 0;
   site.GetRecordCount(&records);
   std::vector<LONG> lengths(static_cast<std::size_t>(std::max<LONG>(records, 0)));
@@ -197,7 +197,6 @@ std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed
       site.Append(block);
       done += block;
       for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->DataAppended(static_cast<ULONG>(block));
-      if (progress) progress(record, done, lengths[record]);
     }
     for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->BlockEnded(0, 0);
     site.EndBlock();
@@ -482,6 +481,7 @@ class ProgressIndicator : public HostObject<ZEF::IProgressIndicator> {
     ++reports_;
     log_.Add(L"progress.percent", std::to_wstring(percent));
     if (record_ < service_.Records().size()) service_.Record(record_).percents.push_back(percent);
+    service_.Reported(percent);
     return cancelAt_ != 0 && reports_ >= cancelAt_ ? 1 : 0;
   }
   HRESULT STDMETHODCALLTYPE SetText(MVN::IMVNString* text) override {

@@ -132,12 +132,9 @@ class RecordingSite
 // Plays the site's recording into the registered online-data sinks in blocks of blockSamples,
 // as the host does while it samples: CheckBeforeStart (a refusal ends it there, with the
 // sink's message), SamplingStarted, per record BlockStarted, DataAppended per block and
-// BlockEnded, then SamplingStopped. analysed is the twelfth argument of BlockStarted;
-// progress, when given, hears after each block the record and how many of its samples have
-// played. The refusal message, or empty.
-using PlayProgress = std::function<void(LONG record, LONG played, LONG length)>;
-std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed = true,
-                           const PlayProgress& progress = {});
+// BlockEnded, then SamplingStopped. analysed is the twelfth argument of BlockStarted. The
+// refusal message, or empty.
+std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed = true);
 
 // The analysis manager of a host document: the analysis modules of the recording register
 // with it, hand it their persistence object and tell it when their analysis changed.
@@ -258,6 +255,11 @@ class ProgressService : public HostObject<ZEF::IProgressService> {
   void CancelAtReport(int n) { cancelAt_ = n; }
   // While unavailable the service makes no indicator (E_FAIL, null).
   void SetAvailable(bool available) { available_ = available; }
+  // Called with every percentage any indicator is given (a host that shows them elsewhere).
+  void OnPercent(std::function<void(LONG percent)> listener) { onPercent_ = std::move(listener); }
+  void Reported(LONG percent) const {
+    if (onPercent_) onPercent_(percent);
+  }
   // Every indicator made since the last reset, in order.
   const std::vector<ProgressRecord>& Records() const { return records_; }
   ProgressRecord& Record(size_t index) { return records_[index]; }
@@ -268,6 +270,7 @@ class ProgressService : public HostObject<ZEF::IProgressService> {
   int cancelAt_ = 0;
   bool available_ = true;
   std::vector<ProgressRecord> records_;
+  std::function<void(LONG percent)> onPercent_;
 };
 
 // What the host program hands a module's entry point.

@@ -181,6 +181,11 @@ TEST_F(BatchMode, TheArterialChannelOfTheSampleGivesItsKnownBeatsAndPressures) {
   EXPECT_EQ(saved.Channel(), 1);
   EXPECT_TRUE(saved.Arterial());
   EXPECT_TRUE(saved.AnalysisPresent());
+  // Analyze took the whole channel.
+  EXPECT_EQ(saved.RangeStartRecord(), 0);
+  EXPECT_EQ(saved.RangeStartSample(), 0);
+  EXPECT_EQ(saved.RangeEndRecord(), 0);
+  EXPECT_EQ(saved.RangeEndSample(), static_cast<int>(SampleRecording::kSeconds * SampleRecording::kRate));
   EXPECT_TRUE(fs::exists(out_.Path() / "summary.txt"));
 }
 
@@ -287,7 +292,8 @@ TEST_F(BatchMode, ALongRunShowsItsProgress) {
   fs::path header = SampleRecording::Write(out_.Path(), "long", seconds);
   BatchRun run = Analyze(Quoted(header) + L" --channel 2 --type arterial --out " + Quoted(out_.Path() / "out"));
   ASSERT_EQ(run.exitCode, 0u) << run.output;
-  for (const char* line : {"Analysing: 10%", "Analysing: 50%", "Analysing: 100%", "Measuring: 50%"})
+  // The module's analysis reports once a record.
+  for (const char* line : {"Analysing: 100%", "Measuring: 50%", "Measuring: 100%"})
     EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
   const int cycles = static_cast<int>(seconds * SampleRecording::kHeartRate / 60) - 1;
   EXPECT_NE(run.output.find("Cycles found: " + std::to_string(cycles) + ","), std::string::npos) << run.output;
