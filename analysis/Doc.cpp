@@ -163,6 +163,7 @@ bool Doc::SetClassifierLimit(int side, double duration, double height) {
   Settings().classifier.classifyAllGood = false;
   MarkChanged();
   Analyze(true);
+  UpdateViews(false);
   return true;
 }
 

@@ -47,6 +47,7 @@ HRESULT STDMETHODCALLTYPE Doc::SamplingStarted(ULONG) {
     if (!Settings().analyzeWhileSampling) return S_OK;
     if (!Settings().analysisPresent) Settings().rangeStart = Settings().rangeEnd = ChannelEnd(ChannelData());
     Settings().rangeEnd = kOpenEnd;
+    UpdateViews(false);
     std::size_t groups = detector_->GroupCount();
     currentGroup_ = groups ? static_cast<std::uint32_t>(groups - 1) : 0;
     if (VSViewBase* view = View(kAnalysisSlot)) view->Refresh();
@@ -128,7 +129,10 @@ HRESULT STDMETHODCALLTYPE Doc::BlockEnded(ULONG, ULONG) {
 HRESULT STDMETHODCALLTYPE Doc::SamplingStopped(ULONG) {
   return MVN::GuardedCall([&] {
     sampling_ = false;
-    if (Settings().analysisPresent && Settings().analyzeWhileSampling) Settings().rangeEnd = ChannelEnd(ChannelData());
+    if (Settings().analysisPresent && Settings().analyzeWhileSampling) {
+      Settings().rangeEnd = ChannelEnd(ChannelData());
+      UpdateViews(false);
+    }
     return S_OK;
   });
 }

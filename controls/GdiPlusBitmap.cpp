@@ -65,3 +65,16 @@ bool TGdiPlusBitmapResource::LoadPngResource(LPCWSTR name, HINSTANCE module) {
   Free();
   return false;
 }
+
+Gdiplus::Bitmap* LoadPngAsPargbBitmap(HINSTANCE module, UINT id) {
+  TGdiPlusBitmapResource png;
+  if (!png.LoadPngResource(module, id)) return nullptr;
+  Gdiplus::Bitmap* loaded = png.GetBitmap();
+  const UINT width = loaded->GetWidth(), height = loaded->GetHeight();
+  auto* premultiplied = new Gdiplus::Bitmap(static_cast<INT>(width), static_cast<INT>(height), PixelFormat32bppPARGB);
+  {
+    Gdiplus::Graphics graphics(premultiplied);
+    graphics.DrawImage(loaded, 0, 0, static_cast<INT>(width), static_cast<INT>(height));
+  }
+  return premultiplied;  // the PNG bytes go with png
+}

@@ -52,3 +52,7 @@ class TGdiPlusBitmapResource : public TGdiPlusBitmap {
   void Free();
   HGLOBAL block_ = nullptr;
 };
+
+// The "PNG" resource of the module copied into a new 32-bit bitmap with premultiplied alpha
+// (the caller owns it), or null when the resource is missing or cannot be decoded.
+Gdiplus::Bitmap* LoadPngAsPargbBitmap(HINSTANCE module, UINT id);

@@ -110,14 +110,8 @@ void UxSizableButtonGadget::RecalcImageSize() {
 bool UxSizableButtonGadget::EnsureImage() {
   if (!image_ && GetResId() && GetGadgetWindow()) {
     HINSTANCE module = GetGadgetWindow()->GetModule() ? GetGadgetWindow()->GetModule()->GetHandle() : nullptr;
-    TGdiPlusBitmapResource png;
-    if (png.LoadPngResource(MAKEINTRESOURCEW(GetResId()), module)) {
-      Gdiplus::Bitmap* loaded = png.GetBitmap();
-      auto* premultiplied = new Gdiplus::Bitmap(loaded->GetWidth(), loaded->GetHeight(), PixelFormat32bppPARGB);
-      Gdiplus::Graphics graphics(premultiplied);
-      graphics.DrawImage(loaded, 0, 0, loaded->GetWidth(), loaded->GetHeight());
-      image_ = premultiplied;  // the PNG bytes go with png
-    } else {
+    image_ = LoadPngAsPargbBitmap(module, static_cast<UINT>(GetResId()));
+    if (!image_) {
       image_ = Gdiplus::Bitmap::FromResource(module, MAKEINTRESOURCEW(GetResId()));
       if (image_ && image_->GetLastStatus() != Gdiplus::Ok) {
         delete image_;

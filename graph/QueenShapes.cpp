@@ -14,6 +14,8 @@ constexpr int kVerticalAngle = 900;  // tenths of a degree: text reading upwards
 constexpr int kNameGap = 2;          // pixels between a line and its name or label
 constexpr int kNameBottomGap = 5;    // pixels above the area's bottom for a vertical name
 
+constexpr bool IsVertical(LineAxis axis) { return axis == LineAxis::kVertical; }
+
 void FillColour(HDC dc, const RECT& rect, COLORREF colour) {
   HBRUSH brush = ::CreateSolidBrush(colour);
   ::FillRect(dc, &rect, brush);
@@ -36,9 +38,6 @@ void Text(HDC dc, HFONT font, UINT align, int x, int y, const std::wstring& text
   ::TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size()));
   ::SelectObject(dc, previous);
 }
-
-bool InsideX(int px, const OWL::TRect& area) { return px >= area.left && px < area.right; }
-bool InsideY(int py, const OWL::TRect& area) { return py >= area.top && py < area.bottom; }
 
 HFONT MakeFont(int points, int angle, HDC dc) {
   HFONT font = nullptr;
@@ -109,105 +108,140 @@ double QueenBlob::HitDistance(int x, int y) {
   return dx * dx + dy * dy;
 }
 
-// --- QueenLineV and QueenLineH
+// --- lines
 
-QueenLineV::QueenLineV(int id) : QueenBlob(id) { nameFont_.Reset(MakeFont(labelFontSize, kVerticalAngle, nullptr)); }
-
-void QueenLineV::OnDraw(HDC dc, HDC, OWL::TRect& area, OWL::TRect&) {
-  const int px = PixelX(current.x, area);
-  if (!InsideX(px, area)) return;
-  Line(dc, PS_SOLID, colour, px, area.top, px, area.bottom);
-  Text(dc, nameFont_.get(), TA_BOTTOM, px - kNameGap, area.bottom - kNameBottomGap, name);
+template <LineAxis kAxis>
+double QueenLine<kAxis>::Across(const QueenPoint& p) {
+  return IsVertical(kAxis) ? p.x : p.y;
+}
+template <LineAxis kAxis>
+double QueenLine<kAxis>::Along(const QueenPoint& p) {
+  return IsVertical(kAxis) ? p.y : p.x;
+}
+template <LineAxis kAxis>
+int QueenLine<kAxis>::AcrossPixel(double v, const OWL::TRect& area) const {
+  return IsVertical(kAxis) ? PixelX(v, area) : PixelY(v, area);
+}
+template <LineAxis kAxis>
+int QueenLine<kAxis>::AlongPixel(double v, const OWL::TRect& area) const {
+  return IsVertical(kAxis) ? PixelY(v, area) : PixelX(v, area);
+}
+template <LineAxis kAxis>
+double QueenLine<kAxis>::MappedAcross(double v) const {
+  return IsVertical(kAxis) ? MappedX(v) : MappedY(v);
+}
+template <LineAxis kAxis>
+double QueenLine<kAxis>::MappedAlong(double v) const {
+  return IsVertical(kAxis) ? MappedY(v) : MappedX(v);
+}
+template <LineAxis kAxis>
+bool QueenLine<kAxis>::InsideAcross(int pixel, const OWL::TRect& area) {
+  return IsVertical(kAxis) ? pixel >= area.left && pixel < area.right : pixel >= area.top && pixel < area.bottom;
+}
+template <LineAxis kAxis>
+int QueenLine<kAxis>::AlongStart(const OWL::TRect& area) {
+  return IsVertical(kAxis) ? area.top : area.left;
+}
+template <LineAxis kAxis>
+int QueenLine<kAxis>::AlongEnd(const OWL::TRect& area) {
+  return IsVertical(kAxis) ? area.bottom : area.right;
+}
+template <LineAxis kAxis>
+void QueenLine<kAxis>::Span(HDC dc, int penStyle, COLORREF colour, int at, int from, int to) {
+  if (IsVertical(kAxis))
+    Line(dc, penStyle, colour, at, from, at, to);
+  else
+    Line(dc, penStyle, colour, from, at, to, at);
 }
 
-double QueenLineV::HitDistance(int x, int) {
-  const double d = x - MappedX(anchor.x);
+template <LineAxis kAxis>
+QueenLine<kAxis>::QueenLine(int id) : QueenBlob(id) {
+  MakeNameFont(nullptr);
+}
+
+template <LineAxis kAxis>
+void QueenLine<kAxis>::MakeNameFont(HDC dc) {
+  nameFont_.Reset(MakeFont(labelFontSize, IsVertical(kAxis) ? kVerticalAngle : 0, dc));
+}
+
+template <LineAxis kAxis>
+void QueenLine<kAxis>::PrepareForDC(HDC dc) {
+  MakeNameFont(dc);
+}
+
+template <LineAxis kAxis>
+void QueenLine<kAxis>::OnDraw(HDC dc, HDC, OWL::TRect& area, OWL::TRect&) {
+  const int pixel = AcrossPixel(Across(current), area);
+  if (!InsideAcross(pixel, area)) return;
+  Span(dc, PS_SOLID, colour, pixel, AlongStart(area), AlongEnd(area));
+  if (IsVertical(kAxis))
+    Text(dc, nameFont_.get(), TA_BOTTOM, pixel - kNameGap, area.bottom - kNameBottomGap, name);
+  else
+    Text(dc, nameFont_.get(), TA_BOTTOM, area.left + kNameGap, pixel, name);
+}
+
+template <LineAxis kAxis>
+double QueenLine<kAxis>::HitDistance(int x, int y) {
+  const double d = (IsVertical(kAxis) ? x : y) - MappedAcross(Across(anchor));
   return d * d;
 }
 
-void QueenLineV::DrawBackground(HDC dc, HDC, OWL::TRect& area, OWL::TRect&) {
-  const int px = PixelX(anchor.x, area);
-  if (InsideX(px, area)) FillColour(dc, OWL::TRect(px, area.top, px + 1, area.bottom), shadowColour);
+template <LineAxis kAxis>
+void QueenLine<kAxis>::DrawBackground(HDC dc, HDC, OWL::TRect& area, OWL::TRect&) {
+  const int pixel = AcrossPixel(Across(anchor), area);
+  if (InsideAcross(pixel, area)) Span(dc, PS_SOLID, shadowColour, pixel, AlongStart(area), AlongEnd(area));
 }
-
-void QueenLineV::PrepareForDC(HDC dc) { nameFont_.Reset(MakeFont(labelFontSize, kVerticalAngle, dc)); }
-
-QueenLineH::QueenLineH(int id) : QueenBlob(id) { nameFont_.Reset(MakeFont(labelFontSize, 0, nullptr)); }
-
-void QueenLineH::OnDraw(HDC dc, HDC, OWL::TRect& area, OWL::TRect&) {
-  const int py = PixelY(current.y, area);
-  if (!InsideY(py, area)) return;
-  FillColour(dc, OWL::TRect(area.left, py, area.right, py + 1), colour);
-  Text(dc, nameFont_.get(), TA_BOTTOM, area.left + kNameGap, py, name);
-}
-
-double QueenLineH::HitDistance(int, int y) {
-  const double d = y - MappedY(anchor.y);
-  return d * d;
-}
-
-void QueenLineH::DrawBackground(HDC dc, HDC, OWL::TRect& area, OWL::TRect&) {
-  const int py = PixelY(anchor.y, area);
-  if (InsideY(py, area)) FillColour(dc, OWL::TRect(area.left, py, area.right, py + 1), shadowColour);
-}
-
-void QueenLineH::PrepareForDC(HDC dc) { nameFont_.Reset(MakeFont(labelFontSize, 0, dc)); }
 
 // --- labelled lines
 
-QueenLineVLabelled::QueenLineVLabelled(int id) : QueenLineV(id) { MakeLabelFont(nullptr); }
-
-void QueenLineVLabelled::MakeLabelFont(HDC dc) {
-  labelFont_.Reset(MakeFont(labelFontSize, 0, dc));
-  labelTextHeight_ = MetricsOf(labelFont_.get(), dc).tmHeight;
+template <LineAxis kAxis>
+QueenLabelledLine<kAxis>::QueenLabelledLine(int id) : Base(id) {
+  MakeLabelFont(nullptr);
 }
 
-void QueenLineVLabelled::RecalcLabelMetrics() { MakeLabelFont(nullptr); }
-
-void QueenLineVLabelled::PrepareForDC(HDC dc) { MakeLabelFont(dc); }
-
-void QueenLineVLabelled::DrawLabel(HDC dc, int px, const OWL::TRect& area) {
-  const Transform unit = SecondXTransform();
-  Text(dc, labelFont_.get(), TA_BASELINE | TA_CENTER, px, area.top - kNameGap,
-       FormatLabelValue(labelPrecision, (current.x + unit.offset) * unit.scale));
-}
-
-void QueenLineVLabelled::OnDraw(HDC dc, HDC, OWL::TRect& area, OWL::TRect&) {
-  const int px = PixelX(current.x, area);
-  if (!InsideX(px, area)) return;
-  FillColour(dc, OWL::TRect(px, area.top, px + 1, area.bottom), colour);
-  DrawLabel(dc, px, area);
-}
-
-QueenLineHLabelled::QueenLineHLabelled(int id) : QueenLineH(id) { MakeLabelFont(nullptr); }
-
-void QueenLineHLabelled::MakeLabelFont(HDC dc) {
-  labelFont_.Reset(MakeFont(labelFontSize, 0, dc));
+template <LineAxis kAxis>
+void QueenLabelledLine<kAxis>::MakeLabelFont(HDC dc) {
+  labelFont_.Reset(MakeFont(this->labelFontSize, 0, dc));
   const TEXTMETRICW metrics = MetricsOf(labelFont_.get(), dc);
   labelTextHeight_ = metrics.tmHeight;
   averageCharWidth_ = metrics.tmAveCharWidth;
 }
 
-void QueenLineHLabelled::RecalcLabelMetrics() { MakeLabelFont(nullptr); }
-
-void QueenLineHLabelled::PrepareForDC(HDC dc) { MakeLabelFont(dc); }
-
-void QueenLineHLabelled::DrawLabel(HDC dc, int py, const OWL::TRect& area) {
-  const Transform unit = SecondYTransform();
-  Text(dc, labelFont_.get(), TA_LEFT | TA_TOP, area.right + kNameGap, py - labelTextHeight_ / 2,
-       FormatLabelValue(labelPrecision, (current.y + unit.offset) * unit.scale));
+template <LineAxis kAxis>
+void QueenLabelledLine<kAxis>::RecalcLabelMetrics() {
+  MakeLabelFont(nullptr);
 }
 
-void QueenLineHLabelled::OnDraw(HDC dc, HDC, OWL::TRect& area, OWL::TRect&) {
-  const int py = PixelY(current.y, area);
-  if (!InsideY(py, area)) return;
-  Line(dc, PS_SOLID, colour, area.left, py, area.right, py);
-  DrawLabel(dc, py, area);
+template <LineAxis kAxis>
+void QueenLabelledLine<kAxis>::PrepareForDC(HDC dc) {
+  MakeLabelFont(dc);
 }
 
-void QueenLineHLabelled::DrawBackground(HDC dc, HDC, OWL::TRect& area, OWL::TRect&) {
-  const int py = PixelY(anchor.y, area);
-  if (py > area.top && py < area.bottom) Line(dc, PS_SOLID, shadowColour, area.left, py, area.right, py);
+template <LineAxis kAxis>
+void QueenLabelledLine<kAxis>::DrawLabel(HDC dc, int pixel, const OWL::TRect& area) {
+  const Transform unit = IsVertical(kAxis) ? this->SecondXTransform() : this->SecondYTransform();
+  const std::wstring text = FormatLabelValue(labelPrecision, (Base::Across(this->current) + unit.offset) * unit.scale);
+  if (IsVertical(kAxis))
+    Text(dc, labelFont_.get(), TA_BASELINE | TA_CENTER, pixel, area.top - kNameGap, text);
+  else
+    Text(dc, labelFont_.get(), TA_LEFT | TA_TOP, area.right + kNameGap, pixel - labelTextHeight_ / 2, text);
+}
+
+template <LineAxis kAxis>
+void QueenLabelledLine<kAxis>::OnDraw(HDC dc, HDC, OWL::TRect& area, OWL::TRect&) {
+  const int pixel = this->AcrossPixel(Base::Across(this->current), area);
+  if (!Base::InsideAcross(pixel, area)) return;
+  Base::Span(dc, PS_SOLID, this->colour, pixel, Base::AlongStart(area), Base::AlongEnd(area));
+  DrawLabel(dc, pixel, area);
+}
+
+template <LineAxis kAxis>
+void QueenLabelledLine<kAxis>::DrawBackground(HDC dc, HDC attributeDc, OWL::TRect& area, OWL::TRect& clip) {
+  if (IsVertical(kAxis)) return Base::DrawBackground(dc, attributeDc, area, clip);
+  // A horizontal label line casts no shadow on the area's top row.
+  const int pixel = this->AcrossPixel(Base::Across(this->anchor), area);
+  if (pixel > area.top && pixel < area.bottom)
+    Base::Span(dc, PS_SOLID, this->shadowColour, pixel, Base::AlongStart(area), Base::AlongEnd(area));
 }
 
 int GetLabelTextWidth(const std::wstring& text, const QueenLineHLabelled& queen) {
@@ -222,79 +256,63 @@ int GetLabelTextWidth(const std::wstring& text, const QueenLineHLabelled& queen)
 
 // --- box sides
 
-void QueenLineVBoxSide::OnDraw(HDC dc, HDC attributeDc, OWL::TRect& area, OWL::TRect& clip) {
-  if (!Linked()) return QueenLineVLabelled::OnDraw(dc, attributeDc, area, clip);
-  const int px = PixelX(current.x, area);
-  if (!InsideX(px, area)) return;
-  const int a = PixelY(topSide->current.y, area), b = PixelY(bottomSide->current.y, area);
-  const int y1 = std::max(std::min(a, b), static_cast<int>(area.top));
-  const int y2 = std::min(std::max(a, b), static_cast<int>(area.bottom));
-  if (y1 < area.bottom && y2 >= area.top) Line(dc, PS_SOLID, colour, px, y1, px, y2 + 1);
-  DrawLabel(dc, px, area);
+template <LineAxis kAxis>
+bool QueenBoxSide<kAxis>::PartBetween(QueenPoint Queen::*position, const OWL::TRect& area, int* from, int* to) const {
+  using Base = QueenLabelledLine<kAxis>;
+  const int a = this->AlongPixel(Base::Along(StartSide()->*position), area);
+  const int b = this->AlongPixel(Base::Along(EndSide()->*position), area);
+  const int start = Base::AlongStart(area), end = Base::AlongEnd(area);
+  *from = std::max(std::min(a, b), start);
+  *to = std::min(std::max(a, b), IsVertical(kAxis) ? end : end - 1);
+  return *from < end && *to >= start;
 }
 
-double QueenLineVBoxSide::HitDistance(int x, int y) {
-  if (!Linked()) return QueenLineVLabelled::HitDistance(x, y);
-  return SegmentDistance(x - MappedX(anchor.x), y, TruncToInt(MappedY(topSide->anchor.y)),
-                         TruncToInt(MappedY(bottomSide->anchor.y)));
+template <LineAxis kAxis>
+void QueenBoxSide<kAxis>::OnDraw(HDC dc, HDC attributeDc, OWL::TRect& area, OWL::TRect& clip) {
+  using Base = QueenLabelledLine<kAxis>;
+  if (!Linked()) return Base::OnDraw(dc, attributeDc, area, clip);
+  const int pixel = this->AcrossPixel(Base::Across(this->current), area);
+  if (!Base::InsideAcross(pixel, area)) return;
+  int from, to;
+  if (PartBetween(&Queen::current, area, &from, &to)) Base::Span(dc, PS_SOLID, this->colour, pixel, from, to + 1);
+  this->DrawLabel(dc, pixel, area);
 }
 
-void QueenLineVBoxSide::DrawBackground(HDC dc, HDC attributeDc, OWL::TRect& area, OWL::TRect& clip) {
-  if (!Linked()) return QueenLineVLabelled::DrawBackground(dc, attributeDc, area, clip);
-  // The segment between the sides' (anchor or current) positions, clipped to the area.
-  auto segment = [&](double x, double yA, double yB, int* px, int* y1, int* y2) {
-    *px = PixelX(x, area);
-    const int a = PixelY(yA, area), b = PixelY(yB, area);
-    *y1 = std::max(std::min(a, b), static_cast<int>(area.top));
-    *y2 = std::min(std::max(a, b), static_cast<int>(area.bottom));
-    return *y1 < area.bottom && *y2 >= area.top;
-  };
-  int px, y1, y2;
-  if (segment(anchor.x, topSide->anchor.y, bottomSide->anchor.y, &px, &y1, &y2) && InsideX(px, area))
-    Line(dc, PS_SOLID, shadowColour, px, y1, px, y2 + 1);
-  const bool visible = segment(current.x, topSide->current.y, bottomSide->current.y, &px, &y1, &y2);
-  if (!InsideX(px, area)) return;
-  if (visible)
-    Line(dc, PS_DASHDOT, fillColour, px, y1 - 1, px, area.top - 1);
+template <LineAxis kAxis>
+double QueenBoxSide<kAxis>::HitDistance(int x, int y) {
+  using Base = QueenLabelledLine<kAxis>;
+  if (!Linked()) return Base::HitDistance(x, y);
+  const int across = IsVertical(kAxis) ? x : y, along = IsVertical(kAxis) ? y : x;
+  return SegmentDistance(across - this->MappedAcross(Base::Across(this->anchor)), along,
+                         TruncToInt(this->MappedAlong(Base::Along(StartSide()->anchor))),
+                         TruncToInt(this->MappedAlong(Base::Along(EndSide()->anchor))));
+}
+
+template <LineAxis kAxis>
+void QueenBoxSide<kAxis>::DrawBackground(HDC dc, HDC attributeDc, OWL::TRect& area, OWL::TRect& clip) {
+  using Base = QueenLabelledLine<kAxis>;
+  if (!Linked()) return Base::DrawBackground(dc, attributeDc, area, clip);
+  int from, to;
+  const int shadowPixel = this->AcrossPixel(Base::Across(this->anchor), area);
+  if (PartBetween(&Queen::anchor, area, &from, &to) && Base::InsideAcross(shadowPixel, area))
+    Base::Span(dc, PS_SOLID, this->shadowColour, shadowPixel, from, to + 1);
+  // The rest of the line, from the part to the area's side where the label stands: dash-dotted.
+  const bool visible = PartBetween(&Queen::current, area, &from, &to);
+  const int pixel = this->AcrossPixel(Base::Across(this->current), area);
+  if (!Base::InsideAcross(pixel, area)) return;
+  if (!visible)
+    Base::Span(dc, PS_DASHDOT, fillColour, pixel, Base::AlongStart(area), Base::AlongEnd(area));
+  else if (IsVertical(kAxis))
+    Base::Span(dc, PS_DASHDOT, fillColour, pixel, from - 1, Base::AlongStart(area) - 1);
   else
-    Line(dc, PS_DASHDOT, fillColour, px, area.top, px, area.bottom);
+    Base::Span(dc, PS_DASHDOT, fillColour, pixel, to + 1, Base::AlongEnd(area));
 }
 
-void QueenLineHBoxSide::OnDraw(HDC dc, HDC attributeDc, OWL::TRect& area, OWL::TRect& clip) {
-  if (!Linked()) return QueenLineHLabelled::OnDraw(dc, attributeDc, area, clip);
-  const int py = PixelY(current.y, area);
-  if (!InsideY(py, area)) return;
-  const int a = PixelX(leftSide->current.x, area), b = PixelX(rightSide->current.x, area);
-  const int x1 = std::max(std::min(a, b), static_cast<int>(area.left));
-  const int x2 = std::min(std::max(a, b), static_cast<int>(area.right) - 1);
-  if (x1 < area.right && x2 >= area.left) Line(dc, PS_SOLID, colour, x1, py, x2 + 1, py);
-  DrawLabel(dc, py, area);
-}
-
-double QueenLineHBoxSide::HitDistance(int x, int y) {
-  if (!Linked()) return QueenLineHLabelled::HitDistance(x, y);
-  return SegmentDistance(y - MappedY(anchor.y), x, TruncToInt(MappedX(leftSide->anchor.x)),
-                         TruncToInt(MappedX(rightSide->anchor.x)));
-}
-
-void QueenLineHBoxSide::DrawBackground(HDC dc, HDC attributeDc, OWL::TRect& area, OWL::TRect& clip) {
-  if (!Linked()) return QueenLineHLabelled::DrawBackground(dc, attributeDc, area, clip);
-  auto segment = [&](double y, double xA, double xB, int* py, int* x1, int* x2) {
-    *py = PixelY(y, area);
-    const int a = PixelX(xA, area), b = PixelX(xB, area);
-    *x1 = std::max(std::min(a, b), static_cast<int>(area.left));
-    *x2 = std::min(std::max(a, b), static_cast<int>(area.right) - 1);
-    return *x1 < area.right && *x2 >= area.left;
-  };
-  int py, x1, x2;
-  if (segment(anchor.y, leftSide->anchor.x, rightSide->anchor.x, &py, &x1, &x2) && InsideY(py, area))
-    Line(dc, PS_SOLID, shadowColour, x1, py, x2 + 1, py);
-  const bool visible = segment(current.y, leftSide->current.x, rightSide->current.x, &py, &x1, &x2);
-  if (!InsideY(py, area)) return;
-  if (visible)
-    Line(dc, PS_DASHDOT, fillColour, x2 + 1, py, area.right, py);
-  else
-    Line(dc, PS_DASHDOT, fillColour, area.left, py, area.right, py);
-}
+template class QueenLine<LineAxis::kVertical>;
+template class QueenLine<LineAxis::kHorizontal>;
+template class QueenLabelledLine<LineAxis::kVertical>;
+template class QueenLabelledLine<LineAxis::kHorizontal>;
+template class QueenBoxSide<LineAxis::kVertical>;
+template class QueenBoxSide<LineAxis::kHorizontal>;
 
 }  // namespace MGraph1

@@ -7,6 +7,7 @@
 #include "tableview/GridEvents.h"
 #include "tableview/GridPane.h"
 #include "tableview/GridScrollBars.h"
+#include "tableview/GridToolbar.h"
 #include "tableview/TableRenderer.h"
 
 // The binary this code is linked into.
@@ -64,7 +65,11 @@ GridControl::~GridControl() = default;
 
 void GridControl::SetupWindow() {
   TWindow::SetupWindow();
-  // The toolbar joins here once it exists (ShowToolbar).
+  if (Options.ShowToolbar && !toolbar_) {
+    toolbar_ = new SnapGadgetWindowBase(this);
+    toolbar_->Create();
+    Layout();
+  }
   UpdateVerticalScrollRange();
 }
 

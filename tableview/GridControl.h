@@ -22,6 +22,7 @@ class GridTitleBar;
 class RowNumbersPane;
 class GridVScrollBar;
 class GridHScrollBar;
+class SnapGadgetWindowBase;
 
 constexpr int kGridFontPoints = 10;
 constexpr int32_t kTitleHeightPadding = 3;  // pixels added to the header font's height
@@ -138,7 +139,7 @@ class GridControl : public GridRenderer, public OWL::TWindow {
   RowNumbersPane& RowNumbers() const { return *rowNumbers_; }
   GridVScrollBar& VScrollBar() const { return *vScroll_; }
   GridHScrollBar& HScrollBar() const { return *hScroll_; }
-  OWL::TWindow* Toolbar() const { return toolbar_; }
+  SnapGadgetWindowBase* Toolbar() const { return toolbar_; }
   const OWL::TFont& CellFont() const { return *cellFontObject_; }
   const OWL::TFont& HeaderFont() const { return *headerFontObject_; }
   int32_t HeaderFontHeight() const { return headerFont_->Metrics().tmHeight; }
@@ -189,7 +190,7 @@ class GridControl : public GridRenderer, public OWL::TWindow {
   int32_t windowWidth_ = 0;
   int32_t windowHeight_ = 0;
   std::unique_ptr<GridSelection> selection_;
-  OWL::TWindow* toolbar_ = nullptr;  // a child window; none until the toolbar exists
+  SnapGadgetWindowBase* toolbar_ = nullptr;  // a child window, made at set-up with ShowToolbar
 
   DECLARE_RESPONSE_TABLE(GridControl);
 };

@@ -5,6 +5,7 @@
 
 #include "tableview/GridChildren.h"
 #include "tableview/GridControl.h"
+#include "tableview/GridEditing.h"
 #include "tableview/InputState.h"
 
 namespace TVF_Grid {
@@ -32,7 +33,7 @@ GridPane::GridPane(GridControl& grid) : TWindow(&grid, nullptr, OwnModule(&grid)
   columns_.reserve(16);
 }
 
-GridPane::~GridPane() = default;
+GridPane::~GridPane() { DropEdit(false); }
 
 void GridPane::AddColumn(std::unique_ptr<GridColumn> column) {
   column->owner = this;
@@ -177,7 +178,8 @@ void GridPane::SetColumnRight(int32_t column, int32_t x) {
 void GridPane::EndColumnResize(int32_t column) {
   if (GetHandle())
     InvalidateRect(OWL::TRect(pendingLeft_ - horizontalOrigin_, 0, pendingRight_ - horizontalOrigin_ + 1, Height()), true);
-  // An editor would follow its cell here; the pane has none yet.
+  OWL::TRect cell;
+  if (IsEditing() && GetCellRect(editRow_, editColumn_, cell)) editor_->MoveWindow(cell, true);
   if (const GridColumn* c = Column(column))
     grid_.OnColumnResized({column + grid_.ColumnOrigin(), grid_.ColumnOrigin()}, c->width);
 }
@@ -351,7 +353,7 @@ void GridPane::EvLButtonDblClk(UINT modKeys, const OWL::TPoint& point) {
   const unsigned modifiers = GetModifierFlags() | kModDoubleClick;
   selection->Click(cell, modifiers);
   selection->Release(cell, modifiers);
-  // An editor would start here for cells flagged 0x4 (TextEditorForAll); there is none yet.
+  if (grid_.Options.TextEditorForAll && (grid_.GetCellFlags(cell) & 0x4)) EditCell(row, column);
 }
 
 void GridPane::EvRButtonDown(UINT, const OWL::TPoint& point) {

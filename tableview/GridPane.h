@@ -22,6 +22,10 @@ struct RowSpan {
   int32_t end;
 };
 
+class CellData;
+class ControlAlias;
+class GridControlClass;
+
 class GridPane : public OWL::TWindow {
  public:
   explicit GridPane(GridControl& grid);
@@ -74,13 +78,18 @@ class GridPane : public OWL::TWindow {
   int32_t GetVisibleColumnsWidth() const;
   int32_t GetMinWidthBefore(int32_t n) const;
 
-  // In-place editing of one cell. No editor exists yet: the pane never edits.
-  bool IsEditing() const { return false; }
-  bool BeginEdit(int32_t /*dataRow*/, int32_t /*dataColumn*/, UINT /*startKey*/) { return false; }
-  void EndEdit(bool /*store*/) {}
-  void DiscardEdit() {}
-  // Hands Escape, Tab or Return to the running editor.
-  void ForwardKeyToEditor(UINT /*key*/) {}
+  // In-place editing of one cell at a time (data row and column); the pane owns the edit's
+  // objects. EndEdit reports the cell value's text; DiscardEdit reports nothing.
+  bool IsEditing() const;
+  bool BeginEdit(int32_t dataRow, int32_t dataColumn, UINT startKey);
+  void EditCell(int32_t dataRow, int32_t dataColumn);
+  void StoreEditorValue();
+  void EndEdit();
+  void DiscardEdit();
+  // Escape ends the running edit; Tab and Return commit and end it.
+  void ForwardKeyToEditor(UINT key);
+  OWL::TWindow* Editor() const { return editor_; }
+  GridControlClass* ControlClass() const { return controlClass_; }
 
   void EvLButtonDown(UINT modKeys, const OWL::TPoint& point);
   void EvLButtonUp(UINT modKeys, const OWL::TPoint& point);
@@ -102,6 +111,8 @@ class GridPane : public OWL::TWindow {
   int32_t ColumnAtPoint(int x) const { return ColumnAtX(x + horizontalOrigin_); }
   bool InsideCells(const OWL::TPoint& point) const;
   CellAddress CellAt(int32_t row, int32_t column) const;
+  // Ends the edit without a report; deferred: the objects go after the current dispatch.
+  void DropEdit(bool deferred);
   // A press takes the focus; outside the cells it clears the selection (null: nothing more).
   GridSelection* PressedSelection(const OWL::TPoint& point);
 
@@ -120,6 +131,14 @@ class GridPane : public OWL::TWindow {
   int32_t verticalOrigin_ = 0;
   int32_t fullyVisibleRows_ = 0;
   GridRenderer* renderer_ = nullptr;
+  // The running edit.
+  CellData* editValue_ = nullptr;
+  GridControlClass* controlClass_ = nullptr;
+  OWL::TWindow* editor_ = nullptr;
+  ControlAlias* editorAlias_ = nullptr;
+  int32_t editRow_ = -1;
+  int32_t editColumn_ = -1;
+  bool endingEdit_ = false;
 
   DECLARE_RESPONSE_TABLE(GridPane);
 };

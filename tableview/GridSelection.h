@@ -39,6 +39,7 @@ class GridSelection {
 
   const CellRange& Range() const { return range_; }
   const CellAddress& CurrentCell() const { return current_; }
+  void ForgetCurrentCell() { current_ = CellAddress{}; }
   const CellAddress& Anchor() const { return anchor_; }
   bool RowSelectMode() const { return rowSelectMode_; }
   bool UserChange() const { return userChange_; }

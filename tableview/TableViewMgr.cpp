@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/ComEntry.h"
+#include "tableview/GridToolbar.h"
 #include "tableview/TableView.h"
 
 HRESULT CreateTableViewManager(ITableViewManager** out) {
@@ -141,6 +142,9 @@ HRESULT STDMETHODCALLTYPE TVF_TableViewMgr::SetShowLatestRow(ULONG, VARIANT_BOOL
   if (!view_) return E_FAIL;
   showLatest_ = (static_cast<USHORT>(on) & 0xFFFF) != 0;
   view_->MainGrid().Options.AlwaysShowLatest = showLatest_;
+  if (TVF_Grid::SnapGadgetWindowBase* toolbar = view_->MainGrid().Toolbar())
+    if (UxSizableButtonGadget* button = toolbar->Button())
+      button->SetButtonState(showLatest_ ? OWL::TButtonGadget::Down : OWL::TButtonGadget::Up);
   return S_OK;
 }
 

@@ -59,13 +59,8 @@ bool SampleCursor::Refill() {
   return count > 0;
 }
 
-LONG SampleCursor::Advance(LONG n) {
+LONG SampleCursor::AdvanceOutsideBuffer(LONG n) {
   LONG ahead = Ahead();
-  LONG behind = Behind();
-  if (-behind <= n && n < ahead) {
-    current_ += n;
-    return n;
-  }
   if (!source_) return 0;
   LONG wanted = n - ahead;
   LONG skipped = 0;

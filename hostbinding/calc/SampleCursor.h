@@ -25,7 +25,15 @@ class SampleCursor {
   // Moves by n samples (backwards for n < 0) and returns how many it moved. Moves out of
   // the buffer skip the source and refill; a source that skips fewer than asked (at the
   // ends of its data) leaves the buffer empty at where the source stands.
-  LONG Advance(LONG n);
+  LONG Advance(LONG n) {
+    // Inside the buffer (every step but one in 32 of a sample-by-sample scan): a pointer step,
+    // inline in the scans of the formula functions.
+    if (-Behind() <= n && n < Ahead()) {
+      current_ += n;
+      return n;
+    }
+    return AdvanceOutsideBuffer(n);
+  }
   // Positions the cursor at an absolute position with an empty buffer: a calculation
   // source is restarted there, another skipped. E_FAIL without a source.
   HRESULT Seek(LONG position);
@@ -45,6 +53,8 @@ class SampleCursor {
 
  private:
   void Empty();
+  // Advance for a move that leaves the buffer: skips the source and refills.
+  LONG AdvanceOutsideBuffer(LONG n);
   // Becomes a copy of other; this cursor has no source yet.
   void CopyFrom(const SampleCursor& other);
 

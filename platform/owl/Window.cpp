@@ -3,6 +3,7 @@
 #include <exception>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/owl/Application.h"
 
@@ -65,7 +66,39 @@ class TWindow::TDispatchFrame {
 
 thread_local TWindow::TDispatchFrame* TWindow::TDispatchFrame::top_ = nullptr;
 
+namespace {
+
+thread_local int dispatchDepth = 0;
+thread_local std::vector<std::function<void()>> deferredDeletions;
+
+// Counts the layer's window procedures on the stack; the outermost one runs the deletions
+// handed over meanwhile (those may dispatch again, and hand over more).
+class DispatchDepth {
+ public:
+  DispatchDepth() { ++dispatchDepth; }
+  DispatchDepth(const DispatchDepth&) = delete;
+  DispatchDepth& operator=(const DispatchDepth&) = delete;
+  ~DispatchDepth() {
+    if (--dispatchDepth > 0) return;
+    while (!deferredDeletions.empty()) {
+      std::vector<std::function<void()>> due = std::exchange(deferredDeletions, {});
+      for (std::function<void()>& deleter : due) deleter();
+    }
+  }
+};
+
+}  // namespace
+
+void DeleteAfterDispatch(std::function<void()> deleter) {
+  if (dispatchDepth == 0) {
+    deleter();
+    return;
+  }
+  deferredDeletions.push_back(std::move(deleter));
+}
+
 LRESULT CALLBACK StandardWindowProc(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam) {
+  DispatchDepth depth;
   TWindow* window = GetWindowPtr(handle);
   if (!window && creatingWindow && !creatingWindow->handle_) {
     window = std::exchange(creatingWindow, nullptr);

@@ -23,6 +23,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -317,6 +318,15 @@ bool RunIdleActions(long idleCount);
 
 // The registered message that carries a command-enable request (lParam: TCommandEnabler*).
 UINT CommandEnableMessage();
+
+// Deferred deletion: the deleter runs when the outermost window procedure of the layer on
+// this thread returns (at once when no message is being dispatched), so an object can be
+// handed over for deletion from inside one of its own handlers.
+void DeleteAfterDispatch(std::function<void()> deleter);
+template <class T>
+void DeleteAfterDispatch(T* object) {
+  if (object) DeleteAfterDispatch(std::function<void()>([object] { delete object; }));
+}
 
 // An exception thrown by a handler does not cross the window procedure: the first one is
 // kept, and ResumeThrow throws it again (the layer's loops call it after each dispatch).

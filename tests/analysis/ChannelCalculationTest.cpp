@@ -553,6 +553,26 @@ TEST_F(ChannelCalculationDialogTest, ItListsTheMeasurementsOfThePressureTypeAndN
   delete dialog;
 }
 
+TEST_F(ChannelCalculationDialogTest, ItIsCentredOnTheDesktopWithAParentAndAt100WithoutOne) {
+  TestSupport::AllowDialogs dialogsAllowed;
+  Vasora::ChanCalcDialog* dialog = Open();
+  RECT rect;
+  GetWindowRect(dialog->GetHandle(), &rect);
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  EXPECT_EQ(rect.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+  EXPECT_EQ(rect.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+  delete dialog;
+
+  MVN::COMPtr<ChanCalcSettings> settings = SettingsFor(4);
+  dialog = new Vasora::ChanCalcDialog(nullptr, DataObject(), settings.get(), nullptr);
+  ASSERT_TRUE(dialog->Create());
+  GetWindowRect(dialog->GetHandle(), &rect);
+  EXPECT_EQ(rect.left, 100);
+  EXPECT_EQ(rect.top, 100);
+  EXPECT_EQ(rect.right - rect.left, width);
+  delete dialog;
+}
+
 TEST_F(ChannelCalculationDialogTest, TheDecimalPlacesStayWithinZeroToSix) {
   TestSupport::AllowDialogs dialogsAllowed;
   Vasora::ChanCalcDialog* dialog = Open(4, 6);
@@ -680,6 +700,15 @@ TEST_F(ChannelCalculationDocumentTest, AfterARunEveryModuleCalculationRecalculat
             (std::vector<std::wstring>{L"calculated.compute " + std::to_wstring(systolic),
                                        L"calculated.compute " + std::to_wstring(rate)}));
   EXPECT_TRUE(TestSupport::TakeMessageBoxes().empty());
+}
+
+TEST_F(ChannelCalculationDocumentTest, ADraggedClassifierBoxAnalysesAgainAndRecalculatesTheChannels) {
+  const LONG systolic = AddChannel(Vasora::kSystolicPressure);
+  ZefStandIn::CallLog& log = recording_->Log();
+  log.Clear();
+  EXPECT_TRUE(doc_->SetClassifierLimit(2, 5.0, 0));
+  EXPECT_EQ(log.LinesOf(L"calculated.compute"),
+            std::vector<std::wstring>{L"calculated.compute " + std::to_wstring(systolic)});
 }
 
 TEST_F(ChannelCalculationDocumentTest, AChangedPressureTypeMapsEachMeasurementOrTurnsItsCalculationOff) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <fstream>
 #include <map>
 #include <set>
@@ -34,42 +35,6 @@ using TVF::TVF_TableView;
 
 constexpr ULONG kTitlesAndLabels = 0x060;
 constexpr ULONG kSecondGrid = 0x002;
-constexpr int kWindowWidth = 500, kWindowHeight = 400;
-
-class WindowMessages final : public ZEFMessageHandler {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-};
-
-// The module window: it creates the table with the options in its set-up.
-class CommandWindow : public OWL::TWindow {
- public:
-  CommandWindow(ITableViewManager& manager, TableTest::FakeTable& table, TableTest::RecordingActions& actions,
-                IUnknown& host, ULONG options)
-      : TWindow(nullptr, L"Table"), manager_(manager), table_(table), actions_(actions), host_(host), options_(options) {
-    Attr.Style = WS_POPUP;
-    Attr.W = kWindowWidth;
-    Attr.H = kWindowHeight;
-  }
-  void SetupWindow() override {
-    created = manager_.Create(options_, GetHandle(), &host_, &messages, &table_, &table_, &actions_, nullptr);
-    TWindow::SetupWindow();
-  }
-  HRESULT created = E_UNEXPECTED;
-  WindowMessages messages;
-
- private:
-  ITableViewManager& manager_;
-  TableTest::FakeTable& table_;
-  TableTest::RecordingActions& actions_;
-  IUnknown& host_;
-  ULONG options_;
-};
 
 // A window holding the clipboard with a format of its own.
 class OtherOwner {
@@ -107,12 +72,12 @@ class TableCommandsTest : public ::testing::Test {
     hostDocument->AddRef();
     hostDocument->SetHostObject(static_cast<ZEF::IHostObjectSource*>(documentObject));
     ASSERT_EQ(CreateTableViewManager(&manager), S_OK);
-    window = std::make_unique<CommandWindow>(*manager, *table, *actions, *static_cast<ZEF::IHostDocument*>(hostDocument),
-                                             options);
+    window = std::make_unique<TableTest::TableHostWindow>(*manager, *table, *actions,
+                                                         *static_cast<ZEF::IHostDocument*>(hostDocument), options);
     ASSERT_TRUE(window->Create());
     window->ShowWindow(SW_SHOWNA);
     ASSERT_EQ(window->created, S_OK);
-    manager->Layout(0, 0, 0, kWindowWidth, kWindowHeight, 60, 100, 100);
+    manager->Layout(0, 0, 0, TableTest::kHostWindowWidth, TableTest::kHostWindowHeight, 60, 100, 100);
   }
   void TearDown() override {
     HostFixture::Host().progress().CancelAtReport(0);
@@ -157,7 +122,7 @@ class TableCommandsTest : public ::testing::Test {
   TableTest::RecordingActions* actions = new TableTest::RecordingActions;
   ZefStandIn::HostDocumentObject* documentObject = nullptr;
   ZefStandIn::HostDocument* hostDocument = nullptr;
-  std::unique_ptr<CommandWindow> window;
+  std::unique_ptr<TableTest::TableHostWindow> window;
 };
 
 // The clipboard ---------------------------------------------------------------------------------
@@ -313,6 +278,25 @@ TEST_F(CsvExportTest, TheEncodingFollowsTitleLanguageAndText) {
     ASSERT_TRUE(records) << c.name;
     EXPECT_EQ(*records, Cells(1, 4, true)) << c.name;
   }
+}
+
+// The user's list separator, here ";" set in the process's locale snapshot, separates the
+// fields; a field holding it is quoted.
+TEST_F(CsvExportTest, TheUsersListSeparatorSeparatesTheFields) {
+  wchar_t* separator = MVN::LocaleInfo::Instance().listSeparator;
+  const std::wstring saved = separator;
+  wcscpy(separator, L";");
+  table->texts[{2, 2}] = L"1;5";
+  const std::wstring path = folder.Path() + L"\\semicolon.csv";
+  const HRESULT result = Export(path);
+  wcscpy(separator, saved.c_str());
+  ASSERT_EQ(result, S_OK);
+  const std::string bytes = FileBytes(path);
+  DeleteFileW(path.c_str());
+  EXPECT_EQ(bytes.substr(0, 21), ";T1;T2;T3\r\nRow 1;1,1;");
+  const auto records = TableTest::ReadStrictCsv(MVN::String(bytes.c_str()).c_str(), L";");
+  ASSERT_TRUE(records);
+  EXPECT_EQ(*records, Cells(1, 4, true));
 }
 
 TEST_F(CsvExportTest, FailuresLeaveNoFileAndTheTargetAsItWas) {

@@ -180,4 +180,17 @@ std::string GridFixture::RangeText() const {
          std::to_string(r.firstColumn.index) + "-" + std::to_string(r.endColumn.index);
 }
 
+TableHostWindow::TableHostWindow(ITableViewManager& manager, FakeTable& table, RecordingActions& actions,
+                                 IUnknown& host, ULONG options)
+    : TWindow(nullptr, L"Table"), manager_(manager), table_(table), actions_(actions), host_(host), options_(options) {
+  Attr.Style = WS_POPUP;
+  Attr.W = kHostWindowWidth;
+  Attr.H = kHostWindowHeight;
+}
+
+void TableHostWindow::SetupWindow() {
+  created = manager_.Create(options_, GetHandle(), &host_, &messages, &table_, &table_, &actions_, nullptr);
+  TWindow::SetupWindow();
+}
+
 }  // namespace TableTest

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/ComObject.h"
+#include "hostbinding/messages/EventHandlers.h"
 #include "hostbinding/docview/ITableViewManager.h"
 #include "tableview/EventGridControl.h"
 #include "tableview/GridPane.h"
@@ -132,6 +133,39 @@ class GridFixture {
   FakeTable* table;
   RecordingActions* actions;
   TVF_Grid::EventGridControl* grid;
+};
+
+// The module window's message handler, through which the host's messages reach the table.
+class WindowMessages final : public ZEFMessageHandler {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+};
+
+constexpr int kHostWindowWidth = 500;
+constexpr int kHostWindowHeight = 400;
+
+// The module window of a table: it creates the table with the options in its set-up, before
+// the layer's own set-up makes the children.
+class TableHostWindow : public OWL::TWindow {
+ public:
+  TableHostWindow(ITableViewManager& manager, FakeTable& table, RecordingActions& actions, IUnknown& host,
+                  ULONG options);
+  void SetupWindow() override;
+
+  HRESULT created = E_UNEXPECTED;
+  WindowMessages messages;
+
+ private:
+  ITableViewManager& manager_;
+  FakeTable& table_;
+  RecordingActions& actions_;
+  IUnknown& host_;
+  ULONG options_;
 };
 
 }  // namespace TableTest

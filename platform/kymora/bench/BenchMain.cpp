@@ -208,7 +208,9 @@ int Run(const Options& options) {
       c.repeats = options.repeats;
       c.onlineBlock = options.block;
       c.online = options.online;
+      std::size_t before = Bench::HeapMeter::Current();
       rows.push_back({name, LengthText(seconds), options.block, Bench::RunCase(data, c)});
+      std::fprintf(stderr, "  heap held after the case: %+.1f MiB\n", (double(Bench::HeapMeter::Current()) - before) / kMebi);
     }
   }
   std::filesystem::path record = RecordPath(options);

@@ -282,6 +282,20 @@ TEST_F(BatchMode, TitlesWithCommasAndQuotesAreQuotedInTheTable) {
   EXPECT_EQ(Kymora::CsvTable::Field("two\r\nlines"), "\"two\r\nlines\"");
 }
 
+TEST_F(BatchMode, ALongRunShowsItsProgress) {
+  const double seconds = 2400;  // 2.4 million samples a channel
+  fs::path header = SampleRecording::Write(out_.Path(), "long", seconds);
+  BatchRun run = Analyze(Quoted(header) + L" --channel 2 --type arterial --out " + Quoted(out_.Path() / "out"));
+  ASSERT_EQ(run.exitCode, 0u) << run.output;
+  for (const char* line : {"Analysing: 10%", "Analysing: 50%", "Analysing: 100%", "Measuring: 50%"})
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+  const int cycles = static_cast<int>(seconds * SampleRecording::kHeartRate / 60) - 1;
+  EXPECT_NE(run.output.find("Cycles found: " + std::to_string(cycles) + ","), std::string::npos) << run.output;
+  // The short sample shows none.
+  BatchRun sample = Analyze(Sample() + L" --channel 2 --type arterial --out " + Quoted(out_.Path() / "sample"));
+  EXPECT_EQ(sample.output.find('%'), std::string::npos) << sample.output;
+}
+
 TEST_F(BatchMode, ARealArterialRecording) {
   SKIP_WITHOUT_RECORDINGS();
   std::wstring record = TestSupport::RecordingPath(L"abp\\xform.hea");

@@ -37,11 +37,11 @@ Synthetic::ArterialShape Artery() {
   return shape;
 }
 
-std::filesystem::path Write(const std::filesystem::path& folder, const std::string& name) {
+std::filesystem::path Write(const std::filesystem::path& folder, const std::string& name, double seconds) {
   std::filesystem::create_directories(folder);
   const std::vector<std::int16_t> signals[] = {
-      Digital(Synthetic::Sample(Synthetic::VentricularWaveform(Ventricle()), kRate, 0.0, kSeconds)),
-      Digital(Synthetic::Sample(Synthetic::ArterialWaveform(Artery()), kRate, 0.0, kSeconds)),
+      Digital(Synthetic::Sample(Synthetic::VentricularWaveform(Ventricle()), kRate, 0.0, seconds)),
+      Digital(Synthetic::Sample(Synthetic::ArterialWaveform(Artery()), kRate, 0.0, seconds)),
   };
   const char* descriptions[] = {"LVP", "ABP"};
   const size_t frames = signals[0].size();
@@ -58,7 +58,7 @@ std::filesystem::path Write(const std::filesystem::path& folder, const std::stri
   for (int s = 0; s < 2; ++s)
     header << name << ".dat 16 " << kGain << "(0)/mmHg 16 0 " << signals[s][0] << ' ' << Checksum(signals[s]) << " 0 "
            << descriptions[s] << "\n";
-  header << "# Synthetic " << kHeartRate << " bpm left-ventricular and arterial pressure, " << kBeats << " beats\n";
+  header << "# Synthetic " << kHeartRate << " bpm left-ventricular and arterial pressure\n";
   if (!data || !header) throw std::runtime_error("the sample recording could not be written to " + folder.string());
   return folder / (name + ".hea");
 }

@@ -20,7 +20,9 @@ constexpr int kArterialChannel = 2;
 Synthetic::VentricularShape Ventricle();
 Synthetic::ArterialShape Artery();
 
-// Writes <folder>/<name>.hea and <folder>/<name>.dat; the header's path.
-std::filesystem::path Write(const std::filesystem::path& folder, const std::string& name = "vasora-sample");
+// Writes <folder>/<name>.hea and <folder>/<name>.dat, seconds long (the sample: kSeconds);
+// the header's path.
+std::filesystem::path Write(const std::filesystem::path& folder, const std::string& name = "vasora-sample",
+                            double seconds = kSeconds);
 
 }  // namespace SampleRecording

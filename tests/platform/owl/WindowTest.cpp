@@ -280,6 +280,67 @@ TEST_F(WindowTest, AliasChainsInFrontOfTheWindowsOwnObject) {
   EXPECT_EQ(edit->GetText(), L"qr");
 }
 
+// An alias in front of a control's own object whose window goes first: deleting the alias
+// afterwards leaves the control's object alone, and a new window of it works.
+TEST_F(WindowTest, AnAliasDeletedAfterItsControlsWindowLeavesTheControlSound) {
+  auto* edit = new OWL::TEdit(&frame, 301, L"", 0, 0, 100, 20);
+  ASSERT_TRUE(edit->Create());
+  auto* alias = new KeyAlias(*edit);
+  edit->Destroy();
+  EXPECT_EQ(alias->GetHandle(), nullptr);
+  EXPECT_EQ(edit->GetHandle(), nullptr);
+  delete alias;
+  ASSERT_TRUE(edit->Create());
+  EXPECT_EQ(OWL::GetWindowPtr(*edit), edit);
+  ::SendMessageW(*edit, WM_CHAR, 's', 0);
+  EXPECT_EQ(edit->GetText(), L"s");
+  delete edit;
+  EXPECT_TRUE(frame.GetChildren().empty());
+}
+
+// An object handed over for deletion from inside its own handler goes when the outermost
+// dispatch returns, not before (nor when a nested dispatch returns); outside a dispatch it
+// goes at once.
+struct DeletionLog {
+  bool deleted = false;
+  bool aliveInHandler = false;
+  bool aliveAfterNested = false;
+};
+
+class SelfDeletingWindow : public TWindow {
+ public:
+  SelfDeletingWindow(TWindow* parent, DeletionLog& log) : TWindow(parent), log_(log) {}
+  ~SelfDeletingWindow() override { log_.deleted = true; }
+  void EvKeyDown(UINT, UINT, UINT) {
+    OWL::DeleteAfterDispatch(this);
+    log_.aliveInHandler = !log_.deleted;
+    ::SendMessageW(GetHandle(), WM_APP, 0, 0);
+    log_.aliveAfterNested = !log_.deleted;
+  }
+
+ private:
+  DeletionLog& log_;
+  DECLARE_RESPONSE_TABLE(SelfDeletingWindow);
+};
+
+DEFINE_RESPONSE_TABLE1(SelfDeletingWindow, TWindow)
+  EV_WM_KEYDOWN,
+END_RESPONSE_TABLE;
+
+TEST_F(WindowTest, DeferredDeletionWaitsForTheOutermostDispatch) {
+  DeletionLog log;
+  auto* window = new SelfDeletingWindow(&frame, log);
+  ASSERT_TRUE(window->Create());
+  ::SendMessageW(window->GetHandle(), WM_KEYDOWN, 'K', 0);
+  EXPECT_TRUE(log.aliveInHandler);
+  EXPECT_TRUE(log.aliveAfterNested);
+  EXPECT_TRUE(log.deleted);
+  EXPECT_TRUE(frame.GetChildren().empty());
+  bool now = false;
+  OWL::DeleteAfterDispatch(std::function<void()>([&] { now = true; }));
+  EXPECT_TRUE(now);
+}
+
 class TimerWindow : public TWindow {
  public:
   explicit TimerWindow(TWindow* parent) : TWindow(parent) {}
