@@ -16,7 +16,6 @@ enum ClearEdge : ULONG {
 };
 
 constexpr ULONG kActionClearCell = 1;
-constexpr ULONG kActionMenuEntry = 2;
 
 class EventGridControl : public GridControl, public ZEFSubject {
  public:

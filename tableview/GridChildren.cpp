@@ -15,6 +15,7 @@ DEFINE_RESPONSE_TABLE1(GridTitleBar, OWL::TWindow)
   EV_WM_LBUTTONUP,
   EV_WM_LBUTTONDBLCLK,
   EV_WM_RBUTTONUP,
+  EV_WM_CONTEXTMENU,
   EV_WM_MOUSEMOVE,
   EV_WM_ERASEBKGND,
 END_RESPONSE_TABLE;
@@ -242,6 +243,17 @@ void GridTitleBar::EvRButtonUp(UINT, const OWL::TPoint& point) {
   DefaultProcessing();
 }
 
+// The menu of the column under the cursor (the message's coordinates are not used).
+void GridTitleBar::EvContextMenu(HWND, int, int) {
+  POINT cursor = {};
+  ::GetCursorPos(&cursor);
+  POINT client = cursor;
+  ::ScreenToClient(GetHandle(), &client);
+  const int32_t c = pane_.ColumnAtX(client.x + pane_.HorizontalOrigin());
+  if (c < 0) return;
+  grid_.ShowRowMenu(TitleCell(c), cursor, ::GetParent(GetHandle()));
+}
+
 bool GridTitleBar::EvEraseBkgnd(HDC) { return true; }
 
 DEFINE_RESPONSE_TABLE1(RowNumbersPane, OWL::TWindow)
@@ -249,6 +261,7 @@ DEFINE_RESPONSE_TABLE1(RowNumbersPane, OWL::TWindow)
   EV_WM_LBUTTONUP,
   EV_WM_LBUTTONDBLCLK,
   EV_WM_RBUTTONUP,
+  EV_WM_CONTEXTMENU,
   EV_WM_MOUSEMOVE,
   EV_WM_SETFOCUS,
   EV_WM_KILLFOCUS,
@@ -377,6 +390,17 @@ void RowNumbersPane::EvRButtonUp(UINT, const OWL::TPoint& point) {
   const bool below = BelowRows(point.y);
   ClickAndRelease(point, kModRightOrRestart);
   if (!below) DefaultProcessing();
+}
+
+// The menu of the selection's first row (or the first row), at the cursor.
+void RowNumbersPane::EvContextMenu(HWND, int, int) {
+  POINT cursor = {};
+  ::GetCursorPos(&cursor);
+  const GridSelection* selection = grid_.Selection();
+  const int32_t dataRow = selection && selection->IsValid() ? selection->Range().firstRow.DataIndex() : 0;
+  const CellAddress cell{{dataRow + grid_.RowOrigin(), grid_.RowOrigin()},
+                         {grid_.ColumnOrigin() - 1, grid_.ColumnOrigin()}};
+  grid_.ShowRowMenu(cell, cursor, ::GetParent(GetHandle()));
 }
 
 void RowNumbersPane::EvMouseMove(UINT, const OWL::TPoint& point) {

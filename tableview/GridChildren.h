@@ -34,6 +34,7 @@ class GridTitleBar : public OWL::TWindow {
   void EvLButtonUp(UINT modKeys, const OWL::TPoint& point);
   void EvLButtonDblClk(UINT modKeys, const OWL::TPoint& point);
   void EvRButtonUp(UINT modKeys, const OWL::TPoint& point);
+  void EvContextMenu(HWND window, int x, int y);
   void EvMouseMove(UINT modKeys, const OWL::TPoint& point);
   bool EvEraseBkgnd(HDC dc);
 
@@ -79,6 +80,7 @@ class RowNumbersPane : public OWL::TWindow {
   void EvLButtonUp(UINT modKeys, const OWL::TPoint& point);
   void EvLButtonDblClk(UINT modKeys, const OWL::TPoint& point);
   void EvRButtonUp(UINT modKeys, const OWL::TPoint& point);
+  void EvContextMenu(HWND window, int x, int y);
   void EvMouseMove(UINT modKeys, const OWL::TPoint& point);
   void EvSetFocus(HWND lostFocus);
   void EvKillFocus(HWND getsFocus);

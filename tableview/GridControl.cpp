@@ -1,5 +1,7 @@
 #include "tableview/GridControl.h"
 
+#include "platform/owl/Menu.h"
+
 #include <algorithm>
 
 #include "platform/owl/Application.h"
@@ -235,6 +237,22 @@ void GridControl::Paint(OWL::TDC& dc, bool erase, OWL::TRect& rect) {
 
 bool GridControl::EvEraseBkgnd(HDC) { return false; }
 void GridControl::EvContextMenu(HWND, int, int) {}
+
+void GridControl::ShowRowMenu(const CellAddress& cell, const POINT& screenPoint, HWND owner) {
+  if (!actions_ || !rowMenu_) return;
+  ULONG count = 0;
+  if (FAILED(rowMenu_->GetEntryCount(0, cell.row.index, cell.column.index, &count)) || count == 0) return;
+  OWL::TPopupMenu menu;
+  for (ULONG entry = 0; entry < std::min(count, kMaxRowMenuEntries); ++entry) {
+    MVN::IMVNString* text = nullptr;
+    rowMenu_->GetEntryText(0, cell.row.index, cell.column.index, entry, &text);
+    menu.AppendMenu(MF_STRING, entry + 1, text ? text->GetText() : L"");
+    if (text) text->Release();
+  }
+  const UINT chosen = static_cast<UINT>(
+      menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screenPoint.x, screenPoint.y, owner));
+  if (chosen != 0) RequestCellAction(kActionMenuEntry, cell, chosen - 1);
+}
 void GridControl::EvLButtonDown(UINT, const OWL::TPoint&) { OnBackgroundClicked(); }
 
 void GridControl::InvalidateAll() {

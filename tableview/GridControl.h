@@ -26,6 +26,8 @@ class SnapGadgetWindowBase;
 
 constexpr int kGridFontPoints = 10;
 constexpr int32_t kTitleHeightPadding = 3;  // pixels added to the header font's height
+// The cell action a context-menu choice is reported as (value: the entry's index).
+constexpr ULONG kActionMenuEntry = 2;
 constexpr ULONG kMainGridFlag = 8;
 constexpr ULONG kSecondGridFlag = 16;
 
@@ -147,6 +149,12 @@ class GridControl : public GridRenderer, public OWL::TWindow {
   GridOptions Options;
   // The table view's channel titles, by channel index.
   std::map<uint32_t, MVN::String> ChannelTitles;
+
+  // The row-menu provider's entries for a cell as a popup menu at a screen point; a chosen
+  // entry is reported as a menu-entry cell action. Nothing without an action handler and a
+  // provider, or without entries.
+  void ShowRowMenu(const CellAddress& cell, const POINT& screenPoint, HWND owner);
+  static constexpr ULONG kMaxRowMenuEntries = 1000;  // a provider's count beyond this is cut
 
   void ToggleShowLatestRow();
   bool EvEraseBkgnd(HDC dc);

@@ -24,6 +24,7 @@ DEFINE_RESPONSE_TABLE1(GridPane, OWL::TWindow)
   EV_WM_LBUTTONDBLCLK,
   EV_WM_RBUTTONDOWN,
   EV_WM_RBUTTONUP,
+  EV_WM_CONTEXTMENU,
   EV_WM_MOUSEMOVE,
   EV_WM_ERASEBKGND,
   EV_WM_KEYDOWN,
@@ -367,6 +368,16 @@ void GridPane::EvRButtonUp(UINT, const OWL::TPoint& point) {
   if (!selection || !InsideCells(point)) return;
   selection->Release(CellAt(RowAtY(point.y), ColumnAtPoint(point.x)), GetModifierFlags() | kModRightOrRestart);
   DefaultProcessing();
+}
+
+// The menu of the selection's first cell, at the cursor.
+void GridPane::EvContextMenu(HWND, int, int) {
+  POINT cursor = {};
+  ::GetCursorPos(&cursor);
+  const GridSelection* selection = grid_.Selection();
+  if (!selection || !selection->IsValid()) return;
+  const CellRange& range = selection->Range();
+  grid_.ShowRowMenu({range.firstRow, range.firstColumn}, cursor, ::GetParent(GetHandle()));
 }
 
 void GridPane::EvMouseMove(UINT modKeys, const OWL::TPoint& point) {

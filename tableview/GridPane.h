@@ -96,6 +96,7 @@ class GridPane : public OWL::TWindow {
   void EvLButtonDblClk(UINT modKeys, const OWL::TPoint& point);
   void EvRButtonDown(UINT modKeys, const OWL::TPoint& point);
   void EvRButtonUp(UINT modKeys, const OWL::TPoint& point);
+  void EvContextMenu(HWND window, int x, int y);
   void EvMouseMove(UINT modKeys, const OWL::TPoint& point);
   void EvSize(UINT sizeType, const OWL::TSize& size);
   bool EvEraseBkgnd(HDC dc);

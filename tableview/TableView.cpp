@@ -59,8 +59,8 @@ TVF_TableView::TVF_TableView(OWL::TWindow* parent, ITableViewMgrInternal* manage
   mainGrid_->Layout();
   if (mainGrid_->GetHandle()) mainGrid_->Invalidate(true);
   if (messageHandler_ && Proxy()) messageHandler_->AddListener(static_cast<ZEF::IMessageHandler*>(Proxy()));
-  // The host object's subject tells of channel changes.
-  if (MVN::COMPtr<ZEF::ISubject> subject = MVN::COMPtr<ZEF::ISubject>::Query(hostObject_)) AttachObserverTo(subject.get());
+  // The subjects of the host's object chain tell of channel changes.
+  AttachToHostChain();
 }
 
 TVF_TableView::~TVF_TableView() { DetachData(); }
@@ -78,6 +78,18 @@ void TVF_TableView::AttachObserverTo(ZEF::ISubject* subject) {
   if (ZEF::IObserver* observer = ObserverOf(*this)) {
     subject->Attach(observer);
     observer->Release();
+  }
+}
+
+void TVF_TableView::AttachToHostChain() {
+  if (MVN::COMPtr<ZEF::ISubject> subject = MVN::COMPtr<ZEF::ISubject>::Query(hostObject_)) AttachObserverTo(subject.get());
+  MVN::COMPtr<ZEF::IHostDocument> link = MVN::COMPtr<ZEF::IHostDocument>::Query(hostObject_);
+  for (int length = 1; link && length < kMaxHostChainLength; ++length) {
+    MVN::COMPtr<ZEF::IHostDocument> parent;
+    if (link->GetParent(parent.Out()) != S_OK || !parent) break;
+    if (MVN::COMPtr<ZEF::ISubject> subject = MVN::COMPtr<ZEF::ISubject>::Query(parent.get()))
+      AttachObserverTo(subject.get());
+    link = parent;
   }
 }
 

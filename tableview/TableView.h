@@ -117,6 +117,9 @@ class TVF_TableView : public OWL::TWindow,
   void ReadChannelTitles();
   void ShowColumnsOf(TVF_Grid::EventGridControl& grid, TVF_Renderer& renderer, bool keepScroll, int position);
   void AttachObserverTo(ZEF::ISubject* subject);
+  // Attaches to the subject of every object of the host's chain, from the host object up.
+  void AttachToHostChain();
+  static constexpr int kMaxHostChainLength = 16;  // a chain that loops ends here
   MVN::COMPtr<IUnknown> HostDocumentObject() const;
   // Hands the grids' printouts to the host's print service (its preview when preview is set).
   void PrintGrids(bool preview);

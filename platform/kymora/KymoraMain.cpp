@@ -60,7 +60,7 @@ void OpenReportDocuments(Kymora::HostSession& session) {
   recording->AddRef();
   auto* view = new ZefStandIn::HostView;
   view->AddRef();
-  auto* document = new ZefStandIn::HostDocument(recording, view);
+  auto* document = new ZefStandIn::HostDocument(recording, view, &session.host().framework());
   document->AddRef();
   auto* site = new ZefStandIn::RecordingSite(log, static_cast<ZEF::IHostDataObject*>(recording));
   site->AddRef();

@@ -28,7 +28,16 @@ void TGadget::SetBounds(const TRect& bounds) {
   Moved();
 }
 
+void TGadget::SetDesiredSize(const TSize& size) {
+  fixedSize_ = true;
+  fixedSizeValue_ = size;
+}
+
 void TGadget::GetDesiredSize(TSize& size) {
+  if (fixedSize_) {
+    size = fixedSizeValue_;
+    return;
+  }
   size = TSize(Borders.Left + Borders.Right + Margins.Left + Margins.Right,
                Borders.Top + Borders.Bottom + Margins.Top + Margins.Bottom);
 }
@@ -88,6 +97,56 @@ void TButtonGadget::SetButtonState(TState state) {
 }
 
 void TButtonGadget::GetDesiredSize(TSize& size) { TGadget::GetDesiredSize(size); }
+
+namespace {
+
+TBitmap* LoadGlyph(const TModule* module, int resId) {
+  if (!module || resId <= 0) return nullptr;
+  HANDLE image = ::LoadImageW(module->GetHandle(), MAKEINTRESOURCEW(resId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+  return image ? new TBitmap(static_cast<HBITMAP>(image), AutoDelete) : nullptr;
+}
+
+}  // namespace
+
+TBitmap* TButtonGadget::GetGlyphDib() {
+  TGadgetWindow* window = GetGadgetWindow();
+  if (SharedGlyph) return window ? window->SharedGlyph(GlyphResId) : nullptr;
+  return LoadGlyph(window ? window->GetModule() : nullptr, GlyphResId);
+}
+
+void TButtonGadget::ReleaseGlyphDib(TBitmap* glyph) {
+  if (!SharedGlyph) delete glyph;
+}
+
+TCelArray* TButtonGadget::BuildCelArray() {
+  TBitmap* glyph = GetGlyphDib();
+  if (!glyph) return nullptr;
+  const int w = glyph->Width(), h = glyph->Height();
+  HDC screen = ::GetDC(nullptr);
+  auto* cels = new TBitmap(screen, w * kCelCount, h);
+  HDC source = ::CreateCompatibleDC(screen), target = ::CreateCompatibleDC(screen);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ oldSource = ::SelectObject(source, glyph->GetHandle());
+  HGDIOBJ oldTarget = ::SelectObject(target, cels->GetHandle());
+  const COLORREF face = ::GetSysColor(COLOR_3DFACE);
+  HBRUSH faceBrush = ::CreateSolidBrush(face);
+  const RECT all = {0, 0, w * kCelCount, h};
+  ::FillRect(target, &all, faceBrush);
+  ::DeleteObject(faceBrush);
+  ::BitBlt(target, kCelUp * w, 0, w, h, source, 0, 0, SRCCOPY);
+  ::BitBlt(target, kCelDown * w + 1, 1, w - 1, h - 1, source, 0, 0, SRCCOPY);
+  ::DrawStateW(target, nullptr, nullptr, reinterpret_cast<LPARAM>(glyph->GetHandle()), 0, kCelDisabled * w, 0, w, h,
+               DST_BITMAP | DSS_DISABLED);
+  ::BitBlt(target, kCelIndeterminate * w, 0, w, h, source, 0, 0, SRCCOPY);
+  for (int y = 0; y < h; ++y)
+    for (int x = 1 - (y & 1); x < w; x += 2) ::SetPixel(target, kCelIndeterminate * w + x, y, face);  // x + y odd
+  ::SelectObject(target, oldTarget);
+  ::SelectObject(source, oldSource);
+  ::DeleteDC(target);
+  ::DeleteDC(source);
+  ReleaseGlyphDib(glyph);
+  return new TCelArray(cels, kCelCount, AutoDelete);
+}
 
 void TButtonGadget::PaintBorder(TDC& dc) {
   RECT rect{0, 0, GetBounds().Width(), GetBounds().Height()};
@@ -160,9 +219,12 @@ void TButtonGadget::CommandEnable() {
 // ---------------------------------------------------------------------------------------------
 // TButtonTextGadget
 
-TButtonTextGadget::TButtonTextGadget(int id, int resId, int textStyle, TType type, bool enabled, TState state, bool,
-                                     int numChars)
-    : TButtonGadget(id, type, enabled, state), resId_(resId), textStyle_(textStyle), numChars_(numChars) {}
+TButtonTextGadget::TButtonTextGadget(int id, int resId, int textStyle, TType type, bool enabled, TState state,
+                                     bool sharedGlyph, int numChars)
+    : TButtonGadget(id, type, enabled, state), resId_(resId), textStyle_(textStyle), numChars_(numChars) {
+  GlyphResId = resId;
+  SharedGlyph = sharedGlyph;
+}
 
 void TButtonTextGadget::SetText(const wchar_t* text, bool repaint) {
   caption_ = text ? text : L"";
@@ -215,6 +277,17 @@ TGadgetWindow::TGadgetWindow(TWindow* parent, TTileDirection direction, TFont* f
     : TWindow(parent, nullptr, module), direction_(direction), font_(font ? font : new TGadgetWindowFont2),
       ownsFont_(font == nullptr) {
   Attr.Style |= WS_CLIPCHILDREN;
+}
+
+TBitmap* TGadgetWindow::SharedGlyph(int resId) {
+  std::unique_ptr<TBitmap>& glyph = sharedGlyphs_[resId];
+  if (!glyph) {
+    HANDLE image = resId > 0 ? ::LoadImageW(GetModule()->GetHandle(), MAKEINTRESOURCEW(resId), IMAGE_BITMAP, 0, 0,
+                                            LR_CREATEDIBSECTION)
+                             : nullptr;
+    if (image) glyph = std::make_unique<TBitmap>(static_cast<HBITMAP>(image), AutoDelete);
+  }
+  return glyph.get();
 }
 
 TGadgetWindow::~TGadgetWindow() {

@@ -9,11 +9,14 @@
 // one releases the others.
 #include <windows.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/owl/CommandEnabler.h"
 #include "platform/owl/Gdi.h"
+#include "platform/owl/GlyphButton.h"
 #include "platform/owl/Window.h"
 
 namespace OWL {
@@ -37,8 +40,11 @@ class TGadget {
   TGadgetWindow* GetGadgetWindow() const { return window_; }
   const TRect& GetBounds() const { return bounds_; }
   virtual void SetBounds(const TRect& bounds);
-  // Borders and margins; derived gadgets add their content.
+  // Borders and margins; derived gadgets add their content. A size set by SetDesiredSize
+  // is answered as it stands instead.
   virtual void GetDesiredSize(TSize& size);
+  void SetDesiredSize(const TSize& size);
+  void ClearDesiredSize() { fixedSize_ = false; }
   virtual void SetEnabled(bool enabled);
   bool GetEnabled() const { return enabled_; }
   void SetVisible(bool visible) { visible_ = visible; }
@@ -93,6 +99,8 @@ class TGadget {
   TRect bounds_;
   bool enabled_ = true;
   bool visible_ = true;
+  bool fixedSize_ = false;
+  TSize fixedSizeValue_;
 };
 
 class TButtonGadget : public TGadget {
@@ -119,6 +127,19 @@ class TButtonGadget : public TGadget {
   virtual void BeginPressed(const TPoint& point);
   virtual void CancelPressed(const TPoint& point, bool mouseStillInside);
   virtual void Activate(const TPoint& point);
+
+  // The glyph: bitmap resource GlyphResId of the gadget window's module as a DIB section,
+  // null without one. A shared glyph is held by the gadget window, one per resource, for all
+  // its gadgets; an own glyph is the caller's until ReleaseGlyphDib.
+  virtual TBitmap* GetGlyphDib();
+  virtual void ReleaseGlyphDib(TBitmap* glyph);
+  // The glyph's cels side by side, each the glyph's size (kCelUp, kCelDown: moved one pixel
+  // right and down, kCelDisabled: embossed grey, kCelIndeterminate: every other pixel the
+  // face colour); null without a glyph. The caller owns it.
+  virtual TCelArray* BuildCelArray();
+  enum TCel { kCelUp, kCelDown, kCelDisabled, kCelIndeterminate, kCelCount };
+  int GlyphResId = 0;
+  bool SharedGlyph = false;
 
  protected:
   bool pressed_ = false;
@@ -203,6 +224,8 @@ class TGadgetWindow : public TWindow {
   // The visible gadget under a point in window coordinates, or null.
   TGadget* GadgetFromPoint(const TPoint& point) const;
   TGadget* GadgetAtMouse() const { return atMouse_; }
+  // The window's one copy of a glyph shared by its gadgets (null when the resource is missing).
+  TBitmap* SharedGlyph(int resId);
   TGadget* GadgetWithCapture() const { return capture_; }
 
   // The size that fits the gadgets tiled, with the margins, along shrink-wrapped directions.
@@ -257,6 +280,7 @@ class TGadgetWindow : public TWindow {
   void UpdateTools();
 
   TTileDirection direction_;
+  std::map<int, std::unique_ptr<TBitmap>> sharedGlyphs_;
   TFont* font_;
   bool ownsFont_;
   std::vector<TGadget*> gadgets_;

@@ -202,6 +202,12 @@ class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileReg
   // IHostDocument
   HRESULT STDMETHODCALLTYPE GetSubInterface(ZEF::IHostPrintDocument** out) override;
   HRESULT STDMETHODCALLTYPE GetHostObject(IUnknown** out) override;
+  // The recording's host document's chain.
+  HRESULT STDMETHODCALLTYPE GetParent(ZEF::IHostDocument** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    return document_ ? document_->GetParent(out) : S_FALSE;
+  }
   HRESULT STDMETHODCALLTYPE GetHostView(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetTimeFormat(ULONG* format) override;
   HRESULT STDMETHODCALLTYPE GetDataObject(IUnknown** out) override;

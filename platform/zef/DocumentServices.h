@@ -36,6 +36,11 @@ class HostDocumentSite
   HRESULT STDMETHODCALLTYPE Notify(IUnknown* source, ULONG id, LONG value, const void* parameters) override;
   // IHostDocument: the creator's.
   HRESULT STDMETHODCALLTYPE GetSubInterface(ZEF::IHostPrintDocument** out) override;
+  HRESULT STDMETHODCALLTYPE GetParent(ZEF::IHostDocument** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    return creator_ ? creator_->GetParent(out) : S_FALSE;
+  }
   HRESULT STDMETHODCALLTYPE GetHostObject(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetHostView(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetTimeFormat(ULONG* format) override;

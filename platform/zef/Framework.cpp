@@ -8,6 +8,7 @@
 #include "platform/zef/DocumentServices.h"
 #include "platform/zef/Message.h"
 #include "platform/zef/UnitsService.h"
+#include "platform/zef/dragscale/DragScaleControl.h"
 
 namespace ZefStandIn {
 
@@ -16,11 +17,14 @@ Framework::Framework() {
   AddDocumentServices(*this);
   AddCommandServices(*this);
   AddChannelCalculationServices(*this);
+  AddService(ZEF::GUID_HostObjectClass, ZEF::kHostObjectDragScaleFactory,
+             static_cast<ZEF::IDragScaleFactory*>(new DragScaleFactory));
 }
 
 Framework::~Framework() {
   ReleaseModuleObjects();
   for (Service& service : services_) service.object->Release();
+  for (IUnknown* service : retiredServices_) service->Release();
 }
 
 HRESULT STDMETHODCALLTYPE Framework::CreateAggregatedObject(IUnknown* outer, ULONG classId, REFIID iid,
@@ -57,10 +61,8 @@ HRESULT STDMETHODCALLTYPE Framework::GetService(ULONG id, REFIID iid, void** out
     *out = nullptr;
     // The services the framework object answers itself.
     if (id == ZEF::kServiceMessageFactory) return QueryInterface(iid, out);
-    for (const Service& service : services_) {
-      ULONG serviceId = service.byIdClass ? FrameworkId(service.idClass, service.number) : service.id;
-      if (serviceId == id) return service.object->QueryInterface(iid, out);
-    }
+    for (const Service& service : services_)
+      if (ServiceId(service) == id) return service.object->QueryInterface(iid, out);
     return E_NOINTERFACE;
   });
 }
@@ -238,15 +240,40 @@ ULONG Framework::FrameworkId(const GUID& idClass, USHORT number) {
   return (static_cast<ULONG>(registry_.ClassIdOf(idClass)) << 16) | number;
 }
 
-void Framework::AddService(ULONG id, IUnknown* service) {
-  service->AddRef();
-  services_.push_back({false, GUID_NULL, 0, id, service});
+bool Framework::SameId(const Service& a, const Service& b) {
+  if (a.byIdClass && b.byIdClass) return IsEqualGUID(a.idClass, b.idClass) && a.number == b.number;
+  if (!a.byIdClass && !b.byIdClass) return a.id == b.id;
+  // A constant id names a class service when its class part is that GUID's registered id.
+  const Service& constant = a.byIdClass ? b : a;
+  const Service& byClass = a.byIdClass ? a : b;
+  const GUID* guid = registry_.GuidOf(static_cast<USHORT>(constant.id >> 16));
+  return guid && IsEqualGUID(*guid, byClass.idClass) && (constant.id & 0xFFFF) == byClass.number;
 }
 
-void Framework::AddService(const GUID& idClass, USHORT number, IUnknown* service) {
-  service->AddRef();
-  services_.push_back({true, idClass, number, 0, service});
+void Framework::Serve(const Service& service) {
+  service.object->AddRef();
+  Retire(service);
+  services_.push_back(service);
 }
+
+void Framework::Retire(const Service& key) {
+  for (auto it = services_.begin(); it != services_.end(); ++it) {
+    if (!SameId(*it, key)) continue;
+    retiredServices_.push_back(it->object);
+    services_.erase(it);
+    return;
+  }
+}
+
+void Framework::AddService(ULONG id, IUnknown* service) { Serve({false, GUID_NULL, 0, id, service}); }
+
+void Framework::AddService(const GUID& idClass, USHORT number, IUnknown* service) {
+  Serve({true, idClass, number, 0, service});
+}
+
+void Framework::RemoveService(ULONG id) { Retire({false, GUID_NULL, 0, id, nullptr}); }
+
+void Framework::RemoveService(const GUID& idClass, USHORT number) { Retire({true, idClass, number, 0, nullptr}); }
 
 void Framework::AddObjectClass(const GUID& idClass, USHORT number, ObjectFactory factory) {
   objectClasses_.push_back({idClass, number, factory});

@@ -58,9 +58,14 @@ class Framework
   SubjectRegistry& Subjects() { return subjects_; }
   // The framework id of a host GUID's number (registering the GUID).
   ULONG FrameworkId(const GUID& idClass, USHORT number);
-  // Services and class objects by id; the framework holds a reference until the end.
+  // Services and class objects by id; the framework holds a reference until the end. A
+  // service added for an id already served replaces the one before, and RemoveService stops
+  // serving an id. Modules may keep a service without a reference, so a replaced or removed
+  // service stays alive until the framework goes.
   void AddService(ULONG id, IUnknown* service);
   void AddService(const GUID& idClass, USHORT number, IUnknown* service);
+  void RemoveService(ULONG id);
+  void RemoveService(const GUID& idClass, USHORT number);
   // The stand-in's object behind a constant service id, as its class (null when it is not).
   template <class T>
   T* ServiceObject(ULONG id) const {
@@ -117,11 +122,17 @@ class Framework
     ObjectFactory factory;
   };
   static std::wstring ClassObjectText(IUnknown* classObject);
+  ULONG ServiceId(const Service& service) { return service.byIdClass ? FrameworkId(service.idClass, service.number) : service.id; }
+  // Compares two services' ids without registering a GUID.
+  bool SameId(const Service& a, const Service& b);
+  void Serve(const Service& service);
+  void Retire(const Service& key);
 
   CallLog log_;
   GuidIdRegistry registry_;
   SubjectRegistry subjects_;
   std::vector<Service> services_;
+  std::vector<IUnknown*> retiredServices_;
   std::vector<ObjectClass> objectClasses_;
   std::vector<IUnknown*> classObjects_;
   std::vector<ZEF::IMsgIdMessageClassObject*> messageClasses_;

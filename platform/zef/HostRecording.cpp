@@ -243,7 +243,7 @@ HRESULT STDMETHODCALLTYPE HostRecording::GetCalculationHost(IUnknown** out) {
   return MVN::GuardedCall([&] {
     auto* document = new HostDocument(this, nullptr);
     document->AddRef();
-    *out = document;
+    *out = static_cast<ZEF::IHostDocument*>(document);
   });
 }
 
@@ -393,17 +393,30 @@ HRESULT STDMETHODCALLTYPE HostView::GetCompression(double* samplesPerPixel) {
   return compression_ > 0 ? S_OK : S_FALSE;
 }
 
-HostDocument::HostDocument(HostRecording* recording, HostView* view)
-    : recording_(recording), view_(view), printDocument_(new HostPrintDocument) {
+HostDocument::HostDocument(HostRecording* recording, HostView* view, Framework* framework)
+    : EmptyHostDocument<>(framework),
+      recording_(recording),
+      view_(view),
+      printDocument_(new HostPrintDocument),
+      container_(new HostDocumentContainer(framework)) {
   if (recording_) static_cast<ZEF::IHostDataObject*>(recording_)->AddRef();
   if (view_) view_->AddRef();
   printDocument_->AddRef();
+  container_->AddRef();
 }
 
 HostDocument::~HostDocument() {
+  container_->Release();
   printDocument_->Release();
   if (view_) view_->Release();
   if (recording_) static_cast<ZEF::IHostDataObject*>(recording_)->Release();
+}
+
+HRESULT STDMETHODCALLTYPE HostDocument::GetParent(ZEF::IHostDocument** out) {
+  if (!out) return E_POINTER;
+  container_->AddRef();
+  *out = container_;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE HostDocument::GetSubInterface(ZEF::IHostPrintDocument** out) {

@@ -38,6 +38,7 @@
 #include "platform/zef/HostObject.h"
 #include "platform/zef/HostPtr.h"
 #include "platform/zef/HostPrintDocument.h"
+#include "platform/zef/HostSubject.h"
 #include "platform/zef/include/Zef.h"
 #include "platform/zef/recording/RecordingData.h"
 
@@ -147,6 +148,10 @@ class HostRecording
 
   // The host's side.
   const Rec::RecordingData& Data() const { return data_; }
+  // The user renaming a channel (UTF-8); the host then sends "channels changed".
+  void RenameChannel(LONG channel, const std::string& name) {
+    if (channel >= 0 && channel < ChannelCount()) data_.channels[static_cast<size_t>(channel)].name = name;
+  }
   // The comments of the recording: those of its file (tag 0) and those added since.
   struct StoredComment {
     LONG channel, record, sample;
@@ -266,28 +271,61 @@ class HostView : public HostObject<ZEF::IHostSelection> {
   ZEF::ValueRange range_ = {0, 0};
 };
 
-// A host document over a recording, with its view and its print interface.
-class HostDocument : public HostObject<ZEF::IHostDocument> {
+// The host's operations on an object of its document chain that has nothing to give.
+template <class... Interfaces>
+class EmptyHostDocument : public HostSubjectObject<ZEF::IHostDocument, Interfaces...> {
  public:
-  HostDocument(HostRecording* recording, HostView* view);
+  using HostSubjectObject<ZEF::IHostDocument, Interfaces...>::HostSubjectObject;
+  HRESULT STDMETHODCALLTYPE GetSubInterface(ZEF::IHostPrintDocument** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT STDMETHODCALLTYPE GetParent(ZEF::IHostDocument** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    return S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE GetHostObject(IUnknown** out) override { return NoObject(out); }
+  HRESULT STDMETHODCALLTYPE GetHostView(IUnknown** out) override { return NoObject(out); }
+  HRESULT STDMETHODCALLTYPE GetTimeFormat(ULONG* format) override {
+    if (!format) return E_POINTER;
+    *format = 0;
+    return S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE GetDataObject(IUnknown** out) override { return NoObject(out); }
+  HRESULT STDMETHODCALLTYPE GetObjectById(ULONG, IUnknown** out) override { return NoObject(out); }
+  HRESULT STDMETHODCALLTYPE GetServices(IUnknown** out) override { return NoObject(out); }
+  HRESULT STDMETHODCALLTYPE GetObject50(IUnknown** out) override { return NoObject(out); }
+  HRESULT STDMETHODCALLTYPE GetObject51(IUnknown** out) override { return NoObject(out); }
+  HRESULT STDMETHODCALLTYPE GetObject52(IUnknown** out) override { return NoObject(out); }
+  HRESULT STDMETHODCALLTYPE GetObject65(ULONG, IUnknown** out) override { return NoObject(out); }
+};
+
+// The host's document container: the top of a document's object chain (a subject when the
+// host gives a framework).
+using HostDocumentContainer = EmptyHostDocument<>;
+
+// A host document over a recording, with its view, its print interface and its container as
+// parent. With a framework, it and its container are subjects.
+class HostDocument : public EmptyHostDocument<> {
+ public:
+  HostDocument(HostRecording* recording, HostView* view, Framework* framework = nullptr);
   ~HostDocument() override;
 
   HRESULT STDMETHODCALLTYPE GetSubInterface(ZEF::IHostPrintDocument** out) override;
+  HRESULT STDMETHODCALLTYPE GetParent(ZEF::IHostDocument** out) override;
   // The host document object set by SetHostObject, or none.
   HRESULT STDMETHODCALLTYPE GetHostObject(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetHostView(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetTimeFormat(ULONG* format) override;
   HRESULT STDMETHODCALLTYPE GetDataObject(IUnknown** out) override;
-  HRESULT STDMETHODCALLTYPE GetObjectById(ULONG, IUnknown** out) override { return NoObject(out); }
   // The recording's object store (IHostObjectStore).
   HRESULT STDMETHODCALLTYPE GetServices(IUnknown** out) override;
-  HRESULT STDMETHODCALLTYPE GetObject50(IUnknown** out) override { return NoObject(out); }
-  HRESULT STDMETHODCALLTYPE GetObject51(IUnknown** out) override { return NoObject(out); }
-  HRESULT STDMETHODCALLTYPE GetObject52(IUnknown** out) override { return NoObject(out); }
-  HRESULT STDMETHODCALLTYPE GetObject65(ULONG, IUnknown** out) override { return NoObject(out); }
 
   HostPrintDocument& PrintDocument() { return *printDocument_; }
   HostView& View() { return *view_; }
+  HostDocumentContainer& Container() { return *container_; }
   void SetHostObject(IUnknown* object);
 
  private:
@@ -295,6 +333,7 @@ class HostDocument : public HostObject<ZEF::IHostDocument> {
   HostRecording* recording_;  // counted
   HostView* view_;            // counted
   HostPrintDocument* printDocument_;  // counted
+  HostDocumentContainer* container_;  // counted
 };
 
 }  // namespace ZefStandIn

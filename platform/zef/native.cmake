@@ -11,3 +11,5 @@ add_library(zef_engine_plain STATIC
   ${VASORA_ROOT}/platform/zef/engine/FormulaParser.cpp
   ${VASORA_ROOT}/platform/zef/engine/CentredMean.cpp
 )
+# The drag-scale control's arithmetic.
+add_library(zef_dragscale_plain STATIC ${VASORA_ROOT}/platform/zef/dragscale/DragScaleModel.cpp)

@@ -23,7 +23,8 @@ using OWL::TRect;
 class MouseTest : public testing::Test {
  protected:
   void SetUp() override {
-    HostFixture::Host();  // the framework serves no drag-scale factory here
+    // This host serves no drag-scale factory.
+    HostFixture::Host().framework().RemoveService(ZEF::GUID_HostObjectClass, ZEF::kHostObjectDragScaleFactory);
     drawer = std::make_unique<Graph2DDrawer>();
     window.Attr.Style = WS_POPUP;
     window.Attr.X = window.Attr.Y = 0;

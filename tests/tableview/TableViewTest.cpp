@@ -12,6 +12,7 @@
 #include "tableview/GridEvents.h"
 #include "tableview/TableView.h"
 #include "tableview/TableViewMgr.h"
+#include "platform/zef/HostRecording.h"
 #include "tests/support/HostFixture.h"
 #include "tests/tableview/TableFakes.h"
 
@@ -283,6 +284,84 @@ TEST(TableViewManager, WithoutAViewTheOperationsFail) {
   EXPECT_EQ(width, 100);
   internal->Release();
   EXPECT_EQ(manager->Release(), 0u);
+}
+
+// The view hears the host's events on every subject of the host's object chain: the host
+// document interface it is given and the document container above it.
+TEST(TableViewHostChain, AttachesToEverySubjectOfTheChain) {
+  ZefStandIn::Framework& framework = HostFixture::Host().framework();
+  auto* document = new ZefStandIn::HostDocument(new ZefStandIn::HostRecording({100}, 0.001), new ZefStandIn::HostView,
+                                                &framework);
+  document->AddRef();
+  ZEF::IHostDocument* parent = nullptr;
+  ASSERT_EQ(document->GetParent(&parent), S_OK);
+  ASSERT_EQ(parent, static_cast<ZEF::IHostDocument*>(&document->Container()));
+  ZEF::IHostDocument* top = reinterpret_cast<ZEF::IHostDocument*>(1);
+  EXPECT_EQ(parent->GetParent(&top), S_FALSE);
+  EXPECT_EQ(top, nullptr);
+  parent->Release();
+
+  ITableViewManager* manager = nullptr;
+  ASSERT_EQ(CreateTableViewManager(&manager), S_OK);
+  auto* table = new TableTest::FakeTable(11, 3);
+  auto* actions = new TableTest::RecordingActions;
+  {
+    TableWindow window(*manager, *table, *actions, *static_cast<ZEF::IHostDocument*>(document));
+    ASSERT_TRUE(window.Create());
+    ASSERT_EQ(window.created, S_OK);
+    const ULONG channelsChanged = framework.FrameworkId(ZEF::GUID_HostEventClass, 4);
+    EXPECT_EQ(framework.Subjects().Notify(static_cast<ZEF::ISubject*>(document), channelsChanged, nullptr), 1);
+    EXPECT_EQ(framework.Subjects().Notify(static_cast<ZEF::ISubject*>(&document->Container()), channelsChanged, nullptr),
+              1);
+    manager->Destroy(0);
+  }
+  manager->Release();
+  table->Release();
+  actions->Release();
+  document->Release();
+}
+
+// The recording's channel names reach the view through the host document object; after a
+// rename, "channels changed" on either subject of the chain brings the new title.
+TEST(TableViewHostChain, ChannelsChangedOnEitherSubjectBringsTheNewTitles) {
+  ZefStandIn::Framework& framework = HostFixture::Host().framework();
+  ZefStandIn::Rec::RecordingData data;
+  data.channels = {{"Aorta", "mmHg"}, {"Left ventricle", "mmHg"}};
+  data.records.push_back({0.001, 0.0, {std::vector<float>(10, 1.0f), std::vector<float>(10, 2.0f)}});
+  auto* recording = new ZefStandIn::HostRecording(data);
+  auto* document = new ZefStandIn::HostDocument(recording, new ZefStandIn::HostView, &framework);
+  document->AddRef();
+  document->SetHostObject(static_cast<ZEF::IHostDataObject*>(recording));
+
+  ITableViewManager* manager = nullptr;
+  ASSERT_EQ(CreateTableViewManager(&manager), S_OK);
+  auto* table = new TableTest::FakeTable(11, 3);
+  auto* actions = new TableTest::RecordingActions;
+  {
+    TableWindow window(*manager, *table, *actions, *static_cast<ZEF::IHostDocument*>(document));
+    ASSERT_TRUE(window.Create());
+    TVF_TableView& view = *static_cast<TVF::TVF_TableViewMgr*>(manager)->View();
+    ASSERT_EQ(view.MainGrid().ChannelTitles.size(), 2u);
+    EXPECT_EQ(view.MainGrid().ChannelTitles.at(1), L"Left ventricle");
+    const ULONG channelsChanged = framework.FrameworkId(ZEF::GUID_HostEventClass, 4);
+    struct Case {
+      ZEF::ISubject* subject;
+      const char* name;
+      const wchar_t* shown;
+    } cases[] = {{static_cast<ZEF::ISubject*>(document), "LV", L"LV"},
+                 {static_cast<ZEF::ISubject*>(&document->Container()), "Ventricle", L"Ventricle"}};
+    for (const Case& c : cases) {
+      recording->RenameChannel(1, c.name);
+      c.subject->Notify(channelsChanged, nullptr);
+      EXPECT_EQ(view.MainGrid().ChannelTitles.at(1), c.shown);
+      EXPECT_EQ(view.SecondGrid().ChannelTitles.at(1), view.MainGrid().ChannelTitles.at(1));
+    }
+    manager->Destroy(0);
+  }
+  manager->Release();
+  table->Release();
+  actions->Release();
+  document->Release();
 }
 
 }  // namespace

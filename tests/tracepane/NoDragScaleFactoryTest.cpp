@@ -10,7 +10,8 @@
 namespace {
 
 TEST(NoDragScaleFactory, MakesNothingAndAsksAgainNextTime) {
-  HostFixture::Host();
+  // The framework serves its own factory by default: this host goes without.
+  HostFixture::Host().framework().RemoveService(ZEF::GUID_HostObjectClass, ZEF::kHostObjectDragScaleFactory);
   EXPECT_EQ(KymoDraw::GetDragScaleFactory(), nullptr);
   ZEF::IDragScale* control = nullptr;
   KymoDraw::CreateDragScale(&control, 0, 0, 0x40);

@@ -88,7 +88,9 @@ struct IDragScaleAxis : IUnknown {
   ZEF_RESERVED_SLOTS(24, 27)
   virtual HRESULT STDMETHODCALLTYPE SetLimits(double max, double min) = 0;      // 27
   virtual HRESULT STDMETHODCALLTYPE SetMinSpan(double span, double second) = 0;  // 28
-  ZEF_RESERVED_SLOTS(29, 32)
+  // 29: the limits of op 27 for the trace panes; the flag is kept and has no effect.
+  virtual HRESULT STDMETHODCALLTYPE SetLimitsWithFlag(ULONG flag, double max, double min) = 0;
+  ZEF_RESERVED_SLOTS(30, 32)
   // 32: style bits; 0x8000 means the axis is drawn inside the module's drawer.
   virtual HRESULT STDMETHODCALLTYPE GetStyle(ULONG* style) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetStyle(ULONG style) = 0;  // 33
@@ -101,8 +103,30 @@ struct IDragScaleDrawing : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetTickCount(LONG* count) = 0;                                // 3
   virtual HRESULT STDMETHODCALLTYPE GetTicks(LONG count, DragScaleTick* ticks, LONG* filled) = 0;  // 4
   virtual HRESULT STDMETHODCALLTYPE GetRect(RECT* strip) = 0;                                     // 5
-  ZEF_RESERVED_SLOTS(6, 19)
+  // 6: the limits of axis op 27; +-DBL_MAX when none are set.
+  virtual HRESULT STDMETHODCALLTYPE GetLimits(double* max, double* min) = 0;
+  ZEF_RESERVED_SLOTS(7, 19)
   virtual HRESULT STDMETHODCALLTYPE Draw(HDC dc, HDC attributeOrNull, VARIANT_BOOL screen) = 0;  // 19
+};
+
+// A windowed control's own operations (QueryInterface of a control made by factory op 7).
+struct IDragScaleWindow : IUnknown {
+  // 3: op 5, answering whether the interval changed.
+  virtual HRESULT STDMETHODCALLTYPE SetVisibleIntervalChecked(const DragScaleInterval* interval,
+                                                              VARIANT_BOOL* changed) = 0;
+  // 4: a disabled scale shows no labels and takes no drags (enabled at creation).
+  virtual HRESULT STDMETHODCALLTYPE Enable(VARIANT_BOOL on) = 0;
+  // 5: a small button at the strip's lower (vertical) or right (horizontal) end whose click
+  // sends AutoScale as a double click does; hidden at creation.
+  virtual HRESULT STDMETHODCALLTYPE ShowSecondButton(ULONG reserved, VARIANT_BOOL shown) = 0;
+  // 6: called after an observer handled an AutoScale notification: fits as op 7 does when no
+  // fit was done since that notification.
+  virtual HRESULT STDMETHODCALLTYPE CompleteAutoScale() = 0;
+  // 7: fits the interval to the first usable observer data range (GetDataRange), clamped into
+  // the limits, and notifies ScalingChanged; sends no AutoScale notification.
+  virtual HRESULT STDMETHODCALLTYPE AutoScale() = 0;
+  // 8: the limits within which drags and fits keep the interval.
+  virtual HRESULT STDMETHODCALLTYPE SetFullRange(const DragScaleInterval* range) = 0;
 };
 
 // Implemented by the module, called by a control on its own thread (the user-interface
@@ -133,5 +157,6 @@ struct IDragScaleFactory : IUnknown {
 MVN_DECLARE_IID(ZEF::IDragScale, IID_IDragScale, 0x699e39df, 0xb370, 0x4320, 0x96, 0x20, 0x7b, 0xd6, 0xb0, 0x06, 0xde, 0x04)
 MVN_DECLARE_IID(ZEF::IDragScaleAxis, IID_IDragScaleAxis, 0x22de8c34, 0xf817, 0x4a5a, 0x8a, 0x64, 0x1c, 0xed, 0xbe, 0x86, 0xcc, 0x49)
 MVN_DECLARE_IID(ZEF::IDragScaleDrawing, IID_IDragScaleDrawing, 0xb23e52ae, 0x4599, 0x40e6, 0x84, 0xc5, 0xa9, 0x8a, 0x8d, 0xa3, 0x7a, 0xa1)
+MVN_DECLARE_IID(ZEF::IDragScaleWindow, IID_IDragScaleWindow, 0x5c0e7a41, 0x3b8d, 0x4f62, 0x9e, 0x15, 0x2a, 0x7c, 0xd0, 0x93, 0x4b, 0x6e)
 MVN_DECLARE_IID(ZEF::IDragScaleObserver, IID_IDragScaleObserver, 0x1f7db81f, 0x4b30, 0x4e36, 0xa7, 0x76, 0x3f, 0xd4, 0x41, 0xca, 0x57, 0x3d)
 MVN_DECLARE_IID(ZEF::IDragScaleFactory, IID_IDragScaleFactory, 0x9d50e1d2, 0xd9bb, 0x4336, 0xb7, 0xa6, 0xd6, 0x59, 0xce, 0xa8, 0x0a, 0x95)

@@ -31,7 +31,8 @@ struct IHostDocument : IUnknown {
   ZEF_RESERVED_SLOTS(3, 5)
   // 5: the print interface of the document (the "sub-interface" the views use).
   virtual HRESULT STDMETHODCALLTYPE GetSubInterface(IHostPrintDocument** out) = 0;
-  ZEF_RESERVED_SLOT(6)
+  // 6: the next object up the host's object chain, with a reference; null (S_FALSE) at the top.
+  virtual HRESULT STDMETHODCALLTYPE GetParent(IHostDocument** out) = 0;
   // 7: the host document object (IHostObjectSource), the object that hands out framework
   // objects by id.
   virtual HRESULT STDMETHODCALLTYPE GetHostObject(IUnknown** out) = 0;

@@ -1,5 +1,7 @@
 #include "tests/graph/support/FakeDragScale.h"
 
+#include <cfloat>
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -167,6 +169,19 @@ HRESULT STDMETHODCALLTYPE FakeDragScale::SetRange(const ZEF::DragScaleInterval* 
 
 HRESULT STDMETHODCALLTYPE FakeDragScale::SetLimits(double max, double min) {
   Record("SetLimits(" + Format(max) + "," + Format(min) + ")");
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE FakeDragScale::SetLimitsWithFlag(ULONG flag, double max, double min) {
+  Record("SetLimitsWithFlag(" + std::to_string(flag) + "," + Format(max) + "," + Format(min) + ")");
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE FakeDragScale::GetLimits(double* max, double* min) {
+  Record("GetLimits");
+  if (!max || !min) return E_POINTER;
+  *max = DBL_MAX;
+  *min = -DBL_MAX;
   return S_OK;
 }
 

@@ -45,6 +45,7 @@ class FakeDragScale : public ZEF::IDragScale,
   HRESULT STDMETHODCALLTYPE SetRange(const ZEF::DragScaleInterval* range) override;
   HRESULT STDMETHODCALLTYPE SetLimits(double max, double min) override;
   HRESULT STDMETHODCALLTYPE SetMinSpan(double span, double second) override;
+  HRESULT STDMETHODCALLTYPE SetLimitsWithFlag(ULONG flag, double max, double min) override;
   HRESULT STDMETHODCALLTYPE GetStyle(ULONG* style) override;
   HRESULT STDMETHODCALLTYPE SetStyle(ULONG style) override;
   HRESULT STDMETHODCALLTYPE GetDragSnapshot(ULONG reserved, ZEF::IDragScale** out) override;
@@ -52,6 +53,7 @@ class FakeDragScale : public ZEF::IDragScale,
   HRESULT STDMETHODCALLTYPE GetTickCount(LONG* count) override;
   HRESULT STDMETHODCALLTYPE GetTicks(LONG count, ZEF::DragScaleTick* ticks, LONG* filled) override;
   HRESULT STDMETHODCALLTYPE GetRect(RECT* strip) override;
+  HRESULT STDMETHODCALLTYPE GetLimits(double* max, double* min) override;
   // IOleWindow.
   HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override;
   HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }

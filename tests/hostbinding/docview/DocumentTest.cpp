@@ -81,7 +81,7 @@ class DocumentTest : public ::testing::Test {
 
   // A document over host, with the reference its creator takes.
   TestDocument* NewDocument(ULONG creationValue = 0, bool* destroyed = nullptr) {
-    auto* document = new TestDocument(host, creationValue, destroyed);
+    auto* document = new TestDocument(static_cast<ZEF::IHostDocument*>(host), creationValue, destroyed);
     EXPECT_EQ(document->AddRef(), 1u);  // construction leaves the count at 0
     return document;
   }

@@ -2,6 +2,8 @@
 // groups and command enabling at idle time.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/owl/Gadget.h"
 #include "tests/platform/owl/OwlTestSupport.h"
 
@@ -236,6 +238,97 @@ TEST_F(GadgetWindowTest, GadgetsGoWithTheirWindowAndCanBeRemoved) {
   EXPECT_EQ(bar->Gadgets().size(), 2u);
   EXPECT_EQ(three->GetBounds().left, 26) << "tiled again";
   delete two;
+}
+
+// Glyphs from the bitmap resources of the gadget window's module (the program's own here):
+// own copies per call, one shared copy per window, and the cels built from them.
+constexpr int kGlyph = 118;  // 15 x 15, a blue disc on green
+constexpr int kNoGlyph = 4242;
+
+COLORREF PixelOfCel(const TCelArray& cels, int cel, int x, int y) {
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, cels.CelSize().cx, cels.CelSize().cy);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  cels.BitBlt(cel, memory, 0, 0);
+  const COLORREF pixel = ::GetPixel(memory, x, y);
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  return pixel;
+}
+
+TEST_F(GadgetWindowTest, GlyphsAreOwnCopiesOrTheWindowsSharedOne) {
+  auto* own = new TButtonTextGadget(11, kGlyph, TButtonTextGadget::sBitmap, TButtonGadget::Command, true);
+  auto* sharedA = new TButtonTextGadget(12, kGlyph, TButtonTextGadget::sBitmap, TButtonGadget::Command, true,
+                                        TButtonGadget::Up, true);
+  auto* sharedB = new TButtonTextGadget(13, kGlyph, TButtonTextGadget::sBitmap, TButtonGadget::Command, true,
+                                        TButtonGadget::Up, true);
+  auto* missing = new TButtonTextGadget(14, kNoGlyph, TButtonTextGadget::sBitmap);
+  for (TGadget* g : {static_cast<TGadget*>(own), static_cast<TGadget*>(sharedA), static_cast<TGadget*>(sharedB),
+                     static_cast<TGadget*>(missing)})
+    bar->Insert(*g);
+  EXPECT_TRUE(sharedA->SharedGlyph);
+  EXPECT_FALSE(own->SharedGlyph);
+
+  const DWORD gdiBefore = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+  TBitmap* first = own->GetGlyphDib();
+  TBitmap* second = own->GetGlyphDib();
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->Width(), 15);
+  EXPECT_EQ(first->Height(), 15);
+  DIBSECTION dib = {};
+  EXPECT_EQ(::GetObjectW(first->GetHandle(), sizeof dib, &dib), static_cast<int>(sizeof dib));  // a DIB section
+  own->ReleaseGlyphDib(first);
+  own->ReleaseGlyphDib(second);
+  EXPECT_EQ(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS), gdiBefore);
+
+  TBitmap* a = sharedA->GetGlyphDib();
+  EXPECT_EQ(a, sharedB->GetGlyphDib());
+  EXPECT_EQ(a, bar->SharedGlyph(kGlyph));
+  sharedA->ReleaseGlyphDib(a);
+  EXPECT_EQ(sharedB->GetGlyphDib(), a);  // still the window's
+  EXPECT_GT(a->Width(), 0);
+
+  EXPECT_EQ(missing->GetGlyphDib(), nullptr);
+  EXPECT_EQ(missing->BuildCelArray(), nullptr);
+}
+
+TEST_F(GadgetWindowTest, TheCelArrayHoldsUpDownDisabledAndIndeterminateCels) {
+  auto* gadget = new TButtonTextGadget(11, kGlyph, TButtonTextGadget::sBitmap, TButtonGadget::Command, true);
+  bar->Insert(*gadget);
+  std::unique_ptr<TCelArray> cels(gadget->BuildCelArray());
+  ASSERT_TRUE(cels);
+  EXPECT_EQ(cels->NumCels(), static_cast<int>(TButtonGadget::kCelCount));
+  EXPECT_EQ(cels->CelSize(), TSize(15, 15));
+  const COLORREF face = ::GetSysColor(COLOR_3DFACE);
+  const COLORREF corner = PixelOfCel(*cels, TButtonGadget::kCelUp, 0, 0);
+  const COLORREF centre = PixelOfCel(*cels, TButtonGadget::kCelUp, 7, 7);
+  EXPECT_NE(corner, centre);
+  // Down: the glyph one pixel right and down, the face colour in the freed row.
+  EXPECT_EQ(PixelOfCel(*cels, TButtonGadget::kCelDown, 8, 8), centre);
+  EXPECT_EQ(PixelOfCel(*cels, TButtonGadget::kCelDown, 5, 0), face);
+  // Disabled: no longer the glyph's colours in the middle.
+  EXPECT_NE(PixelOfCel(*cels, TButtonGadget::kCelDisabled, 7, 7), centre);
+  // Indeterminate: every other pixel the face colour.
+  EXPECT_EQ(PixelOfCel(*cels, TButtonGadget::kCelIndeterminate, 0, 0), corner);
+  EXPECT_EQ(PixelOfCel(*cels, TButtonGadget::kCelIndeterminate, 1, 0), face);
+  EXPECT_EQ(PixelOfCel(*cels, TButtonGadget::kCelIndeterminate, 7, 7), centre);
+  EXPECT_EQ(PixelOfCel(*cels, TButtonGadget::kCelIndeterminate, 8, 7), face);
+}
+
+TEST_F(GadgetWindowTest, ASetDesiredSizeStandsUntilCleared) {
+  TSize size;
+  one->SetDesiredSize(TSize(33, 21));
+  one->GetDesiredSize(size);
+  EXPECT_EQ(size, TSize(33 + 20, 21 + 16));  // the counting button adds its content to the base's answer
+  one->ClearDesiredSize();
+  TGadget plain(5);
+  plain.SetDesiredSize(TSize(40, 12));
+  plain.GetDesiredSize(size);
+  EXPECT_EQ(size, TSize(40, 12));
 }
 
 }  // namespace

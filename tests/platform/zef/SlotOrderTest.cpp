@@ -146,6 +146,7 @@ TEST(SlotOrder, CalculationEngine) {
 
 TEST(SlotOrder, HostDocumentAndData) {
   EXPECT_SLOT(IHostDocument::GetSubInterface, 5);
+  EXPECT_SLOT(IHostDocument::GetParent, 6);
   EXPECT_SLOT(IHostDocument::GetHostObject, 7);
   EXPECT_SLOT(IHostDocument::GetHostView, 8);
   EXPECT_SLOT(IHostDocument::GetTimeFormat, 14);
@@ -238,13 +239,21 @@ TEST(SlotOrder, DragScaleControl) {
   EXPECT_SLOT(IDragScaleAxis::SetRange, 23);
   EXPECT_SLOT(IDragScaleAxis::SetLimits, 27);
   EXPECT_SLOT(IDragScaleAxis::SetMinSpan, 28);
+  EXPECT_SLOT(IDragScaleAxis::SetLimitsWithFlag, 29);
   EXPECT_SLOT(IDragScaleAxis::GetStyle, 32);
   EXPECT_SLOT(IDragScaleAxis::SetStyle, 33);
   EXPECT_SLOT(IDragScaleAxis::GetDragSnapshot, 34);
   EXPECT_SLOT(IDragScaleDrawing::GetTickCount, 3);
   EXPECT_SLOT(IDragScaleDrawing::GetTicks, 4);
   EXPECT_SLOT(IDragScaleDrawing::GetRect, 5);
+  EXPECT_SLOT(IDragScaleDrawing::GetLimits, 6);
   EXPECT_SLOT(IDragScaleDrawing::Draw, 19);
+  EXPECT_SLOT(IDragScaleWindow::SetVisibleIntervalChecked, 3);
+  EXPECT_SLOT(IDragScaleWindow::Enable, 4);
+  EXPECT_SLOT(IDragScaleWindow::ShowSecondButton, 5);
+  EXPECT_SLOT(IDragScaleWindow::CompleteAutoScale, 6);
+  EXPECT_SLOT(IDragScaleWindow::AutoScale, 7);
+  EXPECT_SLOT(IDragScaleWindow::SetFullRange, 8);
   EXPECT_SLOT(IDragScaleObserver::BeginDrag, 3);
   EXPECT_SLOT(IDragScaleObserver::EndDrag, 4);
   EXPECT_SLOT(IDragScaleObserver::ScalingChanged, 5);

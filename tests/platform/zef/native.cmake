@@ -20,6 +20,9 @@ vasora_native_test(platform_zef_peakcyc_recordings_test
   SOURCES ${VASORA_ROOT}/tests/platform/zef/PeakCycRecordingsTest.cpp
   LIBS zef_plain)
 
+vasora_native_test(platform_zef_drag_scale_model_test
+  SOURCES ${VASORA_ROOT}/tests/platform/zef/DragScaleModelTest.cpp LIBS zef_dragscale_plain)
+
 # libFuzzer targets of the readers (configure with -DVASORA_FUZZ=ON; scripts/fuzz runs them).
 if(VASORA_FUZZ)
   foreach(target WfdbHeader WfdbSignal DelimitedText)
