@@ -372,6 +372,35 @@ HRESULT STDMETHODCALLTYPE HostFileDocument::GetObjectById(ULONG id, IUnknown** o
   return S_OK;
 }
 
+template <class Interface>
+MVN::COMPtr<Interface> HostFileDocument::RecordingChannels() {
+  MVN::COMPtr<IUnknown> container;
+  if (FAILED(site_->GetChannelContainer(container.Out()))) return {};
+  return MVN::COMPtr<Interface>::Query(container.get());
+}
+
+HRESULT STDMETHODCALLTYPE HostFileDocument::GetCalculation(ULONG code, LONG channel, IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  auto container = RecordingChannels<ZEF::IHostChannelContainer>();
+  return container ? container->GetCalculation(code, channel, out) : E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE HostFileDocument::GetChannelCount(ULONG code, LONG* count) {
+  if (!count) return E_POINTER;
+  *count = 0;
+  auto container = RecordingChannels<ZEF::IHostChannelContainer>();
+  return container ? container->GetChannelCount(code, count) : E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE HostFileDocument::GetChannelTitle(ULONG rangeCode, LONG channel, ULONG kindCode,
+                                                            MVN::IMVNString** title) {
+  if (!title) return E_POINTER;
+  *title = nullptr;
+  auto info = RecordingChannels<ZEF::IHostChannelInfo>();
+  return info ? info->GetChannelTitle(rangeCode, channel, kindCode, title) : E_NOTIMPL;
+}
+
 HostFileDocument::~HostFileDocument() {
   ReleaseCounted(document_);
   site_->Release();

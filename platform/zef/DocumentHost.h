@@ -188,8 +188,10 @@ class HostTraceDisplay : public HostObject<ZEF::IHostTraceView> {
 // The host document a module document is created for: the recording's host document with
 // the data object of the site, and the host file's registration of persistence objects.
 // With the framework it is also the host document object (op 7) that gives the analysis
-// manager, and gives its trace display (op 19).
-class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileRegistration, ZEF::IHostObjectSource> {
+// manager, gives its trace display (op 19), and passes the channel count and titles on to
+// the recording, which is the document's one channel container.
+class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileRegistration, ZEF::IHostObjectSource,
+                                           ZEF::IHostChannelContainer, ZEF::IHostChannelInfo> {
  public:
   // document: the recording's host document; site: the data object the module sees;
   // framework (may be null): the framework whose ids name the document's objects.
@@ -199,11 +201,14 @@ class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileReg
   // IHostDocument
   HRESULT STDMETHODCALLTYPE GetSubInterface(ZEF::IHostPrintDocument** out) override;
   HRESULT STDMETHODCALLTYPE GetHostObject(IUnknown** out) override;
-  // The recording's host document's chain.
+  // The recording's host document: the next object up the chain (its subject and its
+  // container's are the ones a view of the file hears).
   HRESULT STDMETHODCALLTYPE GetParent(ZEF::IHostDocument** out) override {
     if (!out) return E_POINTER;
-    *out = nullptr;
-    return document_ ? document_->GetParent(out) : S_FALSE;
+    *out = document_;
+    if (!document_) return S_FALSE;
+    document_->AddRef();
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetHostView(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetTimeFormat(ULONG* format) override;
@@ -220,6 +225,11 @@ class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileReg
   HRESULT STDMETHODCALLTYPE RegisterPersistence(IUnknown* hostDocument, ULONG a2, IUnknown* persistence, ULONG a4,
                                                 ULONG a5, BSTR* name) override;
   HRESULT STDMETHODCALLTYPE UnregisterPersistence(IUnknown* persistence) override;
+  // IHostChannelContainer and IHostChannelInfo: the recording's.
+  HRESULT STDMETHODCALLTYPE GetCalculation(ULONG code, LONG channel, IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetChannelCount(ULONG code, LONG* count) override;
+  HRESULT STDMETHODCALLTYPE GetChannelTitle(ULONG rangeCode, LONG channel, ULONG kindCode,
+                                            MVN::IMVNString** title) override;
 
   // The host file saving its documents: each registered object into a new memory stream;
   // the stream's bytes, or the failing result of Save (also a stream that cannot be written).
@@ -239,6 +249,10 @@ class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileReg
   MVN::COMPtr<HostAnalysisManager> manager_;
   MVN::COMPtr<HostTraceDisplay> traceDisplay_;
   std::vector<IUnknown*> registered_;  // not counted
+
+  // The recording's channel container as the interface asked for (null when it has none).
+  template <class Interface>
+  MVN::COMPtr<Interface> RecordingChannels();
 };
 
 // What one progress indicator was told.

@@ -148,10 +148,6 @@ class HostRecording
 
   // The host's side.
   const Rec::RecordingData& Data() const { return data_; }
-  // The user renaming a channel (UTF-8); the host then sends "channels changed".
-  void RenameChannel(LONG channel, const std::string& name) {
-    if (channel >= 0 && channel < ChannelCount()) data_.channels[static_cast<size_t>(channel)].name = name;
-  }
   // The comments of the recording: those of its file (tag 0) and those added since.
   struct StoredComment {
     LONG channel, record, sample;

@@ -12,6 +12,7 @@
 #include "tableview/GridEvents.h"
 #include "tableview/TableView.h"
 #include "tableview/TableViewMgr.h"
+#include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostRecording.h"
 #include "tests/support/HostFixture.h"
 #include "tests/tableview/TableFakes.h"
@@ -321,47 +322,62 @@ TEST(TableViewHostChain, AttachesToEverySubjectOfTheChain) {
   document->Release();
 }
 
-// The recording's channel names reach the view through the host document object; after a
-// rename, "channels changed" on either subject of the chain brings the new title.
-TEST(TableViewHostChain, ChannelsChangedOnEitherSubjectBringsTheNewTitles) {
-  ZefStandIn::Framework& framework = HostFixture::Host().framework();
+// A table view opened as the host opens a module's views: over the host file document of a
+// recording (its op 7 object passes the channel queries on to the recording). It shows the
+// recording's channel titles, and after a rename "channels changed" on either subject of the
+// chain brings the new title.
+TEST(TableViewHostChain, ShowsTheRecordingsChannelTitlesAndFollowsARename) {
+  ZefStandIn::ZefHost& host = HostFixture::Host();
+  ZefStandIn::Framework& framework = host.framework();
   ZefStandIn::Rec::RecordingData data;
   data.channels = {{"Aorta", "mmHg"}, {"Left ventricle", "mmHg"}};
   data.records.push_back({0.001, 0.0, {std::vector<float>(10, 1.0f), std::vector<float>(10, 2.0f)}});
   auto* recording = new ZefStandIn::HostRecording(data);
+  recording->AddRef();
   auto* document = new ZefStandIn::HostDocument(recording, new ZefStandIn::HostView, &framework);
   document->AddRef();
-  document->SetHostObject(static_cast<ZEF::IHostDataObject*>(recording));
+  auto* site = new ZefStandIn::RecordingSite(host.log(), static_cast<ZEF::IHostDataObject*>(recording));
+  site->AddRef();
+  auto* file = new ZefStandIn::HostFileDocument(host.log(), document, site, &framework);
+  file->AddRef();
 
   ITableViewManager* manager = nullptr;
   ASSERT_EQ(CreateTableViewManager(&manager), S_OK);
   auto* table = new TableTest::FakeTable(11, 3);
   auto* actions = new TableTest::RecordingActions;
   {
-    TableWindow window(*manager, *table, *actions, *static_cast<ZEF::IHostDocument*>(document));
+    TableWindow window(*manager, *table, *actions, *static_cast<ZEF::IHostDocument*>(file));
     ASSERT_TRUE(window.Create());
     TVF_TableView& view = *static_cast<TVF::TVF_TableViewMgr*>(manager)->View();
     ASSERT_EQ(view.MainGrid().ChannelTitles.size(), 2u);
+    EXPECT_EQ(view.MainGrid().ChannelTitles.at(0), L"Aorta");
     EXPECT_EQ(view.MainGrid().ChannelTitles.at(1), L"Left ventricle");
     const ULONG channelsChanged = framework.FrameworkId(ZEF::GUID_HostEventClass, 4);
     struct Case {
       ZEF::ISubject* subject;
-      const char* name;
-      const wchar_t* shown;
-    } cases[] = {{static_cast<ZEF::ISubject*>(document), "LV", L"LV"},
-                 {static_cast<ZEF::ISubject*>(&document->Container()), "Ventricle", L"Ventricle"}};
+      const wchar_t* name;
+    } cases[] = {{static_cast<ZEF::ISubject*>(document), L"LV"},
+                 {static_cast<ZEF::ISubject*>(&document->Container()), L"Ventricle"}};
     for (const Case& c : cases) {
-      recording->RenameChannel(1, c.name);
+      recording->SetChannelName(1, c.name);
       c.subject->Notify(channelsChanged, nullptr);
-      EXPECT_EQ(view.MainGrid().ChannelTitles.at(1), c.shown);
+      EXPECT_EQ(view.MainGrid().ChannelTitles.at(1), c.name);
       EXPECT_EQ(view.SecondGrid().ChannelTitles.at(1), view.MainGrid().ChannelTitles.at(1));
     }
+    // A channel added to the recording is counted at the next "channels changed".
+    recording->AddChannel(L"Femoral", L"mmHg");
+    document->Container().Notify(channelsChanged, nullptr);
+    ASSERT_EQ(view.MainGrid().ChannelTitles.size(), 3u);
+    EXPECT_EQ(view.MainGrid().ChannelTitles.at(2), L"Femoral");
     manager->Destroy(0);
   }
   manager->Release();
   table->Release();
   actions->Release();
+  file->Release();
+  site->Release();
   document->Release();
+  recording->Release();
 }
 
 }  // namespace
