@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "analysis/ModuleStrings.h"
 #include "analysis/ParameterText.h"
 #include "analysis/PeakEvent.h"
 #include "analysis/SampleRounding.h"
+#include "resources/StringIds.h"
 
 namespace Vasora::Comments {
 
@@ -14,12 +16,12 @@ namespace {
 constexpr ULONG kEventBytes = sizeof(PeakEvent);
 constexpr ULONG kCommentCapabilities = 0x10000000;
 
-// The comments' text: the module's string for them is empty.
+}  // namespace
+
 const MVN::String& CommentText() {
-  static const MVN::String text;
+  static const MVN::String text = ModuleString(IDS_COMMENT_TEXT);
   return text;
 }
-}  // namespace
 
 CommentEnum::CommentEnum(ZEF::IZEFClassObject* classObject, IUnknown* context)
     : FormulaFunction(classObject, context), comments_(VSCoordinator::GetOrCreate(context)) {}
@@ -119,6 +121,10 @@ HRESULT STDMETHODCALLTYPE CommentEnum::Next(ULONG bufferBytes, LONG limit, void*
   if (!source_) return S_FALSE;
   return MVN::GuardedCall([&]() -> HRESULT {
     HRESULT result = source_->Next(bufferBytes, limit, buffer, count, position);
+    // S_FALSE is the source's end: nothing more will come, so nothing it gave stays doubtful.
+    // Held back further, the record's last events would never be commented.
+    const bool ended = result == S_FALSE;
+    if (ended) CommentHeldBack(deferred_.size());
     ULONG stride = 0;
     source_->GetRecordSize(&stride);
     if (*count && buffer && stride >= kEventBytes) {
@@ -128,18 +134,22 @@ HRESULT STDMETHODCALLTYPE CommentEnum::Next(ULONG bufferBytes, LONG limit, void*
         std::memcpy(&event, events + i * stride, sizeof event);
         if (!std::isfinite(event.value)) continue;
         std::int32_t p = CommentPosition(event.sample);
-        if (result != S_OK)
-          deferred_.push_back(p);  // held back until the source has nothing more to give
-        else
+        if (result == S_OK || ended)
           Comment(p);
+        else
+          deferred_.push_back(p);  // held back until the source is sure of it
       }
     } else if (*count == 0 && deferred_.size() > 1) {
-      // All but the last held-back position, which stays held back; each is commented once.
-      for (size_t i = 0; i + 1 < deferred_.size(); ++i) Comment(deferred_[i]);
-      deferred_.erase(deferred_.begin(), deferred_.end() - 1);
+      // All but the last held-back position, which stays held back.
+      CommentHeldBack(deferred_.size() - 1);
     }
     return result;
   });
+}
+
+void CommentEnum::CommentHeldBack(std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) Comment(deferred_[i]);
+  deferred_.erase(deferred_.begin(), deferred_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 void CommentEnum::FollowSource() {

@@ -2,6 +2,7 @@
 // Vasora::Comments::CommentEnum, the formula function "VSComment": passes the events of its
 // source through unchanged and adds a generated comment to the recording at each event
 // position not commented yet, as the document's comment coordinator keeps track.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -9,6 +10,10 @@
 #include "analysis/FormulaFunction.h"
 
 namespace Vasora::Comments {
+
+// The text of every generated comment, from the module's string table (loaded on first use;
+// the module loads it at start-up, before its class objects).
+const MVN::String& CommentText();
 
 class CommentEnum : public VSEnums::FormulaFunction<ZEF::IEnumEventEx> {
  public:
@@ -45,6 +50,8 @@ class CommentEnum : public VSEnums::FormulaFunction<ZEF::IEnumEventEx> {
   std::int32_t CommentPosition(std::int32_t sample) const;
   // Comments position p once, and records it as handled.
   void Comment(std::int32_t p);
+  // Comments the first n held-back positions, each once, and forgets them.
+  void CommentHeldBack(std::size_t n);
   void FollowSource();
 
   MVN::COMPtr<VSCoordinator> comments_;
@@ -54,7 +61,8 @@ class CommentEnum : public VSEnums::FormulaFunction<ZEF::IEnumEventEx> {
   std::int32_t output_ = 0;
   std::int32_t start_ = -1;
   ZEF::Timebase timebase_{1, 1, 0.0};
-  // Positions of events that came with a result other than S_OK, not commented yet.
+  // Positions of events that came with a result other than S_OK and S_FALSE, not commented
+  // yet.
   std::vector<std::int32_t> deferred_;
 };
 

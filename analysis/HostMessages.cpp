@@ -47,11 +47,13 @@ void Doc::RefreshTableView() {
 }
 
 bool Doc::ReanalyseIfChannelAffected(LONG channel) {
+  // The host writes the dependents into the words the sets have: give them two.
   MVN::Bitset affected;
   MVN::Bitset second;
+  affected.WordRef(kAffectedWords - 1);
+  second.WordRef(kAffectedWords - 1);
   if (auto dependencies = MVN::COMPtr<ZEF::IChannelDependencies>::Query(DataObject()))
     dependencies->GetDependents(0, channel, kDependentsCode, VARIANT_TRUE, affected.Interface(), second.Interface());
-  affected.WordRef(kAffectedWords - 1);  // at least two words
   if (channel >= 0) affected.SetBit(channel);
   const AnalysisSettings& s = Settings();
   bool hit = (s.channel >= 0 && affected.TestBit(s.channel)) ||

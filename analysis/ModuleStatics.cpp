@@ -20,6 +20,9 @@
 
 namespace {
 
+// The generated comments' text, loaded first.
+[[maybe_unused]] const MVN::String& commentText = Vasora::Comments::CommentText();
+
 // The formula functions' class objects, registered in the reverse of this order.
 CalcEnums::CalcEnumNumericParamsClass<Vasora::Comments::CommentEnum> commentClass(Vasora::kCommentInfo);
 CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAlign> alignClass(Vasora::kAlignInfo);

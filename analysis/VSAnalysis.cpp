@@ -230,8 +230,10 @@ std::optional<CycleRecord> VSAnalysis::GetRecord(std::int32_t index) {
   }
   CycleRecord record = slot->records[static_cast<size_t>(index)];
   if (record.isEndMarker) {
+    // Without it, what follows the end marker is asked for: nothing, but the source's end is
+    // learnt again (an enumerator set up over the cached records would wait for more).
+    if (!params_.useEorNan) return GetRecord(index + 1);
     // The end marker keeps its own place and its NaN value whatever the output.
-    if (!params_.useEorNan) return std::nullopt;
     return record;
   }
   Vasora::SelectOutput(params_, TimeStep(), record);

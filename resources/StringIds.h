@@ -15,6 +15,9 @@
 #define IDS_LABEL_SYSTOLIC_PRESSURE 117
 #define IDS_LABEL_DIASTOLIC_PRESSURE 118
 
+// The text of the comments the comment function generates (an empty entry).
+#define IDS_COMMENT_TEXT 2002
+
 #define IDS_SETTINGS_NOT_LOADED 133
 #define IDS_NOTCH_NOT_FOUND 134
 #define IDS_TAU_FIT_FAILED 135

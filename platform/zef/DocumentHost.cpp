@@ -32,9 +32,11 @@ RecordingSite::RecordingSite(CallLog& log, IUnknown* recording)
       data_(QueryCounted<ZEF::IHostDataObject>(recording)),
       channels_(QueryCounted<ZEF::IHostChannelData>(recording)),
       children_(QueryCounted<ZEF::IChildDataContainer>(recording)),
-      comments_(QueryCounted<ZEF::IHostComments>(recording)) {}
+      comments_(QueryCounted<ZEF::IHostComments>(recording)),
+      dependencies_(QueryCounted<ZEF::IChannelDependencies>(recording)) {}
 
 RecordingSite::~RecordingSite() {
+  ReleaseCounted(dependencies_);
   ReleaseCounted(comments_);
   ReleaseCounted(data_);
   ReleaseCounted(channels_);
@@ -243,6 +245,11 @@ HRESULT STDMETHODCALLTYPE RecordingSite::EndBatch() { FORWARD(comments_, EndBatc
 HRESULT STDMETHODCALLTYPE RecordingSite::AddComment(ULONG reserved, LONG channel, LONG sample, LONG record, ULONG tag,
                                                     ULONG flags, COLORREF color, MVN::IMVNString* text) {
   FORWARD(comments_, AddComment(reserved, channel, sample, record, tag, flags, color, text));
+}
+
+HRESULT STDMETHODCALLTYPE RecordingSite::GetDependents(ULONG reserved, LONG channel, ULONG code, VARIANT_BOOL recursive,
+                                                       MVN::IMVNBitset* first, MVN::IMVNBitset* second) {
+  FORWARD(dependencies_, GetDependents(reserved, channel, code, recursive, first, second));
 }
 
 std::vector<HostComment> RecordingSite::Comments() const {

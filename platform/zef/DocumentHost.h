@@ -44,7 +44,7 @@ struct HostComment {
 // data and comments (every call passed on) and the registered online-data sinks.
 class RecordingSite
     : public HostObject<ZEF::IHostDataObject, ZEF::IHostChannelData, ZEF::IOnlineDataRegistration, ZEF::IHostComments,
-                        ZEF::IChildDataContainer> {
+                        ZEF::IChildDataContainer, ZEF::IChannelDependencies> {
  public:
   // recording answers IHostDataObject and IHostChannelData.
   RecordingSite(CallLog& log, IUnknown* recording);
@@ -106,6 +106,10 @@ class RecordingSite
   void EndSampling();
   bool IsSampling() const { return sampling_; }
 
+  // IChannelDependencies: the recording's.
+  HRESULT STDMETHODCALLTYPE GetDependents(ULONG reserved, LONG channel, ULONG code, VARIANT_BOOL recursive,
+                                          MVN::IMVNBitset* first, MVN::IMVNBitset* second) override;
+
   // IChildDataContainer
   HRESULT STDMETHODCALLTYPE Attach(ZEF::IKymoDataChildData* child) override;
   HRESULT STDMETHODCALLTYPE Find(ULONG typeId, ZEF::IKymoDataChildData** out) override;
@@ -123,6 +127,7 @@ class RecordingSite
   std::vector<ZEF::IKymoDataChildData*> attached_;  // not counted: the recording holds them
   std::vector<ZEF::IOnlineDataSink*> sinks_;   // not counted
   ZEF::IHostComments* comments_ = nullptr;  // counted
+  ZEF::IChannelDependencies* dependencies_ = nullptr;  // counted
   bool sampling_ = false;
   LONG blockRecord_ = -1;  // the record being sampled
   LONG appended_ = 0;      // its samples so far

@@ -25,14 +25,16 @@ CalcEnums::CalcEnumNumericParamsClass<Vasora::Comments::CommentEnum> commentClas
 const std::vector<PeakEvent> kPeaks = {{100, 0, 10}, {200, 0, std::numeric_limits<double>::quiet_NaN()},
                                        {300, 0, 12}, {400, 0, 13}};
 
-// Events whose batches all come with S_FALSE: a source not sure of them yet.
+// Events whose batches come with E_PENDING, a source not sure of them yet, until it is told
+// that it has come to its end; from then on its batches come with S_FALSE.
 class UnsureSource : public ZefStandIn::EventSource {
  public:
   using EventSource::EventSource;
   HRESULT STDMETHODCALLTYPE Next(ULONG bytes, LONG limit, void* buffer, ULONG* count, LONG* position) override {
     EventSource::Next(bytes, limit, buffer, count, position);
-    return S_FALSE;
+    return ended ? S_FALSE : E_PENDING;
   }
+  bool ended = false;
 };
 
 class CommentTest : public ::testing::Test {
@@ -70,9 +72,9 @@ class CommentTest : public ::testing::Test {
 
 TEST_F(CommentTest, EachEventIsCommentedOnceAndPassedThrough) {
   EXPECT_EQ(Pass(), (std::vector<LONG>{100, 200, 300, 400}));  // the NaN event passes too
-  // The NaN event gets no comment; the last one came with the source's end (S_FALSE) and
-  // stays held back: the last peak of a record is doubtful.
-  EXPECT_EQ(Commented(), (std::vector<LONG>{100, 300}));
+  // The NaN event gets no comment; the last one came with the source's end (S_FALSE), after
+  // which nothing can change it: it is commented too.
+  EXPECT_EQ(Commented(), (std::vector<LONG>{100, 300, 400}));
   for (const auto& c : context_->Comments()) {
     EXPECT_EQ(c.channel, 2);  // CalcGenChan 3
     EXPECT_EQ(c.color, 0x00FF00u);
@@ -80,13 +82,13 @@ TEST_F(CommentTest, EachEventIsCommentedOnceAndPassedThrough) {
   }
   // Evaluating the record again, the last position included, adds nothing.
   Pass();
-  EXPECT_EQ(Commented(), (std::vector<LONG>{100, 300}));
+  EXPECT_EQ(Commented(), (std::vector<LONG>{100, 300, 400}));
   // Another record has its own comments.
   Pass(L"3 5", 1);
-  EXPECT_EQ(Commented(1), (std::vector<LONG>{100, 300}));
+  EXPECT_EQ(Commented(1), (std::vector<LONG>{100, 300, 400}));
   // A record outside the recording gets none.
   Pass(L"3 5", 9);
-  EXPECT_EQ(context_->Comments().size(), 4u);
+  EXPECT_EQ(context_->Comments().size(), 6u);
 }
 
 TEST_F(CommentTest, EventsOfAnUnsureBatchWaitForAnEmptyOne) {
@@ -99,7 +101,7 @@ TEST_F(CommentTest, EventsOfAnUnsureBatchWaitForAnEmptyOne) {
   PeakEvent buffer[8];
   ULONG count = 0;
   LONG position = 0;
-  EXPECT_EQ(events->Next(sizeof buffer, 0x7FFFFFFF, buffer, &count, &position), S_FALSE);
+  EXPECT_EQ(events->Next(sizeof buffer, 0x7FFFFFFF, buffer, &count, &position), E_PENDING);
   EXPECT_EQ(count, 4u);
   EXPECT_TRUE(Commented().empty());
   // No events: all but the last held-back position are commented, each once.
@@ -108,6 +110,27 @@ TEST_F(CommentTest, EventsOfAnUnsureBatchWaitForAnEmptyOne) {
   EXPECT_EQ(Commented(), (std::vector<LONG>{100, 300}));
   events->Next(sizeof buffer, 0x7FFFFFFF, buffer, &count, &position);
   EXPECT_EQ(Commented(), (std::vector<LONG>{100, 300}));
+  // The source's end: the last one is certain now.
+  unsure->ended = true;
+  EXPECT_EQ(events->Next(sizeof buffer, 0x7FFFFFFF, buffer, &count, &position), S_FALSE);
+  EXPECT_EQ(Commented(), (std::vector<LONG>{100, 300, 400}));
+  events->Next(sizeof buffer, 0x7FFFFFFF, buffer, &count, &position);
+  EXPECT_EQ(Commented(), (std::vector<LONG>{100, 300, 400}));
+}
+
+TEST_F(CommentTest, TheLastBatchOfTheSourceIsCommentedAtOnce) {
+  // A caller that stops at the source's end, as the host's interpolation of the events does:
+  // the events that came with it are commented all the same.
+  auto peaks = FunctionHost::Peaks(kPeaks);
+  auto function = Comments(L"1 1", peaks.get());
+  MVN::COMPtr<ZEF::IEnumEventEx> events;
+  function->QueryInterface(IID_IEnumEventEx, events.OutVoid());
+  PeakEvent buffer[8];
+  ULONG count = 0;
+  LONG position = 0;
+  EXPECT_EQ(events->Next(sizeof buffer, 0x7FFFFFFF, buffer, &count, &position), S_FALSE);
+  EXPECT_EQ(count, 4u);
+  EXPECT_EQ(Commented(), (std::vector<LONG>{100, 300, 400}));
 }
 
 TEST_F(CommentTest, TheTextNamesTheChannels) {
@@ -140,9 +163,9 @@ TEST_F(CommentTest, TheCoordinatorTellsWhereCommentsAreStillToBeGenerated) {
   ASSERT_TRUE(coordinator);
   EXPECT_EQ(coordinator->GeneratingChannel(), 2);
   EXPECT_EQ(coordinator->OutputChannel(), 4);
-  // The pass handled [0, 301) of record 0.
-  EXPECT_EQ(coordinator->NeedsGeneration(0, 2, 4, 0, 0, 0, 301), S_FALSE);
-  EXPECT_EQ(coordinator->NeedsGeneration(0, 2, 4, 0, 0, 0, 302), S_OK);
+  // The pass handled [0, 401) of record 0.
+  EXPECT_EQ(coordinator->NeedsGeneration(0, 2, 4, 0, 0, 0, 401), S_FALSE);
+  EXPECT_EQ(coordinator->NeedsGeneration(0, 2, 4, 0, 0, 0, 402), S_OK);
   EXPECT_EQ(coordinator->NeedsGeneration(0, 2, 3, 0, 0, 0, 10), S_FALSE);  // another output channel
   EXPECT_EQ(coordinator->NeedsGeneration(2, -1, 4, 0, 1, 0, 10), S_OK);    // record 1 never ran
 
@@ -161,10 +184,10 @@ TEST_F(CommentTest, TheCoordinatorTellsWhereCommentsAreStillToBeGenerated) {
   EXPECT_EQ(coordinator->InvalidateFrom(0, 0, 0, 0, 0, 2, 4), S_OK);
   EXPECT_TRUE(Commented(2).empty());
   EXPECT_TRUE(Commented(3).empty());
-  EXPECT_EQ(Commented(0).size(), 2u);
+  EXPECT_EQ(Commented(0).size(), 3u);
   EXPECT_EQ(coordinator->NeedsGeneration(0, 2, 4, 0, 2, 0, 10), S_OK);
   Pass(L"3 5", 2);
-  EXPECT_EQ(Commented(2).size(), 2u);
+  EXPECT_EQ(Commented(2).size(), 3u);
 
   // Records inserted before record 2 move its handled ranges along.
   EXPECT_EQ(coordinator->RecordsChanged(0, 1, 3), S_OK);

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "analysis/CalcEnumNumericParamsClass.h"
+#include "analysis/CommentEnum.h"
 #include "analysis/FunctionCatalogue.h"
 #include "analysis/VSAlign.h"
 #include "analysis/VSAnalysis.h"
@@ -21,13 +22,14 @@ CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSRegion> regionClass(Vasora::kRe
 CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAverage> averageClass(Vasora::kAverageInfo);
 CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAnalysis> analysisClass(Vasora::kAnalysisInfo);
 CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSShowAverage> showClass(Vasora::kShowAverageInfo);
+CalcEnums::CalcEnumNumericParamsClass<Vasora::Comments::CommentEnum> commentClass(Vasora::kCommentInfo);
 
 }  // namespace
 
 void Register() {
   ZefStandIn::Framework& framework = HostFixture::Host().framework();
   for (CalcEnums::NumericParamsClassBase* c : std::initializer_list<CalcEnums::NumericParamsClassBase*>{
-           &alignClass, &regionClass, &averageClass, &analysisClass, &showClass})
+           &alignClass, &regionClass, &averageClass, &analysisClass, &showClass, &commentClass})
     if (std::find(framework.ClassObjects().begin(), framework.ClassObjects().end(),
                   static_cast<IUnknown*>(c->GetClassObject())) == framework.ClassObjects().end())
       framework.RegisterClassObject(c->GetClassObject());

@@ -1,5 +1,5 @@
 #pragma once
-// The module's formula functions that the analysis formulas chain, registered with the test
+// The module's formula functions that the analysis and comment formulas chain, registered with the test
 // host's framework as the module's entry point registers them, so that the host's engine
 // builds them from formula texts.
 namespace EngineFunctions {

@@ -41,21 +41,6 @@ Vasora::AnalysisParams Arterial() {
   return params;
 }
 
-// Least-squares slope of the waveform over [t0, t1], mmHg/s.
-double LeastSquaresSlope(const Synthetic::Waveform& w, double t0, double t1) {
-  const int steps = 2000;
-  double sumT = 0, sumP = 0, sumTT = 0, sumTP = 0;
-  for (int i = 0; i <= steps; ++i) {
-    double t = t0 + (t1 - t0) * i / steps, p = w.Pressure(t);
-    sumT += t;
-    sumP += p;
-    sumTT += t * t;
-    sumTP += t * p;
-  }
-  const double n = steps + 1;
-  return (sumTP - sumT * sumP / n) / (sumTT - sumT * sumT / n);
-}
-
 // The measurements both pressure types share: dP/dt, cycle duration, heart rate, mean
 // pressure, the pressure-time index from the cycle's start (time 0) to the minimum dP/dt point
 // and the contractility index, the last two with the tolerances that follow from their points.
@@ -101,7 +86,7 @@ TEST_P(VentricularAccuracy, MeasurementsMatchTheTrueValues) {
   const double pulse = truth.peak.value - truth.foot.value;
   const double pressure = 0.005 * pulse, time = 1.5 * dt;
   const double fitEnd = w.Crossing(truth.minDpdt.time, truth.edp.value + params.tauFitEnd);
-  const double irp = LeastSquaresSlope(w, truth.minDpdt.time, fitEnd);
+  const double irp = w.LeastSquaresSlope(truth.minDpdt.time, fitEnd);
   const Vasora::SystoleDiastole durations = Vasora::SystolicDiastolic(r, dt);
   const double systole = truth.minDpdt.time - truth.edp.time;
 

@@ -54,3 +54,17 @@ TEST_F(ModuleResources, TheModuleReadsItsTextsThroughItsOwnHandle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModuleResources, TheGeneratedCommentsTextIsAnEmptyEntryOfTheTable) {
+  ASSERT_NE(module_, nullptr) << "Vasora.dll did not load";
+  EXPECT_EQ(Text(IDS_COMMENT_TEXT), L"");
+  // The entry is there, empty: its block of the string table is in the module.
+  constexpr UINT kStringsPerBlock = 16;
+  EXPECT_NE(FindResourceW(module_, MAKEINTRESOURCEW(IDS_COMMENT_TEXT / kStringsPerBlock + 1),
+                          reinterpret_cast<LPCWSTR>(RT_STRING)),
+            nullptr);
+}
+
+}  // namespace

@@ -91,6 +91,20 @@ double Waveform::Mean(double t0, double t1) const {
   return sum * h / 3.0 / (t1 - t0);
 }
 
+double Waveform::LeastSquaresSlope(double t0, double t1) const {
+  const int steps = 2000;
+  double sumT = 0, sumP = 0, sumTT = 0, sumTP = 0;
+  for (int i = 0; i <= steps; ++i) {
+    double t = t0 + (t1 - t0) * i / steps, p = Pressure(t);
+    sumT += t;
+    sumP += p;
+    sumTT += t * t;
+    sumTP += t * p;
+  }
+  const double n = steps + 1;
+  return (sumTP - sumT * sumP / n) / (sumTT - sumT * sumT / n);
+}
+
 double Waveform::Crossing(double t0, double level) const {
   double step = kIntegrationStep, a = t0;
   bool above = Pressure(a) > level;

@@ -24,6 +24,8 @@ class Waveform {
   double Slope(double t) const;  // dP/dt, mmHg/s
   // The mean pressure over [t0, t1].
   double Mean(double t0, double t1) const;
+  // The least-squares slope of the pressure over [t0, t1], mmHg/s.
+  double LeastSquaresSlope(double t0, double t1) const;
   // The time of the first crossing of level, searching forward from t0 (up to one period).
   double Crossing(double t0, double level) const;
 

@@ -56,6 +56,17 @@ void FloatSource::MoveTo(LONG position) {
   if (now != position) values_->Skip(position - now, &skipped);
 }
 
+void FloatSource::KeepAt(LONG position) {
+  LONG now = 0;
+  if (!values_ || (SUCCEEDED(values_->GetPosition(&now)) && now == position)) return;
+  // Behind: read on (a smoothing then computes exactly what it would have without the move).
+  LONG skipped = 0;
+  if (SUCCEEDED(values_->GetPosition(&now)) && now < position)
+    values_->Skip(position - now, &skipped);
+  else
+    MoveTo(position);
+}
+
 ULONG FloatSource::Read(ULONG count, float* values, bool& ended) {
   ended = !values_;
   if (!values_) return 0;
@@ -179,8 +190,12 @@ HRESULT STDMETHODCALLTYPE SmoothSecFunction::Clone(ZEF::IEnumFloatEx** out) {
 bool PeakCycFunction::Scan::More() {
   if (ended) return false;
   batch.resize(kSourceBatch);
+  // Others may start the source again (the engine starts every node of the formula, after a
+  // parent's set-up may already have read from here).
+  source.KeepAt(scanned);
   bool sourceEnded = false;
   ULONG read = source.Read(kSourceBatch, batch.data(), sourceEnded);
+  scanned += static_cast<LONG>(read);
   detector.Feed(batch.data(), read, events);
   if (sourceEnded) {
     detector.Finish(events);

@@ -33,6 +33,8 @@ class FloatSource {
   bool Attached() const { return values_ != nullptr; }
   // Moves to a position: a calculation is started there, a reader skipped.
   void MoveTo(LONG position);
+  // Moves to a position unless the source stands there already; from behind it reads on.
+  void KeepAt(LONG position);
   // Up to count values; ended tells that no more will ever come.
   ULONG Read(ULONG count, float* values, bool& ended);
   // A new reader of the same source at the same place (null when it cannot clone).
@@ -208,8 +210,10 @@ class PeakCycFunction : public HostFunctionBase<ZEF::IEnumEventEx> {
     Detect::PeakCycDetector detector;
     std::vector<Detect::PeakEvent> events;
     std::vector<float> batch;
+    LONG scanned = 0;  // samples read from the record's start
     bool ended = false;
-    // One more batch; false when nothing more can be read now.
+    // One more batch, read on from where the scan stopped wherever the source was moved
+    // meanwhile; false when nothing more can be read now.
     bool More();
     // Scans until every event before position is known.
     void Past(LONG position);

@@ -218,6 +218,64 @@ TEST_F(DetectionChain, TheAnalysisAndAveragedWaveformOfTheSineComeThroughTheEven
   EXPECT_GT(covered, 20000u);
 }
 
+// A formula started again after its events were read: the engine starts every node, the
+// smoothing under PeakCyc too, while PeakCyc's scan of the record has already read a batch of
+// it. The scan reads on from where it stopped: the events are those of a single pass.
+TEST_F(DetectionChain, PeakCycOverASmoothedChannelKeepsItsEventsWhenTheFormulaStartsAgain) {
+  // Irregular beats over more than one batch of the scan: a shifted read would show.
+  const size_t count = 30000;
+  RecordingData data;
+  data.channels.push_back({"ABP", "mmHg"});
+  ZefStandIn::Rec::Record record;
+  record.sampleInterval = 0.001;
+  record.samples.assign(1, std::vector<float>(count));
+  double phase = 0;
+  for (size_t i = 0; i < count; ++i) {
+    phase += 0.001 / (0.7 + 0.3 * std::sin(i * 0.0007));  // periods from 0.4 to 1.0 s
+    double p = std::fmod(phase, 1.0);
+    record.samples[0][i] = static_cast<float>(80 + 40 * (p < 0.15 ? p / 0.15 : std::exp(-(p - 0.15) * 4)));
+  }
+  data.records.push_back(std::move(record));
+  const std::wstring formula = L"PeakCyc( SmoothSec( Ch1 , 0.01) , 20 , 0.25)";
+  std::vector<PeakRecord> single = Run<PeakRecord>(data, 0, formula);
+  ASSERT_GT(single.size(), 30u);
+
+  if (recording_) static_cast<ZEF::IHostDataObject*>(recording_)->Release();
+  recording_ = new ZefStandIn::HostRecording(std::move(data));
+  static_cast<ZEF::IHostDataObject*>(recording_)->AddRef();
+  ZEF::ICalcEnum* calculation = nullptr;
+  ASSERT_EQ(ZefStandIn::CreateFormulaCalculation(HostFixture::Host().framework(),
+                                                 static_cast<ZEF::IHostDataObject*>(recording_), &calculation),
+            S_OK);
+  auto* text = new ZefStandIn::HostString(formula);
+  text->AddRef();
+  EXPECT_EQ(calculation->Load(text, nullptr), S_OK);
+  text->Release();
+  IUnknown* source = nullptr;
+  ZEF::SamplePosition from = {0, 0}, to = {0x7FFFFFFF, 0};
+  ASSERT_EQ(recording_->CreateSource(0xC0001100, 0, &from, &to, 0, &source), S_OK);
+  ASSERT_EQ(calculation->Setup(0, 1, &source, nullptr, 0.001, 0), S_OK);
+  ASSERT_EQ(calculation->Start(0), S_OK);
+  ZEF::IEnumEventEx* output = nullptr;
+  ASSERT_EQ(calculation->QueryInterface(IID_IEnumEventEx, reinterpret_cast<void**>(&output)), S_OK);
+  PeakRecord first = {};
+  ULONG got = 0;
+  LONG position = 0;
+  output->Next(sizeof first, 0x7FFFFFFF, &first, &got, &position);
+  EXPECT_EQ(got, 1u);
+  EXPECT_EQ(calculation->Start(0), S_OK);  // the smoothing starts again at 0
+  std::vector<PeakRecord> again = PullAll<PeakRecord>(output);
+  output->Release();
+  calculation->Stop();
+  calculation->Release();
+  source->Release();
+  ASSERT_EQ(again.size(), single.size());
+  for (size_t i = 0; i < again.size(); ++i) {
+    EXPECT_EQ(again[i].sample, single[i].sample) << i;
+    EXPECT_EQ(again[i].value, single[i].value) << i;
+  }
+}
+
 // The arterial recordings: file, pressure channel name, interval of a text file, and the
 // heart rate range of their people.
 struct RealCase {
