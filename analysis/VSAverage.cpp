@@ -266,12 +266,19 @@ bool VSAverage::ComputeAverage(AverageRecordState& state, std::int32_t i) {
     if (!own && !nextUsed && j != n) continue;
     MoveSamplesTo(state, record.rangeStart);
     if (j == n) recording_ = !replaying_;
-    for (std::int32_t s = record.rangeStart; s < record.rangeEnd; ++s, ++ownOffset, ++nextOffset) {
-      float value = 0.0f;
-      if (!ReadSample(state, value)) break;
-      if (own && ownOffset >= 0 && ownOffset < length) sums[static_cast<size_t>(ownOffset)] += value;
-      if (nextUsed && nextOffset >= 0 && nextOffset < length) sums[static_cast<size_t>(nextOffset)] += value;
-      StepSample(state);
+    // Sample by sample within each run: a sum that takes two samples of one range (one as its
+    // own cycle's, one as the next's) must take them in the order of the samples.
+    for (std::int32_t s = record.rangeStart; s < record.rangeEnd;) {
+      const float* values = nullptr;
+      std::int32_t count = 0;
+      if (!ReadRun(state, record.rangeEnd - s, values, count)) break;
+      for (std::int32_t k = 0; k < count; ++k, ++ownOffset, ++nextOffset) {
+        float value = values[k];
+        if (own && ownOffset >= 0 && ownOffset < length) sums[static_cast<size_t>(ownOffset)] += value;
+        if (nextUsed && nextOffset >= 0 && nextOffset < length) sums[static_cast<size_t>(nextOffset)] += value;
+      }
+      StepSamples(state, count);
+      s += count;
     }
     recording_ = false;
   }
@@ -294,27 +301,35 @@ void VSAverage::MoveSamplesTo(AverageRecordState& state, std::int32_t target) {
   absolute_ = samples_.Position();
 }
 
-bool VSAverage::ReadSample(AverageRecordState& state, float& value) {
+bool VSAverage::ReadRun(AverageRecordState& state, std::int32_t wanted, const float*& values, std::int32_t& count) {
   if (replaying_) {
-    value = state.cache[static_cast<size_t>(absolute_ - state.cacheStart)];
+    values = state.cache.data() + (absolute_ - state.cacheStart);
+    count = std::min(wanted, state.cacheEnd - absolute_);
     return true;
   }
-  if (!Vasora::CurrentSample(samples_, value)) return false;
+  if (!samples_.HasSample() && !samples_.Refill()) return false;
+  values = samples_.CurrentRun();
+  count = std::min(wanted, static_cast<std::int32_t>(samples_.Ahead()));
   if (recording_) {
-    size_t index = static_cast<size_t>(absolute_ - state.cacheStart);
-    if (index >= state.cache.size()) state.cache.resize(index + 1);
-    state.cache[index] = value;
+    // The run's samples within the cache's range, at their place in it.
+    std::int32_t index = absolute_ - state.cacheStart;
+    std::int32_t kept = std::min(count, state.cacheEnd - absolute_);
+    if (index >= 0 && kept > 0) {
+      size_t end = static_cast<size_t>(index) + static_cast<size_t>(kept);
+      if (end > state.cache.size()) state.cache.resize(end);
+      std::copy(values, values + kept, state.cache.begin() + index);
+    }
   }
   return true;
 }
 
-void VSAverage::StepSample(AverageRecordState& state) {
-  ++absolute_;
+void VSAverage::StepSamples(AverageRecordState& state, std::int32_t count) {
+  absolute_ += count;
   if (replaying_) {
     if (absolute_ >= state.cacheEnd) replaying_ = false;  // the source stands exactly there
     return;
   }
-  samples_.Advance(1);
+  samples_.Advance(count);
   if (recording_ && absolute_ >= state.cacheEnd) recording_ = false;
 }
 
