@@ -38,6 +38,14 @@ double Duration(const AlignmentEvent& cycle, const AlignmentEvent& next) {
   return (next.sample + double{next.fraction}) - (cycle.sample + double{cycle.fraction});
 }
 
+// Adds count values to sums from index offset on, those that fall within sums.
+void AddRun(std::vector<float>& sums, std::int64_t offset, const float* values, std::int32_t count) {
+  std::int64_t length = static_cast<std::int64_t>(sums.size());
+  std::int64_t first = std::max<std::int64_t>(0, -offset);
+  std::int64_t end = std::min<std::int64_t>(count, length - offset);
+  for (std::int64_t k = first; k < end; ++k) sums[static_cast<size_t>(offset + k)] += values[k];
+}
+
 }  // namespace
 
 VSAverage::VSAverage(ZEF::IZEFClassObject* classObject, IUnknown* context) : FormulaFunction(classObject, context) {}
@@ -266,17 +274,19 @@ bool VSAverage::ComputeAverage(AverageRecordState& state, std::int32_t i) {
     if (!own && !nextUsed && j != n) continue;
     MoveSamplesTo(state, record.rangeStart);
     if (j == n) recording_ = !replaying_;
-    // Sample by sample within each run: a sum that takes two samples of one range (one as its
-    // own cycle's, one as the next's) must take them in the order of the samples.
+    // A sum that takes two samples of one range, one as its own cycle's and one as the next
+    // cycle's, takes the earlier first: the own cycle's when its alignment point comes first.
+    // Adding each run in that order keeps the order of the samples.
+    bool ownFirst = !nextUsed || events[j + 1].sample >= record.sample;
     for (std::int32_t s = record.rangeStart; s < record.rangeEnd;) {
       const float* values = nullptr;
       std::int32_t count = 0;
       if (!ReadRun(state, record.rangeEnd - s, values, count)) break;
-      for (std::int32_t k = 0; k < count; ++k, ++ownOffset, ++nextOffset) {
-        float value = values[k];
-        if (own && ownOffset >= 0 && ownOffset < length) sums[static_cast<size_t>(ownOffset)] += value;
-        if (nextUsed && nextOffset >= 0 && nextOffset < length) sums[static_cast<size_t>(nextOffset)] += value;
-      }
+      if (own && ownFirst) AddRun(sums, ownOffset, values, count);
+      if (nextUsed) AddRun(sums, nextOffset, values, count);
+      if (own && !ownFirst) AddRun(sums, ownOffset, values, count);
+      ownOffset += count;
+      nextOffset += count;
       StepSamples(state, count);
       s += count;
     }
