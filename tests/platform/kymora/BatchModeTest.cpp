@@ -320,7 +320,22 @@ TEST_F(BatchMode, ARealArterialRecording) {
   EXPECT_GT(systolic, diastolic + 20);
   EXPECT_GT(diastolic, 30);
   EXPECT_LT(systolic, 200);
-  EXPECT_EQ(ReadCsv(out_.Path() / "cycles.csv").size(), static_cast<size_t>(found) - 2 + 1);
+  std::vector<std::vector<std::string>> rows = ReadCsv(out_.Path() / "cycles.csv");
+  EXPECT_EQ(rows.size(), static_cast<size_t>(found) - 2 + 1);
+  // The notch shows on this record as an inflection without a rebound, so most groups have
+  // none; where one is found (a long cycle holding a weak beat) it lies after the peak and
+  // before the cycle's end, at or below the systolic pressure.
+  int notches = 0;
+  for (size_t i = 1; i < rows.size(); ++i) {
+    const std::vector<std::string>& row = rows[i];
+    if (row[5].empty()) continue;
+    ++notches;
+    EXPECT_LE(std::stod(row[5]), std::stod(row[3])) << i;
+    EXPECT_GT(std::stod(row[8]), std::stod(row[12])) << i;  // ejection ends after the peak
+    EXPECT_GT(std::stod(row[9]), 0.0) << i;                  // and before the next foot
+    EXPECT_LT(std::stod(row[8]), std::stod(row[10])) << i;
+  }
+  EXPECT_LT(notches, static_cast<int>(rows.size() - 1) / 10);
 }
 
 }  // namespace
