@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "analysis/EndDiastole.h"
 #include "analysis/TauFit.h"
@@ -151,7 +152,11 @@ void ComputeTau(const CycleView& c, const AnalysisParams& params, CycleRecord& r
   if (e >= c.n) return FailTau(r);
 
   r.tauFitEndIndex = static_cast<std::int32_t>(e + c.off);
-  std::vector<double> samples(c.v, c.v + c.n);
+  // The fit reads double samples. The copy's buffer is kept from cycle to cycle: a fresh
+  // block of this size for every cycle is a search of the heap's list of large free blocks,
+  // which grows long when earlier work freed many of them.
+  thread_local std::vector<double> samples;
+  samples.assign(c.v, c.v + c.n);
   double A = 0.0, tau = 0.0, B = 0.0;
   r.fitOk = ExtLib::TauFit(samples.data(), static_cast<int>(s), static_cast<int>(e), !params.useB, 1.0 / c.dt, 0.0, A, tau, B) ? 1 : 0;
   if (r.fitOk) {

@@ -169,11 +169,11 @@ bool VSAlign::TakeNextPeak(AlignmentSlot& slot) {
 
 void VSAlign::FindMinimum(AlignmentSlot& slot) {
   if (!Vasora::MoveToSample(pressure_, slot.currentPeak.index)) return;
-  float x = 0.0f;
-  while (pressure_.Position() < slot.nextPeak.index && Vasora::CurrentSample(pressure_, x)) {
-    if (x < slot.minimum.value) slot.minimum = {pressure_.Position(), 0.0f, x};
-    pressure_.Advance(1);
-  }
+  Vasora::ScanRuns(pressure_, slot.nextPeak.index, [&](std::int32_t first, const float* values, std::int32_t count) {
+    for (std::int32_t k = 0; k < count; ++k) {
+      if (values[k] < slot.minimum.value) slot.minimum = {first + k, 0.0f, values[k]};
+    }
+  });
   slot.building.minimumSample = slot.minimum.index;
   slot.building.height = double{slot.currentPeak.value} - double{slot.minimum.value};
   slot.building.peakValue = slot.currentPeak.value;

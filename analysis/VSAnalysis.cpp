@@ -35,11 +35,9 @@ class EcgReader : public Vasora::SampleSource {
     // A window cut by the record's start begins at the record's first sample; the run says so.
     run.first = std::max<std::int32_t>(first, 0);
     if (end <= run.first || !Vasora::MoveToSample(cursor_, run.first)) return run;
-    float value = 0.0f;
-    for (std::int32_t at = run.first; at < end && Vasora::CurrentSample(cursor_, value); ++at) {
-      run.samples.push_back(value);
-      cursor_.Advance(1);
-    }
+    Vasora::ScanRuns(cursor_, end, [&](std::int32_t, const float* values, std::int32_t count) {
+      run.samples.insert(run.samples.end(), values, values + count);
+    });
     return run;
   }
 

@@ -38,6 +38,14 @@ double Duration(const AlignmentEvent& cycle, const AlignmentEvent& next) {
   return (next.sample + double{next.fraction}) - (cycle.sample + double{cycle.fraction});
 }
 
+// Adds count values to sums from index offset on, those that fall within sums.
+void AddRun(std::vector<float>& sums, std::int64_t offset, const float* values, std::int32_t count) {
+  std::int64_t length = static_cast<std::int64_t>(sums.size());
+  std::int64_t first = std::max<std::int64_t>(0, -offset);
+  std::int64_t end = std::min<std::int64_t>(count, length - offset);
+  for (std::int64_t k = first; k < end; ++k) sums[static_cast<size_t>(offset + k)] += values[k];
+}
+
 }  // namespace
 
 VSAverage::VSAverage(ZEF::IZEFClassObject* classObject, IUnknown* context) : FormulaFunction(classObject, context) {}
@@ -266,12 +274,21 @@ bool VSAverage::ComputeAverage(AverageRecordState& state, std::int32_t i) {
     if (!own && !nextUsed && j != n) continue;
     MoveSamplesTo(state, record.rangeStart);
     if (j == n) recording_ = !replaying_;
-    for (std::int32_t s = record.rangeStart; s < record.rangeEnd; ++s, ++ownOffset, ++nextOffset) {
-      float value = 0.0f;
-      if (!ReadSample(state, value)) break;
-      if (own && ownOffset >= 0 && ownOffset < length) sums[static_cast<size_t>(ownOffset)] += value;
-      if (nextUsed && nextOffset >= 0 && nextOffset < length) sums[static_cast<size_t>(nextOffset)] += value;
-      StepSample(state);
+    // A sum that takes two samples of one range, one as its own cycle's and one as the next
+    // cycle's, takes the earlier first: the own cycle's when its alignment point comes first.
+    // Adding each run in that order keeps the order of the samples.
+    bool ownFirst = !nextUsed || events[j + 1].sample >= record.sample;
+    for (std::int32_t s = record.rangeStart; s < record.rangeEnd;) {
+      const float* values = nullptr;
+      std::int32_t count = 0;
+      if (!ReadRun(state, record.rangeEnd - s, values, count)) break;
+      if (own && ownFirst) AddRun(sums, ownOffset, values, count);
+      if (nextUsed) AddRun(sums, nextOffset, values, count);
+      if (own && !ownFirst) AddRun(sums, ownOffset, values, count);
+      ownOffset += count;
+      nextOffset += count;
+      StepSamples(state, count);
+      s += count;
     }
     recording_ = false;
   }
@@ -294,27 +311,35 @@ void VSAverage::MoveSamplesTo(AverageRecordState& state, std::int32_t target) {
   absolute_ = samples_.Position();
 }
 
-bool VSAverage::ReadSample(AverageRecordState& state, float& value) {
+bool VSAverage::ReadRun(AverageRecordState& state, std::int32_t wanted, const float*& values, std::int32_t& count) {
   if (replaying_) {
-    value = state.cache[static_cast<size_t>(absolute_ - state.cacheStart)];
+    values = state.cache.data() + (absolute_ - state.cacheStart);
+    count = std::min(wanted, state.cacheEnd - absolute_);
     return true;
   }
-  if (!Vasora::CurrentSample(samples_, value)) return false;
+  if (!samples_.HasSample() && !samples_.Refill()) return false;
+  values = samples_.CurrentRun();
+  count = std::min(wanted, static_cast<std::int32_t>(samples_.Ahead()));
   if (recording_) {
-    size_t index = static_cast<size_t>(absolute_ - state.cacheStart);
-    if (index >= state.cache.size()) state.cache.resize(index + 1);
-    state.cache[index] = value;
+    // The run's samples within the cache's range, at their place in it.
+    std::int32_t index = absolute_ - state.cacheStart;
+    std::int32_t kept = std::min(count, state.cacheEnd - absolute_);
+    if (index >= 0 && kept > 0) {
+      size_t end = static_cast<size_t>(index) + static_cast<size_t>(kept);
+      if (end > state.cache.size()) state.cache.resize(end);
+      std::copy(values, values + kept, state.cache.begin() + index);
+    }
   }
   return true;
 }
 
-void VSAverage::StepSample(AverageRecordState& state) {
-  ++absolute_;
+void VSAverage::StepSamples(AverageRecordState& state, std::int32_t count) {
+  absolute_ += count;
   if (replaying_) {
     if (absolute_ >= state.cacheEnd) replaying_ = false;  // the source stands exactly there
     return;
   }
-  samples_.Advance(1);
+  samples_.Advance(count);
   if (recording_ && absolute_ >= state.cacheEnd) recording_ = false;
 }
 

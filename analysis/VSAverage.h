@@ -56,8 +56,11 @@ class VSAverage : public FormulaFunction<ZEF::IEnumEventObjectEx> {
 
   // Reading the channel forward, replaying the record's boundary range from its cache.
   void MoveSamplesTo(Vasora::AverageRecordState& state, std::int32_t target);
-  bool ReadSample(Vasora::AverageRecordState& state, float& value);
-  void StepSample(Vasora::AverageRecordState& state);
+  // The run of samples from the reader's position on (at most wanted, at least one), from the
+  // cache while replaying, else from the cursor's buffer (kept in the cache while recording);
+  // false at the end of the data. StepSamples moves past count samples of that run.
+  bool ReadRun(Vasora::AverageRecordState& state, std::int32_t wanted, const float*& values, std::int32_t& count);
+  void StepSamples(Vasora::AverageRecordState& state, std::int32_t count);
 
   CalcEnums::SampleCursor samples_;
   std::int32_t absolute_ = 0;  // the sample the reader stands at

@@ -44,6 +44,9 @@ class SampleCursor {
   LONG Position() const { return sourcePosition_ - static_cast<LONG>(end_ - current_); }
   bool HasSample() const { return current_ != end_; }
   float Current() const { return *current_; }
+  // The buffered samples from the current one on (Ahead() of them), for readers that take a
+  // run of samples at once and then Advance past it.
+  const float* CurrentRun() const { return current_; }
   ULONG Buffered() const { return buffered_; }
   // Samples buffered before and after the current one.
   LONG Behind() const { return static_cast<LONG>(current_ - first_); }
