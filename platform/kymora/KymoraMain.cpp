@@ -29,6 +29,7 @@
 #include "platform/kymora/ExitCodes.h"
 #include "platform/kymora/HostSession.h"
 #include "platform/zef/DocumentHost.h"
+#include "platform/zef/HostFileChain.h"
 #include "platform/zef/HostMenuBar.h"
 #include "platform/zef/HostRecording.h"
 #include "platform/zef/HostWindows.h"
@@ -56,23 +57,10 @@ constexpr double kReportInterval = 0.001;
 
 void OpenReportDocuments(Kymora::HostSession& session) {
   ZefStandIn::CallLog& log = session.host().log();
-  auto* recording = new ZefStandIn::HostRecording(std::vector<LONG>{1000, 1000}, kReportInterval);
-  recording->AddRef();
-  auto* view = new ZefStandIn::HostView;
-  view->AddRef();
-  auto* document = new ZefStandIn::HostDocument(recording, view, &session.host().framework());
-  document->AddRef();
-  auto* site = new ZefStandIn::RecordingSite(log, static_cast<ZEF::IHostDataObject*>(recording));
-  site->AddRef();
-  auto* file = new ZefStandIn::HostFileDocument(log, document, site);
-  file->AddRef();
-  session.OpenAndCloseDocuments(static_cast<ZEF::IHostDocument*>(file));
-  log.Add(L"host.sinks-left", std::to_wstring(site->Sinks().size()));
-  file->Release();
-  site->Release();
-  document->Release();
-  view->Release();
-  recording->Release();
+  ZefStandIn::HostFileChain chain(log, new ZefStandIn::HostRecording(std::vector<LONG>{1000, 1000}, kReportInterval),
+                                  &session.host().framework());
+  session.OpenAndCloseDocuments(chain.HostDocumentInterface());
+  log.Add(L"host.sinks-left", std::to_wstring(chain.Site().Sinks().size()));
 }
 
 int RunReport(Kymora::HostSession& session, const std::wstring& modulePath, bool selfTests, bool documents) {

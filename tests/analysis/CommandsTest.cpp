@@ -29,6 +29,7 @@
 #include "hostbinding/messages/MessageClass.h"
 #include "platform/zef/CommandServices.h"
 #include "platform/zef/DocumentHost.h"
+#include "platform/zef/HostFileChain.h"
 #include "platform/zef/HostMenuBar.h"
 #include "platform/zef/HostRecording.h"
 #include "platform/zef/HostWindows.h"
@@ -109,31 +110,21 @@ Vasora::VasoraDocumentClass& DocumentClass() {
 class OpenDocument {
  public:
   explicit OpenDocument(int records = 2) : OpenDocument(Recording(records)) {}
-  explicit OpenDocument(ZefStandIn::HostRecording* recording) {
+  explicit OpenDocument(ZefStandIn::HostRecording* recording)
+      : chain_(HostFixture::Host().log(), recording, nullptr, &HostFixture::Host().framework()),
+        view_(&chain_.View()),
+        site_(&chain_.Site()),
+        file_(&chain_.File()),
+        recording_(&chain_.Recording()) {
     ZefStandIn::ZefHost& host = HostFixture::Host();
-    recording_ = recording;
-    recording_->AddRef();
-    view_ = new ZefStandIn::HostView;
-    view_->AddRef();
-    auto* hostDocument = new ZefStandIn::HostDocument(recording_, view_);
-    hostDocument->AddRef();
-    site_ = new ZefStandIn::RecordingSite(host.log(), static_cast<ZEF::IHostDataObject*>(recording_));
-    site_->AddRef();
-    file_ = new ZefStandIn::HostFileDocument(host.log(), hostDocument, site_, &host.framework());
-    file_->AddRef();
-    hostDocument->Release();
     module_ = std::make_unique<ZefStandIn::ModuleDocument>(host, &DocumentClass(),
-                                                           static_cast<ZEF::IHostDocument*>(file_));
+                                                           chain_.HostDocumentInterface());
     MVN::COMPtr<ZEF::IDocInterface> marker = MVN::COMPtr<ZEF::IDocInterface>::Query(module_->Document());
     doc = marker ? Doc::FromInterface(marker.get()) : nullptr;
     if (doc) doc->Settings().wholeChannel = true;
   }
   ~OpenDocument() {
     module_.reset();
-    file_->Release();
-    site_->Release();
-    view_->Release();
-    recording_->Release();
   }
   ZefStandIn::ModuleDocument& Host() { return *module_; }
   // What the host's menu shows of a command.
@@ -172,10 +163,15 @@ class OpenDocument {
   }
 
   Doc* doc = nullptr;
-  ZefStandIn::HostView* view_;
-  ZefStandIn::RecordingSite* site_;
-  ZefStandIn::HostFileDocument* file_;
-  ZefStandIn::HostRecording* recording_;
+
+ private:
+  ZefStandIn::HostFileChain chain_;
+
+ public:
+  ZefStandIn::HostView* const view_;
+  ZefStandIn::RecordingSite* const site_;
+  ZefStandIn::HostFileDocument* const file_;
+  ZefStandIn::HostRecording* const recording_;
 
  private:
   std::unique_ptr<ZefStandIn::ModuleDocument> module_;

@@ -14,6 +14,7 @@
 #include "foundation/MessageBox.h"
 #include "hostbinding/framework/FrameworkIds.h"
 #include "platform/zef/DocumentHost.h"
+#include "platform/zef/HostFileChain.h"
 #include "platform/zef/HostRecording.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/TestStreams.h"
@@ -44,23 +45,15 @@ class OpenDocument {
  public:
   explicit OpenDocument(LONG emptyRecord = -1) : OpenDocument(new GappedRecording({1000, 1000, 1000}, emptyRecord)) {}
   // A document over the recording (taken over).
-  explicit OpenDocument(ZefStandIn::HostRecording* recording) {
-    ZefStandIn::ZefHost& host = HostFixture::Host();
-    recording_ = recording;
-    recording_->AddRef();
-    view_ = new ZefStandIn::HostView;
-    view_->AddRef();
-    auto* hostDocument = new ZefStandIn::HostDocument(recording_, view_);
-    hostDocument->AddRef();
-    site_ = new ZefStandIn::RecordingSite(host.log(), static_cast<ZEF::IHostDataObject*>(recording_));
-    site_->AddRef();
-    file_ = new ZefStandIn::HostFileDocument(host.log(), hostDocument, site_);
-    file_->AddRef();
-    hostDocument->Release();
+  explicit OpenDocument(ZefStandIn::HostRecording* recording)
+      : chain_(HostFixture::Host().log(), recording),
+        view_(&chain_.View()),
+        site_(&chain_.Site()),
+        file_(&chain_.File()) {
     classObject_ = new Vasora::VasoraDocumentClass;
     classObject_->AddRef();
     ZEF::ICustomDocument* document = nullptr;
-    result = classObject_->CreateDocument(static_cast<ZEF::IHostDocument*>(file_), nullptr, 0, &document, 0);
+    result = classObject_->CreateDocument(chain_.HostDocumentInterface(), nullptr, 0, &document, 0);
     custom_ = document;
     ZEF::IDocInterface* marker = nullptr;
     if (document) document->QueryInterface(IID_IDocInterface, reinterpret_cast<void**>(&marker));
@@ -69,10 +62,6 @@ class OpenDocument {
   }
   ~OpenDocument() {
     Close();
-    file_->Release();
-    site_->Release();
-    view_->Release();
-    recording_->Release();
     classObject_->Release();
   }
   // The host closes the document: it leaves its host document, then the host lets it go.
@@ -114,12 +103,16 @@ class OpenDocument {
 
   HRESULT result;
   Vasora::Doc* doc = nullptr;
-  ZefStandIn::HostView* view_;
-  ZefStandIn::RecordingSite* site_;
-  ZefStandIn::HostFileDocument* file_;
 
  private:
-  ZefStandIn::HostRecording* recording_;
+  ZefStandIn::HostFileChain chain_;
+
+ public:
+  ZefStandIn::HostView* const view_;
+  ZefStandIn::RecordingSite* const site_;
+  ZefStandIn::HostFileDocument* const file_;
+
+ private:
   Vasora::VasoraDocumentClass* classObject_;
   ZEF::ICustomDocument* custom_ = nullptr;
 };

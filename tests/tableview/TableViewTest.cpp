@@ -13,6 +13,7 @@
 #include "tableview/TableView.h"
 #include "tableview/TableViewMgr.h"
 #include "platform/zef/DocumentHost.h"
+#include "platform/zef/HostFileChain.h"
 #include "platform/zef/HostRecording.h"
 #include "tests/support/HostFixture.h"
 #include "tests/tableview/TableFakes.h"
@@ -332,21 +333,16 @@ TEST(TableViewHostChain, ShowsTheRecordingsChannelTitlesAndFollowsARename) {
   ZefStandIn::Rec::RecordingData data;
   data.channels = {{"Aorta", "mmHg"}, {"Left ventricle", "mmHg"}};
   data.records.push_back({0.001, 0.0, {std::vector<float>(10, 1.0f), std::vector<float>(10, 2.0f)}});
-  auto* recording = new ZefStandIn::HostRecording(data);
-  recording->AddRef();
-  auto* document = new ZefStandIn::HostDocument(recording, new ZefStandIn::HostView, &framework);
-  document->AddRef();
-  auto* site = new ZefStandIn::RecordingSite(host.log(), static_cast<ZEF::IHostDataObject*>(recording));
-  site->AddRef();
-  auto* file = new ZefStandIn::HostFileDocument(host.log(), document, site, &framework);
-  file->AddRef();
+  ZefStandIn::HostFileChain chain(host.log(), new ZefStandIn::HostRecording(data), &framework, &framework);
+  ZefStandIn::HostRecording* recording = &chain.Recording();
+  ZefStandIn::HostDocument* document = &chain.Document();
 
   ITableViewManager* manager = nullptr;
   ASSERT_EQ(CreateTableViewManager(&manager), S_OK);
   auto* table = new TableTest::FakeTable(11, 3);
   auto* actions = new TableTest::RecordingActions;
   {
-    TableWindow window(*manager, *table, *actions, *static_cast<ZEF::IHostDocument*>(file));
+    TableWindow window(*manager, *table, *actions, *chain.HostDocumentInterface());
     ASSERT_TRUE(window.Create());
     TVF_TableView& view = *static_cast<TVF::TVF_TableViewMgr*>(manager)->View();
     ASSERT_EQ(view.MainGrid().ChannelTitles.size(), 2u);
@@ -374,10 +370,6 @@ TEST(TableViewHostChain, ShowsTheRecordingsChannelTitlesAndFollowsARename) {
   manager->Release();
   table->Release();
   actions->Release();
-  file->Release();
-  site->Release();
-  document->Release();
-  recording->Release();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/kymora/bench/HeapMeter.h"
 #include "platform/zef/ChannelCalculation.h"
 #include "platform/zef/DocumentHost.h"
+#include "platform/zef/HostFileChain.h"
 #include "platform/zef/HostRecording.h"
 #include "platform/zef/ZefHost.h"
 #include "platform/zef/engine/Calculation.h"
@@ -125,20 +126,10 @@ std::size_t PullEvents(ZefStandIn::HostRecording* recording, const MVN::String& 
 // The module's document over a recording, created as the host creates it.
 class BenchDocument {
  public:
-  explicit BenchDocument(ZefStandIn::HostRecording* recording) : recording_(recording) {
-    recording_->AddRef();
-    view_ = new ZefStandIn::HostView;
-    view_->AddRef();
-    auto* hostDocument = new ZefStandIn::HostDocument(recording_, view_);
-    hostDocument->AddRef();
-    site_ = new ZefStandIn::RecordingSite(host->log(), static_cast<ZEF::IHostDataObject*>(recording_));
-    site_->AddRef();
-    file_ = new ZefStandIn::HostFileDocument(host->log(), hostDocument, site_);
-    file_->AddRef();
-    hostDocument->Release();
+  explicit BenchDocument(ZefStandIn::HostRecording* recording) : chain_(host->log(), recording) {
     classObject_ = new Vasora::VasoraDocumentClass;
     classObject_->AddRef();
-    classObject_->CreateDocument(static_cast<ZEF::IHostDocument*>(file_), nullptr, 0, &custom_, 0);
+    classObject_->CreateDocument(chain_.HostDocumentInterface(), nullptr, 0, &custom_, 0);
     auto marker = MVN::COMPtr<ZEF::IDocInterface>::Query(custom_);
     if (!marker) throw std::runtime_error("the module made no document");
     doc_ = Vasora::Doc::FromInterface(marker.get());
@@ -146,22 +137,15 @@ class BenchDocument {
   ~BenchDocument() {
     if (auto document = MVN::COMPtr<ZEF::ICustomDocument2>::Query(custom_)) document->Detach();
     if (custom_) custom_->Release();
-    file_->Release();
-    site_->Release();
-    view_->Release();
     classObject_->Release();
-    recording_->Release();
   }
   BenchDocument(const BenchDocument&) = delete;
   BenchDocument& operator=(const BenchDocument&) = delete;
   Vasora::Doc& doc() { return *doc_; }
-  ZefStandIn::RecordingSite& site() { return *site_; }
+  ZefStandIn::RecordingSite& site() { return chain_.Site(); }
 
  private:
-  ZefStandIn::HostRecording* recording_;
-  ZefStandIn::HostView* view_;
-  ZefStandIn::RecordingSite* site_;
-  ZefStandIn::HostFileDocument* file_;
+  ZefStandIn::HostFileChain chain_;
   Vasora::VasoraDocumentClass* classObject_;
   ZEF::ICustomDocument* custom_ = nullptr;
   Vasora::Doc* doc_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include "platform/kymora/HostSession.h"
 #include "platform/zef/DocumentHost.h"
+#include "platform/zef/HostFileChain.h"
 #include "platform/zef/HostRecording.h"
 #include "tests/hostbinding/ChildProcess.h"
 
@@ -20,23 +21,13 @@ constexpr double kInterval = 0.001;  // seconds per sample of the host's recordi
 // documents made.
 int OpenAndCloseDocuments(Kymora::HostSession& session) {
   ZefStandIn::CallLog& log = session.host().log();
-  auto* recording = new ZefStandIn::HostRecording(std::vector<LONG>{1000, 1000}, kInterval);
-  recording->AddRef();
-  auto* document = new ZefStandIn::HostDocument(recording, new ZefStandIn::HostView, &session.host().framework());
-  document->AddRef();
-  auto* site = new ZefStandIn::RecordingSite(log, static_cast<ZEF::IHostDataObject*>(recording));
-  site->AddRef();
-  auto* file = new ZefStandIn::HostFileDocument(log, static_cast<ZEF::IHostDocument*>(document), site);
-  file->AddRef();
+  ZefStandIn::HostFileChain chain(log, new ZefStandIn::HostRecording(std::vector<LONG>{1000, 1000}, kInterval),
+                                  &session.host().framework());
   log.Clear();
-  session.OpenAndCloseDocuments(static_cast<ZEF::IHostDocument*>(file));
+  session.OpenAndCloseDocuments(chain.HostDocumentInterface());
   int made = 0;
   for (const std::wstring& line : log.Lines())
     if (line == L"host.create-document 0x00000000") ++made;
-  file->Release();
-  site->Release();
-  document->Release();
-  recording->Release();
   return made;
 }
 
