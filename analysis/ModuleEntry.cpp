@@ -9,6 +9,7 @@
 #include "hostbinding/framework/FrameworkAccess.h"
 #include "hostbinding/messages/MessageClass.h"
 #include "platform/zef/include/Zef.h"
+#include "views/ViewClasses.h"
 
 namespace {
 

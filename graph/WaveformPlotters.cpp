@@ -147,7 +147,7 @@ void YCPlotter::DrawRecord(HDC dc, HDC, WaveformRecord* r) {
   for (int i = 0; i < r->count; ++i) {
     const COLORREF c = r->colours[static_cast<size_t>(i) * r->colourStride];
     const float v = r->values[i];
-    if (std::isnan(v)) {
+    if (!std::isfinite(v)) {
       gap = true;
       continue;
     }

@@ -4,6 +4,11 @@
 
 #define IDS_VASORA 100  // the module's name: caption of its message boxes
 
+// The views' commands and messages.
+#define IDS_COPY_FAILED 101
+#define IDS_COPY_ANALYSIS_VIEW 108
+#define IDS_PRINT_ANALYSIS_VIEW 109
+
 // Labels of the measured points in the Analysis View.
 #define IDS_ONLINE_GAP 110  // online analysis refused: a gap after the analysed data
 #define IDS_LABEL_EDP 111

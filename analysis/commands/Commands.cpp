@@ -196,7 +196,7 @@ void Doc::CmSettings() {
   Analyze(false);
   UpdateViews(typeChanged);
   if (typeChanged)
-    if (VSViewBase* table = View(kTableSlot)) table->Refresh();
+    if (RegisteredView* table = View(kTableSlot)) table->Refresh();
 }
 
 namespace {

@@ -10,7 +10,6 @@
 #include "analysis/functions/KymoBuffer.h"
 #include "analysis/module/ModuleStrings.h"
 #include "analysis/functions/VSAverageEvent.h"
-#include "analysis/document/ViewStandIns.h"
 #include "graph/PlotData.h"
 #include "hostbinding/calc/InterfaceCursor.h"
 #include "hostbinding/framework/FrameworkIds.h"
@@ -93,9 +92,9 @@ bool Doc::GroupStart(std::uint32_t group, SamplePosition& start) const {
 
 void Doc::SetCurrentCycle(std::uint32_t group, bool syncTable) {
   currentGroup_ = group;
-  if (VSViewBase* analysis = View(kAnalysisSlot)) analysis->Refresh();
+  if (RegisteredView* analysis = View(kAnalysisSlot)) analysis->Refresh();
   if (syncTable)
-    if (auto* table = dynamic_cast<VSTableViewEx*>(View(kTableSlot))) table->SelectCycleInTable(group);
+    if (auto* table = View(kTableSlot)) table->SelectCycleInTable(group);
   SamplePosition start;
   if (GroupStart(group, start)) ShowPositionInHost(start);
 }
@@ -220,7 +219,7 @@ void Doc::GetEventLabels(std::int32_t& count, std::vector<MGraph1::EventLabel>& 
   labels.clear();
   tauX_.clear();
   tauY_.clear();
-  auto* analysisView = dynamic_cast<AnalysisView*>(View(kAnalysisSlot));
+  RegisteredView* analysisView = View(kAnalysisSlot);
   CycleGroup group = detector_->GetGroup(currentGroup_);
   if (group.groupRecord == CycleGroup::kNoRecord) {
     if (analysisView) analysisView->SetStatusText(0, 0, MVN::String());

@@ -206,6 +206,15 @@ void CycleDetector::Reset() {
   havePrevious_ = false;
 }
 
+bool CycleDetector::WaveformExtents(double& xLow, double& xHigh, double& yLow, double& yHigh) const {
+  if (!extentsValid_) return false;
+  xLow = minOffset_;
+  xHigh = maxOffset_;
+  yLow = minPressure_;
+  yHigh = maxPressure_;
+  return true;
+}
+
 CycleGroup CycleDetector::GetGroup(std::size_t index) const { return index < groups_.size() ? groups_[index] : CycleGroup(); }
 
 std::size_t CycleDetector::GroupOfCycle(std::size_t cycle) const {

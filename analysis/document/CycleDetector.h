@@ -75,6 +75,10 @@ class CycleDetector {
   const std::vector<std::uint32_t>& Colours() const { return colours_; }
   const std::vector<std::uint32_t>& GroupsPerRecord() const { return groupsPerRecord_; }
   bool HasCycles() const { return hasCycles_; }
+  // The extents every cycle's waveform fits in: x from the earliest start to the latest end
+  // relative to the cycle's alignment point (seconds), y from the lowest to the highest
+  // pressure; false (nothing written) while no cycle gave them.
+  bool WaveformExtents(double& xLow, double& xHigh, double& yLow, double& yHigh) const;
   double MaxHeight() const { return maxHeight_; }
   double MinHeight() const { return minHeight_; }
   double MaxDuration() const { return maxDuration_; }

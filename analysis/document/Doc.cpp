@@ -1,6 +1,5 @@
 #include "analysis/document/Doc.h"
 
-#include "analysis/document/ViewStandIns.h"
 #include "foundation/ComEntry.h"
 
 namespace Vasora {
@@ -111,18 +110,14 @@ HRESULT STDMETHODCALLTYPE Doc::GetInterface(ULONG kind, ULONG id, IUnknown** out
   return S_FALSE;
 }
 
-void Doc::RegisterView(VSViewBase* view) {
-  int slot = -1;
-  if (dynamic_cast<ClassifierView*>(view)) slot = kClassifierSlot;
-  else if (dynamic_cast<AnalysisView*>(view)) slot = kAnalysisSlot;
-  else if (dynamic_cast<VSTableViewEx*>(view)) slot = kTableSlot;
-  if (slot < 0) return;
+void Doc::RegisterView(ViewSlot slot, RegisteredView* view) {
+  if (slot < 0 || slot >= kViewSlots || !view) return;
   views_[slot].view = view;
   views_[slot].open = true;
   view->Refresh();
 }
 
-void Doc::UnregisterView(VSViewBase* view) {
+void Doc::UnregisterView(RegisteredView* view) {
   for (ViewEntry& entry : views_)
     if (entry.view == view) entry = ViewEntry();
 }

@@ -13,6 +13,7 @@
 #include "analysis/document/AnalysisClient.h"
 #include "analysis/settings/AnalysisSettings.h"
 #include "analysis/document/CycleDetector.h"
+#include "analysis/document/RegisteredView.h"
 #include "analysis/document/TableViewData.h"
 #include "analysis/functions/VSCoordinator.h"
 #include "hostbinding/docview/ZEFDocument.h"
@@ -26,7 +27,6 @@ struct EventLabel;
 namespace Vasora {
 
 class Doc;
-class VSViewBase;
 
 // The Classifier View's points: one per cycle, duration (x, seconds), height (y) and colour.
 struct ClassifierPointDescriptor {
@@ -154,11 +154,12 @@ class Doc : public KymoChildDocument,
   std::uint32_t CurrentGroup() const { return currentGroup_; }
   bool IsSampling() const { return sampling_; }
   bool IsBlockOpen() const { return blockOpen_; }
-  VSViewBase* View(ViewSlot slot) const { return views_[slot].open ? views_[slot].view : nullptr; }
+  RegisteredView* View(ViewSlot slot) const { return views_[slot].open ? views_[slot].view : nullptr; }
 
-  // Views register when their window is set up and unregister when it closes.
-  void RegisterView(VSViewBase* view);
-  void UnregisterView(VSViewBase* view);
+  // Views register in their slot when their window is set up (and are refreshed), and
+  // unregister when it closes.
+  void RegisterView(ViewSlot slot, RegisteredView* view);
+  void UnregisterView(RegisteredView* view);
   void RefreshViews();
   // Registers the persistence object with the host's file, once.
   void RegisterWithFile();
@@ -287,7 +288,7 @@ class Doc : public KymoChildDocument,
 
   struct ViewEntry {
     bool open = false;
-    VSViewBase* view = nullptr;
+    RegisteredView* view = nullptr;
     ULONG word = 0;
   };
 

@@ -3,7 +3,6 @@
 #include "analysis/document/AnalysisClient.inl"
 #include "analysis/document/Doc.h"
 #include "analysis/module/ModuleStrings.h"
-#include "analysis/document/ViewStandIns.h"
 #include "analysis/document/WaitCursor.h"
 #include "foundation/Bitset.h"
 #include "resources/StringIds.h"
@@ -43,7 +42,7 @@ void Doc::OnDeferredAnalysis(ULONG a, ULONG b) {
 }
 
 void Doc::RefreshTableView() {
-  if (VSViewBase* table = View(kTableSlot)) table->Refresh();
+  if (RegisteredView* table = View(kTableSlot)) table->Refresh();
 }
 
 bool Doc::ReanalyseIfChannelAffected(LONG channel) {

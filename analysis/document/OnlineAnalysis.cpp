@@ -2,7 +2,6 @@
 // samples arrive.
 #include "analysis/document/Doc.h"
 #include "analysis/module/ModuleStrings.h"
-#include "analysis/document/ViewStandIns.h"
 #include "foundation/ComEntry.h"
 #include "resources/StringIds.h"
 
@@ -50,7 +49,7 @@ HRESULT STDMETHODCALLTYPE Doc::SamplingStarted(ULONG) {
     UpdateViews(false);
     std::size_t groups = detector_->GroupCount();
     currentGroup_ = groups ? static_cast<std::uint32_t>(groups - 1) : 0;
-    if (VSViewBase* view = View(kAnalysisSlot)) view->Refresh();
+    if (RegisteredView* view = View(kAnalysisSlot)) view->Refresh();
     return S_OK;
   });
 }
@@ -93,10 +92,10 @@ HRESULT STDMETHODCALLTYPE Doc::DataAppended(ULONG samples) {
     moreEvents_ = detector_->ProcessBlock(static_cast<std::int32_t>(blockSamples_));
     if (detector_->CycleCount() != cycles) {
       FitClassifierLimits();
-      if (VSViewBase* view = View(kClassifierSlot)) view->Refresh();
+      if (RegisteredView* view = View(kClassifierSlot)) view->Refresh();
     }
     if (detector_->GroupCount() == groups) return S_OK;
-    if (auto* analysis = static_cast<AnalysisView*>(View(kAnalysisSlot))) {
+    if (RegisteredView* analysis = View(kAnalysisSlot)) {
       if (groups == currentGroup_ + 1u || groups == 0) {
         currentGroup_ = static_cast<std::uint32_t>(detector_->GroupCount() - 1);
         analysis->Refresh();
@@ -104,7 +103,7 @@ HRESULT STDMETHODCALLTYPE Doc::DataAppended(ULONG samples) {
         analysis->UpdateScrollBar();
       }
     }
-    if (VSViewBase* table = View(kTableSlot)) {
+    if (RegisteredView* table = View(kTableSlot)) {
       ClockCalibration now{};
       CalibrateClockOffset(&now);
       if (now.localSeconds - lastTableRefresh_.localSeconds > kTableRefreshSeconds) {

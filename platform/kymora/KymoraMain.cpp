@@ -9,7 +9,9 @@
 //   Kymora.exe --selftest [module]   the same after running every self-test the module
 //                                    registered; exits with 3 when any failed
 //   Kymora.exe --document [module]   the same after opening and closing a document of every
-//                                    registered document class over a recording
+//                                    registered document class over a recording of synthetic
+//                                    pressure, then opening a document again, analysing it
+//                                    and working its Analysis View (ViewReport.h)
 //   Kymora.exe analyze RECORDING --channel N --type arterial|ventricular [--set NAME=VALUE]...
 //              [--interval SECONDS] --out DIR
 //                                    analyses a channel of a recording with Vasora.dll beside
@@ -28,6 +30,7 @@
 #include "platform/kymora/BatchAnalysis.h"
 #include "platform/kymora/ExitCodes.h"
 #include "platform/kymora/HostSession.h"
+#include "platform/kymora/ViewReport.h"
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostFileChain.h"
 #include "platform/zef/HostMenuBar.h"
@@ -44,23 +47,18 @@ int RunInteractive(Kymora::HostSession& session) {
   ZefStandIn::HostMenuBar menuBar(session.host().framework());
   menuBar.Attach(main.Handle());
   MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) ZefStandIn::DispatchHostMessage(message);
   session.host().application().SetMainWindow(nullptr);
   return Kymora::kDone;
 }
 
-// The recording the report's documents are opened over: records of these lengths at 1 kHz.
-constexpr double kReportInterval = 0.001;
-
 void OpenReportDocuments(Kymora::HostSession& session) {
   ZefStandIn::CallLog& log = session.host().log();
-  ZefStandIn::HostFileChain chain(log, new ZefStandIn::HostRecording(std::vector<LONG>{1000, 1000}, kReportInterval),
+  ZefStandIn::HostFileChain chain(log, Kymora::ReportRecording(), &session.host().framework(),
                                   &session.host().framework());
   session.OpenAndCloseDocuments(chain.HostDocumentInterface());
   log.Add(L"host.sinks-left", std::to_wstring(chain.Site().Sinks().size()));
+  Kymora::ReportAnalysisView(session, chain);
 }
 
 int RunReport(Kymora::HostSession& session, const std::wstring& modulePath, bool selfTests, bool documents) {

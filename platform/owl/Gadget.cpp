@@ -42,6 +42,11 @@ void TGadget::GetDesiredSize(TSize& size) {
                Borders.Top + Borders.Bottom + Margins.Top + Margins.Bottom);
 }
 
+void TGadget::SetSize(const TSize& size) {
+  SetDesiredSize(size);
+  if (window_) window_->LayoutSession();
+}
+
 void TGadget::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
@@ -79,6 +84,45 @@ void TGadget::LButtonDown(UINT, const TPoint&) {}
 void TGadget::LButtonUp(UINT, const TPoint&) {}
 void TGadget::RButtonDown(UINT, const TPoint&) {}
 void TGadget::RButtonUp(UINT, const TPoint&) {}
+
+// ---------------------------------------------------------------------------------------------
+// TTextGadget
+
+TTextGadget::TTextGadget(int id, TBorderStyle borderStyle, TAlign align, unsigned numChars, const wchar_t* text)
+    : TGadget(id, borderStyle), align_(align), numChars_(numChars), text_(text ? text : L"") {}
+
+void TTextGadget::SetText(const wchar_t* text) {
+  std::wstring next = text ? text : L"";
+  if (next == text_) return;
+  text_ = std::move(next);
+  Invalidate(true);
+}
+
+void TTextGadget::GetDesiredSize(TSize& size) {
+  TGadget::GetDesiredSize(size);
+  TGadgetWindow* window = GetGadgetWindow();
+  if (IsSizeSet() || !window || !window->GetHandle()) return;
+  TClientDC dc(window->GetHandle());
+  dc.SelectObject(window->GetFont());
+  TEXTMETRICW metrics{};
+  dc.GetTextMetrics(metrics);
+  size.cx += static_cast<int>(numChars_) * metrics.tmAveCharWidth;
+  size.cy += metrics.tmHeight;
+}
+
+void TTextGadget::Paint(TDC& dc) {
+  PaintBorder(dc);
+  TGadgetWindow* window = GetGadgetWindow();
+  if (!window || text_.empty()) return;
+  TRect inner = GetInnerRect();
+  dc.SelectObject(window->GetFont());
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(::GetSysColor(GetEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+  const UINT alignment = align_ == Center ? DT_CENTER : align_ == Right ? DT_RIGHT : DT_LEFT;
+  dc.DrawText(text_.c_str(), static_cast<int>(text_.size()), inner,
+              alignment | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  dc.RestoreFont();
+}
 
 // ---------------------------------------------------------------------------------------------
 // TButtonGadget
@@ -353,11 +397,33 @@ void TGadgetWindow::GetDesiredSize(TSize& size) {
 
 void TGadgetWindow::TileGadgets() {
   TRect client = GetHandle() ? GetClientRect() : TRect(0, 0, Attr.W, Attr.H);
-  int position = direction_ == Horizontal ? Margins.Left : Margins.Top;
+  const bool horizontal = direction_ == Horizontal;
+  // The room the gadgets leave along the tiling direction goes to those as wide as possible.
+  std::vector<TSize> sizes;
+  int used = 0;
+  int wide = 0;
   for (TGadget* gadget : gadgets_) {
     if (!gadget->IsVisible()) continue;
     TSize desired;
     gadget->GetDesiredSize(desired);
+    sizes.push_back(desired);
+    used += horizontal ? desired.cx : desired.cy;
+    if (gadget->WideAsPossible) ++wide;
+  }
+  int room = (horizontal ? client.Width() - Margins.Left - Margins.Right : client.Height() - Margins.Top - Margins.Bottom) -
+             used;
+  if (room < 0 || wide == 0) room = 0;
+  const int share = wide ? room / wide : 0;
+  int remainder = wide ? room % wide : 0;  // to the first of them
+  int position = horizontal ? Margins.Left : Margins.Top;
+  size_t index = 0;
+  for (TGadget* gadget : gadgets_) {
+    if (!gadget->IsVisible()) continue;
+    TSize desired = sizes[index++];
+    if (gadget->WideAsPossible) {
+      (horizontal ? desired.cx : desired.cy) += share + remainder;
+      remainder = 0;
+    }
     TRect bounds;
     if (direction_ == Horizontal) {
       int height = gadget->ShrinkWrapHeight ? desired.cy : client.Height() - Margins.Top - Margins.Bottom;

@@ -45,6 +45,7 @@ class TGadget {
   virtual void GetDesiredSize(TSize& size);
   void SetDesiredSize(const TSize& size);
   void ClearDesiredSize() { fixedSize_ = false; }
+  bool IsSizeSet() const { return fixedSize_; }
   virtual void SetEnabled(bool enabled);
   bool GetEnabled() const { return enabled_; }
   void SetVisible(bool visible) { visible_ = visible; }
@@ -53,6 +54,8 @@ class TGadget {
     ShrinkWrapWidth = width;
     ShrinkWrapHeight = height;
   }
+  // The size the gadget asks for from now on (SetDesiredSize), laid out at once.
+  void SetSize(const TSize& size);
 
   // A point in the gadget's own coordinates.
   virtual bool PtIn(const TPoint& point) const;
@@ -84,6 +87,9 @@ class TGadget {
   TEdges Margins;
   bool ShrinkWrapWidth = false;
   bool ShrinkWrapHeight = false;
+  // The gadget takes the room the others leave along the window's tiling direction (shared
+  // among all gadgets that ask for it).
+  bool WideAsPossible = false;
   // The flag word; kNoIdleEnable: the window's idle-time command enabling skips the gadget.
   enum : UINT { kNoIdleEnable = 0x0008 };
   UINT Flags = 0;
@@ -193,6 +199,31 @@ class TButtonTextGadget : public TButtonGadget {
   int numChars_;
   std::wstring caption_;
   TFont* font_ = nullptr;
+};
+
+// A gadget that shows a line of text in the gadget window's font, aligned in its inner
+// rectangle. Unless a size is set it asks for room for numChars average characters of the
+// font's height.
+class TTextGadget : public TGadget {
+ public:
+  enum TAlign { Left, Center, Right };
+
+  TTextGadget(int id = 0, TBorderStyle borderStyle = Recessed, TAlign align = Left, unsigned numChars = 10,
+              const wchar_t* text = nullptr);
+
+  const std::wstring& GetText() const { return text_; }
+  // Replaces the text and repaints the gadget.
+  void SetText(const wchar_t* text);
+  TAlign GetAlign() const { return align_; }
+  unsigned GetNumChars() const { return numChars_; }
+
+  void GetDesiredSize(TSize& size) override;
+  void Paint(TDC& dc) override;
+
+ private:
+  TAlign align_;
+  unsigned numChars_;
+  std::wstring text_;
 };
 
 // Applies the answers of command enabling to a button gadget.

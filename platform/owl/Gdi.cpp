@@ -70,6 +70,22 @@ LOGFONTW TGadgetWindowFont2::MessageFont() {
 
 TGadgetWindowFont2::TGadgetWindowFont2() : TFont(MessageFont()) {}
 
+namespace {
+LOGFONTW MessageFontAt(int pointSize, bool bold, bool italic) {
+  LOGFONTW font = TGadgetWindowFont2::MessageFont();
+  HDC screen = ::GetDC(nullptr);
+  font.lfHeight = -::MulDiv(pointSize, screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96, 72);
+  if (screen) ::ReleaseDC(nullptr, screen);
+  font.lfWidth = 0;
+  font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  font.lfItalic = italic ? TRUE : FALSE;
+  return font;
+}
+}  // namespace
+
+TGadgetWindowFont::TGadgetWindowFont(int pointSize, bool bold, bool italic)
+    : TFont(MessageFontAt(pointSize, bold, italic)) {}
+
 bool TFont::GetObject(LOGFONTW& logFont) const {
   return ::GetObjectW(GetHandle(), sizeof logFont, &logFont) == sizeof logFont;
 }

@@ -87,6 +87,13 @@ class TGadgetWindowFont2 : public TFont {
   static LOGFONTW MessageFont();
 };
 
+// The gadget windows' font at a size of its own: the message font's face at pointSize points
+// of the screen.
+class TGadgetWindowFont : public TFont {
+ public:
+  explicit TGadgetWindowFont(int pointSize, bool bold = false, bool italic = false);
+};
+
 class TBitmap : public TGdiObject {
  public:
   // A device-dependent bitmap with the given format (bits may be null).

@@ -118,6 +118,15 @@ MVN::COMPtr<ZEF::IZEFCommandHandler> CommandBindingService::ActiveHandler() cons
   return MVN::COMPtr<ZEF::IZEFCommandHandler>::Query(framework_.ActiveDocument());
 }
 
+ULONG CommandBindingService::CommandAt(const std::wstring& path) const {
+  for (CommandBinding* binding : bindings_)
+    for (const HostCommand* command : binding->Entries())
+      if (command && command->MenuEntry().isCommand && command->MenuEntry().number != 0 &&
+          command->MenuEntry().path == path)
+        return (framework_.FrameworkId(binding->CommandClass(), 0) & 0xFFFF0000u) | command->MenuEntry().number;
+  return 0;
+}
+
 HRESULT CommandBindingService::Execute(ULONG id) {
   CommandBinding* binding = BindingOf(id);
   HRESULT result = S_FALSE;

@@ -97,6 +97,9 @@ class CommandBindingService : public HostObject<ZEF::ICommandBindingService> {
   HRESULT QueryEnable(ULONG id, ZEF::IZEFCommandState* state);
   // The live bindings, oldest first.
   const std::vector<CommandBinding*>& Bindings() const { return bindings_; }
+  // The full id of the command at a menu path ("Pressure|&Analysis View"), as the host's
+  // menu runs it; 0 when no binding has one.
+  ULONG CommandAt(const std::wstring& path) const;
 
  private:
   friend class CommandBinding;

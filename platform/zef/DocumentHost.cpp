@@ -329,6 +329,7 @@ HRESULT STDMETHODCALLTYPE HostAnalysisManager::ReportRange(LONG clientId, ULONG 
 HRESULT STDMETHODCALLTYPE HostTraceDisplay::ScrollTo(const ZEF::HostTime* time, ULONG) {
   if (!time) return E_POINTER;
   scrolls_.push_back(*time);
+  scrollTimes_.push_back(std::chrono::steady_clock::now());
   return S_OK;
 }
 
@@ -404,6 +405,12 @@ HRESULT STDMETHODCALLTYPE HostFileDocument::GetChannelTitle(ULONG rangeCode, LON
 HostFileDocument::~HostFileDocument() {
   ReleaseCounted(document_);
   site_->Release();
+}
+
+HRESULT STDMETHODCALLTYPE HostFileDocument::GetTitle(BSTR* title) {
+  if (!title) return E_POINTER;
+  *title = title_.empty() ? nullptr : SysAllocStringLen(title_.data(), static_cast<UINT>(title_.size()));
+  return title_.empty() || *title ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT STDMETHODCALLTYPE HostFileDocument::GetSubInterface(ZEF::IHostPrintDocument** out) {

@@ -16,6 +16,7 @@
 //   stay valid and online analysis goes on from where it stands, at a cost per block that
 //   does not grow with the record; no cached result of the growing record outlives its growth.
 // - The progress indicator cancels when its report number reaches the count a test sets.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -175,23 +176,28 @@ class HostAnalysisManager : public HostObject<ZEF::IAnalysisManager> {
   bool wantsAction_ = true;
 };
 
-// The trace display of a host document: it records where it was scrolled to.
+// The trace display of a host document: it records where it was scrolled to, and when.
 class HostTraceDisplay : public HostObject<ZEF::IHostTraceView> {
  public:
   HRESULT STDMETHODCALLTYPE ScrollTo(const ZEF::HostTime* time, ULONG mode) override;
   const std::vector<ZEF::HostTime>& Scrolls() const { return scrolls_; }
+  // The steady clock's time of each scroll.
+  const std::vector<std::chrono::steady_clock::time_point>& ScrollTimes() const { return scrollTimes_; }
 
  private:
   std::vector<ZEF::HostTime> scrolls_;
+  std::vector<std::chrono::steady_clock::time_point> scrollTimes_;
 };
 
 // The host document a module document is created for: the recording's host document with
 // the data object of the site, and the host file's registration of persistence objects.
 // With the framework it is also the host document object (op 7) that gives the analysis
 // manager, gives its trace display (op 19), and passes the channel count and titles on to
-// the recording, which is the document's one channel container.
+// the recording, which is the document's one channel container. It names the document (the
+// recording's file name) and is the owner of the document's printouts.
 class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileRegistration, ZEF::IHostObjectSource,
-                                           ZEF::IHostChannelContainer, ZEF::IHostChannelInfo> {
+                                           ZEF::IHostChannelContainer, ZEF::IHostChannelInfo, ZEF::IHostDocumentName,
+                                           ZEF::IHostPrintoutOwner> {
  public:
   // document: the recording's host document; site: the data object the module sees;
   // framework (may be null): the framework whose ids name the document's objects.
@@ -216,11 +222,19 @@ class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileReg
   HRESULT STDMETHODCALLTYPE GetObjectById(ULONG id, IUnknown** out) override;
   // IHostObjectSource: the analysis manager.
   HRESULT STDMETHODCALLTYPE GetObjectById(ULONG id, ULONG reserved, IUnknown** out) override;
-  HRESULT STDMETHODCALLTYPE GetServices(IUnknown** out) override { return NoObject(out); }
+  // The recording's host document's services (its display preferences and object store).
+  HRESULT STDMETHODCALLTYPE GetServices(IUnknown** out) override {
+    if (!document_) return NoObject(out);
+    return document_->GetServices(out);
+  }
   HRESULT STDMETHODCALLTYPE GetObject50(IUnknown** out) override { return NoObject(out); }
   HRESULT STDMETHODCALLTYPE GetObject51(IUnknown** out) override { return NoObject(out); }
   HRESULT STDMETHODCALLTYPE GetObject52(IUnknown** out) override { return NoObject(out); }
   HRESULT STDMETHODCALLTYPE GetObject65(ULONG, IUnknown** out) override { return NoObject(out); }
+  // IHostDocumentName: the title SetTitle gave (the host file chain gives the recording's
+  // file name without its folder).
+  HRESULT STDMETHODCALLTYPE GetTitle(BSTR* title) override;
+  void SetTitle(std::wstring title) { title_ = std::move(title); }
   // IHostFileRegistration
   HRESULT STDMETHODCALLTYPE RegisterPersistence(IUnknown* hostDocument, ULONG a2, IUnknown* persistence, ULONG a4,
                                                 ULONG a5, BSTR* name) override;
@@ -249,6 +263,7 @@ class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileReg
   MVN::COMPtr<HostAnalysisManager> manager_;
   MVN::COMPtr<HostTraceDisplay> traceDisplay_;
   std::vector<IUnknown*> registered_;  // not counted
+  std::wstring title_;
 
   // The recording's channel container as the interface asked for (null when it has none).
   template <class Interface>

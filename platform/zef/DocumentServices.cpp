@@ -30,6 +30,12 @@ HostDocumentSite::~HostDocumentSite() {
   if (creator_) creator_->Release();
 }
 
+HRESULT STDMETHODCALLTYPE HostDocumentSite::QueryInterface(REFIID iid, void** out) {
+  if (creator_ && (IsEqualIID(iid, IID_IHostDocumentName) || IsEqualIID(iid, IID_IHostPrintoutOwner)))
+    return creator_->QueryInterface(iid, out);
+  return SimpleUnknownImpl::QueryInterface(iid, out);
+}
+
 LONG STDMETHODCALLTYPE HostDocumentSite::HandleMessage(ZEF::IMessage* message) {
   return MVN::GuardedValue(0L, [&] {
     ULONG id = MessageId(message);

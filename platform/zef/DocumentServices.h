@@ -24,6 +24,9 @@ class HostDocumentSite
   HostDocumentSite(Framework& framework, IUnknown* creator, IUnknown* document);
   ~HostDocumentSite() override;
 
+  // The document's name and its printouts' owner are the creator's: those queries go on to it.
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+
   // IMessageHandler
   LONG STDMETHODCALLTYPE HandleMessage(ZEF::IMessage* message) override;
   HRESULT STDMETHODCALLTYPE AddListener(ZEF::IMessageHandler*) override { return E_NOTIMPL; }

@@ -73,6 +73,7 @@ HRESULT STDMETHODCALLTYPE HostDocumentObject::GetTitle(BSTR* title) {
 HRESULT STDMETHODCALLTYPE ClipboardService::PrepareCopy(ULONG flags) {
   ++prepareCalls;
   lastFlags = flags;
+  openAtPrepare = ::GetOpenClipboardWindow();
   return S_OK;
 }
 

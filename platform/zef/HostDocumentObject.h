@@ -55,12 +55,14 @@ class HostDocumentObject : public HostObject<ZEF::IHostObjectSource, ZEF::IHostD
   bool tabulonAvailable_ = true;
 };
 
-// The framework's clipboard service: it only records that a copy is coming.
+// The framework's clipboard service: it only records that a copy is coming (and which
+// window, if any, held the clipboard open at that moment).
 class ClipboardService : public HostObject<ZEF::IHostClipboardService> {
  public:
   HRESULT STDMETHODCALLTYPE PrepareCopy(ULONG flags) override;
   int prepareCalls = 0;
   ULONG lastFlags = 0xFFFFFFFF;
+  HWND openAtPrepare = nullptr;
 };
 
 // Registers a clipboard service with the framework (which holds it).

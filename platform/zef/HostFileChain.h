@@ -1,7 +1,10 @@
 #pragma once
 // One recording opened in the host as the host program opens it: the recording, its view and
 // host document, the data object the module is given (the site) and the host file document a
-// module's document is made over. Each object is held once and let go in reverse order.
+// module's document is made over. Each object is held once and let go in reverse order. The
+// file document is named after the recording's file.
+#include <string>
+
 #include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostRecording.h"
@@ -19,7 +22,10 @@ class HostFileChain {
         document_(new HostDocument(recording, view_.get(), documentFramework)),
         site_(new RecordingSite(log, static_cast<ZEF::IHostDataObject*>(recording))),
         file_(new HostFileDocument(log, static_cast<ZEF::IHostDocument*>(document_.get()), site_.get(),
-                                   fileFramework)) {}
+                                   fileFramework)) {
+    const std::string& source = recording->Data().source;
+    file_->SetTitle(std::wstring(source.begin() + (source.find_last_of("\\/") + 1), source.end()));
+  }
 
   HostRecording& Recording() const { return *recording_.get(); }
   HostView& View() const { return *view_.get(); }

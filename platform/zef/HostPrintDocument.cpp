@@ -8,6 +8,7 @@ HRESULT STDMETHODCALLTYPE HostPrintDocument::Print(ZEF::IZEFPrintout* printout, 
   return MVN::GuardedCall([&] {
     lastMode = mode;
     jobs_.push_back(PrintDriver::Print(printout));
+    jobs_.back().mode = mode;
     return jobs_.back().result;
   });
 }

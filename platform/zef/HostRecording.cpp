@@ -57,7 +57,10 @@ Rec::RecordingData ZeroRecording(const std::vector<LONG>& lengths, double interv
 
 }  // namespace
 
-HostRecording::HostRecording(Rec::RecordingData data) : data_(std::move(data)) {
+HostRecording::HostRecording(Rec::RecordingData data)
+    : data_(std::move(data)),
+      preferences_{{ZEF::kPrefGridColour, 0xFFAFAF}, {ZEF::kPrefGridStyle, 0}, {ZEF::kPrefShowGrid, 1},
+                   {ZEF::kPrefLineWidth, 1}} {
   for (const Rec::Comment& c : data_.comments)
     comments_.push_back({c.channel, c.record, static_cast<LONG>(c.sample), 0, 0, Wide(c.text)});
 }
@@ -683,6 +686,19 @@ LONG STDMETHODCALLTYPE HostRecording::HandleMessage(ZEF::IMessage* message) {
   log_.Add(L"recording.settings-accepted", std::to_wstring(words[0]) + L" " + std::to_wstring(static_cast<LONG>(words[1])) +
                                                L" " + std::to_wstring(range[0]) + L" " + std::to_wstring(range[1]));
   return 1;
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::GetInteger(ULONG id, LONG* value) {
+  if (!value) return E_POINTER;
+  auto found = preferences_.find(id);
+  *value = found == preferences_.end() ? 0 : found->second;
+  return found == preferences_.end() ? S_FALSE : S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::MapColor(ULONG value, COLORREF* color) {
+  if (!color) return E_POINTER;
+  *color = value;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE HostRecording::Store(IUnknown*, IUnknown* object) {

@@ -31,6 +31,7 @@
 // - Channel dependencies: a calculated channel depends on the source channels its feeder
 //   was given, and, asked recursively, on what those depend on. Only the module's own bit
 //   sets can be written, and only within their words.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ class HostRecording
     : public HostObject<ZEF::IHostDataObject, ZEF::IHostChannelData, ZEF::IChildDataContainer,
                         ZEF::ICalcHostContext, ZEF::IHostComments, ZEF::IHostChannelContainer,
                         ZEF::IHostChannelInfo, ZEF::IChannelDependencies, ZEF::ICalculationContext,
-                        ZEF::IMessageHandler, ZEF::IHostObjectStore> {
+                        ZEF::IMessageHandler, ZEF::IHostObjectStore, ZEF::IHostDisplayPreferences,
+                        ZEF::IHostColorMapping> {
  public:
   explicit HostRecording(Rec::RecordingData data);
   // One channel of zeros: records of these lengths, seconds per sample.
@@ -118,6 +120,17 @@ class HostRecording
   // IHostObjectStore: a channel-calculation message stored is acted on; other objects are
   // kept for the recording's life.
   HRESULT STDMETHODCALLTYPE Store(IUnknown* key, IUnknown* object) override;
+  // IHostDisplayPreferences: one value per id, whichever operation asks for it; an id
+  // without one gives 0 and S_FALSE. They start as the plots' own grid: colour 0xFFAFAF,
+  // dotted lines, shown; line width 1.
+  HRESULT STDMETHODCALLTYPE GetInteger(ULONG id, LONG* value) override;
+  HRESULT STDMETHODCALLTYPE GetSetting(ULONG id, LONG* value) override { return GetInteger(id, value); }
+  HRESULT STDMETHODCALLTYPE GetValue(ULONG id, LONG* value) override { return GetInteger(id, value); }
+  // IHostColorMapping: a colour value is the colour itself.
+  HRESULT STDMETHODCALLTYPE MapColor(ULONG value, COLORREF* color) override;
+  // A display preference's new value (what a host's settings dialog does); the host tells
+  // its observers (ZefHost::ChangeDisplayPreference).
+  void SetDisplayPreference(ULONG id, LONG value) { preferences_[id] = value; }
   // IChildDataContainer
   HRESULT STDMETHODCALLTYPE Attach(ZEF::IKymoDataChildData* child) override;
   HRESULT STDMETHODCALLTYPE Find(ULONG typeId, ZEF::IKymoDataChildData** out) override;
@@ -236,6 +249,7 @@ class HostRecording
   std::vector<CalculatedChannel*> calculations_;  // counted
   std::vector<std::wstring> preparations_;
   std::vector<IUnknown*> stored_;  // counted
+  std::map<ULONG, LONG> preferences_;
   CallLog log_;
 };
 

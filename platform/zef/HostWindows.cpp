@@ -34,6 +34,16 @@ LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM 
   return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
+// A frame: a click into it activates it (after the default answer, which asks its parents).
+LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MOUSEACTIVATE) {
+    LRESULT answer = ::DefWindowProcW(window, message, wParam, lParam);
+    ActivateFrame(window);
+    return answer;
+  }
+  return ContainerProc(window, message, wParam, lParam);
+}
+
 LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (HostMenuBar::Dispatch(window, message, wParam, lParam)) return 0;
   return ::DefWindowProcW(window, message, wParam, lParam);
@@ -74,7 +84,7 @@ HostMainWindow::~HostMainWindow() {
 }
 
 HWND CreateFrameWindow(HWND parent, const wchar_t* title) {
-  RegisterOnce(kFrameWindowClass, ContainerProc, COLOR_3DFACE);
+  RegisterOnce(kFrameWindowClass, FrameProc, COLOR_3DFACE);
   DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (parent ? WS_CHILD : WS_POPUP);
   HWND frame = ::CreateWindowExW(0, kFrameWindowClass, title, style, kFrameLeft, kFrameTop, kFrameWidth,
                                  kFrameHeight, parent, nullptr, ::GetModuleHandleW(nullptr), nullptr);
@@ -88,6 +98,44 @@ HWND CreateHostWindow(HWND frame) {
   ::GetClientRect(frame, &client);
   return ::CreateWindowExW(0, kHostWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, client.right,
                            client.bottom, frame, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+}
+
+void ActivateFrame(HWND frame) {
+  if (!::IsWindow(frame)) return;
+  ::SetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  HWND focus = ::GetFocus();
+  if (focus && (focus == frame || ::IsChild(frame, focus))) return;
+  HWND host = ::GetWindow(frame, GW_CHILD);
+  HWND view = host ? ::GetWindow(host, GW_CHILD) : nullptr;
+  ::SetFocus(view ? view : frame);
+}
+
+bool PreProcessModuleMessage(MSG& message) {
+  static const UINT preProcess = ::RegisterWindowMessageW(L"OWL.PreProcessMsg");
+  HWND desktop = ::GetDesktopWindow();
+  DWORD thread = ::GetCurrentThreadId();
+  for (HWND window = message.hwnd; window && window != desktop; window = ::GetAncestor(window, GA_PARENT)) {
+    if (::GetWindowThreadProcessId(window, nullptr) != thread) break;
+    if (::SendMessageW(window, preProcess, 0, reinterpret_cast<LPARAM>(&message))) return true;
+  }
+  return false;
+}
+
+void DispatchHostMessage(MSG& message) {
+  if (PreProcessModuleMessage(message)) return;
+  ::TranslateMessage(&message);
+  ::DispatchMessageW(&message);
+}
+
+void RunWaitingMessages() {
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    DispatchHostMessage(message);
+  }
 }
 
 }  // namespace ZefStandIn

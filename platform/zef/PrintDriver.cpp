@@ -73,6 +73,18 @@ std::wstring TitleOf(ZEF::IZEFPrintout* printout) {
   return text;
 }
 
+// What a printout holds for the host (an IZEFPrintoutEx's op 14), as an identity.
+IUnknown* HeldInterfaceOf(ZEF::IZEFPrintout* printout) {
+  ZEF::IZEFPrintoutEx* extended = nullptr;
+  if (FAILED(printout->QueryInterface(IID_IZEFPrintoutEx, reinterpret_cast<void**>(&extended))) || !extended)
+    return nullptr;
+  IUnknown* held = nullptr;
+  extended->GetHeldInterface(&held);
+  extended->Release();
+  if (held) held->Release();  // the printout keeps it while it lives
+  return held;
+}
+
 // Runs the pages after BeginPrinting, reading each back from surface.
 void RunPages(ZEF::IZEFPrintout* printout, PageSurface& surface, PrintJob& job) {
   Note(job, printout->GetPageCount(&job.pageCount));
@@ -94,6 +106,7 @@ PrintJob PrintDriver::Print(ZEF::IZEFPrintout* printout) {
   SIZE page = PrinterPageSize();
   PageSurface printer(page.cx, page.cy);
   job.title = TitleOf(printout);
+  job.heldInterface = HeldInterfaceOf(printout);
   job.pageRect = printer.Area();
   Note(job, printout->BeginPrinting(&job.pageRect, printer.Handle(), nullptr));
   RunPages(printout, printer, job);
@@ -111,6 +124,7 @@ PrintJob PrintDriver::Preview(ZEF::IZEFPrintout* printout) {
   PageSurface printer(1, 1);  // answers the device's questions; nothing is drawn on it
   PageSurface preview(page.cx / kPreviewScale, page.cy / kPreviewScale);
   job.title = TitleOf(printout);
+  job.heldInterface = HeldInterfaceOf(printout);
   job.pageRect = RECT{0, 0, page.cx, page.cy};
   job.previewArea = preview.Area();
   Note(job, printout->BeginPrinting(&job.previewArea, preview.Handle(), printer.Handle()));

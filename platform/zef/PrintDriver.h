@@ -6,7 +6,7 @@
 // smaller bitmap through the printout's preview context, with the printer's context for the
 // device's questions.
 //
-// The calls: GetTitle, BeginPrinting (page rectangle, context, printer context or null),
+// The calls: GetTitle, GetHeldInterface (of an IZEFPrintoutEx), BeginPrinting (page rectangle, context, printer context or null),
 // GetPageCount, then HasPage and PrintPage for pages 0, 1, ... while HasPage answers S_OK.
 // PrintPage is given the printer's page rectangle, in the printer's device units, in both
 // modes; in preview BeginPrinting's rectangle is the preview area on the preview bitmap.
@@ -41,6 +41,8 @@ struct PrintJob {
   RECT pageRect = {};     // the printer's page, in its device units
   RECT previewArea = {};  // in preview: the area of the preview bitmap the pages go onto
   ULONG pageCount = 0;    // what GetPageCount answered
+  ULONG mode = 0;         // the print request's mode word (none for a preview)
+  IUnknown* heldInterface = nullptr;  // what the printout's op 14 gave: an identity, not counted
   std::vector<PageImage> pages;
   HRESULT result = S_OK;  // the first failure of a call, S_OK when there was none
 };

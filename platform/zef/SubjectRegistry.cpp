@@ -25,15 +25,36 @@ int SubjectRegistry::Notify(ZEF::ISubject* subject, ULONG id, const void* parame
   std::vector<Registration> due;
   for (const Registration& r : registrations_)
     if (Hears(r, subject, id)) due.push_back(r);
+  return Deliver(due, id, parameters);
+}
+
+int SubjectRegistry::NotifyEveryObserver(ULONG id, const void* parameters) {
+  std::vector<Registration> due;
+  for (const Registration& r : registrations_) {
+    bool heard = std::any_of(due.begin(), due.end(), [&](const Registration& d) { return d.observer == r.observer; });
+    if (!heard && Hears(r, r.subject, id)) due.push_back(r);
+  }
+  return Deliver(due, id, parameters);
+}
+
+int SubjectRegistry::Deliver(const std::vector<Registration>& due, ULONG id, const void* parameters) {
   int notified = 0;
   for (const Registration& r : due) {
     bool stillThere = std::any_of(registrations_.begin(), registrations_.end(),
                                   [&](const Registration& now) { return now.cookie == r.cookie; });
     if (!stillThere) continue;
-    r.observer->Notify(subject, id, 0, parameters);
+    r.observer->Notify(r.subject, id, 0, parameters);
     ++notified;
   }
   return notified;
+}
+
+std::vector<ZEF::ISubject*> SubjectRegistry::SubjectsHeardBy(ZEF::IObserver* observer) const {
+  std::vector<ZEF::ISubject*> subjects;
+  for (const Registration& r : registrations_)
+    if (r.observer == observer && std::find(subjects.begin(), subjects.end(), r.subject) == subjects.end())
+      subjects.push_back(r.subject);
+  return subjects;
 }
 
 void SubjectRegistry::ForgetSubject(ZEF::ISubject* subject) {

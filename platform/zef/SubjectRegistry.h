@@ -17,6 +17,11 @@ class SubjectRegistry {
   // Synchronous delivery to the observers registered when the call began and still
   // registered when their turn comes. Returns how many observers were notified.
   int Notify(ZEF::ISubject* subject, ULONG id, const void* parameters);
+  // A host-wide event: delivered once to every observer that hears the id from any subject
+  // (that subject its source). Returns how many observers were notified.
+  int NotifyEveryObserver(ULONG id, const void* parameters);
+  // The subjects an observer hears, each once, in the order it came to hear them.
+  std::vector<ZEF::ISubject*> SubjectsHeardBy(ZEF::IObserver* observer) const;
   void ForgetSubject(ZEF::ISubject* subject);
   void ForgetObserver(ZEF::IObserver* observer);
   bool Knows(ZEF::IObserver* observer) const;
@@ -33,6 +38,8 @@ class SubjectRegistry {
   bool Hears(const Registration& r, ZEF::ISubject* subject, ULONG id) const {
     return r.subject == subject && (r.everyId || r.id == id);
   }
+  // Notifies the registrations still there when their turn comes.
+  int Deliver(const std::vector<Registration>& due, ULONG id, const void* parameters);
   std::vector<Registration> registrations_;
   ULONG nextCookie_ = 1;
 };

@@ -1,6 +1,8 @@
 #include "platform/zef/ViewManager.h"
 
 #include "foundation/ComEntry.h"
+#include "platform/zef/HostWindows.h"
+#include "platform/zef/Message.h"
 
 namespace ZefStandIn {
 
@@ -19,6 +21,14 @@ std::wstring NameOf(IUnknown* object) {
 }  // namespace
 
 OpenedView::~OpenedView() { Release(); }
+
+LONG OpenedView::SendHostMessage(ULONG id) const {
+  auto handler = MVN::COMPtr<ZEF::IMessageHandler>::Query(view_.get());
+  if (!handler) return 0;
+  const ULONG noData = 0;
+  MVN::COMPtr<Message> message(new Message(id, 0, false, 0, &noData));
+  return handler->HandleMessage(message.get());
+}
 
 // The wrapper and the view go first, then the frame with its windows.
 void OpenedView::Release() {
@@ -88,6 +98,7 @@ std::unique_ptr<OpenedView> ViewManager::OpenView(ZEF::IDocViewClass* viewClass,
   ::GetClientRect(opened->frame_->Host().Handle(), &area);
   ::MoveWindow(opened->window_, 0, 0, area.right, area.bottom, TRUE);
   outcome = opened->view_->Activate();
+  ActivateFrame(opened->frame_->FrameHandle());
   log_.Add(L"views.opened", NameOf(viewClass));
   return opened;
 }

@@ -5,7 +5,8 @@
 //
 // Opening a view, as the host does it: a frame (with its host window) in the application's
 // main window, the view class's CreateView with the frame, the wrapper's IClientWindow
-// Attach to the host window, the view window fitted into the host window, Activate.
+// Attach to the host window, the view window fitted into the host window, Activate, and the
+// frame activated (the keyboard focus goes to the view).
 // Closing: CanClose, Close, Detach, then the frame window goes and the host lets the wrapper
 // and the frame go.
 #include <memory>
@@ -31,6 +32,9 @@ class OpenedView {
   // The view window that Attach gave.
   HWND Window() const { return window_; }
   bool IsOpen() const { return static_cast<bool>(view_); }
+  // A host message without data to the view (its IMessageHandler), as the host sends its
+  // Copy and print messages: the handler's answer (1: handled), 0 when the view takes none.
+  LONG SendHostMessage(ULONG id) const;
 
  private:
   friend class ViewManager;

@@ -3,8 +3,6 @@
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostDocumentObject.h"
 
-#include "platform/zef/DocumentHost.h"
-
 namespace ZefStandIn {
 
 ZefHost::ZefHost()
@@ -80,6 +78,7 @@ bool ZefHost::ActOnModuleMessage(ZEF::IMessage* message, ULONG id, ZEF::IHostDoc
       ULONG value = 0;
       shown->GetValue(&value);
       log().Add(L"host.show-comment", HexText(value) + (comment ? L" comment" : L" none"));
+      shownComments_.push_back(std::chrono::steady_clock::now());
       return static_cast<bool>(comment);
     }
     case ZEF::kMessageChannelDisplay:
@@ -102,6 +101,12 @@ bool ZefHost::OpenDocumentView(ULONG viewClassId, ZEF::IHostDocument* hostDocume
     std::unique_ptr<OpenedView> opened = views_->OpenView(viewClass.get());
     views_->SetDocumentView(nullptr);
     if (!opened) return false;
+    // The view hears what its document hears.
+    auto documentObserver = MVN::COMPtr<ZEF::IObserver>::Query(document);
+    auto viewObserver = MVN::COMPtr<ZEF::IObserver>::Query(opened->View());
+    if (documentObserver && viewObserver)
+      for (ZEF::ISubject* subject : framework_->Subjects().SubjectsHeardBy(documentObserver.get()))
+        viewObserver->AttachToSubject(subject);
     documentViews_.push_back({document, std::move(opened)});
     return true;
   }
@@ -120,6 +125,12 @@ void ZefHost::CloseViewsOf(IUnknown* document) {
     }
   }
   for (DocumentView& view : closing) views_->CloseView(*view.view);
+}
+
+void ZefHost::ChangeDisplayPreference(HostRecording& recording, ULONG id, LONG value) {
+  recording.SetDisplayPreference(id, value);
+  framework_->Subjects().NotifyEveryObserver(
+      framework_->FrameworkId(ZEF::GUID_HostEventClass, ZEF::kHostEventTableRefresh), nullptr);
 }
 
 void ZefHost::ReleaseModuleObjects() {

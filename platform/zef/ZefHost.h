@@ -3,11 +3,13 @@
 // the host application object and the self-test registry, registered with COM on the
 // calling thread (which must have initialised OLE; under Wine registrations are per
 // apartment, so registering, loading modules and every call happen on this one thread).
+#include <chrono>
 #include <memory>
 #include <vector>
 
 #include "platform/zef/Framework.h"
 #include "platform/zef/HostApplication.h"
+#include "platform/zef/HostRecording.h"
 #include "platform/zef/UnitTestRegistry.h"
 #include "platform/zef/ViewManager.h"
 
@@ -50,6 +52,15 @@ class ZefHost {
   // Closes (and lets go) the views opened for a document; every document's when null.
   void CloseViewsOf(IUnknown* document);
 
+  // When a module document asked the host to show a comment in its trace view (the steady
+  // clock's time of each show-comment message).
+  const std::vector<std::chrono::steady_clock::time_point>& ShownComments() const { return shownComments_; }
+
+  // The host's display preferences changed: the recording's new value, then the host event
+  // (host event class << 16) | kHostEventTableRefresh to every observer (documents and open
+  // views).
+  void ChangeDisplayPreference(HostRecording& recording, ULONG id, LONG value);
+
  private:
   Framework* framework_;
   HostApplication* application_;
@@ -59,6 +70,7 @@ class ZefHost {
   ClipboardService* clipboard_ = nullptr;
   DWORD cookies_[3] = {};
   std::vector<DocumentView> documentViews_;
+  std::vector<std::chrono::steady_clock::time_point> shownComments_;
 
   // The host's answer to the host messages module documents send.
   bool ActOnModuleMessage(ZEF::IMessage* message, ULONG id, ZEF::IHostDocument* hostDocument, IUnknown* document);

@@ -93,17 +93,7 @@ class RealAxes : public testing::Test {
   static void Send(HWND window, UINT message, int x, int y) {
     ::SendMessageW(window, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
   }
-  // The pixels of a window as the screen shows them.
-  static std::unique_ptr<Canvas> Grab(HWND window) {
-    ::UpdateWindow(window);
-    RECT r;
-    ::GetClientRect(window, &r);
-    auto canvas = std::make_unique<Canvas>(r.right, r.bottom);
-    HDC dc = ::GetDC(window);
-    ::BitBlt(canvas->dc(), 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY);
-    ::ReleaseDC(window, dc);
-    return canvas;
-  }
+  static std::unique_ptr<Canvas> Grab(HWND window) { return GraphTest::GrabWindow(window); }
 
   std::unique_ptr<Frame> frame;
   Graph2DWindow* graph = nullptr;

@@ -227,6 +227,11 @@ struct IHostPrintDocument : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE PrintDocument() = 0;                              // 7
 };
 
+// The host's owner of a document's printouts: asked of the host document interface and
+// handed, opaque, to the printouts the module makes, which give it back (IZEFPrintoutEx
+// op 14) to the host that prints them.
+struct IHostPrintoutOwner : IUnknown {};
+
 // Printouts the module hands to the host.
 struct IZEFPrintout : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetFlags(ULONG* flags) = 0;                       // 3
@@ -270,5 +275,6 @@ MVN_DECLARE_IID(ZEF::IDocView2, IID_IDocView2, 0x2e5b94e5, 0x4a2e, 0x402d, 0x9d,
 MVN_DECLARE_IID(ZEF::IViewFrame, IID_IViewFrame, 0x1a73b617, 0x27b3, 0x4069, 0x9e, 0x49, 0xf1, 0x18, 0x58, 0x61, 0xee, 0xa5)
 MVN_DECLARE_IID(ZEF::IHostDocumentView, IID_IHostDocumentView, 0x808611b5, 0x5722, 0x45a8, 0xa3, 0x9b, 0xfb, 0xaa, 0x3b, 0xd7, 0xae, 0x95)
 MVN_DECLARE_IID(ZEF::IHostPrintDocument, IID_IHostPrintDocument, 0x07fb4b55, 0xbd4f, 0x4e95, 0x95, 0x56, 0x4c, 0xe1, 0x24, 0x10, 0x2f, 0xf8)
+MVN_DECLARE_IID(ZEF::IHostPrintoutOwner, IID_IHostPrintoutOwner, 0x5d2e8a61, 0x0b7c, 0x4f3a, 0x9e, 0x14, 0x6c, 0x3b, 0xd2, 0x58, 0x91, 0xe7)
 MVN_DECLARE_IID(ZEF::IZEFPrintout, IID_IZEFPrintout, 0x72476a28, 0xd635, 0x4915, 0x80, 0x49, 0x12, 0x28, 0x77, 0x67, 0x50, 0x6f)
 MVN_DECLARE_IID(ZEF::IZEFPrintoutEx, IID_IZEFPrintoutEx, 0xe750de61, 0x770a, 0x4555, 0x83, 0x3f, 0xf7, 0xd8, 0x1d, 0xaa, 0xa2, 0xb5)

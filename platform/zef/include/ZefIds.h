@@ -92,6 +92,12 @@ constexpr ULONG kMessageChannelDisplay = 0x800C004A;  // data {817, channel, top
 
 // Display preferences (IHostDisplayPreferences) by id.
 constexpr ULONG kPrefCycleTimeWithDate = 0x800C0044;  // GetInteger: nonzero puts the dated time text first
+constexpr ULONG kPrefShowGrid = 0x800C0009;           // GetSetting: nonzero shows the plots' grid
+constexpr ULONG kPrefGridColour = 0x800C000A;         // GetInteger: the grid's colour value (IHostColorMapping)
+constexpr ULONG kPrefTraceSetting = 0x800C000B;       // GetSetting
+constexpr ULONG kPrefLineWidth = 0x800C000C;          // GetInteger: pixels
+constexpr ULONG kPrefTraceColourIndex = 0x800C000D;   // GetInteger: an index of the host's palette
+constexpr ULONG kPrefGridStyle = 0x800C000E;          // GetValue: 0 dotted lines, other: dots at the crossings
 
 // Host notifications.
 constexpr ULONG kNotifyDocument = 0x80000000;

@@ -12,21 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "analysis/chancalc/CalcEnumNumericParamsClass.h"
 #include "analysis/document/Doc.h"
 #include "analysis/document/DocumentClasses.h"
-#include "analysis/functions/FunctionCatalogue.h"
-#include "analysis/functions/VSAlign.h"
-#include "analysis/functions/VSAnalysis.h"
-#include "analysis/functions/VSAverage.h"
-#include "analysis/functions/VSRegion.h"
 #include "analysis/document/ViewStandIns.h"
 #include "foundation/MessageBox.h"
 #include "platform/owl/Application.h"
 #include "graph/PlotData.h"
-#include "hostbinding/framework/ClassObjectList.h"
 #include "hostbinding/framework/FrameworkIds.h"
-#include "hostbinding/messages/MessageClass.h"
 #include "platform/zef/CommandServices.h"
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostFileChain.h"
@@ -34,148 +26,16 @@
 #include "platform/zef/HostRecording.h"
 #include "platform/zef/HostWindows.h"
 #include "platform/zef/ModuleDocument.h"
+#include "tests/support/DocumentFixture.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/SyntheticPressure.h"
-#include "tests/support/TestStreams.h"
+#include "views/ViewClasses.h"
 
 namespace {
 
 using Vasora::Doc;
 
-constexpr double kRate = 1000.0;  // Hz
-constexpr double kRecordSeconds = 12.0;
-
-// The module's objects a document relies on, made once the host exists (their ids come from
-// its registry): the formula functions of the detection and the analysis, and the three
-// message classes.
-void RegisterModuleObjects() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  ZefStandIn::ZefHost& host = HostFixture::Host();
-  static ZefStandIn::HostMainWindow mainWindow;
-  host.application().SetMainWindow(mainWindow.Handle());
-  static CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAlign> align(Vasora::kAlignInfo);
-  static CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAverage> average(Vasora::kAverageInfo);
-  static CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSRegion> region(Vasora::kRegionInfo);
-  static CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAnalysis> analysis(Vasora::kAnalysisInfo);
-  static MVN::MsgIdMessageClassObject<MsgIdClass<&Vasora::GUID_VSTableViewEx, 0>> tabulon(
-      L"VS_TableView_CopyToTabulon", L"Vasora", L"", 0, false, 0, L"");
-  static MVN::MsgIdMessageClassObject<MsgIdClass<&Vasora::CVPDocGUID, 1>> clear(L"VS_ClearAnalysis", L"Vasora", L"",
-                                                                                 0, false, 0, L"");
-  static MVN::MsgIdMessageClassObject<MsgIdClass<&Vasora::CVPDocGUID, 2>> analyze(L"VS_Analyze", L"Vasora", L"", 0,
-                                                                                   false, 0, L"");
-  RegisterLinkedClassObjects();
-  RegisterMessageClasses();
-}
-
-ULONG Command(USHORT n) { return (static_cast<ULONG>(HostFixture::Host().framework().FrameworkId(Vasora::CVPDocGUID, 0)) & 0xFFFF0000u) | n; }
-ULONG HostEvent(USHORT n) { return HostFixture::Host().framework().FrameworkId(ZEF::GUID_HostEventClass, n); }
-ULONG DocumentEvent(USHORT n) { return HostFixture::Host().framework().FrameworkId(ZEF::GUID_HostDocumentEvents, n); }
-
-enum : USHORT {
-  kSettings = 2, kClassifierView, kAnalysisView, kTableView, kShowCycleMarkers, kClassifyAllGood,
-  kAnalyzeWhileSampling, kReselect, kClearAnalysis, kAnalyze, kHelp, kTableViewOptions
-};
-
-ZefStandIn::HostRecording* Recording(int records, const Synthetic::VentricularShape& shape = {}) {
-  ZefStandIn::Rec::RecordingData data;
-  data.channels.push_back({"LVP", "mmHg"});
-  data.channels.push_back({"ECG", "V"});
-  Synthetic::VentricularWaveform waveform(shape);
-  for (int r = 0; r < records; ++r) {
-    ZefStandIn::Rec::Record record;
-    record.sampleInterval = 1.0 / kRate;
-    record.startTime = r * (kRecordSeconds + 60.0);
-    record.samples.push_back(Synthetic::Sample(waveform, kRate, 0.0, kRecordSeconds));
-    record.samples.push_back(std::vector<float>(record.samples[0].size(), 0.0f));
-    data.records.push_back(std::move(record));
-  }
-  return new ZefStandIn::HostRecording(std::move(data));
-}
-
-// The document class with its menu bound, as the host program binds it after loading.
-Vasora::VasoraDocumentClass& DocumentClass() {
-  RegisterModuleObjects();
-  static Vasora::VasoraDocumentClass* classObject = [] {
-    auto* made = new Vasora::VasoraDocumentClass;
-    made->AddRef();
-    made->BindMenu(&HostFixture::Host().application());
-    return made;
-  }();
-  return *classObject;
-}
-
-// A module document open over a synthetic recording in the host.
-class OpenDocument {
- public:
-  explicit OpenDocument(int records = 2) : OpenDocument(Recording(records)) {}
-  explicit OpenDocument(ZefStandIn::HostRecording* recording)
-      : chain_(HostFixture::Host().log(), recording, nullptr, &HostFixture::Host().framework()),
-        view_(&chain_.View()),
-        site_(&chain_.Site()),
-        file_(&chain_.File()),
-        recording_(&chain_.Recording()) {
-    ZefStandIn::ZefHost& host = HostFixture::Host();
-    module_ = std::make_unique<ZefStandIn::ModuleDocument>(host, &DocumentClass(),
-                                                           chain_.HostDocumentInterface());
-    MVN::COMPtr<ZEF::IDocInterface> marker = MVN::COMPtr<ZEF::IDocInterface>::Query(module_->Document());
-    doc = marker ? Doc::FromInterface(marker.get()) : nullptr;
-    if (doc) doc->Settings().wholeChannel = true;
-  }
-  ~OpenDocument() {
-    module_.reset();
-  }
-  ZefStandIn::ModuleDocument& Host() { return *module_; }
-  // What the host's menu shows of a command.
-  struct Shown {
-    bool enabledSet;
-    bool enabled;
-    LONG check;
-    std::wstring text;
-  };
-  Shown State(USHORT n) {
-    ZefStandIn::CommandState state;
-    state.AddRef();  // lives on the stack: never let go by a count
-    module_->QueryEnable(Command(n), state);
-    return {state.enabledSet, state.enabled, state.check, state.text};
-  }
-  std::vector<std::uint8_t> Save() {
-    IStream* stream = TestStreams::MemoryStream();
-    Persistence()->Save(stream, TRUE);
-    std::vector<std::uint8_t> bytes = TestStreams::Contents(stream);
-    stream->Release();
-    return bytes;
-  }
-  void Load(const std::vector<std::uint8_t>& bytes) {
-    IStream* stream = TestStreams::MemoryStream(bytes);
-    Persistence()->Load(stream);
-    stream->Release();
-  }
-  IPersistStreamInit* Persistence() {
-    IUnknown* first = nullptr;
-    IUnknown* second = nullptr;
-    doc->GetInterface(0, 2, &first, &second);
-    IPersistStreamInit* persist = nullptr;
-    if (second) second->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist));
-    if (persist) persist->Release();  // not counted: it lives with the document
-    return persist;
-  }
-
-  Doc* doc = nullptr;
-
- private:
-  ZefStandIn::HostFileChain chain_;
-
- public:
-  ZefStandIn::HostView* const view_;
-  ZefStandIn::RecordingSite* const site_;
-  ZefStandIn::HostFileDocument* const file_;
-  ZefStandIn::HostRecording* const recording_;
-
- private:
-  std::unique_ptr<ZefStandIn::ModuleDocument> module_;
-};
+using namespace DocumentFixture;
 
 // Answers every message box with a chosen button and counts them.
 int boxes = 0;

@@ -409,6 +409,7 @@ TEST(PreReleaseNotice, TheBuildNumberChoosesTheStageAndAReleaseShowsNone) {
 }  // namespace
 
 #include "platform/zef/HostWindows.h"
+#include "views/ViewClasses.h"
 
 namespace {
 
@@ -450,18 +451,17 @@ TEST_F(DocumentTest, ViewsOpenedInHostFramesRegisterWithTheirDocumentInTheirSlot
   std::unique_ptr<ZefStandIn::OpenedView> analysis = host.views().OpenView(analysisClass);
   std::unique_ptr<ZefStandIn::OpenedView> classifier = host.views().OpenView(classifierClass);
   ASSERT_TRUE(analysis && classifier);
-  Vasora::VSViewBase* analysisView = open.doc->View(Vasora::Doc::kAnalysisSlot);
-  ASSERT_NE(analysisView, nullptr);
-  EXPECT_NE(dynamic_cast<Vasora::AnalysisView*>(analysisView), nullptr);
-  EXPECT_NE(dynamic_cast<Vasora::ClassifierView*>(open.doc->View(Vasora::Doc::kClassifierSlot)), nullptr);
+  EXPECT_NE(dynamic_cast<Vasora::AnalysisView*>(open.doc->View(Vasora::Doc::kAnalysisSlot)), nullptr);
+  auto* classifierView = dynamic_cast<Vasora::ClassifierView*>(open.doc->View(Vasora::Doc::kClassifierSlot));
+  ASSERT_NE(classifierView, nullptr);
   EXPECT_EQ(open.doc->View(Vasora::Doc::kTableSlot), nullptr);
   // While its window exists a view is named by its window.
   EXPECT_EQ(NameOf(analysis->View()), L"Vasora Analysis View");
   EXPECT_EQ(NameOf(classifier->View()), L"Vasora Classifier View");
-  int refreshes = analysisView->RefreshCount();
+  int refreshes = classifierView->RefreshCount();
   EXPECT_GE(refreshes, 1);  // registering refreshes the view
   open.doc->ClearResults();
-  EXPECT_GT(analysisView->RefreshCount(), refreshes);
+  EXPECT_GT(classifierView->RefreshCount(), refreshes);
 
   EXPECT_TRUE(host.views().CloseView(*analysis));
   EXPECT_EQ(open.doc->View(Vasora::Doc::kAnalysisSlot), nullptr);

@@ -66,4 +66,15 @@ int Canvas::InkCount(const OWL::TRect& region) const {
   return count;
 }
 
+std::unique_ptr<Canvas> GrabWindow(HWND window) {
+  ::UpdateWindow(window);
+  RECT r;
+  ::GetClientRect(window, &r);
+  auto canvas = std::make_unique<Canvas>(r.right, r.bottom);
+  HDC dc = ::GetDC(window);
+  ::BitBlt(canvas->dc(), 0, 0, r.right, r.bottom, dc, 0, 0, SRCCOPY);
+  ::ReleaseDC(window, dc);
+  return canvas;
+}
+
 }  // namespace GraphTest

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/owl/Geometry.h"
 
@@ -38,5 +39,8 @@ class Canvas {
   HGDIOBJ previous_;
   uint32_t* bits_ = nullptr;
 };
+
+// The pixels of a window's client area as the screen shows them (its waiting paint done first).
+std::unique_ptr<Canvas> GrabWindow(HWND window);
 
 }  // namespace GraphTest

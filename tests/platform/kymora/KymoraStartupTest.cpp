@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "hostbinding/framework/ModuleGuids.h"
 #include "tests/hostbinding/ChildProcess.h"
@@ -156,6 +158,36 @@ TEST(KymoraStartup, TheHostProgramCreatesTheModulesDocumentWhichRevokesItsSinkWh
   EXPECT_LT(unregistered, detached);  // revoked when it leaves its host document
   EXPECT_GT(released, detached);      // and the host's release is the last
   EXPECT_GE(IndexOf(lines, L"host.sinks-left 0"), 0);
+}
+
+// The lines of a report that begin with prefix, the prefix taken off.
+std::vector<std::wstring> LinesOf(const std::vector<std::wstring>& lines, const std::wstring& prefix) {
+  std::vector<std::wstring> found;
+  for (const std::wstring& line : lines)
+    if (line.compare(0, prefix.size(), prefix) == 0) found.push_back(line.substr(prefix.size()));
+  return found;
+}
+
+TEST(KymoraStartup, TheHostProgramWorksTheAnalysisViewOfAnAnalysedDocumentThroughItsOwnMessageLoop) {
+  using ChildProcess::BuildPath;
+  ChildProcess::Result result =
+      ChildProcess::Run(BuildPath(KYMORA_EXE), L"--document \"" + BuildPath(VASORA_DLL) + L"\"");
+  ASSERT_EQ(result.exitCode, 0u);
+  const std::vector<std::wstring>& lines = result.lines;
+  EXPECT_EQ(LinesOf(lines, L"host.view-class "), std::vector<std::wstring>{L"MVN::Vasora Analysis View"});
+  EXPECT_EQ(LinesOf(lines, L"host.view-title "), std::vector<std::wstring>{L"Vasora Analysis View"});
+  // The first group, then Right: the next, then End: the last of the two records' groups.
+  const std::vector<std::wstring> status = LinesOf(lines, L"host.view-status ");
+  ASSERT_EQ(status.size(), 3u);
+  EXPECT_EQ(status[0], L"Cycle 2 (using 1 of 1). ");
+  EXPECT_EQ(status[1], L"Cycle 3 (using 1 of 1). ");
+  EXPECT_EQ(status[2].compare(0, 6, L"Cycle "), 0) << status[2];
+  EXPECT_GT(std::stoi(status[2].substr(6)), 20) << status[2];
+  const std::vector<std::wstring> clipboard = LinesOf(lines, L"host.clipboard ");
+  ASSERT_EQ(clipboard.size(), 1u);
+  EXPECT_NE(clipboard[0].find(L"CF_ENHMETAFILE"), std::wstring::npos) << clipboard[0];
+  EXPECT_NE(clipboard[0].find(L"CF_METAFILEPICT"), std::wstring::npos) << clipboard[0];
+  EXPECT_EQ(LinesOf(lines, L"host.printed "), std::vector<std::wstring>{L"1 : Vasora Analysis View"});
 }
 
 }  // namespace

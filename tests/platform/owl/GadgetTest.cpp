@@ -332,3 +332,67 @@ TEST_F(GadgetWindowTest, ASetDesiredSizeStandsUntilCleared) {
 }
 
 }  // namespace
+
+namespace {
+
+// A status bar as the views make one: a horizontal bar that does not shrink-wrap, a button
+// and a text gadget as wide as the bar allows.
+TEST(TextGadget, TakesTheRoomTheOthersLeaveAndShowsItsTextInTheWindowsFont) {
+  Host host;
+  auto* bar = new TGadgetWindow(&host);
+  bar->ShrinkWrapWidth = bar->ShrinkWrapHeight = false;
+  bar->Attr.W = 300;
+  bar->Attr.H = 20;
+  auto* button = new CountingButton(1, TButtonGadget::Command);
+  auto* text = new TTextGadget(0, TGadget::Recessed, TTextGadget::Left, 10);
+  text->SetShrinkWrap(true, false);
+  text->WideAsPossible = true;
+  bar->Insert(*button);
+  bar->Insert(*text);
+  ASSERT_TRUE(host.Create());
+  // Unless sized, room for ten average characters of the font, within 1-pixel borders.
+  TSize desired;
+  text->GetDesiredSize(desired);
+  TEXTMETRICW metrics{};
+  {
+    TClientDC dc(bar->GetHandle());
+    dc.SelectObject(bar->GetFont());
+    dc.GetTextMetrics(metrics);
+  }
+  EXPECT_EQ(desired, TSize(10 * metrics.tmAveCharWidth + 2, metrics.tmHeight + 2));
+  text->SetSize(TSize(20, 20));
+  // The button keeps its 24 pixels, the text takes the other 276 and the bar's height.
+  EXPECT_EQ(button->GetBounds(), TRect(0, 0, 24, 20));
+  EXPECT_EQ(text->GetBounds(), TRect(24, 0, 300, 20));
+  ::MoveWindow(bar->GetHandle(), 0, 0, 200, 20, TRUE);
+  EXPECT_EQ(text->GetBounds(), TRect(24, 0, 200, 20));
+
+  text->SetText(L"Cycle 8 (using 1 of 1). ");
+  EXPECT_EQ(text->GetText(), L"Cycle 8 (using 1 of 1). ");
+  RECT update;
+  EXPECT_TRUE(::GetUpdateRect(bar->GetHandle(), &update, FALSE));  // the gadget repaints
+  ::UpdateWindow(bar->GetHandle());
+  HDC screen = ::GetDC(bar->GetHandle());
+  int ink = 0;
+  const COLORREF face = ::GetPixel(screen, 199 - 3, 10);  // beyond the text's end
+  for (int x = 26; x < 150; ++x)
+    for (int y = 2; y < 18; ++y) ink += ::GetPixel(screen, x, y) != face;
+  ::ReleaseDC(bar->GetHandle(), screen);
+  EXPECT_GT(ink, 30);
+}
+
+TEST(GadgetWindowFont, IsTheMessageFontsFaceAtAPointSize) {
+  TGadgetWindowFont nine(9);
+  LOGFONTW font{};
+  ASSERT_TRUE(nine.GetObject(font));
+  HDC screen = ::GetDC(nullptr);
+  EXPECT_EQ(font.lfHeight, -::MulDiv(9, ::GetDeviceCaps(screen, LOGPIXELSY), 72));
+  ::ReleaseDC(nullptr, screen);
+  EXPECT_STREQ(font.lfFaceName, TGadgetWindowFont2::MessageFont().lfFaceName);
+  EXPECT_EQ(font.lfWeight, FW_NORMAL);
+  LOGFONTW bold{};
+  TGadgetWindowFont(9, true).GetObject(bold);
+  EXPECT_EQ(bold.lfWeight, FW_BOLD);
+}
+
+}  // namespace

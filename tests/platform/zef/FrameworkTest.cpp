@@ -117,6 +117,27 @@ TEST_F(FrameworkTest, SubjectsDeliverByIdUntilObserversAreForgotten) {
   subject->Release();
 }
 
+TEST_F(FrameworkTest, AHostWideEventReachesEveryObserverOnceWhateverItHears) {
+  heard.clear();
+  auto* first = new ZefStandIn::HostSubject(*framework);
+  auto* second = new ZefStandIn::HostSubject(*framework);
+  first->AddRef();
+  second->AddRef();
+  Listener both("both", framework), byId("by-id", framework), other("other", framework);
+  first->Attach(&both);
+  second->Attach(&both);
+  second->RegisterObserver(&byId, 8, nullptr);
+  first->RegisterObserver(&other, 9, nullptr);
+  EXPECT_EQ(framework->Subjects().NotifyEveryObserver(8, nullptr), 2);
+  EXPECT_EQ(heard, (std::vector<std::string>{"both 8", "by-id 8"}));
+  EXPECT_EQ(framework->Subjects().SubjectsHeardBy(&both),
+            (std::vector<ZEF::ISubject*>{static_cast<ZEF::ISubject*>(first), static_cast<ZEF::ISubject*>(second)}));
+  EXPECT_TRUE(framework->Subjects().SubjectsHeardBy(&byId) ==
+              std::vector<ZEF::ISubject*>{static_cast<ZEF::ISubject*>(second)});
+  first->Release();
+  second->Release();
+}
+
 class Receiver : public ZefStandIn::HostObject<ZEF::IMessageHandler> {
  public:
   explicit Receiver(LONG answer) : answer_(answer) {}

@@ -83,6 +83,7 @@ TEST(SlotOrder, AutomationDocumentsAndViews) {
   EXPECT_SLOT(IHostPrintDocument::Print, 3);
   EXPECT_SLOT(IHostPrintDocument::PrintOther, 5);
   EXPECT_SLOT(IHostPrintDocument::PrintDocument, 7);
+  EXPECT_SLOT(IHostPrintoutOwner::Release, 2);  // opaque: IUnknown's operations alone
   EXPECT_SLOT(IZEFPrintoutEx::GetHeldInterface, 14);
   EXPECT_SLOT(ITableViewManager::ExportCsv, 17);
 }

@@ -1,0 +1,120 @@
+// The views' arithmetic on its own: the plots' axis fit with its nearness rule, the cycle
+// scroll bar's numbers (with the step and range kept within what the control takes, for a
+// view of no width and for millions of groups) and the Analysis View's status text.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include "views/AxisFit.h"
+#include "views/CycleScroll.h"
+
+namespace {
+
+using Vasora::Views::AxisFit;
+using Vasora::Views::Interval;
+
+TEST(ViewMath, NearlyEqualIsRelativeToTheLargerMagnitudeAndExactNearZero) {
+  struct Case {
+    const char* name;
+    double a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"1e-8 apart at 1", 1.00000000, 1.00000001, true},
+      {"1e-7 apart at 1", 1.0, 1.0000001, false},
+      {"zero and a tiny value", 0.0, 1e-31, true},
+      {"zero and a small value", 0.0, 1e-29, false},
+      {"large values, relatively close", 1e12, 1e12 + 1000.0, true},
+      {"opposite signs", -1.0, 1.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Vasora::Views::NearlyEqual(c.a, c.b), c.equal);
+    EXPECT_EQ(Vasora::Views::NearlyEqual(c.b, c.a), c.equal);
+  }
+}
+
+TEST(ViewMath, AnAxisFollowsTheDataOnlyWhileItShowsTheWholeRange) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    Interval range, visible, extent;
+    Interval newRange, newVisible;
+    bool rangeChanged, visibleChanged;
+  };
+  const Case cases[] = {
+      {"whole range shown: follows", {0, 10}, {0, 10}, {-1, 12}, {-1, 12}, {-1, 12}, true, true},
+      {"nearly the whole range: follows", {0, 10}, {1e-31, 10.00000001}, {-1, 12}, {-1, 12}, {-1, 12}, true, true},
+      {"zoomed: the zoom stays", {0, 10}, {2, 5}, {-1, 12}, {-1, 12}, {2, 5}, true, false},
+      {"same extent: nothing", {0, 10}, {2, 5}, {0, 10}, {0, 10}, {2, 5}, false, false},
+      {"one end differs", {0, 10}, {0, 10}, {0, 11}, {0, 11}, {0, 11}, true, true},
+      {"a gap in the data (NaN)", {0, 10}, {0, 10}, {nan, 12}, {0, 10}, {0, 10}, false, false},
+      {"an infinite extent", {0, 10}, {0, 10}, {0, inf}, {0, 10}, {0, 10}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AxisFit fit = Vasora::Views::FitAxis(c.range, c.visible, c.extent);
+    EXPECT_EQ(fit.range, c.newRange);
+    EXPECT_EQ(fit.visible, c.newVisible);
+    EXPECT_EQ(fit.rangeChanged, c.rangeChanged);
+    EXPECT_EQ(fit.visibleChanged, c.visibleChanged);
+  }
+}
+
+TEST(ViewMath, ThePressureRangeIsRoundedOutwardsToWholeUnits) {
+  EXPECT_EQ(Vasora::Views::RoundedOutwards({71.3, 128.6}), (Interval{71, 129}));
+  EXPECT_EQ(Vasora::Views::RoundedOutwards({-0.5, 0.5}), (Interval{-1, 1}));
+  EXPECT_EQ(Vasora::Views::RoundedOutwards({80, 120}), (Interval{80, 120}));
+}
+
+TEST(ViewMath, TheScrollBarHasOneSpanOfTheViewsWidthPerGroup) {
+  struct Case {
+    const char* name;
+    int width;
+    std::size_t groups, current;
+    int step, range, position;
+  };
+  const Case cases[] = {
+      {"600 pixels, 5 groups, at 0", 600, 5, 0, 600, 3000, 0},
+      {"600 pixels, 5 groups, at 3", 600, 5, 3, 600, 3000, 1800},
+      {"no width: a step of 1", 0, 5, 4, 1, 5, 4},
+      {"a negative width: a step of 1", -20, 5, 2, 1, 5, 2},
+      {"3,000,000 groups at 1000 pixels", 1000, 3000000, 2999999, INT_MAX / 3000000, (INT_MAX / 3000000) * 3000000,
+       (INT_MAX / 3000000) * 2999999},
+      {"more groups than INT_MAX units", 1000, 3000000000u, 5, 1, INT_MAX, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Vasora::Views::CycleScrollBar bar = Vasora::Views::LayOutCycleScrollBar(c.width, c.groups, c.current);
+    EXPECT_EQ(bar.step, c.step);
+    EXPECT_EQ(bar.range, c.range);
+    EXPECT_EQ(bar.position, c.position);
+    EXPECT_GE(bar.step, 1);
+    // The thumb at the current group's first unit names that group again.
+    EXPECT_EQ(Vasora::Views::GroupAtPosition(bar.position, bar.step), std::min<std::size_t>(c.current, INT_MAX));
+  }
+}
+
+TEST(ViewMath, TheStatusTextNamesTheGroupsCyclesAndHowManyWereUsed) {
+  struct Case {
+    const char* name;
+    int first, toAverage, used;
+    const wchar_t* note;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {"five cycles, four used", 10, 5, 4, L"", L"Cycles 11 - 15 (using 4 of 5). "},
+      {"one cycle", 7, 1, 1, L"", L"Cycle 8 (using 1 of 1). "},
+      {"with the document's note", 0, 3, 2, L"Tau curve fit failed.", L"Cycles 1 - 3 (using 2 of 3). Tau curve fit failed."},
+      {"no group", 0, 0, 0, L"", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_STREQ(Vasora::Views::CycleStatusText(c.first, c.toAverage, c.used, MVN::String(c.note)).c_str(), c.text);
+  }
+}
+
+}  // namespace

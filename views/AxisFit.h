@@ -1,0 +1,32 @@
+#pragma once
+// How the views' plots fit an axis to their data: the full range takes the data's extent,
+// and the visible interval follows it only while it shows the whole range, so that a zoom
+// of the user's survives new data.
+namespace Vasora::Views {
+
+// Equal within 1e-8 of the larger magnitude, or both magnitudes below 1e-30. (Not the
+// analysis core's Vasora::NearlyEqual of floats.)
+bool NearlyEqual(double a, double b);
+
+struct Interval {
+  double low;
+  double high;
+  bool operator==(const Interval& other) const { return low == other.low && high == other.high; }
+};
+
+// The interval widened to whole units: (floor(low), ceil(high)).
+Interval RoundedOutwards(Interval interval);
+
+struct AxisFit {
+  Interval range;
+  Interval visible;
+  bool rangeChanged = false;
+  bool visibleChanged = false;
+};
+
+// An axis showing visible of range, fitted to extent: the range becomes the extent when they
+// differ at either end (exactly), and the visible interval with it when it equalled the range
+// (nearly) at both ends. An extent that is not finite at either end changes nothing.
+AxisFit FitAxis(Interval range, Interval visible, Interval extent);
+
+}  // namespace Vasora::Views
