@@ -8,10 +8,12 @@
 //                                    standard output, one line per call, and exits
 //   Kymora.exe --selftest [module]   the same after running every self-test the module
 //                                    registered; exits with 3 when any failed
-//   Kymora.exe --document [module]   the same after opening and closing a document of every
-//                                    registered document class over a recording of synthetic
-//                                    pressure, then opening a document again, analysing it
-//                                    and working its Analysis View (ViewReport.h)
+//   Kymora.exe --document [module [recording]]
+//                                    the same after opening and closing a document of every
+//                                    registered document class over the recording (two
+//                                    records of zeros when none is given), then opening a
+//                                    document again, analysing it and working its Analysis
+//                                    View (ViewReport.h)
 //   Kymora.exe analyze RECORDING --channel N --type arterial|ventricular [--set NAME=VALUE]...
 //              [--interval SECONDS] --out DIR
 //                                    analyses a channel of a recording with Vasora.dll beside
@@ -36,6 +38,7 @@
 #include "platform/zef/HostMenuBar.h"
 #include "platform/zef/HostRecording.h"
 #include "platform/zef/HostWindows.h"
+#include "platform/zef/recording/RecordingReader.h"
 
 namespace {
 
@@ -52,19 +55,25 @@ int RunInteractive(Kymora::HostSession& session) {
   return Kymora::kDone;
 }
 
-void OpenReportDocuments(Kymora::HostSession& session) {
+// The report's documents without a recording of the user's: records of these lengths at 1 kHz.
+constexpr double kReportInterval = 0.001;
+
+void OpenReportDocuments(Kymora::HostSession& session, ZefStandIn::HostRecording* recording) {
   ZefStandIn::CallLog& log = session.host().log();
-  ZefStandIn::HostFileChain chain(log, Kymora::ReportRecording(), &session.host().framework(),
-                                  &session.host().framework());
+  ZefStandIn::HostFileChain chain(log, recording, &session.host().framework(), &session.host().framework());
   session.OpenAndCloseDocuments(chain.HostDocumentInterface());
   log.Add(L"host.sinks-left", std::to_wstring(chain.Site().Sinks().size()));
   Kymora::ReportAnalysisView(session, chain);
 }
 
-int RunReport(Kymora::HostSession& session, const std::wstring& modulePath, bool selfTests, bool documents) {
+// documents: the recording the documents are opened over (not counted yet: the documents'
+// file chain takes it), or null.
+int RunReport(Kymora::HostSession& session, const std::wstring& modulePath, bool selfTests,
+              ZefStandIn::HostRecording* documents) {
   bool loaded = session.LoadModule(modulePath);
   int failed = loaded && selfTests ? session.RunSelfTests() : 0;
-  if (loaded && documents) OpenReportDocuments(session);
+  if (loaded && documents) OpenReportDocuments(session, documents);
+  if (!loaded) delete documents;
   session.Shutdown();
   for (const std::wstring& line : session.host().log().Lines()) std::printf("%ls\n", line.c_str());
   std::fflush(stdout);
@@ -97,6 +106,17 @@ int main() {
     return Kymora::kBadInput;
   }
   std::wstring modulePath = arguments.size() > 1 ? arguments[1] : Kymora::HostSession::DefaultModulePath();
+  ZefStandIn::HostRecording* reportRecording = nullptr;
+  if (documents) {
+    try {
+      reportRecording = arguments.size() > 2
+                            ? new ZefStandIn::HostRecording(ZefStandIn::Rec::ReadRecordingFile(arguments[2]))
+                            : new ZefStandIn::HostRecording(std::vector<LONG>{1000, 1000}, kReportInterval);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "Kymora: %s\n", error.what());
+      return Kymora::kBadInput;
+    }
+  }
 
   if (OleInitialize(nullptr) != S_OK) return Kymora::kInternalFailure;
   int result;
@@ -106,7 +126,7 @@ int main() {
       result = Kymora::RunBatchAnalysis(session, BatchModulePath(),
                                         std::vector<std::wstring>(arguments.begin() + 1, arguments.end()));
     else if (report)
-      result = RunReport(session, modulePath, selfTests, documents);
+      result = RunReport(session, modulePath, selfTests, reportRecording);
     else
       result = RunInteractive(session);
   }

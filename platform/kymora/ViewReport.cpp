@@ -6,14 +6,11 @@
 
 #include "platform/zef/CommandServices.h"
 #include "platform/zef/HostWindows.h"
-#include "tests/support/SyntheticPressure.h"
 
 namespace Kymora {
 
 namespace {
 
-constexpr double kRate = 1000.0;  // Hz
-constexpr double kRecordSeconds = 12.0;
 // The module's menu command of its Analysis View, and the view's status bar (control 101,
 // whose text is the status text).
 constexpr wchar_t kAnalysisViewCommand[] = L"Pressure|&Analysis View";
@@ -50,22 +47,6 @@ std::wstring ClipboardFormats() {
 }
 
 }  // namespace
-
-ZefStandIn::HostRecording* ReportRecording() {
-  ZefStandIn::Rec::RecordingData data;
-  data.channels.push_back({"LVP", "mmHg"});
-  data.channels.push_back({"ECG", "V"});
-  Synthetic::VentricularWaveform waveform{Synthetic::VentricularShape{}};
-  for (int r = 0; r < 2; ++r) {
-    ZefStandIn::Rec::Record record;
-    record.sampleInterval = 1.0 / kRate;
-    record.startTime = r * (kRecordSeconds + 60.0);
-    record.samples.push_back(Synthetic::Sample(waveform, kRate, 0.0, kRecordSeconds));
-    record.samples.push_back(std::vector<float>(record.samples[0].size(), 0.0f));
-    data.records.push_back(std::move(record));
-  }
-  return new ZefStandIn::HostRecording(std::move(data));
-}
 
 void ReportAnalysisView(HostSession& session, ZefStandIn::HostFileChain& chain) {
   ZefStandIn::ZefHost& host = session.host();

@@ -12,8 +12,4 @@ namespace Kymora {
 
 void ReportAnalysisView(HostSession& session, ZefStandIn::HostFileChain& chain);
 
-// The recording the report's documents are opened over: two records of 12 s of synthetic
-// left-ventricular pressure at 1 kHz (70 beats a minute) and a channel of zeros.
-ZefStandIn::HostRecording* ReportRecording();
-
 }  // namespace Kymora

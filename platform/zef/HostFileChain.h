@@ -5,8 +5,8 @@
 // file document is named after the recording's file.
 #include <string>
 
-#include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/DocumentHost.h"
+#include "platform/zef/HostPtr.h"
 #include "platform/zef/HostRecording.h"
 
 namespace ZefStandIn {
@@ -36,11 +36,11 @@ class HostFileChain {
   ZEF::IHostDocument* HostDocumentInterface() const { return static_cast<ZEF::IHostDocument*>(file_.get()); }
 
  private:
-  MVN::COMPtr<HostRecording> recording_;
-  MVN::COMPtr<HostView> view_;
-  MVN::COMPtr<HostDocument> document_;
-  MVN::COMPtr<RecordingSite> site_;
-  MVN::COMPtr<HostFileDocument> file_;
+  HostPtr<HostRecording> recording_;
+  HostPtr<HostView> view_;
+  HostPtr<HostDocument> document_;
+  HostPtr<RecordingSite> site_;
+  HostPtr<HostFileDocument> file_;
 };
 
 }  // namespace ZefStandIn

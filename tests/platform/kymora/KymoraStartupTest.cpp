@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "hostbinding/framework/ModuleGuids.h"
 #include "tests/hostbinding/ChildProcess.h"
+#include "tests/platform/kymora/SampleRecording.h"
 
 namespace {
 
@@ -170,8 +172,15 @@ std::vector<std::wstring> LinesOf(const std::vector<std::wstring>& lines, const 
 
 TEST(KymoraStartup, TheHostProgramWorksTheAnalysisViewOfAnAnalysedDocumentThroughItsOwnMessageLoop) {
   using ChildProcess::BuildPath;
-  ChildProcess::Result result =
-      ChildProcess::Run(BuildPath(KYMORA_EXE), L"--document \"" + BuildPath(VASORA_DLL) + L"\"");
+  // 30 s of the sample's synthetic pressure, 75 beats a minute.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("vasora-view-report-" + std::to_string(GetCurrentProcessId()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path header = SampleRecording::Write(folder, "view-report", 30.0);
+  ChildProcess::Result result = ChildProcess::Run(
+      BuildPath(KYMORA_EXE), L"--document \"" + BuildPath(VASORA_DLL) + L"\" \"" + header.wstring() + L"\"");
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
   ASSERT_EQ(result.exitCode, 0u);
   const std::vector<std::wstring>& lines = result.lines;
   EXPECT_EQ(LinesOf(lines, L"host.view-class "), std::vector<std::wstring>{L"MVN::Vasora Analysis View"});
@@ -187,7 +196,7 @@ TEST(KymoraStartup, TheHostProgramWorksTheAnalysisViewOfAnAnalysedDocumentThroug
   ASSERT_EQ(clipboard.size(), 1u);
   EXPECT_NE(clipboard[0].find(L"CF_ENHMETAFILE"), std::wstring::npos) << clipboard[0];
   EXPECT_NE(clipboard[0].find(L"CF_METAFILEPICT"), std::wstring::npos) << clipboard[0];
-  EXPECT_EQ(LinesOf(lines, L"host.printed "), std::vector<std::wstring>{L"1 : Vasora Analysis View"});
+  EXPECT_EQ(LinesOf(lines, L"host.printed "), std::vector<std::wstring>{L"1 view-report.hea: Vasora Analysis View"});
 }
 
 }  // namespace
