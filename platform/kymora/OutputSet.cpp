@@ -28,10 +28,13 @@ DWORD WriteWhole(const std::wstring& path, const std::string& bytes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError();
   DWORD error = 0;
+  // A short write is followed by another, which gives the reason when there is one.
   for (size_t done = 0; done < bytes.size() && !error;) {
     DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, kWriteChunk)), written = 0;
-    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written != chunk)
-      error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr))
+      error = GetLastError();
+    else if (written == 0)
+      error = ERROR_DISK_FULL;
     done += written;
   }
   if (!error && !FlushFileBuffers(file)) error = GetLastError();
