@@ -45,19 +45,25 @@ limited() {  # limited <what> <command...>: the command, stopped after wine_star
 
 # The regional settings the tests expect (a new prefix's, English, United States). A locale
 # test stopped by its timeout cannot restore what it changed, so every start puts them
-# back: read (one wine process), imported only when they differ.
+# back, made cheap: they are read from the prefix's registry file (which the wineserver
+# writes out when it ends and every half minute) and imported only when they differ.
 international_values=('sDecimal' '.' 'sThousand' ',' 'sDate' '/' 'sShortDate' 'M/d/yyyy' 'sList' ',')
 reset_international() {
-  local key='HKEY_CURRENT_USER\Control Panel\International' now wanted=() i
-  now=$(timeout "$wine_start_limit" "$wine" reg query "$key" </dev/null 2>/dev/null | tr -d '\r') || now=
+  local wanted=() i missing
   for ((i = 0; i < ${#international_values[@]}; i += 2)); do
-    grep -qxF "    ${international_values[i]}    REG_SZ    ${international_values[i + 1]}" <<<"$now" ||
-      wanted+=("\"${international_values[i]}\"=\"${international_values[i + 1]}\"")
+    wanted+=("\"${international_values[i]}\"=\"${international_values[i + 1]}\"")
   done
-  [ ${#wanted[@]} -eq 0 ] && return
+  # The wanted lines that the registry file's section lacks, in one pass.
+  missing=$(awk -v lines="$(printf '%s\n' "${wanted[@]}")" '
+    BEGIN { n = split(lines, want, "\n") }
+    /^\[/ { inside = index($0, "[Control Panel\\\\International]") == 1 }
+    inside { sub(/\r$/, ""); have[$0] = 1 }
+    END { for (i = 1; i <= n; i++) if (want[i] != "" && !(want[i] in have)) print want[i] }' "$prefix/user.reg" 2>/dev/null ||
+    printf '%s\n' "${wanted[@]}")
+  [ -z "$missing" ] && return
   local file
   file=$(mktemp "$build/international.XXXXXX.reg")
-  printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' "[$key]" "${wanted[@]}" >"$file"
+  printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' '[HKEY_CURRENT_USER\Control Panel\International]' $missing >"$file"
   limited "resetting the regional settings" "$wine" reg import "$(winepath_of "$file")" </dev/null >/dev/null 2>&1
   rm -f "$file"
 }
@@ -85,18 +91,6 @@ make_prefix() {
   ) 9>"$build/wineprefix.lock"
 }
 
-# Whether a wineserver runs for the prefix: its socket (in Wine's folder of servers, named
-# after the prefix's device and inode) takes a connection.
-server_running() {
-  local id socket
-  id=server-$(printf '%x-%x' "$(stat -c %d "$prefix")" "$(stat -c %i "$prefix")")
-  for socket in "/tmp/.wine-$(id -u)/$id/socket" /tmp/wine-*/"$id/socket"; do
-    [ -S "$socket" ] && python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).connect(sys.argv[1])' "$socket" \
-      2>/dev/null && return 0
-  done
-  return 1
-}
-
 # Seconds a shared wineserver stays after its last Wine process, so that the next run finds
 # it ready; then it ends by itself.
 server_linger=${VASORA_WINESERVER_LINGER:-60}
@@ -110,10 +104,10 @@ start_services() {
   make_prefix
   (
     flock 9
-    if ! server_running; then
-      # It forks into the background. The prefix's services start now with harmless
-      # standard streams, not under a caller's pipe.
-      "$wineserver" -p"$server_linger" </dev/null >/dev/null 2>&1 9>&- || true
+    # A new server forks into the background (exit code 0); where one runs for the prefix
+    # already, it ends at once with another. The services of a new server start now with
+    # harmless standard streams, not under a caller's pipe.
+    if "$wineserver" -p"$server_linger" </dev/null >/dev/null 2>&1 9>&-; then
       limited "starting the Wine services" "$wine" wineboot </dev/null >/dev/null 2>&1 9>&-
     fi
     reset_international 9>&-
