@@ -1,9 +1,11 @@
 #pragma once
 // The maker's growable arrays: of pointers (CArrayVoidP), of interface pointers holding one
 // reference each (IUnknownArray and its typed views InterfaceArrayBase<I>/InterfaceArray<I>),
-// and of values (CArrayCtor<T>). They fail only by allocation (std::bad_alloc).
+// of values (CArrayCtor<T>), and the shared value blocks of the AssignableArray family. They
+// fail only by allocation (std::bad_alloc).
 #include <windows.h>
 
+#include <cstddef>
 #include <new>
 #include <utility>
 
@@ -111,4 +113,87 @@ class CArrayCtor : public Array<T> {
  private:
   ULONG count_ = 0;
   ULONG growBlock_;
+};
+
+// The maker's assignable arrays (Part 0.1), as far as the trace panes use them: a handle to a
+// shared, reference-counted block of values. The block is four 32-bit words {reference count,
+// capacity, count, growth step} followed by the values; copying a handle shares the block,
+// releasing the last handle frees it. For trivially copyable T only.
+template <class T>
+class AssignableArrayBase {
+ public:
+  struct Header {
+    LONG references;
+    ULONG capacity;
+    ULONG count;
+    ULONG growStep;
+  };
+  static_assert(sizeof(Header) == 16, "four 32-bit words");
+
+  AssignableArrayBase(const AssignableArrayBase& other) : block_(other.block_) {
+    if (block_) ++block_->references;
+  }
+  AssignableArrayBase& operator=(const AssignableArrayBase& other) {
+    if (other.block_) ++other.block_->references;
+    ReleaseBlock();
+    block_ = other.block_;
+    return *this;
+  }
+  ~AssignableArrayBase() { ReleaseBlock(); }
+
+  ULONG Count() const { return block_ ? block_->count : 0; }
+  ULONG Capacity() const { return block_ ? block_->capacity : 0; }
+  // Writes the count word, growing the block (by the growth step) when it is too small.
+  void SetCount(ULONG count) {
+    if (count > Capacity()) Grow(count);
+    if (block_) block_->count = count;
+  }
+  T& operator[](ULONG index) { return Values()[index]; }
+  const T& operator[](ULONG index) const { return Values()[index]; }
+  // The shared block (for the tests: its header and its size).
+  const Header* Block() const { return block_; }
+  static std::size_t BlockSize(ULONG capacity) { return sizeof(Header) + capacity * sizeof(T); }
+
+ protected:
+  AssignableArrayBase() = default;
+  void Allocate(ULONG capacity, ULONG growStep) {
+    void* memory = ::operator new(BlockSize(capacity));
+    block_ = static_cast<Header*>(memory);
+    *block_ = {1, capacity, 0, growStep};
+  }
+
+ private:
+  T* Values() const { return reinterpret_cast<T*>(reinterpret_cast<char*>(block_) + sizeof(Header)); }
+  void Grow(ULONG count) {
+    const ULONG step = block_ && block_->growStep ? block_->growStep : 8;
+    ULONG capacity = Capacity();
+    while (capacity < count) capacity += step;
+    Header* old = block_;
+    Allocate(capacity, step);
+    if (old) {
+      for (ULONG i = 0; i < old->count; ++i)
+        Values()[i] = reinterpret_cast<T*>(reinterpret_cast<char*>(old) + sizeof(Header))[i];
+      block_->count = old->count;
+      // Another handle may still share the old block: it keeps it.
+      if (--old->references == 0) ::operator delete(old);
+    }
+  }
+  void ReleaseBlock() {
+    if (block_ && --block_->references == 0) ::operator delete(block_);
+    block_ = nullptr;
+  }
+
+  Header* block_ = nullptr;
+};
+
+template <class T, int Flags>
+class AssignableArray : public AssignableArrayBase<T> {};
+
+// A new array: one block of capacity 8 and growth step 8, reference count 1, count 0 (48
+// bytes for int).
+template <class T, int Flags>
+class AssignableArrayInit : public AssignableArray<T, 0> {
+ public:
+  static constexpr ULONG kInitialCapacity = 8;
+  AssignableArrayInit() { this->Allocate(kInitialCapacity, kInitialCapacity); }
 };
