@@ -64,6 +64,13 @@ class IUnknownArray : private CArrayVoidP {
   void RemoveAt(ULONG index);
   // The index of the element, or -1.
   LONG IndexOf(IUnknown* element) const;
+  // Inserts the pointer with a reference added before index (at most the count), moving the
+  // later elements up by one.
+  void InsertAt(ULONG index, IUnknown* element) {
+    Add(element);
+    for (ULONG i = Count() - 1; i > index; --i) CArrayVoidP::Set(i, CArrayVoidP::At(i - 1));
+    CArrayVoidP::Set(index, element);
+  }
 };
 
 template <class I>
@@ -74,6 +81,7 @@ class InterfaceArrayBase : public IUnknownArray {
   void Add(I* element) { IUnknownArray::Add(element); }
   I* At(ULONG index) const { return static_cast<I*>(IUnknownArray::At(index)); }
   LONG IndexOf(I* element) const { return IUnknownArray::IndexOf(element); }
+  void InsertAt(ULONG index, I* element) { IUnknownArray::InsertAt(index, element); }
 };
 
 template <class I>

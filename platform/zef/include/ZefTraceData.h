@@ -151,8 +151,8 @@ struct IHostTraceRecord : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetTimeDescription(ULONG flags, LONGLONG position, const RecordOffset* locator,
                                                        BlockTimeDescription* time, double* t0,
                                                        double* secondsPerPosition) = 0;
-  // 11: the extent in positions of a block (the locator's block + 1: the following one);
-  // S_FALSE when there is none.
+  // 11: where a block starts, in positions (asked with the locator's block + 1: where the
+  // strip's block ends); S_FALSE when there is no such block.
   virtual HRESULT STDMETHODCALLTYPE GetBlockExtent(LONG block, LONGLONG* extent) = 0;
 };
 

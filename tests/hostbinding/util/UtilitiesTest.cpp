@@ -100,7 +100,7 @@ class Counted : public IUnknown {
 TEST(Arrays, AnAssignableIntArrayIsOneSharedBlock) {
   AssignableArrayInit<int, 1> array;
   ASSERT_NE(array.Block(), nullptr);
-  EXPECT_EQ(AssignableArrayInit<int, 1>::BlockSize(array.Capacity()), 48u);
+  EXPECT_EQ((AssignableArrayInit<int, 1>::BlockSize(array.Capacity())), 48u);
   const auto* header = array.Block();
   EXPECT_EQ(header->references, 1);
   EXPECT_EQ(header->capacity, 8u);
