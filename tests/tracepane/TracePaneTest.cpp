@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "foundation/XMVN.h"
+#include "hostbinding/util/StartupObjects.h"
 #include "hostbinding/framework/ComPtr.h"
 #include "tests/graph/support/Canvas.h"
 #include "tests/support/FakeHostRecord.h"
@@ -274,6 +275,29 @@ TEST(ChildPane, DamageRangeAndTheDamagedExtentWithMargins) {
   EXPECT_TRUE(f.pane->Layer(7).flags & kLayerRedraw);
 }
 
+TEST(ChildPane, TheSunkenBorderAndTheNoLayersLines) {
+  for (bool noLayers : {false, true}) {
+    SCOPED_TRACE(noLayers ? "no layers" : "sunken");
+    PaneFixture f;
+    f.owner.noLayers = noLayers;
+    f.pane->SetRect(0, POINT{0, 0}, RECT{10, 10, 50, 40}, 0, 0, 0);
+    GraphTest::Canvas canvas(60, 60, RGB(0, 255, 0));
+    OWL::TDC dc(canvas.dc());
+    f.pane->DrawBorder(dc, 0);
+    if (noLayers) {
+      EXPECT_EQ(canvas.At(8, 20), RGB(0, 0, 0));  // the left edge, inflated by the inner margin
+      EXPECT_EQ(canvas.At(30, 41), RGB(0, 0, 0));  // the bottom edge
+      EXPECT_EQ(canvas.At(30, 8), RGB(0, 255, 0));  // nothing at the top
+    } else {
+      EXPECT_EQ(canvas.At(8, 20), SystemColors[kColorButtonShadow]);
+      EXPECT_EQ(canvas.At(9, 20), SystemColors[kColorButtonText]);
+      EXPECT_EQ(canvas.At(51, 20), SystemColors[kColorButtonHighlight]);
+      EXPECT_EQ(canvas.At(50, 20), SystemColors[kColorButtonFace]);
+      EXPECT_EQ(canvas.At(30, 20), RGB(0, 255, 0));  // the pane itself untouched
+    }
+  }
+}
+
 TEST(ChildPane, HitTestEdges) {
   PaneFixture f;
   f.pane->SetRect(0, POINT{0, 0}, RECT{10, 20, 110, 60}, 0, 0, 0);
@@ -292,15 +316,19 @@ TEST(ChildPane, PaintWidensTheStripByTheMarginsAndStopsAtLayer7) {
   RecordingDrawer* widened = f.Add(new RecordingDrawer(10, 0, 3, 5));
   RecordingDrawer* needsDamage = f.Add(new RecordingDrawer(20, kKindNeedsDamage, 3, 5));
   RecordingDrawer* top = f.Add(new RecordingDrawer(2047));
+  RecordingDrawer* beyond = f.Add(new RecordingDrawer(2048));  // layer 8: never painted
   GraphTest::Canvas canvas(200, 100);
   OWL::TDC dc(canvas.dc());
   for (int l = 0; l < kLayerCount; ++l) f.pane->Layer(l).damaged = {0, 0, 0, 0};
   f.pane->DamageRange(40, 60, 0, 8, false);
   const ZEF::RecordOffset locator = {100, 2};
-  MVN::Bitset open;  // every layer from 0 up
-  open.SetBit(0);
-  open.WordRef(0) = 0xFFFFFFFF;
-  open.WordRef(1) = 0xFFFFFFFF;
+  MVN::Bitset open;  // every layer from 0 up: a set whose fill value is set
+  {
+    MVN::BitsetRep* all = MVN::BitsetRep::Create(2, MVN::BitsetRep::kAllSet);
+    all->AddRef();
+    *static_cast<MVN::IMVNBitset**>(open.InterfaceOut()) = all;
+  }
+  ASSERT_EQ(open.FindLastSetEnd(), -1);
   f.pane->Paint(&dc, 1000, 1200, locator, 10, RECT{0, 0, 200, 100}, 0, nullptr, nullptr, open);
   ASSERT_EQ(widened->draws.size(), 1u);
   const auto& d = widened->draws[0];
@@ -316,6 +344,7 @@ TEST(ChildPane, PaintWidensTheStripByTheMarginsAndStopsAtLayer7) {
   EXPECT_EQ(d.dc, canvas.dc());  // no picture: direct
   EXPECT_EQ(needsDamage->draws.size(), 1u);
   EXPECT_EQ(top->draws.size(), 1u);  // layer 7 of the open set
+  EXPECT_TRUE(beyond->draws.empty());
   // An update rectangle wholly left of the damage: a zero-width R at its left edge.
   f.pane->DamageRange(40, 60, 0, 8, false);
   f.pane->Paint(&dc, 1000, 1200, locator, 10, RECT{0, 0, 30, 100}, 0, nullptr, nullptr, Layers(0, 1));
