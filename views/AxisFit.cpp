@@ -15,7 +15,8 @@ Interval RoundedOutwards(Interval interval) { return {std::floor(interval.low), 
 
 AxisFit FitAxis(Interval range, Interval visible, Interval extent) {
   AxisFit fit{range, visible};
-  if (!std::isfinite(extent.low) || !std::isfinite(extent.high)) return fit;
+  // Gaps in the data (NaN), an endless value, or no data at all (an empty, inverted extent).
+  if (!std::isfinite(extent.low) || !std::isfinite(extent.high) || extent.low > extent.high) return fit;
   const bool follows = NearlyEqual(visible.low, range.low) && NearlyEqual(visible.high, range.high);
   if (extent == range) return fit;
   fit.range = extent;

@@ -26,7 +26,8 @@ struct AxisFit {
 
 // An axis showing visible of range, fitted to extent: the range becomes the extent when they
 // differ at either end (exactly), and the visible interval with it when it equalled the range
-// (nearly) at both ends. An extent that is not finite at either end changes nothing.
+// (nearly) at both ends. An extent that is not finite at either end, or is inverted (no
+// finite data: low above high), changes nothing.
 AxisFit FitAxis(Interval range, Interval visible, Interval extent);
 
 }  // namespace Vasora::Views

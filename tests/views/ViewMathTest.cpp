@@ -3,6 +3,7 @@
 // view of no width and for millions of groups) and the Analysis View's status text.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -53,6 +54,7 @@ TEST(ViewMath, AnAxisFollowsTheDataOnlyWhileItShowsTheWholeRange) {
       {"one end differs", {0, 10}, {0, 10}, {0, 11}, {0, 11}, {0, 11}, true, true},
       {"a gap in the data (NaN)", {0, 10}, {0, 10}, {nan, 12}, {0, 10}, {0, 10}, false, false},
       {"an infinite extent", {0, 10}, {0, 10}, {0, inf}, {0, 10}, {0, 10}, false, false},
+      {"no finite data: an inverted extent", {0, 10}, {0, 10}, {DBL_MAX, -DBL_MAX}, {0, 10}, {0, 10}, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
