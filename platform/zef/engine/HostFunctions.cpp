@@ -20,15 +20,6 @@ void ReleaseAndClear(T*& pointer) {
   pointer = nullptr;
 }
 
-// Hands a new function object out through one of its interfaces.
-template <class I, class F>
-HRESULT HandOut(F* copy, I** out) {
-  if (!copy) return E_OUTOFMEMORY;
-  copy->AddRef();
-  *out = static_cast<I*>(copy);
-  return S_OK;
-}
-
 }  // namespace
 
 bool FloatSource::Attach(IUnknown* source) {
@@ -171,18 +162,6 @@ SmoothSecFunction* SmoothSecFunction::Copy() const {
   }
   copy->Restart(static_cast<LONG>(mean_.Position()));
   return copy;
-}
-
-HRESULT STDMETHODCALLTYPE SmoothSecFunction::Clone(ZEF::ICalcEnum** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] { return HandOut(Copy(), out); });
-}
-
-HRESULT STDMETHODCALLTYPE SmoothSecFunction::Clone(ZEF::IEnumFloatEx** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] { return HandOut(Copy(), out); });
 }
 
 // PeakCyc
@@ -347,18 +326,6 @@ PeakCycFunction* PeakCycFunction::Copy() const {
   return copy;
 }
 
-HRESULT STDMETHODCALLTYPE PeakCycFunction::Clone(ZEF::ICalcEnum** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] { return HandOut(Copy(), out); });
-}
-
-HRESULT STDMETHODCALLTYPE PeakCycFunction::Clone(ZEF::IEnumEventEx** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] { return HandOut(Copy(), out); });
-}
-
 // EventInterp
 
 EventInterpFunction::~EventInterpFunction() { ReleaseSource(); }
@@ -507,18 +474,6 @@ EventInterpFunction* EventInterpFunction::Copy() const {
     }
   }
   return copy;
-}
-
-HRESULT STDMETHODCALLTYPE EventInterpFunction::Clone(ZEF::ICalcEnum** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] { return HandOut(Copy(), out); });
-}
-
-HRESULT STDMETHODCALLTYPE EventInterpFunction::Clone(ZEF::IEnumFloatEx** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] { return HandOut(Copy(), out); });
 }
 
 }  // namespace ZefStandIn::Engine
