@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "foundation/ComEntry.h"
+#include "platform/zef/ClampedSkip.h"
 
 namespace ZefStandIn::Engine {
 
@@ -275,12 +276,10 @@ HRESULT STDMETHODCALLTYPE PeakCycFunction::Skip(LONG count, LONG* skipped) {
   if (skipped) *skipped = 0;
   if (!scan_) return count ? S_FALSE : S_OK;
   return MVN::GuardedCall([&]() -> HRESULT {
-    LONGLONG target = std::max<LONGLONG>(0, LONGLONG(next_) + count);
-    while (LONGLONG(scan_->events.size()) < target && scan_->More()) {
+    const LONGLONG wanted = LONGLONG(next_) + count;
+    while (LONGLONG(scan_->events.size()) < wanted && scan_->More()) {
     }
-    target = std::min<LONGLONG>(target, LONGLONG(scan_->events.size()));
-    LONG moved = static_cast<LONG>(target - LONGLONG(next_));
-    next_ = static_cast<size_t>(target);
+    LONG moved = ClampedSkip(next_, count, LONGLONG(scan_->events.size()));
     if (skipped) *skipped = moved;
     return moved == count ? S_OK : S_FALSE;
   });
