@@ -12,7 +12,9 @@
 namespace MVN {
 
 // The COM object root of objects that get their IUnknown elsewhere (window objects with a
-// framework part). It only gives them a virtual destructor.
+// framework part): a virtual destructor and the object's reference count, in the 32-bit word
+// of the maker's root. Objects that count (printouts, view classes, renderers) count there
+// and are deleted through the root; statics whose AddRef and Release only answer leave it 0.
 class CComObjectRoot {
  public:
   CComObjectRoot() = default;
@@ -20,8 +22,11 @@ class CComObjectRoot {
   CComObjectRoot& operator=(const CComObjectRoot&) = delete;
   virtual ~CComObjectRoot() = default;
 
+ protected:
+  ComRefCount& References() { return references_; }
+
  private:
-  ULONG reserved_ = 0;  // kept for the layout of the maker's root; always 0
+  ComRefCount references_;
 };
 
 namespace detail {

@@ -47,22 +47,22 @@ struct MouseLeaveMsg : MessSys::Message {
 };
 
 // The axis messages carry the axis control's child id (100 x, 101 y).
-struct MsgBeginDrag : MessSys::Message {
-  explicit MsgBeginDrag(ULONG axis) : axisId(axis) {}
+struct AxisMessage : MessSys::Message {
+  explicit AxisMessage(ULONG axis) : axisId(axis) {}
   ULONG reserved = 0;
   ULONG axisId;
 };
 
-struct MsgEndDrag : MessSys::Message {
-  explicit MsgEndDrag(ULONG axis) : axisId(axis) {}
-  ULONG reserved = 0;
-  ULONG axisId;
+struct MsgBeginDrag : AxisMessage {
+  using AxisMessage::AxisMessage;
 };
 
-struct MsgAutoScale : MessSys::Message {
-  explicit MsgAutoScale(ULONG axis) : axisId(axis) {}
-  ULONG reserved = 0;
-  ULONG axisId;
+struct MsgEndDrag : AxisMessage {
+  using AxisMessage::AxisMessage;
+};
+
+struct MsgAutoScale : AxisMessage {
+  using AxisMessage::AxisMessage;
 };
 
 // The control's new transform and its unit conversion, valid during the send.

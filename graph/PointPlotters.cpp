@@ -241,8 +241,6 @@ class XYCPlotterBase::SeriesWalk {
 
 // --- XYCPlotter
 
-XYCPlotData* XYCPlotter::GetXYCData() const { return dynamic_cast<XYCPlotData*>(data_); }
-
 void XYCPlotter::OnDraw(HDC dc, HDC attributeDc, OWL::TRect& area, OWL::TRect& clip) {
   XYCPlotData* source = GetXYCData();
   if (!source) return;
@@ -262,7 +260,7 @@ void XYCPlotter::OnDraw(HDC dc, HDC attributeDc, OWL::TRect& area, OWL::TRect& c
 }
 
 void XYCPlotter::DrawSeries(HDC dc, XYCSeriesRecord& r) {
-  const uint32_t pass = ++pass_;
+  const uint32_t pass = NextPass();
   if (r.count <= 0) return;
   {
     SeriesWalk walk(dc, *this, r, pass, true, true);
@@ -274,8 +272,6 @@ void XYCPlotter::DrawSeries(HDC dc, XYCSeriesRecord& r) {
 }
 
 // --- XYCPlotter2
-
-XYCPlotData2* XYCPlotter2::GetXYCData() const { return dynamic_cast<XYCPlotData2*>(data_); }
 
 void XYCPlotter2::OnDraw(HDC dc, HDC attributeDc, OWL::TRect& area, OWL::TRect& clip) {
   XYCPlotData2* source = GetXYCData();
@@ -299,7 +295,7 @@ void XYCPlotter2::OnDraw(HDC dc, HDC attributeDc, OWL::TRect& area, OWL::TRect& 
 }
 
 void XYCPlotter2::DrawSeries(HDC dc, XYCSeriesRecord& r) {
-  const uint32_t pass = ++pass_;
+  const uint32_t pass = NextPass();
   if (r.count <= 0 || !xIterator_ || !yIterator_) return;
   {
     SeriesWalk walk(dc, *this, r, pass, false, false);

@@ -72,20 +72,32 @@ class XYCPlotterBase : public Plotter {
   void ShareYExtent(PlotDataBase& source);
 };
 
-class XYCPlotter : public XYCPlotterBase {
+// The drawing template of both point plotters, over the class of their data source: the
+// source as that class, the record drawn as a series, and the drawing passes of every
+// plotter of the class (each series drawn is a pass of its own, which the cell map tells
+// apart).
+template <class Data>
+class XYCPlotterDrawCore : public XYCPlotterBase {
  public:
-  void OnDraw(HDC dc, HDC attributeDc, OWL::TRect& area, OWL::TRect& clip) override;
-  XYCPlotData* GetXYCData() const override;
-  virtual void DrawSeries(HDC dc, XYCSeriesRecord& record);
+  Data* GetXYCData() const override { return dynamic_cast<Data*>(data_); }
+  virtual void DrawSeries(HDC dc, XYCSeriesRecord& record) = 0;
 
   // The drawing passes so far, of every plotter of this class.
   static uint32_t PassCount() { return pass_; }
 
  protected:
   void DrawRecord(HDC dc, XYCSeriesRecord& record) override { DrawSeries(dc, record); }
+  // Counts a new pass and gives its number.
+  static uint32_t NextPass() { return ++pass_; }
 
  private:
   static inline uint32_t pass_ = 0;
+};
+
+class XYCPlotter : public XYCPlotterDrawCore<XYCPlotData> {
+ public:
+  void OnDraw(HDC dc, HDC attributeDc, OWL::TRect& area, OWL::TRect& clip) override;
+  void DrawSeries(HDC dc, XYCSeriesRecord& record) override;
 };
 
 // Readers of a series' values: each Read delivers up to count values into buffer and answers
@@ -113,20 +125,14 @@ class XYCPlotData2 : public XYCPlotDataBase {
 // Draws an iterator series in blocks of kBlock values. Points are always registered in the
 // cell map; a point whose y is not a number gets its marker like any other. A block that an
 // iterator delivers short ends the drawing with the points it has values for.
-class XYCPlotter2 : public XYCPlotterBase {
+class XYCPlotter2 : public XYCPlotterDrawCore<XYCPlotData2> {
  public:
   static constexpr int kBlock = 128;
 
   void OnDraw(HDC dc, HDC attributeDc, OWL::TRect& area, OWL::TRect& clip) override;
-  XYCPlotData2* GetXYCData() const override;
-  virtual void DrawSeries(HDC dc, XYCSeriesRecord& record);
-  static uint32_t PassCount() { return pass_; }
-
- protected:
-  void DrawRecord(HDC dc, XYCSeriesRecord& record) override { DrawSeries(dc, record); }
+  void DrawSeries(HDC dc, XYCSeriesRecord& record) override;
 
  private:
-  static inline uint32_t pass_ = 0;
   GraphFloatIterator* xIterator_ = nullptr;
   GraphFloatIterator* yIterator_ = nullptr;
   GraphColorrefIterator* colourIterator_ = nullptr;

@@ -83,7 +83,7 @@ LONG TVF_TableView::CmCopy() {
     MVN::ShowMessageBox(GetHandle(), L"Unable to copy to clipboard at present", L"Error", MB_OK);
     return 0;
   }
-  clipboard.SetText(text);  // empties the clipboard first, so the window becomes its owner
+  clipboard.PutTextOnClipboard(text);  // empties the clipboard first, so the window becomes its owner
   return 0;
 }
 

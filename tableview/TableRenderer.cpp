@@ -34,14 +34,9 @@ TVF_Renderer::TVF_Renderer(TVF_Grid::EventGridControl& grid)
 
 TVF_Renderer::~TVF_Renderer() = default;
 
-ULONG TVF_Renderer::AddRef() { return static_cast<ULONG>(++references_); }
+ULONG TVF_Renderer::AddRef() { return References().AddRef(); }
 
-ULONG TVF_Renderer::Release() {
-  if (--references_ > 0) return static_cast<ULONG>(references_);
-  references_ = static_cast<LONG>(0xC0000001);  // marks the object as going while it is deleted
-  delete this;
-  return 0;
-}
+ULONG TVF_Renderer::Release() { return References().Release(this); }
 
 void TVF_Renderer::Bind(ITableViewMgrInternal* columns, ITableDataManager* data, IUnknown* rowSource, ULONG gridFlag) {
   columns_ = columns;

@@ -107,7 +107,6 @@ class TVF_Renderer : public TVF_Grid::GridRenderer, public MVN::CComObjectRoot {
   int32_t DrawCellText(const OWL::TRect& rect, OWL::TDC& dc, const MVN::String& text, ULONG flags,
                        const TVF_Grid::CellAddress& cell);
 
-  LONG references_ = 0;
   ITableViewMgrInternal* columns_ = nullptr;
   ITableDataManager* data_ = nullptr;
   IUnknown* rowSource_ = nullptr;

@@ -23,19 +23,10 @@ ULONG VSCoordinator::TypeId() { return MsgIdClass<&GUID_VSCommentCoordinatorType
 ULONG VSCoordinator::CommentTag() { return MsgIdClass<&GUID_CommentTag, 0>::Id(); }
 
 MVN::COMPtr<VSCoordinator> VSCoordinator::GetOrCreate(IUnknown* context) {
-  auto container = FromHostContext<ZEF::IChildDataContainer>(context);
-  if (!container) return {};
-  ULONG type = TypeId();
-  MVN::COMPtr<ZEF::IKymoDataChildData> found;
-  if (SUCCEEDED(container->Find(type, found.Out())) && found) {
-    ULONG foundType = 0;
-    if (SUCCEEDED(found->GetTypeId(&foundType)) && foundType == type)
-      return MVN::COMPtr<VSCoordinator>(static_cast<VSCoordinator*>(found.get()));
-  }
-  auto data = FromHostContext<IUnknown>(context);
-  MVN::COMPtr<VSCoordinator> made(new VSCoordinator(data.get()));
-  container->Attach(made.get());
-  return made;
+  return FindOrAttachChildData<VSCoordinator>(context, TypeId(), [&] {
+    auto data = FromHostContext<IUnknown>(context);
+    return new VSCoordinator(data.get());
+  });
 }
 
 void VSCoordinator::SetChannels(std::int32_t generating, std::int32_t output) {

@@ -26,44 +26,19 @@ const MVN::String& CommentText() {
 CommentEnum::CommentEnum(ZEF::IZEFClassObject* classObject, IUnknown* context)
     : FormulaFunction(classObject, context), comments_(VSCoordinator::GetOrCreate(context)) {}
 
-HRESULT STDMETHODCALLTYPE CommentEnum::Load(MVN::IMVNString* text, ULONG* flags) {
-  return MVN::GuardedCall([&] {
-    if (flags) *flags = VSEnums::kLoadedFlags;
-    std::vector<double> numbers = ReadParameterNumbers(text, 2);
-    numbers.resize(2, 1.0);
-    generating_ = RoundUp(numbers[0]) - 1;
-    output_ = RoundUp(numbers[1]) - 1;
-    start_ = -1;
-    if (comments_) comments_->SetChannels(generating_, output_);
-  });
+void CommentEnum::LoadParameters(MVN::IMVNString* text) {
+  std::vector<double> numbers = ReadParameterNumbers(text, 2);
+  numbers.resize(2, 1.0);
+  generating_ = RoundUp(numbers[0]) - 1;
+  output_ = RoundUp(numbers[1]) - 1;
+  start_ = -1;
+  if (comments_) comments_->SetChannels(generating_, output_);
 }
 
-HRESULT STDMETHODCALLTYPE CommentEnum::Save(MVN::IMVNString** text) {
-  if (!text) return E_POINTER;
-  *text = nullptr;
-  return MVN::GuardedCall([&] {
-    ParameterWriter out;
-    out << output_ + 1 << generating_ + 1;
-    return out.Str().CopyTo(text);
-  });
-}
-
-HRESULT STDMETHODCALLTYPE CommentEnum::Clone(ZEF::ICalcEnum** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] {
-    MVN::COMPtr<CommentEnum> copy(new CommentEnum(*this));
-    *out = static_cast<ZEF::ICalcEnum*>(copy.Detach());
-  });
-}
-
-HRESULT STDMETHODCALLTYPE CommentEnum::Clone(ZEF::IEnumEventEx** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] {
-    MVN::COMPtr<CommentEnum> copy(new CommentEnum(*this));
-    *out = static_cast<ZEF::IEnumEventEx*>(copy.Detach());
-  });
+MVN::String CommentEnum::ParameterText() const {
+  ParameterWriter out;
+  out << output_ + 1 << generating_ + 1;
+  return out.Str();
 }
 
 HRESULT STDMETHODCALLTYPE CommentEnum::Setup(LONG record, ULONG count, IUnknown** sources, ZEF::IUnitName** units,

@@ -15,7 +15,7 @@ namespace Vasora::Comments {
 // the module loads it at start-up, before its class objects).
 const MVN::String& CommentText();
 
-class CommentEnum : public VSEnums::FormulaFunction<ZEF::IEnumEventEx> {
+class CommentEnum : public VSEnums::FormulaFunction<ZEF::IEnumEventEx, CommentEnum> {
  public:
   CommentEnum(ZEF::IZEFClassObject* classObject, IUnknown* context);
   CommentEnum(const CommentEnum& other) = default;
@@ -23,11 +23,12 @@ class CommentEnum : public VSEnums::FormulaFunction<ZEF::IEnumEventEx> {
   std::int32_t GeneratingChannel() const { return generating_; }
   std::int32_t OutputChannel() const { return output_; }
 
-  // ICalcEnum
   // The text: CalcGenChan and CommentOutChan, 1-based.
-  HRESULT STDMETHODCALLTYPE Load(MVN::IMVNString* text, ULONG* flags) override;
-  HRESULT STDMETHODCALLTYPE Save(MVN::IMVNString** text) override;
-  HRESULT STDMETHODCALLTYPE Clone(ZEF::ICalcEnum** out) override;
+  void LoadParameters(MVN::IMVNString* text);
+  // What Save writes: CommentOutChan and CalcGenChan, 1-based.
+  MVN::String ParameterText() const;
+
+  // ICalcEnum
   HRESULT STDMETHODCALLTYPE Setup(LONG record, ULONG count, IUnknown** sources, ZEF::IUnitName** units,
                                   double timeStep, ULONG) override;
   HRESULT STDMETHODCALLTYPE Start(LONG position) override;
@@ -39,7 +40,6 @@ class CommentEnum : public VSEnums::FormulaFunction<ZEF::IEnumEventEx> {
   HRESULT STDMETHODCALLTYPE Seek(LONG backward, LONG position, LONG rangeStart, LONG rangeEnd) override;
   HRESULT STDMETHODCALLTYPE GetPosition(LONG* position) override;
   HRESULT STDMETHODCALLTYPE Skip(LONG count, LONG* skipped) override;
-  HRESULT STDMETHODCALLTYPE Clone(ZEF::IEnumEventEx** out) override;
   HRESULT STDMETHODCALLTYPE GetRecordSize(ULONG* bytes) override;
   HRESULT STDMETHODCALLTYPE GetEventTypeId(ULONG* id) override;
   HRESULT STDMETHODCALLTYPE GetIndex(ULONG* index) override;

@@ -1,8 +1,10 @@
 #pragma once
 // The base of the module's running formula functions: the ICalcEnum operations they share
-// (flags, description, capabilities), the host context they were made with, the document's
-// result cache found through it, and the unit object and time step of their last set-up.
+// (load and save of the parameter text, clone, flags, description, capabilities), the host
+// context they were made with, the document's result cache found through it, and the unit
+// object and time step of their last set-up.
 #include "analysis/functions/VSCoordinator.h"
+#include "foundation/String.h"
 #include "hostbinding/calc/CalcEnumBase.h"
 #include "hostbinding/framework/ComPtr.h"
 #include "hostbinding/framework/HostUnits.h"
@@ -16,7 +18,9 @@ constexpr ULONG kCapabilities = 0x20000000;
 // Positions: no limit, and an exhausted source.
 constexpr LONG kNoLimit = 0x7FFFFFFF;
 
-template <class Output>
+// Output is the function's output interface; Function is the function itself, which Clone
+// copies and which may hide the two parameter operations below with its own.
+template <class Output, class Function>
 class FormulaFunction : public CalcEnums::CalcEnumOutputBase<Output> {
   using Base = CalcEnums::CalcEnumOutputBase<Output>;
 
@@ -30,6 +34,26 @@ class FormulaFunction : public CalcEnums::CalcEnumOutputBase<Output> {
         sourceUnit_(other.sourceUnit_),
         timeStep_(other.timeStep_) {}
 
+  // Takes over the numbers of a parameter text (and resets what a new load resets); the
+  // default reads nothing.
+  void LoadParameters(MVN::IMVNString*) {}
+  // The parameter text Save gives back; the default is empty.
+  MVN::String ParameterText() const { return MVN::String(); }
+
+  HRESULT STDMETHODCALLTYPE Load(MVN::IMVNString* text, ULONG* flags) override {
+    return MVN::GuardedCall([&] {
+      static_cast<Function*>(this)->LoadParameters(text);
+      if (flags) *flags = kLoadedFlags;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE Save(MVN::IMVNString** text) override {
+    if (!text) return E_POINTER;
+    *text = nullptr;
+    return MVN::GuardedCall([&] { return static_cast<const Function*>(this)->ParameterText().CopyTo(text); });
+  }
+  // A copy of the function as it stands, through either of its interfaces.
+  HRESULT STDMETHODCALLTYPE Clone(ZEF::ICalcEnum** out) override { return CloneAs(out); }
+  HRESULT STDMETHODCALLTYPE Clone(Output** out) override { return CloneAs(out); }
   HRESULT STDMETHODCALLTYPE QueryFlags(ULONG, ULONG b, ULONG* flags) override {
     if (!flags) return E_POINTER;
     *flags = b ? kLoadedFlags : 0;
@@ -63,6 +87,16 @@ class FormulaFunction : public CalcEnums::CalcEnumOutputBase<Output> {
   }
 
  private:
+  template <class I>
+  HRESULT CloneAs(I** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    return MVN::GuardedCall([&] {
+      MVN::COMPtr<Function> copy(new Function(*static_cast<const Function*>(this)));
+      *out = static_cast<I*>(copy.Detach());
+    });
+  }
+
   MVN::COMPtr<IUnknown> context_;
   MVN::COMPtr<VSCoordinator> coordinator_;
   MVN::COMPtr<ZEF::IUnitName> sourceUnit_;  // kept, not otherwise used

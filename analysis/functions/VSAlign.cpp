@@ -38,38 +38,11 @@ PeakEvent EventAt(const void* record) {
 
 VSAlign::VSAlign(ZEF::IZEFClassObject* classObject, IUnknown* context) : FormulaFunction(classObject, context) {}
 
-HRESULT STDMETHODCALLTYPE VSAlign::Load(MVN::IMVNString* text, ULONG* flags) {
-  return MVN::GuardedCall([&] {
-    std::vector<double> numbers = Vasora::ReadParameterNumbers(text, 1);
-    isArterial_ = !numbers.empty() && numbers[0] > kArterialAbove;
-    state_ = kNone;
-    started_ = false;
-    if (flags) *flags = kLoadedFlags;
-  });
-}
-
-HRESULT STDMETHODCALLTYPE VSAlign::Save(MVN::IMVNString** text) {
-  if (!text) return E_POINTER;
-  *text = nullptr;
-  return MVN::GuardedCall([&] { return MVN::String().CopyTo(text); });
-}
-
-HRESULT STDMETHODCALLTYPE VSAlign::Clone(ZEF::ICalcEnum** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] {
-    MVN::COMPtr<VSAlign> copy(new VSAlign(*this));
-    *out = static_cast<ZEF::ICalcEnum*>(copy.Detach());
-  });
-}
-
-HRESULT STDMETHODCALLTYPE VSAlign::Clone(ZEF::IEnumEventEx** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] {
-    MVN::COMPtr<VSAlign> copy(new VSAlign(*this));
-    *out = static_cast<ZEF::IEnumEventEx*>(copy.Detach());
-  });
+void VSAlign::LoadParameters(MVN::IMVNString* text) {
+  std::vector<double> numbers = Vasora::ReadParameterNumbers(text, 1);
+  isArterial_ = !numbers.empty() && numbers[0] > kArterialAbove;
+  state_ = kNone;
+  started_ = false;
 }
 
 HRESULT STDMETHODCALLTYPE VSAlign::Setup(LONG record, ULONG count, IUnknown** sources, ZEF::IUnitName** units,

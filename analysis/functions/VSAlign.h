@@ -14,18 +14,17 @@
 
 namespace VSEnums {
 
-class VSAlign : public FormulaFunction<ZEF::IEnumEventEx> {
+class VSAlign : public FormulaFunction<ZEF::IEnumEventEx, VSAlign> {
  public:
   VSAlign(ZEF::IZEFClassObject* classObject, IUnknown* context);
   VSAlign(const VSAlign& other) = default;
 
   bool IsArterial() const { return isArterial_; }
 
-  // ICalcEnum
   // The text holds one number: arterial above -0.5, ventricular at or below it or without one.
-  HRESULT STDMETHODCALLTYPE Load(MVN::IMVNString* text, ULONG* flags) override;
-  HRESULT STDMETHODCALLTYPE Save(MVN::IMVNString** text) override;
-  HRESULT STDMETHODCALLTYPE Clone(ZEF::ICalcEnum** out) override;
+  void LoadParameters(MVN::IMVNString* text);
+
+  // ICalcEnum
   HRESULT STDMETHODCALLTYPE Setup(LONG record, ULONG count, IUnknown** sources, ZEF::IUnitName** units,
                                   double timeStep, ULONG) override;
   HRESULT STDMETHODCALLTYPE Start(LONG position) override;
@@ -36,7 +35,6 @@ class VSAlign : public FormulaFunction<ZEF::IEnumEventEx> {
   HRESULT STDMETHODCALLTYPE Seek(LONG backward, LONG position, LONG rangeStart, LONG rangeEnd) override;
   HRESULT STDMETHODCALLTYPE GetPosition(LONG* position) override;
   HRESULT STDMETHODCALLTYPE Skip(LONG count, LONG* skipped) override;
-  HRESULT STDMETHODCALLTYPE Clone(ZEF::IEnumEventEx** out) override;
   HRESULT STDMETHODCALLTYPE GetRecordSize(ULONG* bytes) override;
   HRESULT STDMETHODCALLTYPE GetEventTypeId(ULONG* id) override;
   HRESULT STDMETHODCALLTYPE GetIndex(ULONG* index) override;

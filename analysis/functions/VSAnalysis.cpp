@@ -54,54 +54,29 @@ bool SameKey(const AnalysisParams& a, const AnalysisParams& b) {
 
 VSAnalysis::VSAnalysis(ZEF::IZEFClassObject* classObject, IUnknown* context) : FormulaFunction(classObject, context) {}
 
-HRESULT STDMETHODCALLTYPE VSAnalysis::Load(MVN::IMVNString* text, ULONG* flags) {
-  return MVN::GuardedCall([&] {
-    double values[8] = {-1.0, 1.0, 1.0, 1.0, 5.0, 0.0, 0.0, 0.05};
-    std::vector<double> numbers = Vasora::ReadParameterNumbers(text, 8);
-    std::copy(numbers.begin(), numbers.end(), values);
-    params_ = AnalysisParams();
-    params_.isArterial = values[0] > kArterialAbove;
-    params_.outParamNum = Vasora::RoundUp(values[1]);
-    params_.forceEventsAtAvgStart = values[2] > kTrueAbove;
-    params_.useB = values[3] > kTrueAbove;
-    params_.tauFitEnd = static_cast<float>(values[4]);
-    std::int32_t ecgMode = Vasora::RoundUp(values[5]);
-    params_.ecgMode = ecgMode == Vasora::kEcgMaximum || ecgMode == Vasora::kEcgMinimum ? ecgMode : Vasora::kEcgNone;
-    params_.useEorNan = values[6] > kTrueAbove;
-    params_.dicroticNotch = values[7];
-    record_ = -1;
-    started_ = false;
-    if (flags) *flags = kLoadedFlags;
-  });
+void VSAnalysis::LoadParameters(MVN::IMVNString* text) {
+  double values[8] = {-1.0, 1.0, 1.0, 1.0, 5.0, 0.0, 0.0, 0.05};
+  std::vector<double> numbers = Vasora::ReadParameterNumbers(text, 8);
+  std::copy(numbers.begin(), numbers.end(), values);
+  params_ = AnalysisParams();
+  params_.isArterial = values[0] > kArterialAbove;
+  params_.outParamNum = Vasora::RoundUp(values[1]);
+  params_.forceEventsAtAvgStart = values[2] > kTrueAbove;
+  params_.useB = values[3] > kTrueAbove;
+  params_.tauFitEnd = static_cast<float>(values[4]);
+  std::int32_t ecgMode = Vasora::RoundUp(values[5]);
+  params_.ecgMode = ecgMode == Vasora::kEcgMaximum || ecgMode == Vasora::kEcgMinimum ? ecgMode : Vasora::kEcgNone;
+  params_.useEorNan = values[6] > kTrueAbove;
+  params_.dicroticNotch = values[7];
+  record_ = -1;
+  started_ = false;
 }
 
-HRESULT STDMETHODCALLTYPE VSAnalysis::Save(MVN::IMVNString** text) {
-  if (!text) return E_POINTER;
-  *text = nullptr;
-  return MVN::GuardedCall([&] {
-    Vasora::ParameterWriter out;
-    out << params_.outParamNum << int{params_.forceEventsAtAvgStart} << int{params_.useB} << params_.tauFitEnd
-        << params_.ecgMode << int{params_.useEorNan};
-    return out.Str().CopyTo(text);
-  });
-}
-
-HRESULT STDMETHODCALLTYPE VSAnalysis::Clone(ZEF::ICalcEnum** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] {
-    MVN::COMPtr<VSAnalysis> copy(new VSAnalysis(*this));
-    *out = static_cast<ZEF::ICalcEnum*>(copy.Detach());
-  });
-}
-
-HRESULT STDMETHODCALLTYPE VSAnalysis::Clone(ZEF::IEnumEventEx** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] {
-    MVN::COMPtr<VSAnalysis> copy(new VSAnalysis(*this));
-    *out = static_cast<ZEF::IEnumEventEx*>(copy.Detach());
-  });
+MVN::String VSAnalysis::ParameterText() const {
+  Vasora::ParameterWriter out;
+  out << params_.outParamNum << int{params_.forceEventsAtAvgStart} << int{params_.useB} << params_.tauFitEnd
+      << params_.ecgMode << int{params_.useEorNan};
+  return out.Str();
 }
 
 AnalysisParams VSAnalysis::MeasuredParams() const {

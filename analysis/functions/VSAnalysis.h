@@ -15,19 +15,20 @@
 
 namespace VSEnums {
 
-class VSAnalysis : public FormulaFunction<ZEF::IEnumEventEx> {
+class VSAnalysis : public FormulaFunction<ZEF::IEnumEventEx, VSAnalysis> {
  public:
   VSAnalysis(ZEF::IZEFClassObject* classObject, IUnknown* context);
   VSAnalysis(const VSAnalysis& other) = default;
 
   const Vasora::AnalysisParams& Params() const { return params_; }
 
-  // ICalcEnum
   // The text: a pressure-type number (arterial above -0.5), OutParamNum,
   // ForceEventsAtAvgStart, UseB, TauFitEnd, ECGMode, UseEORNan, DicroticNotch.
-  HRESULT STDMETHODCALLTYPE Load(MVN::IMVNString* text, ULONG* flags) override;
-  HRESULT STDMETHODCALLTYPE Save(MVN::IMVNString** text) override;
-  HRESULT STDMETHODCALLTYPE Clone(ZEF::ICalcEnum** out) override;
+  void LoadParameters(MVN::IMVNString* text);
+  // What Save writes: OutParamNum, ForceEventsAtAvgStart, UseB, TauFitEnd, ECGMode, UseEORNan.
+  MVN::String ParameterText() const;
+
+  // ICalcEnum
   HRESULT STDMETHODCALLTYPE Setup(LONG record, ULONG count, IUnknown** sources, ZEF::IUnitName** units,
                                   double timeStep, ULONG) override;
   HRESULT STDMETHODCALLTYPE Start(LONG position) override;
@@ -38,7 +39,6 @@ class VSAnalysis : public FormulaFunction<ZEF::IEnumEventEx> {
   HRESULT STDMETHODCALLTYPE Seek(LONG backward, LONG position, LONG rangeStart, LONG rangeEnd) override;
   HRESULT STDMETHODCALLTYPE GetPosition(LONG* position) override;
   HRESULT STDMETHODCALLTYPE Skip(LONG count, LONG* skipped) override;
-  HRESULT STDMETHODCALLTYPE Clone(ZEF::IEnumEventEx** out) override;
   HRESULT STDMETHODCALLTYPE GetRecordSize(ULONG* bytes) override;
   HRESULT STDMETHODCALLTYPE GetEventTypeId(ULONG* id) override;
   HRESULT STDMETHODCALLTYPE GetIndex(ULONG* index) override;

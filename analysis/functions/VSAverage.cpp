@@ -50,46 +50,21 @@ void AddRun(std::vector<float>& sums, std::int64_t offset, const float* values, 
 
 VSAverage::VSAverage(ZEF::IZEFClassObject* classObject, IUnknown* context) : FormulaFunction(classObject, context) {}
 
-HRESULT STDMETHODCALLTYPE VSAverage::Load(MVN::IMVNString* text, ULONG* flags) {
-  return MVN::GuardedCall([&] {
-    std::vector<double> numbers = Vasora::ReadParameterNumbers(text, 6);
-    limits_ = AverageLimits();
-    if (numbers.size() > 1)
-      limits_.cyclesPerGroup = std::clamp(Vasora::RoundUp(numbers[1]), std::int32_t{1}, kMaxCyclesPerGroup);
-    if (numbers.size() > 2) limits_.minHeight = numbers[2];
-    if (numbers.size() > 3) limits_.maxHeight = numbers[3];
-    if (numbers.size() > 4) limits_.minPeriod = numbers[4];
-    if (numbers.size() > 5) limits_.maxPeriod = numbers[5];
-    if (flags) *flags = kLoadedFlags;
-  });
+void VSAverage::LoadParameters(MVN::IMVNString* text) {
+  std::vector<double> numbers = Vasora::ReadParameterNumbers(text, 6);
+  limits_ = AverageLimits();
+  if (numbers.size() > 1)
+    limits_.cyclesPerGroup = std::clamp(Vasora::RoundUp(numbers[1]), std::int32_t{1}, kMaxCyclesPerGroup);
+  if (numbers.size() > 2) limits_.minHeight = numbers[2];
+  if (numbers.size() > 3) limits_.maxHeight = numbers[3];
+  if (numbers.size() > 4) limits_.minPeriod = numbers[4];
+  if (numbers.size() > 5) limits_.maxPeriod = numbers[5];
 }
 
-HRESULT STDMETHODCALLTYPE VSAverage::Save(MVN::IMVNString** text) {
-  if (!text) return E_POINTER;
-  *text = nullptr;
-  return MVN::GuardedCall([&] {
-    Vasora::ParameterWriter out;
-    out << limits_.cyclesPerGroup << limits_.minHeight << limits_.maxHeight << limits_.minPeriod << limits_.maxPeriod;
-    return out.Str().CopyTo(text);
-  });
-}
-
-HRESULT STDMETHODCALLTYPE VSAverage::Clone(ZEF::ICalcEnum** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] {
-    MVN::COMPtr<VSAverage> copy(new VSAverage(*this));
-    *out = static_cast<ZEF::ICalcEnum*>(copy.Detach());
-  });
-}
-
-HRESULT STDMETHODCALLTYPE VSAverage::Clone(ZEF::IEnumEventObjectEx** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] {
-    MVN::COMPtr<VSAverage> copy(new VSAverage(*this));
-    *out = static_cast<ZEF::IEnumEventObjectEx*>(copy.Detach());
-  });
+MVN::String VSAverage::ParameterText() const {
+  Vasora::ParameterWriter out;
+  out << limits_.cyclesPerGroup << limits_.minHeight << limits_.maxHeight << limits_.minPeriod << limits_.maxPeriod;
+  return out.Str();
 }
 
 HRESULT STDMETHODCALLTYPE VSAverage::Setup(LONG record, ULONG count, IUnknown** sources, ZEF::IUnitName** units,

@@ -12,19 +12,20 @@
 
 namespace VSEnums {
 
-class VSAverage : public FormulaFunction<ZEF::IEnumEventObjectEx> {
+class VSAverage : public FormulaFunction<ZEF::IEnumEventObjectEx, VSAverage> {
  public:
   VSAverage(ZEF::IZEFClassObject* classObject, IUnknown* context);
   VSAverage(const VSAverage& other) = default;
 
   const Vasora::AverageLimits& Limits() const { return limits_; }
 
-  // ICalcEnum
   // The text: a number that is not used, then N, the minimum and maximum height and the
   // minimum and maximum period (seconds); missing ones keep their defaults.
-  HRESULT STDMETHODCALLTYPE Load(MVN::IMVNString* text, ULONG* flags) override;
-  HRESULT STDMETHODCALLTYPE Save(MVN::IMVNString** text) override;
-  HRESULT STDMETHODCALLTYPE Clone(ZEF::ICalcEnum** out) override;
+  void LoadParameters(MVN::IMVNString* text);
+  // What Save writes: N, the minimum and maximum height, the minimum and maximum period.
+  MVN::String ParameterText() const;
+
+  // ICalcEnum
   HRESULT STDMETHODCALLTYPE Setup(LONG record, ULONG count, IUnknown** sources, ZEF::IUnitName** units,
                                   double timeStep, ULONG) override;
   HRESULT STDMETHODCALLTYPE Start(LONG position) override;
@@ -36,7 +37,6 @@ class VSAverage : public FormulaFunction<ZEF::IEnumEventObjectEx> {
   HRESULT STDMETHODCALLTYPE Seek(LONG direction, LONG position, LONG rangeStart, LONG rangeEnd) override;
   HRESULT STDMETHODCALLTYPE GetPosition(LONG* position) override;
   HRESULT STDMETHODCALLTYPE Skip(LONG count, LONG* skipped) override;
-  HRESULT STDMETHODCALLTYPE Clone(ZEF::IEnumEventObjectEx** out) override;
   HRESULT STDMETHODCALLTYPE GetIndex(ULONG* index) override;
 
  private:

@@ -12,19 +12,7 @@ namespace VSEnums {
 ULONG VSCoordinator::TypeId() { return MsgIdClass<&Vasora::GUID_VSResultCacheType, 0>::Id(); }
 
 MVN::COMPtr<VSCoordinator> VSCoordinator::GetOrCreate(IUnknown* context) {
-  auto container = Vasora::FromHostContext<ZEF::IChildDataContainer>(context);
-  if (!container) return {};
-  ULONG type = TypeId();
-  MVN::COMPtr<ZEF::IKymoDataChildData> found;
-  if (SUCCEEDED(container->Find(type, found.Out())) && found) {
-    // Only this class attaches children of this type.
-    ULONG foundType = 0;
-    if (SUCCEEDED(found->GetTypeId(&foundType)) && foundType == type)
-      return MVN::COMPtr<VSCoordinator>(static_cast<VSCoordinator*>(found.get()));
-  }
-  MVN::COMPtr<VSCoordinator> made(new VSCoordinator);
-  container->Attach(made.get());  // refused: the results are not shared, nothing else changes
-  return made;
+  return Vasora::FindOrAttachChildData<VSCoordinator>(context, TypeId(), [] { return new VSCoordinator; });
 }
 
 template <class Slot>

@@ -38,43 +38,18 @@ void InvalidateBetween(VSCoordinator& cache, long first, long last) {
 
 VSRegion::VSRegion(ZEF::IZEFClassObject* classObject, IUnknown* context) : FormulaFunction(classObject, context) {}
 
-HRESULT STDMETHODCALLTYPE VSRegion::Load(MVN::IMVNString* text, ULONG* flags) {
-  return MVN::GuardedCall([&] {
-    std::vector<double> numbers = Vasora::ReadParameterNumbers(text, 4);
-    std::int32_t* fields[] = {&bounds_.startRecord, &bounds_.startSample, &bounds_.endRecord, &bounds_.endSample};
-    for (size_t i = 0; i < numbers.size(); ++i) *fields[i] = RegionNumber(numbers[i]);
-    state_ = kLoaded;
-    started_ = false;
-    if (flags) *flags = kLoadedFlags;
-  });
+void VSRegion::LoadParameters(MVN::IMVNString* text) {
+  std::vector<double> numbers = Vasora::ReadParameterNumbers(text, 4);
+  std::int32_t* fields[] = {&bounds_.startRecord, &bounds_.startSample, &bounds_.endRecord, &bounds_.endSample};
+  for (size_t i = 0; i < numbers.size(); ++i) *fields[i] = RegionNumber(numbers[i]);
+  state_ = kLoaded;
+  started_ = false;
 }
 
-HRESULT STDMETHODCALLTYPE VSRegion::Save(MVN::IMVNString** text) {
-  if (!text) return E_POINTER;
-  *text = nullptr;
-  return MVN::GuardedCall([&] {
-    Vasora::ParameterWriter out;
-    out << bounds_.startRecord << bounds_.startSample << bounds_.endRecord << bounds_.endSample;
-    return out.Str().CopyTo(text);
-  });
-}
-
-HRESULT STDMETHODCALLTYPE VSRegion::Clone(ZEF::ICalcEnum** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] {
-    MVN::COMPtr<VSRegion> copy(new VSRegion(*this));
-    *out = static_cast<ZEF::ICalcEnum*>(copy.Detach());
-  });
-}
-
-HRESULT STDMETHODCALLTYPE VSRegion::Clone(ZEF::IEnumEventEx** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] {
-    MVN::COMPtr<VSRegion> copy(new VSRegion(*this));
-    *out = static_cast<ZEF::IEnumEventEx*>(copy.Detach());
-  });
+MVN::String VSRegion::ParameterText() const {
+  Vasora::ParameterWriter out;
+  out << bounds_.startRecord << bounds_.startSample << bounds_.endRecord << bounds_.endSample;
+  return out.Str();
 }
 
 HRESULT STDMETHODCALLTYPE VSRegion::Setup(LONG record, ULONG count, IUnknown** sources, ZEF::IUnitName** units,

@@ -9,7 +9,7 @@
 
 namespace VSEnums {
 
-class VSRegion : public FormulaFunction<ZEF::IEnumEventEx> {
+class VSRegion : public FormulaFunction<ZEF::IEnumEventEx, VSRegion> {
  public:
   VSRegion(ZEF::IZEFClassObject* classObject, IUnknown* context);
   VSRegion(const VSRegion& other) = default;
@@ -26,10 +26,11 @@ class VSRegion : public FormulaFunction<ZEF::IEnumEventEx> {
   std::int32_t RegionStart() const { return regionStart_; }
   std::int32_t RegionEnd() const { return regionEnd_; }
 
+  // The text and what Save writes: start record, start sample, end record, end sample.
+  void LoadParameters(MVN::IMVNString* text);
+  MVN::String ParameterText() const;
+
   // ICalcEnum
-  HRESULT STDMETHODCALLTYPE Load(MVN::IMVNString* text, ULONG* flags) override;
-  HRESULT STDMETHODCALLTYPE Save(MVN::IMVNString** text) override;
-  HRESULT STDMETHODCALLTYPE Clone(ZEF::ICalcEnum** out) override;
   HRESULT STDMETHODCALLTYPE Setup(LONG record, ULONG count, IUnknown** sources, ZEF::IUnitName** units,
                                   double timeStep, ULONG) override;
   HRESULT STDMETHODCALLTYPE Start(LONG position) override;
@@ -40,7 +41,6 @@ class VSRegion : public FormulaFunction<ZEF::IEnumEventEx> {
   HRESULT STDMETHODCALLTYPE Seek(LONG backward, LONG position, LONG rangeStart, LONG rangeEnd) override;
   HRESULT STDMETHODCALLTYPE GetPosition(LONG* position) override;
   HRESULT STDMETHODCALLTYPE Skip(LONG count, LONG* skipped) override;
-  HRESULT STDMETHODCALLTYPE Clone(ZEF::IEnumEventEx** out) override;
   HRESULT STDMETHODCALLTYPE GetRecordSize(ULONG* bytes) override;
   HRESULT STDMETHODCALLTYPE GetEventTypeId(ULONG* id) override;
   HRESULT STDMETHODCALLTYPE GetIndex(ULONG* index) override;

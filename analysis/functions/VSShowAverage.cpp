@@ -33,35 +33,6 @@ HRESULT STDMETHODCALLTYPE VSShowAverage::QueryInterface(REFIID iid, void** out) 
   return result;
 }
 
-HRESULT STDMETHODCALLTYPE VSShowAverage::Load(MVN::IMVNString*, ULONG* flags) {
-  if (flags) *flags = kLoadedFlags;
-  return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE VSShowAverage::Save(MVN::IMVNString** text) {
-  if (!text) return E_POINTER;
-  *text = nullptr;
-  return MVN::GuardedCall([&] { return MVN::String().CopyTo(text); });
-}
-
-HRESULT STDMETHODCALLTYPE VSShowAverage::Clone(ZEF::ICalcEnum** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] {
-    MVN::COMPtr<VSShowAverage> copy(new VSShowAverage(*this));
-    *out = static_cast<ZEF::ICalcEnum*>(copy.Detach());
-  });
-}
-
-HRESULT STDMETHODCALLTYPE VSShowAverage::Clone(ZEF::IEnumFloatEx** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] {
-    MVN::COMPtr<VSShowAverage> copy(new VSShowAverage(*this));
-    *out = static_cast<ZEF::IEnumFloatEx*>(copy.Detach());
-  });
-}
-
 HRESULT STDMETHODCALLTYPE VSShowAverage::Setup(LONG record, ULONG count, IUnknown** sources, ZEF::IUnitName** units,
                                                double timeStep, ULONG) {
   return MVN::GuardedCall([&]() -> HRESULT {

@@ -10,8 +10,9 @@
 
 namespace VSEnums {
 
-class VSShowAverage : public FormulaFunction<ZEF::IEnumFloatEx>, public ZEF::IMVNSetCalcVariables {
-  using Base = FormulaFunction<ZEF::IEnumFloatEx>;
+class VSShowAverage : public FormulaFunction<ZEF::IEnumFloatEx, VSShowAverage>,
+                      public ZEF::IMVNSetCalcVariables {
+  using Base = FormulaFunction<ZEF::IEnumFloatEx, VSShowAverage>;
 
  public:
   VSShowAverage(ZEF::IZEFClassObject* classObject, IUnknown* context);
@@ -23,9 +24,6 @@ class VSShowAverage : public FormulaFunction<ZEF::IEnumFloatEx>, public ZEF::IMV
   ULONG STDMETHODCALLTYPE Release() override { return Base::Release(); }
 
   // ICalcEnum
-  HRESULT STDMETHODCALLTYPE Load(MVN::IMVNString*, ULONG* flags) override;
-  HRESULT STDMETHODCALLTYPE Save(MVN::IMVNString** text) override;
-  HRESULT STDMETHODCALLTYPE Clone(ZEF::ICalcEnum** out) override;
   // E_FAIL when source 0 gives no averaged cycles (IEnumEventObjectEx).
   HRESULT STDMETHODCALLTYPE Setup(LONG record, ULONG count, IUnknown** sources, ZEF::IUnitName** units,
                                   double timeStep, ULONG) override;
@@ -42,7 +40,6 @@ class VSShowAverage : public FormulaFunction<ZEF::IEnumFloatEx>, public ZEF::IMV
   HRESULT STDMETHODCALLTYPE GetPosition(LONG* position) override;
   HRESULT STDMETHODCALLTYPE MoreAvailable(VARIANT_BOOL* more) override;
   HRESULT STDMETHODCALLTYPE Next(ULONG count, float* values, ULONG* written) override;
-  HRESULT STDMETHODCALLTYPE Clone(ZEF::IEnumFloatEx** out) override;
 
   // IMVNSetCalcVariables
   HRESULT STDMETHODCALLTYPE SetVariables(ULONG, IUnknown* variables) override;

@@ -8,7 +8,6 @@
 #include "foundation/String.h"
 #include "hostbinding/calc/CalcDescriptors.h"
 #include "hostbinding/framework/ClassObjectList.h"
-#include "hostbinding/framework/ComRefCount.h"
 #include "platform/zef/include/Zef.h"
 
 // The operations every calculation class object shares: IZEFClassObject (3 to 6) over a
@@ -95,11 +94,10 @@ class CalcClassBase : public CalcDescribedClassObject<ZEF::ICalculationClass> {
 class CalcSettingClassBase : public CalcClassObject<ZEF::IPersistClassObject> {
  public:
   explicit CalcSettingClassBase(ChannelCalcDescriptor& descriptor);
-  ULONG STDMETHODCALLTYPE AddRef() override { return refCount_.AddRef(); }
-  ULONG STDMETHODCALLTYPE Release() override { return refCount_.Release(this); }
+  ULONG STDMETHODCALLTYPE AddRef() override { return this->References().AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return this->References().Release(this); }
   ChannelCalcDescriptor& Descriptor() const { return descriptor_; }
 
  private:
-  ComRefCount refCount_;
   ChannelCalcDescriptor& descriptor_;
 };

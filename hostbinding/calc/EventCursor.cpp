@@ -11,10 +11,8 @@ EventCursor::EventCursor(const EventCursor& other) : recordSize_(other.recordSiz
   if (!source_) return;
   bufferBytes_ = kBufferRecords * recordSize_;
   if (bufferBytes_) buffer_.reset(new BYTE[bufferBytes_]);
-  if (other.current_ && buffer_) {
-    first_ = buffer_.get() + (other.first_ - other.buffer_.get());
-    current_ = buffer_.get() + (other.current_ - other.buffer_.get());
-    end_ = buffer_.get() + (other.end_ - other.buffer_.get());
+  if (other.window_.current && buffer_) {
+    window_ = other.window_.Over(other.buffer_.get(), buffer_.get());
     std::memcpy(buffer_.get(), other.buffer_.get(), other.fetched_ * recordSize_);
   }
   fetched_ = other.fetched_;
@@ -24,7 +22,7 @@ EventCursor::EventCursor(const EventCursor& other) : recordSize_(other.recordSiz
 }
 
 void EventCursor::Empty() {
-  current_ = first_ = end_ = nullptr;
+  window_.Clear();
   fetched_ = 0;
 }
 
@@ -53,8 +51,7 @@ bool EventCursor::Fill() {
   result_ = source_->Next(bufferBytes_, rangeLimit_, buffer_.get(), &count, &sourcePosition_);
   // Never more than the buffer holds, whatever the source says.
   fetched_ = std::min(count, kBufferRecords);
-  current_ = first_ = buffer_.get();
-  end_ = first_ + fetched_ * recordSize_;
+  window_.Fill(buffer_.get(), fetched_ * recordSize_);
   return fetched_ > 0;
 }
 
@@ -83,8 +80,8 @@ HRESULT EventCursor::Seek(LONG position) {
 }
 
 bool EventCursor::Step() {
-  if (current_ != end_) current_ += recordSize_;
-  return current_ != end_ || Fill();
+  if (window_.current != window_.end) window_.current += recordSize_;
+  return window_.current != window_.end || Fill();
 }
 
 }  // namespace CalcEnums

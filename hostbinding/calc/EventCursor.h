@@ -4,6 +4,7 @@
 // with Step(), which refills when the buffer is used up.
 #include <memory>
 
+#include "hostbinding/calc/BufferWindow.h"
 #include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/include/Zef.h"
 
@@ -39,9 +40,9 @@ class EventCursor {
   // is only refilled); false when no record follows.
   bool Step();
 
-  bool HasRecord() const { return current_ != end_; }
+  bool HasRecord() const { return window_.current != window_.end; }
   // The current record (RecordSize() bytes); valid while HasRecord().
-  const void* Current() const { return current_; }
+  const void* Current() const { return window_.current; }
   ULONG RecordSize() const { return recordSize_; }
   ULONG BufferBytes() const { return bufferBytes_; }
   ULONG Fetched() const { return fetched_; }
@@ -57,9 +58,7 @@ class EventCursor {
   std::unique_ptr<BYTE[]> buffer_;
   ULONG bufferBytes_ = 0;
   ULONG recordSize_ = 0;
-  BYTE* current_ = nullptr;
-  BYTE* first_ = nullptr;
-  BYTE* end_ = nullptr;
+  BufferWindow<BYTE> window_;  // in bytes
   MVN::COMPtr<ZEF::IEnumEventEx> source_;
   ULONG fetched_ = 0;
   HRESULT result_ = S_OK;  // of the last source call

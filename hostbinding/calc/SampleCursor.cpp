@@ -22,18 +22,14 @@ void SampleCursor::CopyFrom(const SampleCursor& other) {
   result_ = other.source_->Clone(source_.Out());
   if (!source_) return;
   std::copy(std::begin(other.buffer_), std::end(other.buffer_), buffer_);
-  if (other.current_) {
-    first_ = buffer_ + (other.first_ - other.buffer_);
-    current_ = buffer_ + (other.current_ - other.buffer_);
-    end_ = buffer_ + (other.end_ - other.buffer_);
-  }
+  window_ = other.window_.Over(other.buffer_, buffer_);
   buffered_ = other.buffered_;
   sourcePosition_ = other.sourcePosition_;
   result_ = other.result_;
 }
 
 void SampleCursor::Empty() {
-  current_ = first_ = end_ = nullptr;
+  window_.Clear();
   buffered_ = 0;
 }
 
@@ -54,8 +50,7 @@ bool SampleCursor::Refill() {
   count = std::min(count, kBufferSamples);
   sourcePosition_ += static_cast<LONG>(count);
   buffered_ = count;
-  first_ = current_ = buffer_;
-  end_ = buffer_ + count;
+  window_.Fill(buffer_, count);
   return count > 0;
 }
 

@@ -3,6 +3,7 @@
 // which formula functions read channels. The source is called once per batch of 32 samples;
 // moves inside the buffer only step a pointer. The sample at the cursor's position is the
 // one at Current(); a reader that finds the buffer empty after a move calls Refill().
+#include "hostbinding/calc/BufferWindow.h"
 #include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/include/Zef.h"
 
@@ -29,7 +30,7 @@ class SampleCursor {
     // Inside the buffer (every step but one in 32 of a sample-by-sample scan): a pointer step,
     // inline in the scans of the formula functions.
     if (-Behind() <= n && n < Ahead()) {
-      current_ += n;
+      window_.current += n;
       return n;
     }
     return AdvanceOutsideBuffer(n);
@@ -41,16 +42,16 @@ class SampleCursor {
   bool Refill();
 
   // The cursor's absolute position.
-  LONG Position() const { return sourcePosition_ - static_cast<LONG>(end_ - current_); }
-  bool HasSample() const { return current_ != end_; }
-  float Current() const { return *current_; }
+  LONG Position() const { return sourcePosition_ - static_cast<LONG>(window_.end - window_.current); }
+  bool HasSample() const { return window_.current != window_.end; }
+  float Current() const { return *window_.current; }
   // The buffered samples from the current one on (Ahead() of them), for readers that take a
   // run of samples at once and then Advance past it.
-  const float* CurrentRun() const { return current_; }
+  const float* CurrentRun() const { return window_.current; }
   ULONG Buffered() const { return buffered_; }
   // Samples buffered before and after the current one.
-  LONG Behind() const { return static_cast<LONG>(current_ - first_); }
-  LONG Ahead() const { return static_cast<LONG>(end_ - current_); }
+  LONG Behind() const { return static_cast<LONG>(window_.current - window_.first); }
+  LONG Ahead() const { return static_cast<LONG>(window_.end - window_.current); }
   HRESULT Result() const { return result_; }
   ZEF::IEnumFloatEx* Source() const { return source_.get(); }
 
@@ -61,9 +62,7 @@ class SampleCursor {
   // Becomes a copy of other; this cursor has no source yet.
   void CopyFrom(const SampleCursor& other);
 
-  float* current_ = nullptr;
-  float* first_ = nullptr;
-  float* end_ = nullptr;
+  BufferWindow<float> window_;
   MVN::COMPtr<ZEF::IEnumFloatEx> source_;
   ULONG buffered_ = 0;
   LONG sourcePosition_ = 0;  // the absolute position of the sample at end

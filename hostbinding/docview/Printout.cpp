@@ -22,9 +22,9 @@ HRESULT STDMETHODCALLTYPE ZEFPrintout::QueryInterface(REFIID iid, void** out) {
   return S_OK;
 }
 
-ULONG STDMETHODCALLTYPE ZEFPrintout::AddRef() { return references_.AddRef(); }
+ULONG STDMETHODCALLTYPE ZEFPrintout::AddRef() { return References().AddRef(); }
 
-ULONG STDMETHODCALLTYPE ZEFPrintout::Release() { return references_.Release(this); }
+ULONG STDMETHODCALLTYPE ZEFPrintout::Release() { return References().Release(this); }
 
 HRESULT STDMETHODCALLTYPE ZEFPrintout::GetFlags(ULONG* flags) {
   if (!flags) return E_POINTER;

@@ -12,7 +12,6 @@
 #include "foundation/ComObject.h"
 #include "foundation/String.h"
 #include "hostbinding/framework/ComPtr.h"
-#include "hostbinding/framework/ComRefCount.h"
 #include "platform/owl/DC.h"
 #include "platform/zef/include/Zef.h"
 
@@ -66,7 +65,6 @@ class ZEFPrintout : public ZEF::IZEFPrintoutEx, public MVN::CComObjectRoot {
  private:
   void ReleaseDCs();
 
-  ComRefCount references_;
   OWL::TRect pageRect_;
   MVN::String title_;
   std::unique_ptr<OWL::TDC> drawingDC_;

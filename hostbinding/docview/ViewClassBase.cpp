@@ -15,7 +15,7 @@ OwlDocViewClassBase::OwlDocViewClassBase(const MVN::String& displayName, const G
   if (framework) framework->GetService(ZEF::kServiceViewClassRegistration, IID_IViewClassRegistration,
                                        reinterpret_cast<void**>(service.Out()));
   if (!service) return;
-  ComRefCount::Hold hold(references_);
+  ComRefCount::Hold hold(References());
   service->RegisterViewClass(static_cast<ZEF::IDocViewClass*>(this), IID_IUnknown, registration_.Out());
 }
 
@@ -32,9 +32,9 @@ HRESULT STDMETHODCALLTYPE OwlDocViewClassBase::QueryInterface(REFIID iid, void**
   return S_OK;
 }
 
-ULONG STDMETHODCALLTYPE OwlDocViewClassBase::AddRef() { return references_.AddRef(); }
+ULONG STDMETHODCALLTYPE OwlDocViewClassBase::AddRef() { return References().AddRef(); }
 
-ULONG STDMETHODCALLTYPE OwlDocViewClassBase::Release() { return references_.Release(this); }
+ULONG STDMETHODCALLTYPE OwlDocViewClassBase::Release() { return References().Release(this); }
 
 HRESULT STDMETHODCALLTYPE OwlDocViewClassBase::GetCategory(const GUID** category) {
   if (!category) return E_POINTER;

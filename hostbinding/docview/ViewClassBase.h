@@ -7,7 +7,6 @@
 #include "foundation/ComObject.h"
 #include "foundation/String.h"
 #include "hostbinding/framework/ComPtr.h"
-#include "hostbinding/framework/ComRefCount.h"
 #include "platform/zef/include/Zef.h"
 
 class OwlDocViewClassBase : public ZEF::IDocViewClass, public MVN::CComObjectRoot {
@@ -45,7 +44,6 @@ class OwlDocViewClassBase : public ZEF::IDocViewClass, public MVN::CComObjectRoo
   IUnknown* Registration() const { return registration_.get(); }
 
  private:
-  ComRefCount references_;
   MVN::String displayName_;
   MVN::String typeName_;
   MVN::COMPtr<IUnknown> registration_;

@@ -17,7 +17,7 @@ HANDLE TClipboard::SetClipboardData(UINT format, HANDLE data) const {
   return open_ ? ::SetClipboardData(format, data) : nullptr;
 }
 
-bool TClipboard::SetText(const std::wstring& text) const {
+bool TClipboard::PutTextOnClipboard(const std::wstring& text) const {
   if (!open_) return false;
   size_t bytes = (text.size() + 1) * sizeof(wchar_t);
   HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, bytes);

@@ -25,8 +25,8 @@ class TClipboard {
   HANDLE GetClipboardData(UINT format) const { return open_ ? ::GetClipboardData(format) : nullptr; }
   static bool IsClipboardFormatAvailable(UINT format) { return ::IsClipboardFormatAvailable(format) != FALSE; }
 
-  // Unicode text (CF_UNICODETEXT): SetText replaces the clipboard's contents with it.
-  bool SetText(const std::wstring& text) const;
+  // Unicode text (CF_UNICODETEXT): PutTextOnClipboard replaces the clipboard's contents with it.
+  bool PutTextOnClipboard(const std::wstring& text) const;
   std::wstring GetText() const;  // empty when there is none
 
  private:

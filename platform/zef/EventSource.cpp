@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/ComEntry.h"
+#include "platform/zef/ClampedSkip.h"
 
 namespace ZefStandIn {
 
@@ -57,9 +58,7 @@ HRESULT STDMETHODCALLTYPE EventSource::GetPosition(LONG* position) {
 }
 
 HRESULT STDMETHODCALLTYPE EventSource::Skip(LONG count, LONG* skipped) {
-  LONGLONG target = std::clamp<LONGLONG>(static_cast<LONGLONG>(index_) + count, 0, static_cast<LONGLONG>(Count()));
-  LONG moved = static_cast<LONG>(target - static_cast<LONGLONG>(index_));
-  index_ = static_cast<size_t>(target);
+  LONG moved = ClampedSkip(index_, count, static_cast<LONGLONG>(Count()));
   if (skipped) *skipped = moved;
   calls_.push_back(L"skip " + std::to_wstring(count) + L" " + std::to_wstring(moved));
   return moved == count ? S_OK : S_FALSE;

@@ -25,11 +25,7 @@ HostApplication::~HostApplication() {
 }
 
 HRESULT STDMETHODCALLTYPE HostApplication::GetPrintService(ZEF::IHostPrintDocument** out) {
-  if (!out) return E_POINTER;
-  *out = printServiceAvailable_ ? printService_ : nullptr;
-  if (!*out) return E_NOINTERFACE;
-  printService_->AddRef();
-  return S_OK;
+  return GiveObject(printServiceAvailable_ ? printService_ : nullptr, out);
 }
 
 HRESULT STDMETHODCALLTYPE HostApplication::GetOptionStore(ZEF::IHostOptionStore** out) {

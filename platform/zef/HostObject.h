@@ -1,6 +1,7 @@
 #pragma once
 // Reference counting and QueryInterface of the stand-in's COM objects: the maker's template
-// over any number of interfaces (the first one gives the object's IUnknown).
+// over any number of interfaces (the first one gives the object's IUnknown), and the answers of
+// host operations that hand out an object.
 #include "foundation/ComObject.h"
 
 namespace ZefStandIn {
@@ -13,6 +14,17 @@ inline HRESULT NoObject(IUnknown** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   return E_NOINTERFACE;
+}
+
+// The answer of a host operation that hands out object with a reference of the caller's own,
+// or, when object is null, no object.
+template <class Object, class Out>
+HRESULT GiveObject(Object* object, Out** out) {
+  if (!out) return E_POINTER;
+  *out = object;
+  if (!object) return E_NOINTERFACE;
+  object->AddRef();
+  return S_OK;
 }
 
 }  // namespace ZefStandIn

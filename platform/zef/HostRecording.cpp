@@ -430,19 +430,11 @@ HRESULT STDMETHODCALLTYPE HostDocument::GetSubInterface(ZEF::IHostPrintDocument*
 }
 
 HRESULT STDMETHODCALLTYPE HostDocument::GetServices(IUnknown** out) {
-  if (!recording_) return NoObject(out);
-  if (!out) return E_POINTER;
-  *out = static_cast<ZEF::IHostObjectStore*>(recording_);
-  recording_->AddRef();
-  return S_OK;
+  return GiveObject(static_cast<ZEF::IHostObjectStore*>(recording_), out);
 }
 
 HRESULT STDMETHODCALLTYPE HostDocument::GetHostObject(IUnknown** out) {
-  if (!out) return E_POINTER;
-  *out = hostObject_.get();
-  if (!*out) return E_NOINTERFACE;
-  (*out)->AddRef();
-  return S_OK;
+  return GiveObject(hostObject_.get(), out);
 }
 
 void HostDocument::SetHostObject(IUnknown* object) {
@@ -451,11 +443,7 @@ void HostDocument::SetHostObject(IUnknown* object) {
 }
 
 HRESULT STDMETHODCALLTYPE HostDocument::GetHostView(IUnknown** out) {
-  if (!out) return E_POINTER;
-  *out = view_;
-  if (!view_) return E_NOINTERFACE;
-  view_->AddRef();
-  return S_OK;
+  return GiveObject(view_, out);
 }
 
 HRESULT STDMETHODCALLTYPE HostDocument::GetTimeFormat(ULONG* format) {
@@ -465,11 +453,7 @@ HRESULT STDMETHODCALLTYPE HostDocument::GetTimeFormat(ULONG* format) {
 }
 
 HRESULT STDMETHODCALLTYPE HostDocument::GetDataObject(IUnknown** out) {
-  if (!out) return E_POINTER;
-  *out = recording_ ? static_cast<ZEF::IHostDataObject*>(recording_) : nullptr;
-  if (!*out) return E_NOINTERFACE;
-  (*out)->AddRef();
-  return S_OK;
+  return GiveObject(static_cast<ZEF::IHostDataObject*>(recording_), out);
 }
 
 }  // namespace ZefStandIn

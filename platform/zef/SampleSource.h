@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/ComEntry.h"
+#include "platform/zef/ClampedSkip.h"
 #include "platform/zef/HostObject.h"
 #include "platform/zef/include/Zef.h"
 
@@ -23,9 +24,7 @@ class SampleOutput : public Base {
       : values_(std::move(values)), position_(position) {}
 
   HRESULT STDMETHODCALLTYPE Skip(LONG count, LONG* skipped) override {
-    LONG target = static_cast<LONG>(std::clamp<LONGLONG>(LONGLONG(position_) + count, 0, Size()));
-    LONG moved = target - position_;
-    position_ = target;
+    LONG moved = ClampedSkip(position_, count, Size());
     if (skipped) *skipped = moved;
     Record(L"skip " + std::to_wstring(count) + L" " + std::to_wstring(moved));
     return moved == count ? S_OK : S_FALSE;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "foundation/ComEntry.h"
+#include "platform/zef/ClampedSkip.h"
 
 namespace ZefStandIn::Engine {
 
@@ -18,15 +19,6 @@ template <class T>
 void ReleaseAndClear(T*& pointer) {
   if (pointer) pointer->Release();
   pointer = nullptr;
-}
-
-// Hands a new function object out through one of its interfaces.
-template <class I, class F>
-HRESULT HandOut(F* copy, I** out) {
-  if (!copy) return E_OUTOFMEMORY;
-  copy->AddRef();
-  *out = static_cast<I*>(copy);
-  return S_OK;
 }
 
 }  // namespace
@@ -173,18 +165,6 @@ SmoothSecFunction* SmoothSecFunction::Copy() const {
   return copy;
 }
 
-HRESULT STDMETHODCALLTYPE SmoothSecFunction::Clone(ZEF::ICalcEnum** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] { return HandOut(Copy(), out); });
-}
-
-HRESULT STDMETHODCALLTYPE SmoothSecFunction::Clone(ZEF::IEnumFloatEx** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] { return HandOut(Copy(), out); });
-}
-
 // PeakCyc
 
 bool PeakCycFunction::Scan::More() {
@@ -296,12 +276,10 @@ HRESULT STDMETHODCALLTYPE PeakCycFunction::Skip(LONG count, LONG* skipped) {
   if (skipped) *skipped = 0;
   if (!scan_) return count ? S_FALSE : S_OK;
   return MVN::GuardedCall([&]() -> HRESULT {
-    LONGLONG target = std::max<LONGLONG>(0, LONGLONG(next_) + count);
-    while (LONGLONG(scan_->events.size()) < target && scan_->More()) {
+    const LONGLONG wanted = LONGLONG(next_) + count;
+    while (LONGLONG(scan_->events.size()) < wanted && scan_->More()) {
     }
-    target = std::min<LONGLONG>(target, LONGLONG(scan_->events.size()));
-    LONG moved = static_cast<LONG>(target - LONGLONG(next_));
-    next_ = static_cast<size_t>(target);
+    LONG moved = ClampedSkip(next_, count, LONGLONG(scan_->events.size()));
     if (skipped) *skipped = moved;
     return moved == count ? S_OK : S_FALSE;
   });
@@ -345,18 +323,6 @@ PeakCycFunction* PeakCycFunction::Copy() const {
   copy->scan_ = scan_;  // the scan is the record's: clones share it
   copy->next_ = next_;
   return copy;
-}
-
-HRESULT STDMETHODCALLTYPE PeakCycFunction::Clone(ZEF::ICalcEnum** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] { return HandOut(Copy(), out); });
-}
-
-HRESULT STDMETHODCALLTYPE PeakCycFunction::Clone(ZEF::IEnumEventEx** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] { return HandOut(Copy(), out); });
 }
 
 // EventInterp
@@ -507,18 +473,6 @@ EventInterpFunction* EventInterpFunction::Copy() const {
     }
   }
   return copy;
-}
-
-HRESULT STDMETHODCALLTYPE EventInterpFunction::Clone(ZEF::ICalcEnum** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] { return HandOut(Copy(), out); });
-}
-
-HRESULT STDMETHODCALLTYPE EventInterpFunction::Clone(ZEF::IEnumFloatEx** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return MVN::GuardedCall([&] { return HandOut(Copy(), out); });
 }
 
 }  // namespace ZefStandIn::Engine

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "foundation/ComEntry.h"
 #include "platform/zef/HostObject.h"
 #include "platform/zef/detect/PeakCycDetector.h"
 #include "platform/zef/engine/CentredMean.h"
@@ -53,7 +54,7 @@ class HostFunction {
   virtual void SetRecordLength(LONG length) = 0;
 };
 
-// The ICalcEnum part every host function shares.
+// The ICalcEnum part every host function shares, and its clones through either interface.
 template <class Output>
 class HostFunctionBase : public HostObject<ZEF::ICalcEnum, Output>, public HostFunction {
  public:
@@ -116,8 +117,13 @@ class HostFunctionBase : public HostObject<ZEF::ICalcEnum, Output>, public HostF
     return S_OK;
   }
   void SetRecordLength(LONG length) override { recordLength_ = length; }
+  // A copy of the function as it stands, through either of its interfaces.
+  HRESULT STDMETHODCALLTYPE Clone(ZEF::ICalcEnum** out) override { return CloneAs(out); }
+  HRESULT STDMETHODCALLTYPE Clone(Output** out) override { return CloneAs(out); }
 
  protected:
+  // The copy Clone hands out (description and state; the copy's count at 0).
+  virtual HostFunctionBase* Copy() const = 0;
   virtual HRESULT Bind(IUnknown* source) = 0;
   // The description a copy starts with.
   void CopyDescription(const HostFunctionBase& other) {
@@ -131,6 +137,19 @@ class HostFunctionBase : public HostObject<ZEF::ICalcEnum, Output>, public HostF
   LONG RecordLength() const { return recordLength_; }
 
  private:
+  template <class I>
+  HRESULT CloneAs(I** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    return MVN::GuardedCall([&]() -> HRESULT {
+      HostFunctionBase* copy = Copy();
+      if (!copy) return E_OUTOFMEMORY;
+      copy->AddRef();
+      *out = static_cast<I*>(copy);
+      return S_OK;
+    });
+  }
+
   ZEF::IUnitName* unit_ = nullptr;  // counted
   double interval_ = 0;
   LONG record_ = -1;
@@ -144,7 +163,6 @@ class SmoothSecFunction : public HostFunctionBase<ZEF::IEnumFloatEx> {
  public:
   explicit SmoothSecFunction(double width) : width_(width), mean_(0) {}
 
-  HRESULT STDMETHODCALLTYPE Clone(ZEF::ICalcEnum** out) override;
   HRESULT STDMETHODCALLTYPE Start(LONG position) override;
   HRESULT STDMETHODCALLTYPE Stop() override;
   HRESULT STDMETHODCALLTYPE Skip(LONG count, LONG* skipped) override;
@@ -152,7 +170,6 @@ class SmoothSecFunction : public HostFunctionBase<ZEF::IEnumFloatEx> {
   HRESULT STDMETHODCALLTYPE GetPosition(LONG* position) override;
   HRESULT STDMETHODCALLTYPE MoreAvailable(VARIANT_BOOL* more) override;
   HRESULT STDMETHODCALLTYPE Next(ULONG count, float* values, ULONG* written) override;
-  HRESULT STDMETHODCALLTYPE Clone(ZEF::IEnumFloatEx** out) override;
 
   int64_t Half() const { return mean_.Half(); }
 
@@ -160,7 +177,7 @@ class SmoothSecFunction : public HostFunctionBase<ZEF::IEnumFloatEx> {
   HRESULT Bind(IUnknown* source) override;
 
  private:
-  SmoothSecFunction* Copy() const;
+  SmoothSecFunction* Copy() const override;
   void Restart(LONG position);
   // Writes up to count outputs (values may be null); reads the source as needed.
   ULONG Produce(ULONG count, float* values);
@@ -187,14 +204,12 @@ class PeakCycFunction : public HostFunctionBase<ZEF::IEnumEventEx> {
 
   PeakCycFunction(double minHeight, double minPeriod) : minHeight_(minHeight), minPeriod_(minPeriod) {}
 
-  HRESULT STDMETHODCALLTYPE Clone(ZEF::ICalcEnum** out) override;
   HRESULT STDMETHODCALLTYPE Start(LONG position) override;
   HRESULT STDMETHODCALLTYPE Stop() override;
   HRESULT STDMETHODCALLTYPE Next(ULONG bufferBytes, LONG limit, void* buffer, ULONG* count, LONG* position) override;
   HRESULT STDMETHODCALLTYPE Seek(LONG backward, LONG position, LONG rangeStart, LONG rangeEnd) override;
   HRESULT STDMETHODCALLTYPE GetPosition(LONG* position) override;
   HRESULT STDMETHODCALLTYPE Skip(LONG count, LONG* skipped) override;
-  HRESULT STDMETHODCALLTYPE Clone(ZEF::IEnumEventEx** out) override;
   HRESULT STDMETHODCALLTYPE GetRecordSize(ULONG* bytes) override;
   HRESULT STDMETHODCALLTYPE GetEventTypeId(ULONG* id) override;
   HRESULT STDMETHODCALLTYPE GetIndex(ULONG* index) override;
@@ -218,7 +233,7 @@ class PeakCycFunction : public HostFunctionBase<ZEF::IEnumEventEx> {
     // Scans until every event before position is known.
     void Past(LONG position);
   };
-  PeakCycFunction* Copy() const;
+  PeakCycFunction* Copy() const override;
   // The next event's position, else how far the events are known.
   LONG NextPosition(LONG limit) const;
   size_t FirstAtOrAfter(LONG position) const;
@@ -234,7 +249,6 @@ class PeakCycFunction : public HostFunctionBase<ZEF::IEnumEventEx> {
 // holds the same way.
 class EventInterpFunction : public HostFunctionBase<ZEF::IEnumFloatEx> {
  public:
-  HRESULT STDMETHODCALLTYPE Clone(ZEF::ICalcEnum** out) override;
   HRESULT STDMETHODCALLTYPE Start(LONG position) override;
   HRESULT STDMETHODCALLTYPE Stop() override;
   HRESULT STDMETHODCALLTYPE Skip(LONG count, LONG* skipped) override;
@@ -242,7 +256,6 @@ class EventInterpFunction : public HostFunctionBase<ZEF::IEnumFloatEx> {
   HRESULT STDMETHODCALLTYPE GetPosition(LONG* position) override;
   HRESULT STDMETHODCALLTYPE MoreAvailable(VARIANT_BOOL* more) override;
   HRESULT STDMETHODCALLTYPE Next(ULONG count, float* values, ULONG* written) override;
-  HRESULT STDMETHODCALLTYPE Clone(ZEF::IEnumFloatEx** out) override;
   ~EventInterpFunction() override;
 
  protected:
@@ -253,7 +266,7 @@ class EventInterpFunction : public HostFunctionBase<ZEF::IEnumFloatEx> {
     LONG sample;
     float value;
   };
-  EventInterpFunction* Copy() const;
+  EventInterpFunction* Copy() const override;
   void Restart(LONG position);
   // The next batch of events before limit; false when none came.
   bool Fetch(LONG limit);

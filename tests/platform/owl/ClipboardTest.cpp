@@ -14,7 +14,7 @@ TEST(Clipboard, TextRoundTripsAndOneWindowHoldsItAtATime) {
   {
     OWL::TClipboard clipboard(first);
     ASSERT_TRUE(clipboard.IsOpen());
-    EXPECT_TRUE(clipboard.SetText(text));
+    EXPECT_TRUE(clipboard.PutTextOnClipboard(text));
     OWL::TClipboard blocked(second);
     EXPECT_FALSE(blocked.IsOpen());
     EXPECT_EQ(blocked.GetText(), L"");
