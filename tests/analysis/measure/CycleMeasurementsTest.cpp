@@ -113,18 +113,23 @@ TEST(CycleMeasurements, AFlatCycleGivesMissingSlopesAndNoTau) {
   }
 }
 
-TEST(CycleMeasurements, ANaNSampleSpoilsOnlyTheSumsThatIncludeIt) {
+TEST(CycleMeasurements, AGapInTheDiastoleIsLeftOutOfTheMean) {
   const CycleRecord clean = Vasora::MeasureCycle(Ventricular(), kDt, Group(Triangle(), 25), nullptr);
-  std::vector<float> spoiled = Triangle();
-  spoiled[50] = std::numeric_limits<float>::quiet_NaN();  // in the diastole after the cycle
-  const CycleRecord r = Vasora::MeasureCycle(Ventricular(), kDt, Group(spoiled, 25), nullptr);
+  std::vector<float> gap = Triangle();
+  gap[50] = std::numeric_limits<float>::quiet_NaN();  // in the diastole after the cycle
+  const CycleRecord r = Vasora::MeasureCycle(Ventricular(), kDt, Group(gap, 25), nullptr);
   EXPECT_EQ(r.peak.index, clean.peak.index);
   EXPECT_EQ(r.foot.index, clean.foot.index);
   EXPECT_EQ(r.maxDpdt.value, clean.maxDpdt.value);
   EXPECT_EQ(r.minDpdt.value, clean.minDpdt.value);
   EXPECT_EQ(r.edp.index, clean.edp.index);
   EXPECT_EQ(r.pressureTimeIndex, clean.pressureTimeIndex);
-  EXPECT_TRUE(std::isnan(r.meanPressure));
+  // The mean runs from the EDP to the projected next one, the last sample (59) excluded.
+  const std::size_t edp = static_cast<std::size_t>(r.edp.index + 25);
+  double sum = 0.0;
+  for (std::size_t b = edp; b < 59; ++b)
+    if (b != 50) sum += gap[b];
+  EXPECT_FLOAT_EQ(r.meanPressure, static_cast<float>(sum / (59 - edp - 1)));
 }
 
 TEST(CycleMeasurements, FootAndPeakTooCloseForASlope) {
