@@ -134,7 +134,9 @@ CyclePoint FindEdpFromEcg(const CycleView& c, const CycleRecord& record, const A
   for (std::size_t k = 1; k < events; ++k) {
     if (!group.used[k]) continue;
     const AlignmentEvent& before = group.events[k - 1];
-    const SampleRun run = ecg.Read(before.minimumSample, before.rangeEnd);
+    // One run for every read: a new one for every cycle would be a search of the heap.
+    thread_local SampleRun run;
+    ecg.Read(before.minimumSample, before.rangeEnd, run);
     const std::vector<float>& samples = run.samples;
     // The first maximum of sign x ECG between the previous cycle's minimum and this cycle's peak.
     std::int32_t best = -1;

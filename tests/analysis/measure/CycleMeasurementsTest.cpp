@@ -332,11 +332,10 @@ INSTANTIATE_TEST_SUITE_P(
 class ScriptedEcg : public Vasora::SampleSource {
  public:
   ScriptedEcg(std::int32_t trigger, std::int32_t recordStart = 0) : trigger_(trigger), recordStart_(recordStart) {}
-  Vasora::SampleRun Read(std::int32_t first, std::int32_t end) override {
-    Vasora::SampleRun run;
+  void Read(std::int32_t first, std::int32_t end, Vasora::SampleRun& run) override {
+    run.samples.clear();
     run.first = std::max(first, recordStart_);
     for (std::int32_t i = run.first; i < end; ++i) run.samples.push_back(i == trigger_ ? 1.0f : 0.0f);
-    return run;
   }
 
  private:
@@ -553,7 +552,9 @@ TEST_F(EcgEndDiastole, AReadCutByTheStartOfTheRecordFindsTheSameTrigger) {
   const std::int32_t recordStart = cycle.SampleAt(heart.Truth().ecgMaximum.time - 0.1);
   ASSERT_GT(recordStart, before.minimumSample + 100);
   TestSupport::SyntheticEcg cut{heart, cycle, recordStart};
-  ASSERT_EQ(cut.Read(before.minimumSample, before.rangeEnd).first, recordStart);
+  Vasora::SampleRun run;
+  cut.Read(before.minimumSample, before.rangeEnd, run);
+  ASSERT_EQ(run.first, recordStart);
   const CycleRecord whole = Measure(Vasora::kEcgMaximum, &ecg);
   const CycleRecord r = Measure(Vasora::kEcgMaximum, &cut);
   EXPECT_EQ(r.edp.index, whole.edp.index);
@@ -563,7 +564,10 @@ TEST_F(EcgEndDiastole, AReadCutByTheStartOfTheRecordFindsTheSameTrigger) {
 
 class NoEcgData : public Vasora::SampleSource {
  public:
-  Vasora::SampleRun Read(std::int32_t first, std::int32_t) override { return {first, {}}; }
+  void Read(std::int32_t first, std::int32_t, Vasora::SampleRun& run) override {
+    run.first = first;
+    run.samples.clear();
+  }
 };
 
 TEST_F(EcgEndDiastole, WithoutEcgSamplesComesFromThePressure) {
