@@ -20,7 +20,7 @@ HRESULT STDMETHODCALLTYPE TVF_PixMap::SetParameter(LONG value) {
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE TVF_PixMap::Slot4(ULONG, ULONG, ULONG, ULONG) {
+HRESULT STDMETHODCALLTYPE TVF_PixMap::RecordToPosition(LONG, LONGLONG, LONGLONG*) {
   dirty_ = true;
   return E_NOTIMPL;
 }
@@ -48,12 +48,12 @@ HRESULT STDMETHODCALLTYPE TVF_PixMap::GetRatio(ZEF::PixMapRatio* ratio) {
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE TVF_PixMap::Slot10(ULONG, ULONG, ULONG, ULONG) {
+HRESULT STDMETHODCALLTYPE TVF_PixMap::SampleToPosition(LONG, double, double*) {
   dirty_ = true;
   return E_NOTIMPL;
 }
 
-HRESULT STDMETHODCALLTYPE TVF_PixMap::Slot11(ULONG, ULONG) {
+HRESULT STDMETHODCALLTYPE TVF_PixMap::AttachSource(ULONG, IUnknown*) {
   dirty_ = true;
   return E_NOTIMPL;
 }
@@ -69,8 +69,8 @@ void TVF_PixMap::RecomputeIfDirty() {
   if (dirty_) Recompute(0);
 }
 
-HRESULT STDMETHODCALLTYPE TVF_PixMap::BeginScan(ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG,
-                                               ULONG) {
+HRESULT STDMETHODCALLTYPE TVF_PixMap::BeginScan(LONG, double, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG,
+                                               VARIANT_BOOL) {
   scanning_ = true;
   scanIndex_ = 0;
   return S_OK;

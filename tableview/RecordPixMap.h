@@ -17,38 +17,39 @@ class TVF_PixMap final : public MVN::SimpleUnknownImp1<ZEF::IRecordDataPixMap> {
   ~TVF_PixMap() override;
 
   HRESULT STDMETHODCALLTYPE SetParameter(LONG value) override;
-  HRESULT STDMETHODCALLTYPE Slot4(ULONG, ULONG, ULONG, ULONG) override;
-  HRESULT STDMETHODCALLTYPE Slot5(ULONG, ULONG) override { return E_NOTIMPL; }
+  // The trace panes' slots (ZefRecordMap.h): the table serves none of them.
+  HRESULT STDMETHODCALLTYPE RecordToPosition(LONG, LONGLONG, LONGLONG*) override;
+  HRESULT STDMETHODCALLTYPE GetSampleInterval(LONG, double*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE SetGap(LONG kind, LONG value) override;
-  HRESULT STDMETHODCALLTYPE Slot7(ULONG, ULONG) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetPendingWork(ULONG, ULONG*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE SetRatio(LONGLONG numerator, LONGLONG denominator) override;
   HRESULT STDMETHODCALLTYPE GetRatio(ZEF::PixMapRatio* ratio) override;
-  HRESULT STDMETHODCALLTYPE Slot10(ULONG, ULONG, ULONG, ULONG) override;
-  HRESULT STDMETHODCALLTYPE Slot11(ULONG, ULONG) override;
+  HRESULT STDMETHODCALLTYPE SampleToPosition(LONG, double, double*) override;
+  HRESULT STDMETHODCALLTYPE AttachSource(ULONG, IUnknown*) override;
   HRESULT STDMETHODCALLTYPE Recompute(ULONG) override;
-  HRESULT STDMETHODCALLTYPE BeginScan(ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG,
-                                      ULONG) override;
-  HRESULT STDMETHODCALLTYPE Slot14(ULONG, ULONG, ULONG) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE BeginScan(LONG, double, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG,
+                                      VARIANT_BOOL) override;
+  HRESULT STDMETHODCALLTYPE TakeNewData(ULONG, ULONG, LONGLONG*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE EndScan(ULONG) override;
   HRESULT STDMETHODCALLTYPE GetScanPosition(ULONG, LONGLONG* position) override;
-  HRESULT STDMETHODCALLTYPE Slot17(ULONG) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetChannelSettings(IUnknown**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetTotalLength(LONGLONG* length) override;
   HRESULT STDMETHODCALLTYPE GetRecordCount(LONG* count) override;
-  HRESULT STDMETHODCALLTYPE Slot20(ULONG, ULONG, ULONG) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE PositionToDataPosition(LONGLONG, LONGLONG*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE PositionToRecord(LONGLONG position, ZEF::RecordOffset* at, LONGLONG* recordEnd) override;
   HRESULT STDMETHODCALLTYPE Slot22(ULONG, ULONG) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetRecordRange(LONG record, LONGLONG* first, LONGLONG* end) override;
   HRESULT STDMETHODCALLTYPE SnapPosition(LONG mode, LONGLONG position, LONGLONG* offset, ZEF::RecordRow* at) override;
-  HRESULT STDMETHODCALLTYPE Slot25(ULONG, ULONG, ULONG) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Slot26(ULONG, ULONG, ULONG, ULONG) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE AcknowledgePending(ULONG, ULONG, ULONG) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE TimeToPosition(LONG, double, double*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Slot27(ULONG, ULONG, ULONG, ULONG, ULONG) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Slot28(ULONG, ULONG, ULONG, ULONG, ULONG, ULONG) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Slot29(ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Slot30(ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Slot31(ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Slot32(ULONG, ULONG) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE Slot33(ULONG) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE Slot34(ULONG) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE RelaySinkEvent(ULONG, ULONG) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SamplingStarted(ULONG) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SamplingStopped(VARIANT_BOOL) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE Slot35() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Slot36(ULONG) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Slot37(ULONG, ULONG) override { return E_NOTIMPL; }

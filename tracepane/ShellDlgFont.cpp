@@ -4,6 +4,8 @@
 
 #include "hostbinding/util/GuiFont.h"
 #include "platform/owl/Application.h"
+#include "platform/owl/DC.h"
+#include "platform/owl/Gdi.h"
 
 namespace {
 
@@ -41,19 +43,47 @@ bool CreateShellDlgFont(HFONT* out, int points, int angle, HDC dc) {
   return CreateShellDlgFontIndirect(out, height, angle, context.get());
 }
 
-bool CreateShellDlgFontIndirect(HFONT* out, int height, int angle, HDC dc) {
-  if (!out) return false;
-  ScreenContextIfNone context(dc);
+namespace {
+// The common attributes of every font made here.
+LOGFONTW ShellDlgLogFont(int height, int angle, int weight, bool underline, HDC dc) {
   LOGFONTW font = {};
   font.lfHeight = height;
   font.lfEscapement = angle;
   font.lfOrientation = angle;
-  font.lfWeight = FW_NORMAL;
+  font.lfWeight = weight;
+  font.lfUnderline = underline ? TRUE : FALSE;
   font.lfCharSet = DEFAULT_CHARSET;
   font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-  const bool rasterDisplay = ::GetDeviceCaps(context.get(), TECHNOLOGY) == DT_RASDISPLAY;
+  const bool rasterDisplay = ::GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY;
   font.lfOutPrecision = angle == 0 && rasterDisplay ? OUT_DEFAULT_PRECIS : OUT_TT_ONLY_PRECIS;
   std::wcsncpy(font.lfFaceName, L"MS Shell Dlg 2", LF_FACESIZE - 1);
+  return font;
+}
+}  // namespace
+
+OWL::TFont MakeShellDlgFont(int points, int angle, const OWL::TDC& dc) {
+  const int height = PointsToLogical(dc.GetAttributeHDC(), points ? points : DefaultFontPointSize());
+  return OWL::TFont(ShellDlgLogFont(height, angle, FW_NORMAL, false, dc.GetAttributeHDC()));
+}
+
+OWL::TFont* CreateLabelFont() {
+  OWL::TScreenDC screen;
+  return new OWL::TFont(MakeShellDlgFont(DefaultFontPointSize(), 0, screen));
+}
+
+OWL::TFont MakeStyledShellDlgFont(HDC dc, int height, bool bold, bool underline) {
+  LOGFONTW font;
+  {
+    ScreenContextIfNone context(dc);
+    font = ShellDlgLogFont(height, 0, bold ? FW_BOLD : FW_NORMAL, underline, context.get());
+  }
+  return OWL::TFont(font);
+}
+
+bool CreateShellDlgFontIndirect(HFONT* out, int height, int angle, HDC dc) {
+  if (!out) return false;
+  ScreenContextIfNone context(dc);
+  const LOGFONTW font = ShellDlgLogFont(height, angle, FW_NORMAL, false, context.get());
   *out = ::CreateFontIndirectW(&font);
   return true;
 }

@@ -13,3 +13,18 @@ bool CreateShellDlgFont(HFONT* out, int points, int angle, HDC dc);
 
 // The same at a height in logical units of dc (null: the screen).
 bool CreateShellDlgFontIndirect(HFONT* out, int height, int angle, HDC dc);
+
+namespace OWL {
+class TDC;
+class TFont;
+}  // namespace OWL
+
+// The same font made into an OWL TFont (points 0: DefaultFontPointSize; the height by
+// PointsToLogical on dc), weight 400, escapement and orientation angle.
+OWL::TFont MakeShellDlgFont(int points, int angle, const OWL::TDC& dc);
+// The time scale's label font: MakeShellDlgFont at DefaultFontPointSize, angle 0, for a
+// screen context made for the purpose. Owned by the caller.
+OWL::TFont* CreateLabelFont();
+// The font at a height in logical units (unchanged), bold 700 or 400, underlined as asked,
+// not rotated; a null dc means the screen's. Output precision by the device only.
+OWL::TFont MakeStyledShellDlgFont(HDC dc, int height, bool bold, bool underline);

@@ -1,9 +1,11 @@
 #pragma once
 // The maker's growable arrays: of pointers (CArrayVoidP), of interface pointers holding one
 // reference each (IUnknownArray and its typed views InterfaceArrayBase<I>/InterfaceArray<I>),
-// and of values (CArrayCtor<T>). They fail only by allocation (std::bad_alloc).
+// of values (CArrayCtor<T>), and the shared value blocks of the AssignableArray family. They
+// fail only by allocation (std::bad_alloc).
 #include <windows.h>
 
+#include <cstddef>
 #include <new>
 #include <utility>
 
@@ -62,6 +64,13 @@ class IUnknownArray : private CArrayVoidP {
   void RemoveAt(ULONG index);
   // The index of the element, or -1.
   LONG IndexOf(IUnknown* element) const;
+  // Inserts the pointer with a reference added before index (at most the count), moving the
+  // later elements up by one.
+  void InsertAt(ULONG index, IUnknown* element) {
+    Add(element);
+    for (ULONG i = Count() - 1; i > index; --i) CArrayVoidP::Set(i, CArrayVoidP::At(i - 1));
+    CArrayVoidP::Set(index, element);
+  }
 };
 
 template <class I>
@@ -72,6 +81,7 @@ class InterfaceArrayBase : public IUnknownArray {
   void Add(I* element) { IUnknownArray::Add(element); }
   I* At(ULONG index) const { return static_cast<I*>(IUnknownArray::At(index)); }
   LONG IndexOf(I* element) const { return IUnknownArray::IndexOf(element); }
+  void InsertAt(ULONG index, I* element) { IUnknownArray::InsertAt(index, element); }
 };
 
 template <class I>
@@ -111,4 +121,99 @@ class CArrayCtor : public Array<T> {
  private:
   ULONG count_ = 0;
   ULONG growBlock_;
+};
+
+// The maker's assignable arrays, as far as the trace panes use them: a handle to a
+// shared, reference-counted block of values. The block is four 32-bit words {reference count,
+// capacity, count, growth step} followed by the values; copying a handle shares the block,
+// releasing the last handle frees it. For trivially copyable T only.
+// GCC 12 reports the release of a block that another handle let go of as a use after free
+// once both are inlined into one function, not telling the two blocks apart.
+#if defined(__GNUC__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
+template <class T>
+class AssignableArrayBase {
+ public:
+  struct Header {
+    LONG references;
+    ULONG capacity;
+    ULONG count;
+    ULONG growStep;
+  };
+  static_assert(sizeof(Header) == 16, "four 32-bit words");
+
+  AssignableArrayBase(const AssignableArrayBase& other) : block_(other.block_) {
+    if (block_) ++block_->references;
+  }
+  AssignableArrayBase& operator=(const AssignableArrayBase& other) {
+    if (other.block_) ++other.block_->references;
+    ReleaseBlock();
+    block_ = other.block_;
+    return *this;
+  }
+  ~AssignableArrayBase() { ReleaseBlock(); }
+
+  ULONG Count() const { return block_ ? block_->count : 0; }
+  ULONG Capacity() const { return block_ ? block_->capacity : 0; }
+  // Writes the count word, growing the block (by the growth step) when it is too small.
+  void SetCount(ULONG count) {
+    if (count > Capacity()) Grow(count);
+    if (block_) block_->count = count;
+  }
+  T& operator[](ULONG index) { return Values()[index]; }
+  const T& operator[](ULONG index) const { return Values()[index]; }
+  // The shared block (for the tests: its header and its size).
+  const Header* Block() const { return block_; }
+  static std::size_t BlockSize(ULONG capacity) { return sizeof(Header) + capacity * sizeof(T); }
+
+ protected:
+  AssignableArrayBase() = default;
+  void Allocate(ULONG capacity, ULONG growStep) {
+    void* memory = ::operator new(BlockSize(capacity));
+    block_ = static_cast<Header*>(memory);
+    *block_ = {1, capacity, 0, growStep};
+  }
+
+ private:
+  T* Values() const { return reinterpret_cast<T*>(reinterpret_cast<char*>(block_) + sizeof(Header)); }
+  void Grow(ULONG count) {
+    const ULONG step = block_ && block_->growStep ? block_->growStep : 8;
+    ULONG capacity = Capacity();
+    while (capacity < count) capacity += step;
+    Header* old = block_;
+    Allocate(capacity, step);
+    if (old) {
+      for (ULONG i = 0; i < old->count; ++i)
+        Values()[i] = reinterpret_cast<T*>(reinterpret_cast<char*>(old) + sizeof(Header))[i];
+      block_->count = old->count;
+      // Another handle may still share the old block: it keeps it.
+      if (--old->references == 0) ::operator delete(old);
+    }
+  }
+  void ReleaseBlock() {
+    Header* block = std::exchange(block_, nullptr);
+    if (!block) return;
+    const LONG left = --block->references;
+    if (left == 0) ::operator delete(static_cast<void*>(block));
+  }
+
+  Header* block_ = nullptr;
+};
+
+#if defined(__GNUC__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
+
+template <class T, int Flags>
+class AssignableArray : public AssignableArrayBase<T> {};
+
+// A new array: one block of capacity 8 and growth step 8, reference count 1, count 0 (48
+// bytes for int).
+template <class T, int Flags>
+class AssignableArrayInit : public AssignableArray<T, 0> {
+ public:
+  static constexpr ULONG kInitialCapacity = 8;
+  AssignableArrayInit() { this->Allocate(kInitialCapacity, kInitialCapacity); }
 };

@@ -111,7 +111,7 @@ TEST_F(PixMapTest, TheScanPositionIsTheRecordsFirstRowWhileScanning) {
   map->SetGap(0, 2);
   map->SetGap(1, 3);
   map->Recompute(0);
-  EXPECT_EQ(map->BeginScan(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), S_OK);
+  EXPECT_EQ(map->BeginScan(0, 0.0, 0, 0, 0, 0, 0, 0, 0, VARIANT_FALSE), S_OK);
   EXPECT_EQ(map->GetScanPosition(0, &position), S_OK);
   EXPECT_EQ(position, 2);
   EXPECT_EQ(map->EndScan(0), S_OK);
@@ -132,16 +132,21 @@ TEST_F(PixMapTest, TheRatioIsKept) {
 
 TEST_F(PixMapTest, TheSlotsTheTableDoesNotServeAnswerAsFixed) {
   ZEF::IRecordDataPixMap& m = *map;
+  LONGLONG position = 0;
+  double value = 0;
+  ULONG flags = 0;
+  IUnknown* object = nullptr;
   const HRESULT notImplemented[] = {
-      m.Slot4(0, 0, 0, 0), m.Slot5(0, 0), m.Slot7(0, 0), m.Slot10(0, 0, 0, 0), m.Slot11(0, 0),
-      m.Slot14(0, 0, 0), m.Slot17(0), m.Slot20(0, 0, 0), m.Slot22(0, 0), m.Slot25(0, 0, 0),
-      m.Slot26(0, 0, 0, 0), m.Slot27(0, 0, 0, 0, 0), m.Slot28(0, 0, 0, 0, 0, 0), m.Slot29(0, 0, 0, 0, 0, 0, 0),
+      m.RecordToPosition(0, 0, &position), m.GetSampleInterval(0, &value), m.GetPendingWork(0, &flags),
+      m.SampleToPosition(0, 0.0, &value), m.AttachSource(0, nullptr), m.TakeNewData(0, 0, &position),
+      m.GetChannelSettings(&object), m.PositionToDataPosition(0, &position), m.Slot22(0, 0),
+      m.AcknowledgePending(0, 0, 0), m.TimeToPosition(0, 0.0, &value), m.Slot27(0, 0, 0, 0, 0), m.Slot28(0, 0, 0, 0, 0, 0), m.Slot29(0, 0, 0, 0, 0, 0, 0),
       m.Slot30(0, 0, 0, 0, 0, 0, 0, 0), m.Slot31(0, 0, 0, 0, 0, 0, 0, 0), m.Slot35(), m.Slot36(0), m.Slot37(0, 0),
       m.Slot38(0, 0, 0), m.Slot39(0, 0, 0, 0), m.Slot40(0, 0, 0, 0, 0), m.Slot41(0, 0, 0, 0, 0, 0)};
   for (HRESULT result : notImplemented) EXPECT_EQ(result, E_NOTIMPL);
-  EXPECT_EQ(m.Slot32(0, 0), S_OK);
-  EXPECT_EQ(m.Slot33(0), S_OK);
-  EXPECT_EQ(m.Slot34(0), S_OK);
+  EXPECT_EQ(m.RelaySinkEvent(0, 0), S_OK);
+  EXPECT_EQ(m.SamplingStarted(0), S_OK);
+  EXPECT_EQ(m.SamplingStopped(VARIANT_FALSE), S_OK);
   EXPECT_EQ(m.SetParameter(0), S_OK);
   void* other = nullptr;
   EXPECT_EQ(m.QueryInterface(__uuidof(ITableStoredRowInfo), &other), E_NOINTERFACE);

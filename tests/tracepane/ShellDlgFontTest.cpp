@@ -1,7 +1,11 @@
 // The dialog font: its height for a point size, its angle and its output precision.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/owl/Application.h"
+#include "platform/owl/DC.h"
+#include "platform/owl/Gdi.h"
 #include "tracepane/ShellDlgFont.h"
 
 namespace {
@@ -67,6 +71,53 @@ TEST(ShellDlgFont, RotatedOrNonDisplayFontsAreTrueTypeOnly) {
 TEST(ShellDlgFont, NullOutPointerIsRefused) {
   EXPECT_FALSE(CreateShellDlgFont(nullptr, 8, 0, nullptr));
   EXPECT_FALSE(CreateShellDlgFontIndirect(nullptr, 8, 0, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// The OWL forms: MakeShellDlgFont, CreateLabelFont and MakeStyledShellDlgFont.
+TEST(ShellDlgFont, TheOwlFontsKeepTheCommonAttributes) {
+  OWL::TScreenDC screen;
+  struct Case {
+    const char* name;
+    OWL::TFont font;
+    LONG height;
+    LONG weight;
+    BYTE underline;
+    LONG angle;
+    BYTE outPrecision;
+  };
+  std::unique_ptr<OWL::TFont> label(CreateLabelFont());
+  Case cases[] = {
+      {"MakeShellDlgFont 9 pt", MakeShellDlgFont(9, 0, screen), 12, FW_NORMAL, 0, 0, OUT_DEFAULT_PRECIS},
+      {"MakeShellDlgFont default, rotated", MakeShellDlgFont(0, 900, screen), 13, FW_NORMAL, 0, 900, OUT_TT_ONLY_PRECIS},
+      {"CreateLabelFont", OWL::TFont(label->GetHandle(), OWL::NoAutoDelete), 13, FW_NORMAL, 0, 0, OUT_DEFAULT_PRECIS},
+      {"styled bold", MakeStyledShellDlgFont(nullptr, 17, true, false), 17, FW_BOLD, 0, 0, OUT_DEFAULT_PRECIS},
+      {"styled underlined", MakeStyledShellDlgFont(screen, -11, false, true), -11, FW_NORMAL, 1, 0, OUT_DEFAULT_PRECIS},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LOGFONTW d = {};
+    ASSERT_TRUE(c.font.GetObject(d));
+    EXPECT_EQ(d.lfHeight, c.height);
+    EXPECT_EQ(d.lfWeight, c.weight);
+    EXPECT_EQ(d.lfUnderline, c.underline);
+    EXPECT_EQ(d.lfEscapement, c.angle);
+    EXPECT_EQ(d.lfOrientation, c.angle);
+    EXPECT_EQ(d.lfOutPrecision, c.outPrecision);
+    EXPECT_STREQ(d.lfFaceName, L"MS Shell Dlg 2");
+    EXPECT_EQ(d.lfPitchAndFamily, VARIABLE_PITCH | FF_SWISS);
+    EXPECT_EQ(d.lfCharSet, DEFAULT_CHARSET);
+    EXPECT_EQ(d.lfItalic, 0);
+  }
+  // The printer branch through a metafile context, which takes the same branch.
+  HDC metafile = ::CreateMetaFileW(nullptr);
+  LOGFONTW d = {};
+  MakeStyledShellDlgFont(metafile, 20, false, false).GetObject(d);
+  EXPECT_EQ(d.lfOutPrecision, OUT_TT_ONLY_PRECIS);
+  ::DeleteMetaFile(::CloseMetaFile(metafile));
 }
 
 }  // namespace

@@ -9,3 +9,4 @@
 #include "platform/zef/include/ZefHostData.h"
 #include "platform/zef/include/ZefDragScale.h"
 #include "platform/zef/include/ZefRecordMap.h"
+#include "platform/zef/include/ZefTraceData.h"

@@ -61,6 +61,9 @@ constexpr USHORT kHostEventCommentsChanged = 18;    // three words
 constexpr USHORT kHostEventChannelReplaced = 20;    // channel
 constexpr USHORT kHostEventChannelRemoved = 22;     // channel
 constexpr USHORT kHostEventChannelSettings = 34;    // two words, then the channel
+// Notifications of the trace panes (GUID_HostEventClass), sent through a data pane's subject.
+constexpr USHORT kHostEventChannelScaleDragged = 46;  // {channel, selector, side, word}: a scale drag ended
+constexpr USHORT kHostEventAutoScaleRequest = 47;     // {channel, selector, side}: a scale asked to fit
 
 // Framework services by constant id (IZEFFrameWork::GetService).
 constexpr ULONG kServiceMessageFactory = 0x80000007;

@@ -97,6 +97,36 @@ class Counted : public IUnknown {
   ULONG count = 0;
 };
 
+TEST(Arrays, AnAssignableIntArrayIsOneSharedBlock) {
+  AssignableArrayInit<int, 1> array;
+  ASSERT_NE(array.Block(), nullptr);
+  EXPECT_EQ((AssignableArrayInit<int, 1>::BlockSize(array.Capacity())), 48u);
+  const auto* header = array.Block();
+  EXPECT_EQ(header->references, 1);
+  EXPECT_EQ(header->capacity, 8u);
+  EXPECT_EQ(header->count, 0u);
+  EXPECT_EQ(header->growStep, 8u);
+  array.SetCount(3);
+  array[2] = 42;
+  EXPECT_EQ(header->count, 3u);
+  {
+    AssignableArrayInit<int, 1> other;
+    AssignableArray<int, 0> copy(array);
+    EXPECT_EQ(copy.Block(), header);
+    EXPECT_EQ(header->references, 2);
+    EXPECT_EQ(copy[2], 42);
+    copy = other;  // lets the shared block go, shares the other's
+    EXPECT_EQ(header->references, 1);
+    EXPECT_EQ(other.Block()->references, 2);
+    AssignableArray<int, 0> second(array);
+    EXPECT_EQ(header->references, 2);
+  }
+  EXPECT_EQ(header->references, 1);  // the last handle frees it at the end of the test
+  array.SetCount(9);                 // grows by the growth step into a block of its own
+  EXPECT_EQ(array.Capacity(), 16u);
+  EXPECT_EQ(array[2], 42);
+}
+
 TEST(Arrays, InterfaceArraysHoldOneReferenceEach) {
   Counted a, b, c;
   {
@@ -220,6 +250,45 @@ TEST(Fonts, PointsAndScaledGuiFonts) {
   ReleaseDC(nullptr, screen);
 }
 
+TEST(Fonts, PointsToLogicalFollowsTheWindowToViewportExtents) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  ASSERT_NE(SetMapMode(dc, MM_ANISOTROPIC), 0);
+  SetWindowExtEx(dc, 200, 100, nullptr);
+  SetViewportExtEx(dc, 100, 100, nullptr);
+  struct Case {
+    int points;
+    int logical;  // MulDiv(points, 96, 72) doubled: the window extent is twice the viewport's in x
+  };
+  for (const Case& c : {Case{10, 26}, Case{12, 32}, Case{9, 24}, Case{0, 0}}) {
+    SCOPED_TRACE(c.points);
+    EXPECT_EQ(PointsToLogical(dc, c.points), c.logical);
+  }
+  DeleteDC(dc);
+}
+
+TEST(Fonts, TheFontMapsTeardownDeletesBothFontsOfEveryEntry) {
+  auto makeFont = [] { return CreateFontW(13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial"); };
+  HFONT first = makeFont(), second = makeFont(), alone = makeFont(), replaced = makeFont();
+  ASSERT_EQ(GetObjectType(first), static_cast<DWORD>(OBJ_FONT));
+  {
+    KymoDraw::DPIFontMap map;
+    map.Add(96, 1, replaced, nullptr);
+    map.Add(96, 1, first, second);  // the earlier font of the key goes at once
+    EXPECT_EQ(GetObjectType(replaced), 0u);
+    map.Add(144, 2, nullptr, alone);
+    ASSERT_NE(map.Find(96, 1), nullptr);
+    EXPECT_EQ(map.Find(96, 1)->second, second);
+    EXPECT_EQ(map.Find(96, 2), nullptr);
+    EXPECT_EQ(map.Count(), 2u);
+    EXPECT_EQ(GetObjectType(first), static_cast<DWORD>(OBJ_FONT));
+  }
+  EXPECT_EQ(GetObjectType(first), 0u);
+  EXPECT_EQ(GetObjectType(second), 0u);
+  EXPECT_EQ(GetObjectType(alone), 0u);
+}
+
 TEST(HostUnits, UnitObjectsComeFromTheHostsService) {
   HostFixture::Host();
   struct Case {
@@ -273,6 +342,12 @@ TEST(OwnerWindow, TheHostsMainWindowElseATopLevelWindowOfTheProcess) {
 TEST(StartupObjects, BuiltByTheStaticInitialisers) {
   EXPECT_EQ(hostVisibleOptionPath, L"mvn\\application\\visible");
   EXPECT_TRUE(processFontMap.IsEmpty());
+  EXPECT_TRUE(KymoDraw::traceFontMap.IsEmpty());
+  const int sources[] = {COLOR_BTNTEXT, COLOR_BTNSHADOW, COLOR_BTNFACE, COLOR_BTNHIGHLIGHT, -1, COLOR_WINDOW};
+  for (int i = 0; i < KymoDraw::kSystemColorCount; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(KymoDraw::SystemColors[i], sources[i] < 0 ? RGB(255, 255, 255) : GetSysColor(sources[i]));
+  }
   EXPECT_EQ(__uuidof(ITableViewManager), IID_ITableViewManager);
 }
 

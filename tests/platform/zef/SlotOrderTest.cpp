@@ -97,8 +97,87 @@ TEST(SlotOrder, RecordMap) {
   EXPECT_SLOT(IRecordDataPixMap::PositionToRecord, 21);
   EXPECT_SLOT(IRecordDataPixMap::GetRecordRange, 23);
   EXPECT_SLOT(IRecordDataPixMap::SnapPosition, 24);
-  EXPECT_SLOT(IRecordDataPixMap::Slot32, 32);
   EXPECT_SLOT(IRecordDataPixMap::Slot41, 41);
+  // The slots typed for the trace panes (ZefRecordMap.h).
+  EXPECT_SLOT(IRecordDataPixMap::RecordToPosition, 4);
+  EXPECT_SLOT(IRecordDataPixMap::GetSampleInterval, 5);
+  EXPECT_SLOT(IRecordDataPixMap::GetPendingWork, 7);
+  EXPECT_SLOT(IRecordDataPixMap::GetRatio, 9);
+  EXPECT_SLOT(IRecordDataPixMap::SampleToPosition, 10);
+  EXPECT_SLOT(IRecordDataPixMap::AttachSource, 11);
+  EXPECT_SLOT(IRecordDataPixMap::BeginScan, 13);
+  EXPECT_SLOT(IRecordDataPixMap::TakeNewData, 14);
+  EXPECT_SLOT(IRecordDataPixMap::EndScan, 15);
+  EXPECT_SLOT(IRecordDataPixMap::GetChannelSettings, 17);
+  EXPECT_SLOT(IRecordDataPixMap::PositionToDataPosition, 20);
+  EXPECT_SLOT(IRecordDataPixMap::Slot22, 22);
+  EXPECT_SLOT(IRecordDataPixMap::AcknowledgePending, 25);
+  EXPECT_SLOT(IRecordDataPixMap::TimeToPosition, 26);
+  EXPECT_SLOT(IRecordDataPixMap::Slot27, 27);
+  EXPECT_SLOT(IRecordDataPixMap::RelaySinkEvent, 32);
+  EXPECT_SLOT(IRecordDataPixMap::SamplingStarted, 33);
+  EXPECT_SLOT(IRecordDataPixMap::SamplingStopped, 34);
+  EXPECT_SLOT(IRecordDataPixMap::Slot35, 35);
+}
+
+TEST(SlotOrder, TraceData) {
+  EXPECT_SLOT(ITraceRecordSource::RegisterObserver, 3);
+  EXPECT_SLOT(ITraceRecordSource::GetRecordMap, 4);
+  EXPECT_SLOT(ITraceRecordSource::FindFirstBlock, 5);
+  EXPECT_SLOT(ITraceRecordSource::FindNextBlock, 6);
+  EXPECT_SLOT(ITraceRecordSource::GetRecordingBlock, 7);
+  EXPECT_SLOT(ITraceRecordSource::DescribeBlock, 8);
+  EXPECT_SLOT(ITraceRecordSource::PositionsToSamples, 9);
+  EXPECT_SLOT(ITraceLiveRecord::CreateLiveSource, 3);
+  EXPECT_SLOT(IHostTraceDocument::GetIntegerDisplayMode, 3);
+  EXPECT_SLOT(IHostTraceRecord::GetDataObject, 3);
+  EXPECT_SLOT(IHostTraceRecord::Register, 4);
+  EXPECT_SLOT(IHostTraceRecord::GetLength, 5);
+  EXPECT_SLOT(IHostTraceRecord::GetBlockDescription, 6);
+  EXPECT_SLOT(IHostTraceRecord::SelectBlockTiming, 7);
+  EXPECT_SLOT(IHostTraceRecord::GetTimingRange, 8);
+  EXPECT_SLOT(IHostTraceRecord::CommentToPosition, 9);
+  EXPECT_SLOT(IHostTraceRecord::GetTimeDescription, 10);
+  EXPECT_SLOT(IHostTraceRecord::GetBlockExtent, 11);
+  EXPECT_SLOT(ITracePointSource::GetPointCount, 3);
+  EXPECT_SLOT(ITracePointSource::GetTiming, 4);
+  EXPECT_SLOT(ITracePointSource::GetRange, 5);
+  EXPECT_SLOT(ITraceChannelObject::GetConversion, 3);
+  EXPECT_SLOT(ITraceChannelObject::GetRange, 4);
+  EXPECT_SLOT(IHostTraceData::GetCurrentBlock, 3);
+  EXPECT_SLOT(IHostTraceData::GetChannelObject, 4);
+  EXPECT_SLOT(IHostTraceData::GetText, 5);
+  EXPECT_SLOT(IHostTraceData::GetExtent, 6);
+  EXPECT_SLOT(IHostTraceData::CreatePointEnumerator, 7);
+  EXPECT_SLOT(IHostTraceData::GetChannelTitle, 8);
+  EXPECT_SLOT(ITracePointEnumerator::GetPosition, 3);
+  EXPECT_SLOT(ITracePointEnumerator::Skip, 4);
+  EXPECT_SLOT(ITracePointEnumerator::Fill, 5);
+  EXPECT_SLOT(IHostCommentEnumerator::Next, 3);
+  EXPECT_SLOT(IHostCommentService::CreateEnumerator, 3);
+  EXPECT_SLOT(IKymoComment::GetPosition, 3);
+  EXPECT_SLOT(IKymoComment::GetChannel, 4);
+  EXPECT_SLOT(IKymoComment::GetId, 5);
+  EXPECT_SLOT(IKymoComment::GetInfo, 6);
+  EXPECT_SLOT(IKymoComment::Draw, 7);
+  EXPECT_SLOT(ICommentsObserver::CommentsChanged, 3);
+  EXPECT_SLOT(ISamplingSource::IsSampling, 3);
+  EXPECT_SLOT(ISamplingSource::GetReady, 4);
+  EXPECT_SLOT(ISamplingSource::Start, 5);
+  EXPECT_SLOT(ISamplingSource::ContinueStart, 6);
+  EXPECT_SLOT(ISamplingSource::Stop, 7);
+  EXPECT_SLOT(ISamplingSource::AddDataSink, 8);
+  EXPECT_SLOT(ISamplingSource::RemoveDataSink, 9);
+  EXPECT_SLOT(ITraceDataSink::SamplingStarted, 3);
+  EXPECT_SLOT(ITraceDataSink::DataArrived, 4);
+  EXPECT_SLOT(ITraceDataSink::SamplingStopped, 5);
+  EXPECT_SLOT(ITraceChannelSettings::GetScaling, 3);
+  EXPECT_SLOT(ITraceDisplaySettings::GetBackgroundColour, 3);
+  EXPECT_SLOT(ITraceStyleSettings::GetStyle, 3);
+  EXPECT_SLOT(ITraceStyleSettings::GetTraceColour, 4);
+  EXPECT_SLOT(ITraceStyleSettings::GetLineWidth, 5);
+  EXPECT_SLOT(ITraceGridSettings::GetGrid, 3);
+  EXPECT_SLOT(ITraceCommentSettings::GetDisplayOptions, 3);
 }
 
 TEST(SlotOrder, TableViewInterfaces) {
