@@ -13,3 +13,5 @@ vasora_native_test(analysis_cycle_measurements_test SOURCES ${CMAKE_CURRENT_LIST
                    LIBS vasora_synthetic_cycles)
 vasora_native_test(analysis_gap_measurements_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/GapMeasurementsTest.cpp
                    LIBS vasora_synthetic_cycles)
+vasora_native_test(analysis_constructed_cycles_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConstructedCyclesTest.cpp
+                   LIBS vasora_numeric)
