@@ -324,7 +324,10 @@ INSTANTIATE_TEST_SUITE_P(
         SlopeRefinement{"SmoothOnset", {10.5f, 11.5f, 13.5f, 17.5f, 25.5f}, 16},
         // The line crosses at 18 (slope 3); at 17 the slope is 3.5, higher again: the walk
         // stops there, before the threshold would stop it at 16.
-        SlopeRefinement{"ShoulderedOnset", {10.5f, 11.0f, 13.0f, 18.0f, 19.0f, 28.0f}, 17}),
+        SlopeRefinement{"ShoulderedOnset", {10.5f, 11.0f, 13.0f, 18.0f, 19.0f, 28.0f}, 17},
+        // The line crosses at 16 (slope 5); the equal slope at 15 is no rise, so the walk goes
+        // on to 14, where the slope of 2.5 is below the threshold.
+        SlopeRefinement{"EqualSlopesOnset", {15.0f, 20.0f, 25.0f, 31.0f, 42.0f}, 14}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An ECG whose trigger (its maximum, or minimum) lies at one absolute sample, in a record
