@@ -73,10 +73,11 @@ template <class Work>
 void Measure(const char* name, Phase& phase, bool first, std::size_t baseline, Work&& work) {
   std::fprintf(stderr, "  %s...", name);
   HeapMeter::ResetPeak();
+  const std::size_t allocations = HeapMeter::Allocations();
   Stopwatch clock;
   work();
   double seconds = clock.Seconds();
-  std::fprintf(stderr, " %.3f s\n", seconds);
+  std::fprintf(stderr, " %.3f s, %zu allocations\n", seconds, HeapMeter::Allocations() - allocations);
   std::size_t heap = HeapMeter::Peak() > baseline ? HeapMeter::Peak() - baseline : 0;
   phase.seconds = first ? seconds : std::min(phase.seconds, seconds);
   phase.heapBytes = std::max(phase.heapBytes, heap);

@@ -8,6 +8,7 @@ namespace {
 
 std::atomic<std::size_t> current{0};
 std::atomic<std::size_t> peak{0};
+std::atomic<std::size_t> allocations{0};
 
 // Each block carries its size in front of it, padded to the strictest fundamental alignment.
 constexpr std::size_t kHeader = alignof(std::max_align_t);
@@ -16,6 +17,7 @@ void* Allocate(std::size_t bytes) {
   void* block = std::malloc(bytes + kHeader);
   if (!block) throw std::bad_alloc();
   *static_cast<std::size_t*>(block) = bytes;
+  allocations.fetch_add(1);
   std::size_t now = current.fetch_add(bytes) + bytes;
   for (std::size_t seen = peak.load(); now > seen && !peak.compare_exchange_weak(seen, now);) {
   }
@@ -53,5 +55,6 @@ namespace Bench {
 std::size_t HeapMeter::Current() { return current.load(); }
 std::size_t HeapMeter::Peak() { return peak.load(); }
 void HeapMeter::ResetPeak() { peak.store(current.load()); }
+std::size_t HeapMeter::Allocations() { return allocations.load(); }
 
 }  // namespace Bench

@@ -9,7 +9,7 @@
 #include "analysis/document/Doc.h"
 #include "analysis/functions/FormulaText.h"
 #include "analysis/document/HostQueries.h"
-#include "foundation/StringStream.h"
+#include "foundation/StrStream.h"
 #include "hostbinding/framework/FrameworkIds.h"
 #include "hostbinding/framework/HostUnits.h"
 #include "hostbinding/framework/ModuleGuids.h"
@@ -26,6 +26,29 @@ constexpr COLORREF kCommentUnused = 0x808080;
 constexpr ULONG kTimeTextFlags = 0x200000;
 constexpr ULONG kDateTimeTextFlags = 0xE00000;
 constexpr ULONG kPreferDateTimeText = 0x800C0044;
+
+// Numbers as a wide text stream writes them by default (general notation, 6 significant
+// digits) with the program's stream locale, into a buffer of its own: a comment per cycle
+// then allocates nothing.
+class NumberText {
+ public:
+  NumberText() : out_(buffer_, kUnits) {}
+  NumberText(const NumberText&) = delete;
+  NumberText& operator=(const NumberText&) = delete;
+
+  template <class Number>
+  const wchar_t* Of(Number value) {
+    out_.clear();
+    out_.seekp(0);
+    out_ << value << std::ends;
+    return buffer_;
+  }
+
+ private:
+  static constexpr int kUnits = 64;  // far more than any number in this format
+  wchar_t buffer_[kUnits];
+  MVN::basic_ostrstream<wchar_t> out_;
+};
 
 }  // namespace
 
@@ -261,22 +284,23 @@ void CycleDetector::MakeCycleComments(std::size_t first) {
   MVN::String unit;
   GetChannelUnitsAnyRecord(doc_.ChannelData(), doc_.Settings().channel, unit);
   ULONG tag = CycleCommentTag();
+  // One text for every comment, written again for each: the host copies what it keeps.
+  MVN::String line;
+  NumberText number;
   for (std::size_t i = first; i < startTimes_.size(); ++i) {
-    MVN::OStringStream text;
-    text << L"VS: Cycle " << (i + 1) << L"; Cycle Height = " << heights_[i] << L" " << unit.c_str()
-         << L"; Cycle Duration = " << durations_[i] << L" s";
+    line.Clear();
+    line.Append(L"VS: Cycle ").Append(number.Of(i + 1)).Append(L"; Cycle Height = ").Append(number.Of(heights_[i]));
+    line.Append(L" ").Append(unit.c_str()).Append(L"; Cycle Duration = ").Append(number.Of(durations_[i])).Append(L" s");
     COLORREF colour = kCommentInsideBox;
     if (colours_[i] == kCycleUnused) {
-      text << L"; Unused";
+      line.Append(L"; Unused");
       colour = kCommentUnused;
     } else if (colours_[i] == kCycleOutsideBox) {
       colour = kCommentOutsideBox;
     }
     ZEF::SamplePosition position = {ZEF::kNoPosition, ZEF::kNoPosition};
     if (ZEF::IHostDataObject* data = doc_.DataObject()) data->TimeToPosition(&startTimes_[i], &position);
-    MVN::String line = text.Str();
-    comments->AddComment(0, channel_, position.sample, position.record, tag, 0, colour,
-                         line.Interface());
+    comments->AddComment(0, channel_, position.sample, position.record, tag, 0, colour, line.Interface());
   }
 }
 

@@ -2,7 +2,7 @@
 // The alignment function's work for one host record, kept in the document's result cache:
 // the events made so far and the state of the cycle under construction.
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 #include "analysis/measure/AlignmentEvent.h"
 
@@ -25,7 +25,7 @@ struct LevelCrossing {
 struct AlignmentSlot {
   static constexpr std::int32_t kExhausted = 0x7FFFFFFF;
 
-  std::deque<AlignmentEvent> events;  // in order
+  std::vector<AlignmentEvent> events;  // in order; grown in a few large blocks
   bool pending = false;       // the current peak is taken and not yet turned into an event
   std::int32_t consumed = 0;  // sample of the next unread input event; kExhausted at the end
   AlignmentEvent building{};  // the event under construction

@@ -2,7 +2,7 @@
 // The analysis function's measurements of one host record, kept in the document's result
 // cache with the parameters they were measured with.
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 #include "analysis/measure/AnalysisParams.h"
 #include "analysis/measure/CycleRecord.h"
@@ -10,7 +10,9 @@
 namespace Vasora {
 
 struct AnalysisSlot {
-  std::deque<CycleRecord> records;  // in cycle order
+  // In cycle order. A vector: its growth is a few large blocks, where a deque takes a small
+  // one for every few records.
+  std::vector<CycleRecord> records;
   // Up to where the records are complete: the range end of the last group's last alignment
   // event, or 0x7FFFFFFF once the source reported its end.
   std::int32_t limit = 0;

@@ -3,7 +3,6 @@
 // groups formed, the group averaged last and the samples of the boundary range between two
 // groups, with the limits they were made for.
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "analysis/functions/VSAverageEvent.h"
@@ -32,7 +31,7 @@ struct AverageRecordState {
 
   AverageRecordState() { Reset(); }
 
-  std::deque<AverageGroup> groups;
+  std::vector<AverageGroup> groups;  // grown in a few large blocks
   double minPeriodSamples = -1.0;
   double maxPeriodSamples = -1.0;
   // The group averaged last, at its position.
@@ -57,9 +56,14 @@ struct AverageRecordState {
     NewAverage(0);
   }
   void Clear() { Reset(); }
-  // A fresh empty average at position.
+  // A fresh empty average at position. When nothing but this state holds the last one, it is
+  // emptied and used again: a new event and its vectors for every group would be a search of
+  // the heap for every group.
   void NewAverage(std::int32_t position) {
-    current = MVN::COMPtr<VSEnums::VSAverageEvent>(new VSEnums::VSAverageEvent);
+    if (current && current->HeldOnce())
+      current->Clear();
+    else
+      current = MVN::COMPtr<VSEnums::VSAverageEvent>(new VSEnums::VSAverageEvent);
     currentPosition = position;
   }
 };

@@ -30,15 +30,14 @@ constexpr double kTrueAbove = 0.5;
 class EcgReader : public Vasora::SampleSource {
  public:
   explicit EcgReader(CalcEnums::SampleCursor& cursor) : cursor_(cursor) {}
-  Vasora::SampleRun Read(std::int32_t first, std::int32_t end) override {
-    Vasora::SampleRun run;
+  void Read(std::int32_t first, std::int32_t end, Vasora::SampleRun& run) override {
+    run.samples.clear();
     // A window cut by the record's start begins at the record's first sample; the run says so.
     run.first = std::max<std::int32_t>(first, 0);
-    if (end <= run.first || !Vasora::MoveToSample(cursor_, run.first)) return run;
+    if (end <= run.first || !Vasora::MoveToSample(cursor_, run.first)) return;
     Vasora::ScanRuns(cursor_, end, [&](std::int32_t, const float* values, std::int32_t count) {
       run.samples.insert(run.samples.end(), values, values + count);
     });
-    return run;
   }
 
  private:
@@ -168,14 +167,7 @@ bool VSAnalysis::MeasureNext(AnalysisSlot& slot) {
   ULONG type = 0;
   // Only the module's own averaged cycles can be measured; their fields are read directly.
   if (FAILED(object->GetTypeId(&type)) || type != VSAverageEvent::TypeId()) return count != 0;
-  const auto& average = *static_cast<VSAverageEvent*>(object.get());
-  Vasora::AveragedCycle cycle;
-  cycle.samples = average.samples;
-  cycle.referenceIndex = average.referenceIndex;
-  cycle.meanPeriod = average.meanPeriod;
-  cycle.events = average.events;
-  cycle.used = average.used;
-  cycle.firstCycle = average.firstCycle;
+  const Vasora::AveragedCycle& cycle = *static_cast<VSAverageEvent*>(object.get());
   if (!cycle.events.empty() && slot.limit != kExhausted) slot.limit = cycle.events.back().rangeStart;
   EcgReader ecg(ecg_);
   CycleRecord record = Vasora::MeasureCycle(slot.params, TimeStep(), cycle, ecg_.Source() ? &ecg : nullptr);

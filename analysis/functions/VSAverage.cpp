@@ -9,6 +9,7 @@
 #include "analysis/functions/ParameterText.h"
 #include "analysis/functions/SampleReading.h"
 #include "analysis/measure/SampleRounding.h"
+#include "foundation/MissingValue.h"
 
 namespace VSEnums {
 
@@ -22,6 +23,8 @@ using Vasora::AverageRecordState;
 constexpr std::int32_t kMaxCyclesPerGroup = 10000;
 // Limits closer than this are the same.
 constexpr double kLimitTolerance = 1e-10;
+// A position of the average where no cycle has a sample.
+const float kGap = MVN::MissingFloat();
 
 bool NoLimit(double limit) { return limit < 0.0 || limit > DBL_MAX; }
 
@@ -38,12 +41,18 @@ double Duration(const AlignmentEvent& cycle, const AlignmentEvent& next) {
   return (next.sample + double{next.fraction}) - (cycle.sample + double{cycle.fraction});
 }
 
-// Adds count values to sums from index offset on, those that fall within sums.
-void AddRun(std::vector<float>& sums, std::int64_t offset, const float* values, std::int32_t count) {
+// Adds count values to sums from index offset on, those that fall within sums, and counts
+// them; a gap (a value that is not finite) adds nothing.
+void AddRun(std::vector<float>& sums, std::vector<std::int32_t>& counts, std::int64_t offset, const float* values,
+            std::int32_t count) {
   std::int64_t length = static_cast<std::int64_t>(sums.size());
   std::int64_t first = std::max<std::int64_t>(0, -offset);
   std::int64_t end = std::min<std::int64_t>(count, length - offset);
-  for (std::int64_t k = first; k < end; ++k) sums[static_cast<size_t>(offset + k)] += values[k];
+  for (std::int64_t k = first; k < end; ++k) {
+    if (!std::isfinite(values[k])) continue;
+    sums[static_cast<size_t>(offset + k)] += values[k];
+    ++counts[static_cast<size_t>(offset + k)];
+  }
 }
 
 }  // namespace
@@ -231,6 +240,8 @@ bool VSAverage::ComputeAverage(AverageRecordState& state, std::int32_t i) {
   average.referenceIndex = before;
   average.samples.assign(static_cast<size_t>(length), 0.0f);
   std::vector<float>& sums = average.samples;
+  // How many cycles have a sample at each position.
+  contributions_.assign(static_cast<size_t>(length), 0);
 
   for (std::int32_t j = 0; j <= n; ++j) {
     const AlignmentEvent& record = events[j];
@@ -257,9 +268,9 @@ bool VSAverage::ComputeAverage(AverageRecordState& state, std::int32_t i) {
       const float* values = nullptr;
       std::int32_t count = 0;
       if (!ReadRun(state, record.rangeEnd - s, values, count)) break;
-      if (own && ownFirst) AddRun(sums, ownOffset, values, count);
-      if (nextUsed) AddRun(sums, nextOffset, values, count);
-      if (own && !ownFirst) AddRun(sums, ownOffset, values, count);
+      if (own && ownFirst) AddRun(sums, contributions_, ownOffset, values, count);
+      if (nextUsed) AddRun(sums, contributions_, nextOffset, values, count);
+      if (own && !ownFirst) AddRun(sums, contributions_, ownOffset, values, count);
       ownOffset += count;
       nextOffset += count;
       StepSamples(state, count);
@@ -267,9 +278,12 @@ bool VSAverage::ComputeAverage(AverageRecordState& state, std::int32_t i) {
     }
     recording_ = false;
   }
-  for (float& value : sums) {
-    if (used > 1) value /= static_cast<float>(used);
-    if (!std::isfinite(value)) value = 0.0f;
+  // The mean of the cycles that have a sample at a position; a gap where none has. A gap is
+  // never a pressure.
+  for (size_t k = 0; k < sums.size(); ++k) {
+    const std::int32_t count = contributions_[k];
+    if (count > 1) sums[k] /= static_cast<float>(count);
+    if (count == 0 || !std::isfinite(sums[k])) sums[k] = kGap;
   }
   return true;
 }

@@ -2,9 +2,11 @@
 // VSEnums::VSAverage, the formula function "VSAverage": divides the cycles of its alignment
 // events (source 1) into consecutive groups of N, and hands out one VSAverageEvent per group
 // with the samples of the group's cycles that lie within the height and period limits,
-// aligned on their alignment points and averaged. Groups and the last average are kept per
-// host record in the document's result cache.
+// aligned on their alignment points and averaged, each position over the cycles that have a
+// sample there (a gap where none has). Groups and the last average are kept per host record
+// in the document's result cache.
 #include <cstdint>
+#include <vector>
 
 #include "analysis/functions/AverageRecordState.h"
 #include "analysis/functions/FormulaFunction.h"
@@ -66,6 +68,8 @@ class VSAverage : public FormulaFunction<ZEF::IEnumEventObjectEx, VSAverage> {
   std::int32_t absolute_ = 0;  // the sample the reader stands at
   bool replaying_ = false;
   bool recording_ = false;
+  // Per position of the average being computed: the cycles with a sample there.
+  std::vector<std::int32_t> contributions_;
   MVN::COMPtr<ZEF::IEnumEventEx> alignments_;
   long record_ = -1;
   Vasora::AverageLimits limits_;

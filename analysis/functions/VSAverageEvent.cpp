@@ -25,15 +25,21 @@ HRESULT STDMETHODCALLTYPE VSAverageEvent::Clone(ZEF::IEventObject** out) {
   *out = nullptr;
   return MVN::GuardedCall([&] {
     MVN::COMPtr<VSAverageEvent> copy(new VSAverageEvent);
-    copy->samples = samples;
-    copy->events = events;
-    copy->used = used;
-    copy->firstCycle = firstCycle;
-    copy->referenceIndex = referenceIndex;
-    copy->meanPeriod = meanPeriod;
+    static_cast<Vasora::AveragedCycle&>(*copy.get()) = *this;
     copy->groupIndex = groupIndex;
     *out = copy.Detach();
   });
+}
+
+void VSAverageEvent::Clear() {
+  samples.clear();
+  events.clear();
+  used.clear();
+  const Vasora::AveragedCycle fresh;
+  firstCycle = fresh.firstCycle;
+  referenceIndex = fresh.referenceIndex;
+  meanPeriod = fresh.meanPeriod;
+  groupIndex = -1;
 }
 
 }  // namespace VSEnums

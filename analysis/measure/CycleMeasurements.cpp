@@ -24,14 +24,19 @@ const float kMissing = MVN::MissingFloat();
 
 bool IsFinite(float x) { return std::isfinite(x); }
 
-// The index of the largest (sign +1) or smallest (sign -1) centred difference
-// v[c + 1] - v[c - 1] over first ... last; the first one wins ties, NaN never does. -1 when
-// every difference is NaN.
+// The centred difference v[c + 1] - v[c - 1]; NaN across a gap.
+double CentredDifference(const CycleView& c, BufferIndex centre) {
+  return double{c.v[centre + 1]} - c.v[centre - 1];
+}
+
+// The index of the largest (sign +1) or smallest (sign -1) centred difference over
+// first ... last; the first one wins ties, a difference across a gap never does. -1 when every
+// difference crosses a gap.
 BufferIndex SteepestCentre(const CycleView& c, BufferIndex first, BufferIndex last, double sign) {
   BufferIndex best = -1;
   double bestValue = 0.0;
   for (BufferIndex centre = first; centre <= last; ++centre) {
-    double d = sign * (double{c.v[centre + 1]} - c.v[centre - 1]);
+    double d = sign * CentredDifference(c, centre);
     if (std::isnan(d)) continue;
     if (best < 0 || d > bestValue) {
       best = centre;
@@ -42,21 +47,34 @@ BufferIndex SteepestCentre(const CycleView& c, BufferIndex first, BufferIndex la
 }
 
 // The steepest rise (sign +1) or fall (sign -1) strictly between two buffer indices; the
-// slope is NaN, at fallbackIndex, when the segment is too short for a centred difference.
+// slope is NaN, at fallbackIndex, when the segment is too short for a centred difference. A
+// steepest difference beside one across a gap is absent (NaN at its centre): the steeper one
+// may lie in the gap.
 SlopePoint Steepest(const CycleView& c, BufferIndex from, BufferIndex to, double sign,
                     std::int32_t fallbackIndex) {
-  BufferIndex centre = to - from <= 2 ? -1 : SteepestCentre(c, from + 1, to - 1, sign);
+  const BufferIndex first = from + 1, last = to - 1;
+  BufferIndex centre = to - from <= 2 ? -1 : SteepestCentre(c, first, last, sign);
   if (centre < 0) return SlopePoint{fallbackIndex, kMissing};
-  double d = double{c.v[centre + 1]} - c.v[centre - 1];
-  return SlopePoint{static_cast<std::int32_t>(centre + c.off), static_cast<float>(d / (2.0 * c.dt))};
+  const std::int32_t index = static_cast<std::int32_t>(centre + c.off);
+  const bool besideGap = (centre > first && std::isnan(CentredDifference(c, centre - 1))) ||
+                         (centre < last && std::isnan(CentredDifference(c, centre + 1)));
+  if (besideGap) return SlopePoint{index, kMissing};
+  return SlopePoint{index, static_cast<float>(CentredDifference(c, centre) / (2.0 * c.dt))};
+}
+
+// The first sample that is no gap from b on, walking by step (+1 or -1); -1 or n when none.
+BufferIndex FirstSample(const CycleView& c, BufferIndex b, int step) {
+  while (b >= 0 && b < c.n && c.Gap(b)) b += step;
+  return b;
 }
 
 void FindExtremes(const CycleView& c, BufferIndex P, CycleRecord& r) {
   // The largest rise from an earlier minimum to a later maximum at or before P; ties keep the
-  // pair nearest P.
-  BufferIndex maxIndex = P, minIndex = P, bestMax = P, bestMin = P;
-  float maxValue = c.v[P], minValue = c.v[P], bestRise = 0.0f;
-  for (BufferIndex b = P - 1; b >= 0; --b) {
+  // pair nearest P. It starts at the last sample at or before P; gaps compare as nothing.
+  const BufferIndex upstrokeEnd = std::max<BufferIndex>(FirstSample(c, P, -1), 0);
+  BufferIndex maxIndex = upstrokeEnd, minIndex = upstrokeEnd, bestMax = upstrokeEnd, bestMin = upstrokeEnd;
+  float maxValue = c.v[upstrokeEnd], minValue = c.v[upstrokeEnd], bestRise = 0.0f;
+  for (BufferIndex b = upstrokeEnd - 1; b >= 0; --b) {
     if (c.v[b] > maxValue) {
       maxValue = minValue = c.v[b];
       maxIndex = minIndex = b;
@@ -73,8 +91,8 @@ void FindExtremes(const CycleView& c, BufferIndex P, CycleRecord& r) {
   r.peak = c.Refine(bestMax);
   r.foot = c.Refine(bestMin);
 
-  BufferIndex lowest = P;
-  for (BufferIndex b = P + 1; b < c.n; ++b)
+  BufferIndex lowest = std::min<BufferIndex>(FirstSample(c, P, +1), c.n - 1);
+  for (BufferIndex b = lowest + 1; b < c.n; ++b)
     if (c.v[b] < c.v[lowest]) lowest = b;
   r.minAfterRef = c.Refine(lowest);
 
@@ -87,17 +105,36 @@ void FindExtremes(const CycleView& c, BufferIndex P, CycleRecord& r) {
                              : kMissing;
 }
 
-// The sum of v over first ... end - 1.
-double SumOver(const CycleView& c, BufferIndex first, BufferIndex end) {
+// The sum of v over first ... end - 1, gaps left out, and the number of samples in it.
+struct Sum {
   double sum = 0.0;
-  for (BufferIndex b = first; b < end; ++b) sum += c.v[b];
-  return sum;
+  BufferIndex samples = 0;
+};
+Sum SumOver(const CycleView& c, BufferIndex first, BufferIndex end) {
+  Sum total;
+  for (BufferIndex b = first; b < end; ++b) {
+    if (c.Gap(b)) continue;
+    total.sum += c.v[b];
+    ++total.samples;
+  }
+  return total;
 }
 
-// The mean of v over first ... end - 1; NaN (never -0) when that holds no sample.
+// The mean of v over first ... end - 1, gaps left out; NaN (never -0) when that holds no sample.
 float MeanOver(const CycleView& c, BufferIndex first, BufferIndex end) {
-  if (end <= first) return kMissing;
-  return static_cast<float>(SumOver(c, first, end) / static_cast<double>(end - first));
+  const Sum total = SumOver(c, first, end);
+  if (total.samples == 0) return kMissing;
+  return static_cast<float>(total.sum / static_cast<double>(total.samples));
+}
+
+// The integral of v over first ... end - 1 (units x seconds); gaps count as the mean of the
+// samples around them. NaN when the range holds only gaps.
+double IntegralOver(const CycleView& c, BufferIndex first, BufferIndex end) {
+  const Sum total = SumOver(c, first, end);
+  const BufferIndex length = std::max<BufferIndex>(end - first, 0);
+  if (total.samples == length) return c.dt * total.sum;
+  if (total.samples == 0) return MVN::MissingDouble();
+  return c.dt * (total.sum * (static_cast<double>(length) / static_cast<double>(total.samples)));
 }
 
 // Mean pressure over start ... end - 1, and the pressure-time index: the integral from start
@@ -112,7 +149,7 @@ void ComputeMeans(const CycleView& c, BufferIndex start, BufferIndex end, CycleR
     return;
   }
   const BufferIndex bMinDpdt = std::clamp<BufferIndex>(c.Buffer(r.minDpdt.index), start, c.n);
-  r.pressureTimeIndex = static_cast<float>(c.dt * SumOver(c, start, bMinDpdt));
+  r.pressureTimeIndex = static_cast<float>(IntegralOver(c, start, bMinDpdt));
 }
 
 void ProjectNextEdp(const CycleView& c, CycleRecord& r) {
@@ -126,17 +163,19 @@ void FailTau(CycleRecord& r) {
   r.tauA = r.tauB = r.tau = r.irpAverageDpdt = kMissing;
 }
 
-// Least-squares slope of v[b] against b over first ... last, per sample.
+// Least-squares slope of v[b] against b over first ... last, per sample, gaps left out.
 double LeastSquaresSlope(const CycleView& c, BufferIndex first, BufferIndex last) {
-  const double count = last - first + 1;
-  double sumB = 0.0, sumV = 0.0;
+  double count = 0.0, sumB = 0.0, sumV = 0.0;
   for (BufferIndex b = first; b <= last; ++b) {
+    if (c.Gap(b)) continue;
+    count += 1.0;
     sumB += b;
     sumV += c.v[b];
   }
   const double meanB = sumB / count, meanV = sumV / count;
   double covariance = 0.0, variance = 0.0;
   for (BufferIndex b = first; b <= last; ++b) {
+    if (c.Gap(b)) continue;
     covariance += (b - meanB) * (c.v[b] - meanV);
     variance += (b - meanB) * (b - meanB);
   }
@@ -146,7 +185,7 @@ double LeastSquaresSlope(const CycleView& c, BufferIndex first, BufferIndex last
 void ComputeTau(const CycleView& c, const AnalysisParams& params, CycleRecord& r) {
   if (!IsFinite(r.minDpdt.value)) return FailTau(r);
   const BufferIndex s = c.Buffer(r.minDpdt.index);
-  const float fitEndLevel = r.edp.value + params.tauFitEnd;
+  const float fitEndLevel = c.SearchLevel(r.edp) + params.tauFitEnd;
   BufferIndex e = s;
   while (e < c.n && !(c.v[e] < fitEndLevel)) ++e;
   if (e >= c.n) return FailTau(r);
@@ -176,22 +215,30 @@ void FindDicroticNotch(const CycleView& c, const AnalysisParams& params, CycleRe
     r.notch = CyclePoint{RoundAway(c.off), kMissing, 0.0f};
     return;
   }
-  const double pulse = double{r.peak.value} - r.nextFoot.value;
-  const double level = r.peak.value - kNotchSearchFall * pulse;
+  const double pulse = double{c.SearchLevel(r.peak)} - c.SearchLevel(r.nextFoot);
+  const double level = c.SearchLevel(r.peak) - kNotchSearchFall * pulse;
   BufferIndex a = bPeak + 1;
   while (a < bMin - 1 && !(c.v[a] <= level)) ++a;
 
-  // The running minimum that is followed by the largest rise before the cycle's end.
+  // The running minimum that is followed by the largest rise before the cycle's end. Gaps
+  // take no part: the running minimum starts at the first sample there is.
   BufferIndex lowest = a, notch = a;
   double bestRise = double{c.v[a + 1]} - c.v[a];
+  if (std::isnan(bestRise)) bestRise = -std::numeric_limits<double>::infinity();
   for (BufferIndex i = a + 1; i <= bMin; ++i) {
+    if (c.Gap(i)) continue;
+    if (c.Gap(lowest)) {
+      lowest = notch = i;
+      continue;
+    }
     if (double{c.v[i]} - c.v[lowest] > bestRise) {
       bestRise = double{c.v[i]} - c.v[lowest];
       notch = lowest;
     }
     if (c.v[i] < c.v[lowest]) lowest = i;
   }
-  if (!(bestRise > params.dicroticNotch * pulse)) {
+  // A notch beside a gap is none: the true one may lie in the gap.
+  if (!(bestRise > params.dicroticNotch * pulse) || c.BesideGap(notch)) {
     r.notch = CyclePoint{RoundAway(static_cast<double>(c.off) + notch), kMissing, 0.0f};
     return;
   }
@@ -201,17 +248,23 @@ void FindDicroticNotch(const CycleView& c, const AnalysisParams& params, CycleRe
   r.notch = CyclePoint{refined.index, c.v[notch], refined.fraction};
 }
 
+// The time from point a to point b, seconds; absent when either point is.
+float TimeBetween(const CyclePoint& a, const CyclePoint& b, double dt) {
+  if (!IsFinite(a.value) || !IsFinite(b.value)) return kMissing;
+  return static_cast<float>((CycleView::Time(b) - CycleView::Time(a)) * dt);
+}
+
 void MeasureArterial(const CycleView& c, const AnalysisParams& params, CycleRecord& r) {
   ComputeMeans(c, c.Buffer(r.diastolic.index), c.Buffer(r.nextFoot.index), r);
   FindDicroticNotch(c, params, r);
   if (r.notchFound) {
-    r.ejectionDuration = static_cast<float>((CycleView::Time(r.notch) - CycleView::Time(r.diastolic)) * c.dt);
-    r.nonEjectionDuration = static_cast<float>((CycleView::Time(r.nextFoot) - CycleView::Time(r.notch)) * c.dt);
+    r.ejectionDuration = TimeBetween(r.diastolic, r.notch, c.dt);
+    r.nonEjectionDuration = TimeBetween(r.notch, r.nextFoot, c.dt);
     r.meanDiastolic = MeanOver(c, c.Buffer(r.notch.index), c.Buffer(r.nextFoot.index));
   } else {
     r.ejectionDuration = r.nonEjectionDuration = r.meanDiastolic = kMissing;
   }
-  r.timeToPeak = static_cast<float>((CycleView::Time(r.peak) - CycleView::Time(r.diastolic)) * c.dt);
+  r.timeToPeak = TimeBetween(r.diastolic, r.peak, c.dt);
 }
 
 void MeasureVentricular(const CycleView& c, const AnalysisParams& params, const AveragedCycle& cycle,

@@ -19,9 +19,10 @@ struct SampleRun {
 // Samples of a channel by absolute sample index (the ECG channel of the analysis).
 class SampleSource {
  public:
-  // Samples of first ... end - 1 of the record: fewer, or none, where the channel has no data,
-  // as a record that starts after first. The run says where its samples lie.
-  virtual SampleRun Read(std::int32_t first, std::int32_t end) = 0;
+  // Samples of first ... end - 1 of the record into run, whose memory is used again: fewer, or
+  // none, where the channel has no data, as a record that starts after first. The run says
+  // where its samples lie.
+  virtual void Read(std::int32_t first, std::int32_t end, SampleRun& run) = 0;
 
  protected:
   ~SampleSource() = default;

@@ -71,7 +71,8 @@ void PlaceEvent(CycleRecord& record, const SlopePoint& point) {
 
 SystoleDiastole SystolicDiastolic(const CycleRecord& r, double dt) {
   const double missing = MVN::MissingDouble();
-  if (!IsFinite(r.minDpdt.value)) return {missing, missing};
+  // Both ends must be known: the minimum dP/dt and the EDP (absent beside a gap).
+  if (!IsFinite(r.minDpdt.value) || !IsFinite(r.edp.value)) return {missing, missing};
   double systolic = (r.minDpdt.index - (r.edp.index + double{r.edp.fraction})) * dt;
   if (!(r.cycleDuration > systolic)) return {missing, missing};
   return {systolic, r.cycleDuration - systolic};

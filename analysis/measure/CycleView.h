@@ -1,10 +1,14 @@
 #pragma once
 // The averaged cycle as the measurement steps see it: its samples, their interval and the
-// offset between buffer indices and cycle-relative indices.
+// offset between buffer indices and cycle-relative indices. A sample that is not finite is a
+// gap (no cycle of the group had a sample there): the steps pass over gaps, and an extremum
+// beside one is absent, since the true extremum may lie in the gap.
+#include <cmath>
 #include <cstdint>
 
 #include "analysis/measure/CycleRecord.h"
 #include "analysis/measure/SampleRounding.h"
+#include "foundation/MissingValue.h"
 
 namespace Vasora {
 
@@ -19,13 +23,17 @@ struct CycleView {
   double dt;         // sample interval, seconds
 
   BufferIndex Buffer(std::int32_t cycleIndex) const { return BufferIndex{cycleIndex} - off; }
+  bool Gap(BufferIndex b) const { return !std::isfinite(v[b]); }
+  // A neighbour of b is a gap.
+  bool BesideGap(BufferIndex b) const { return (b >= 1 && Gap(b - 1)) || (b + 1 < n && Gap(b + 1)); }
   static double Time(const CyclePoint& point) { return point.index + double{point.fraction}; }
 
   // The point at buffer index b, refined by the parabola through b and its neighbours when b
-  // is a local extremum or plateau.
+  // is a local extremum or plateau. Beside a gap the point stays on b and its value is absent.
   CyclePoint Refine(BufferIndex b) const {
     double x = static_cast<double>(b);
     double value = v[b];
+    if (Gap(b) || BesideGap(b)) return PointAt(off + x, MVN::MissingFloat());
     if (b >= 1 && b + 1 < n) {
       double y0 = v[b - 1], y1 = v[b], y2 = v[b + 1];
       double d = 0.0;
@@ -35,6 +43,14 @@ struct CycleView {
       value = y0 * d * (d - 1.0) / 2.0 + y1 * (1.0 - d * d) + y2 * d * (d + 1.0) / 2.0;
     }
     return PointAt(off + x, static_cast<float>(value));
+  }
+
+  // The value of a point or, where a gap beside it left the value absent, the value of its
+  // sample: the level a search starts from, never a measurement.
+  float SearchLevel(const CyclePoint& point) const {
+    if (std::isfinite(point.value)) return point.value;
+    const BufferIndex b = Buffer(point.index);
+    return b >= 0 && b < n ? v[b] : point.value;
   }
 
   // A point at cycle-relative position x: the nearest index (halves away from zero) and the rest.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/MissingValue.h"
+
 namespace Vasora {
 namespace {
 
@@ -60,14 +62,18 @@ CyclePoint EdpAtOrAfterFoot(const CycleView& c, const CycleRecord& record, Buffe
 }
 
 // Walks back from the EDP's buffer index while the slope stays above the threshold and keeps
-// falling: the last diastolic sample before the upstroke.
+// falling: the last diastolic sample before the upstroke. A slope across a gap is unknown: a
+// walk that reaches one cannot tell where it would end, and the EDP is absent there.
 CyclePoint RefineBySlope(const CycleView& c, const CyclePoint& edp, double threshold) {
   const BufferIndex e = c.Buffer(edp.index);
   auto slope = [&](BufferIndex j) { return (double{c.v[j + 1]} - c.v[j - 1]) * 0.5; };
+  if (std::isnan(slope(e))) return CyclePoint{edp.index, MVN::MissingFloat(), 0.0f};
   if (slope(e) <= threshold) return edp;
   BufferIndex j = e;
   for (;;) {
     if (j <= 1) break;
+    if (std::isnan(slope(j - 1)))
+      return CyclePoint{RoundAway(static_cast<double>(j) + c.off), MVN::MissingFloat(), 0.0f};
     --j;
     if (slope(j) <= threshold) break;
     if (slope(j) > slope(j + 1)) break;
@@ -81,7 +87,7 @@ CyclePoint RefineBySlope(const CycleView& c, const CyclePoint& edp, double thres
 CyclePoint FindEdpByTangents(const CycleView& c, const CycleRecord& record) {
   const BufferIndex bFoot = c.Buffer(record.foot.index);
   const BufferIndex bPeak = c.Buffer(record.peak.index);
-  const double height = double{record.peak.value} - record.foot.value;
+  const double height = double{c.SearchLevel(record.peak)} - c.SearchLevel(record.foot);
   const double duration = CycleView::Time(record.peak) - CycleView::Time(record.foot);
   if (height == 0.0) return c.SamplePoint(bFoot);
 
@@ -113,8 +119,10 @@ CyclePoint FindEdpByTangents(const CycleView& c, const CycleRecord& record) {
     }
   }
   CyclePoint edp = i3 < 0 ? record.foot : EdpAtOrAfterFoot(c, record, i3);
-  if (c.Buffer(edp.index) <= 0) return edp;
-  return RefineBySlope(c, edp, kUpstrokeWeight * s1 + kBaselineWeight * s2);
+  if (c.Buffer(edp.index) > 0) edp = RefineBySlope(c, edp, kUpstrokeWeight * s1 + kBaselineWeight * s2);
+  // A corner beside a gap is absent: the true one may lie in the gap.
+  if (c.BesideGap(c.Buffer(edp.index))) edp.value = MVN::MissingFloat();
+  return edp;
 }
 
 CyclePoint FindEdpFromEcg(const CycleView& c, const CycleRecord& record, const AveragedCycle& group,
@@ -126,7 +134,9 @@ CyclePoint FindEdpFromEcg(const CycleView& c, const CycleRecord& record, const A
   for (std::size_t k = 1; k < events; ++k) {
     if (!group.used[k]) continue;
     const AlignmentEvent& before = group.events[k - 1];
-    const SampleRun run = ecg.Read(before.minimumSample, before.rangeEnd);
+    // One run for every read: a new one for every cycle would be a search of the heap.
+    thread_local SampleRun run;
+    ecg.Read(before.minimumSample, before.rangeEnd, run);
     const std::vector<float>& samples = run.samples;
     // The first maximum of sign x ECG between the previous cycle's minimum and this cycle's peak.
     std::int32_t best = -1;

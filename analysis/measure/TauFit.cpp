@@ -28,6 +28,7 @@ struct FitRun {
   int start;
   int end;
   double rate;
+  int points;  // samples of the run that are no gap
   int Count() const { return end - start + 1; }
 };
 
@@ -50,9 +51,11 @@ void ComputeCurvature(const FitRun& run, const double a[kParameters], const int 
   for (int k = 0; k < run.Count(); ++k) {
     double t = k / run.rate;
     e = k % kExactExpInterval == 0 ? std::exp(-t / tau) : e * stepFactor;
+    const double sample = run.samples[run.start + k];
+    if (!std::isfinite(sample)) continue;  // a gap: no point of the fit
     double y = A * e + B;
     double dyda[kParameters] = {e, A * t * e / (tau * tau), 1.0};
-    double dy = run.samples[run.start + k] - y;
+    double dy = sample - y;
     for (int l = 0, j = 0; l < kParameters; ++l) {
       if (!mask[l]) continue;
       double weighted = dyda[l];
@@ -110,7 +113,7 @@ class MarquardtSteps {
       ExpandCovariance(covar, mask, mfit_);
       ExpandCovariance(alpha, mask, mfit_);
       // Without a covariance there are no errors: NaN, which no parameter passes.
-      const int freedom = run.Count() - mfit_;
+      const int freedom = run.points - mfit_;
       for (int i = 0; i < kParameters; ++i)
         errors[i] = singular || freedom <= 0 ? MVN::MissingDouble() : std::sqrt(covar[i][i] * chisq / freedom);
       active_ = false;
@@ -267,7 +270,12 @@ bool TauFit(const double* samples, int start, int end, bool noAsymptote, double 
       break;
     }
   }
-  return FitExponential(noAsymptote, FitRun{samples, start, end, rate}, A, tau, B);
+  // Gaps (samples that are not finite) are no points of the fit, and leave fewer degrees of
+  // freedom.
+  int points = 0;
+  for (int i = start; i <= end; ++i) points += std::isfinite(samples[i]) ? 1 : 0;
+  if (points <= fitted) return false;
+  return FitExponential(noAsymptote, FitRun{samples, start, end, rate, points}, A, tau, B);
 }
 
 }  // namespace ExtLib

@@ -256,7 +256,7 @@ std::vector<HostComment> RecordingSite::Comments() const {
   std::vector<HostComment> comments;
   if (auto* recording = dynamic_cast<const HostRecording*>(data_))
     for (const HostRecording::StoredComment& c : recording->Comments())
-      comments.push_back({c.channel, c.sample, c.record, c.tag, c.color, c.text});
+      comments.push_back({c.channel, c.sample, c.record, c.tag, c.color, std::wstring(c.text)});
   return comments;
 }
 

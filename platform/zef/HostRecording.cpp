@@ -62,7 +62,7 @@ HostRecording::HostRecording(Rec::RecordingData data)
       preferences_{{ZEF::kPrefGridColour, 0xFFAFAF}, {ZEF::kPrefGridStyle, 0}, {ZEF::kPrefShowGrid, 1},
                    {ZEF::kPrefLineWidth, 1}} {
   for (const Rec::Comment& c : data_.comments)
-    comments_.push_back({c.channel, c.record, static_cast<LONG>(c.sample), 0, 0, Wide(c.text)});
+    comments_.push_back({c.channel, c.record, static_cast<LONG>(c.sample), 0, 0, commentTexts_.Store(Wide(c.text))});
 }
 
 HostRecording::HostRecording(std::vector<LONG> lengths, double interval)
@@ -462,11 +462,14 @@ namespace ZefStandIn {
 
 namespace {
 
-// A comment as an enumeration hands it out.
+// A comment as an enumeration hands it out, with a text of its own.
 class HostComment : public HostObject<IUnknown> {
  public:
-  explicit HostComment(HostRecording::StoredComment comment) : comment(std::move(comment)) {}
-  const HostRecording::StoredComment comment;
+  explicit HostComment(const HostRecording::StoredComment& comment) : comment(comment), text(comment.text) {
+    this->comment.text = text;
+  }
+  HostRecording::StoredComment comment;
+  const std::wstring text;
 };
 
 bool Before(const HostRecording::StoredComment& c, LONG record, LONG sample) {
@@ -479,7 +482,17 @@ HRESULT STDMETHODCALLTYPE HostRecording::RemoveTagged(ULONG tag) {
   comments_.erase(std::remove_if(comments_.begin(), comments_.end(),
                                  [&](const StoredComment& c) { return c.tag == tag; }),
                   comments_.end());
+  KeepCommentTextsSmall();
   return S_OK;
+}
+
+void HostRecording::KeepCommentTextsSmall() {
+  size_t held = 0;
+  for (const StoredComment& c : comments_) held += c.text.size();
+  if (!commentTexts_.Wasteful(held)) return;
+  TextBlocks texts;
+  for (StoredComment& c : comments_) c.text = texts.Store(c.text);
+  commentTexts_ = std::move(texts);
 }
 
 HRESULT STDMETHODCALLTYPE HostRecording::RemoveGenerated(LONG channel, ULONG tag) {
@@ -492,6 +505,7 @@ HRESULT STDMETHODCALLTYPE HostRecording::RemoveGeneratedInRecords(LONG channel, 
                                    return c.tag == tag && c.channel == channel && c.record >= first && c.record < end;
                                  }),
                   comments_.end());
+  KeepCommentTextsSmall();
   return S_OK;
 }
 
@@ -532,7 +546,14 @@ HRESULT STDMETHODCALLTYPE HostRecording::AddComment(ULONG, LONG channel, LONG sa
                                                     COLORREF color, MVN::IMVNString* text) {
   if (!IsRecord(record) || sample < 0 || sample > LengthOf(record) || (channel != -1 && !IsChannel(channel)))
     return E_INVALIDARG;
-  return MVN::GuardedCall([&] { comments_.push_back({channel, record, sample, tag, color, TextOf(text)}); });
+  return MVN::GuardedCall([&] {
+    // A string of the shared layout gives its text in place; others through a copy.
+    const wchar_t* units = text && text->GetImplementationTag() == MVN::kStringImplementationTag ? text->GetText() : nullptr;
+    std::wstring copy;
+    if (text && !units) copy = TextOf(text);
+    const std::wstring_view view = units ? std::wstring_view(units, static_cast<size_t>(text->Length())) : copy;
+    comments_.push_back({channel, record, sample, tag, color, commentTexts_.Store(view)});
+  });
 }
 
 void HostRecording::EditSamples(LONG record, LONG channel, LONG first, const std::vector<float>& samples) {
@@ -558,6 +579,7 @@ void HostRecording::RemoveRecord(LONG index) {
   comments_.erase(std::remove_if(comments_.begin(), comments_.end(),
                                  [&](const StoredComment& c) { return c.record == index; }),
                   comments_.end());
+  KeepCommentTextsSmall();
   for (StoredComment& c : comments_)
     if (c.record > index) --c.record;
   data_.records.erase(data_.records.begin() + index);

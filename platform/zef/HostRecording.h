@@ -33,6 +33,7 @@
 //   sets can be written, and only within their words.
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/zef/CallLog.h"
@@ -40,6 +41,7 @@
 #include "platform/zef/HostPtr.h"
 #include "platform/zef/HostPrintDocument.h"
 #include "platform/zef/HostSubject.h"
+#include "platform/zef/TextBlocks.h"
 #include "platform/zef/include/Zef.h"
 #include "platform/zef/recording/RecordingData.h"
 
@@ -161,12 +163,13 @@ class HostRecording
 
   // The host's side.
   const Rec::RecordingData& Data() const { return data_; }
-  // The comments of the recording: those of its file (tag 0) and those added since.
+  // The comments of the recording: those of its file (tag 0) and those added since. Their
+  // texts live in the recording's text blocks: adding a comment allocates nothing of its own.
   struct StoredComment {
     LONG channel, record, sample;
     ULONG tag;
     COLORREF color;
-    std::wstring text;
+    std::wstring_view text;
   };
   const std::vector<StoredComment>& Comments() const { return comments_; }
   // Batches opened and not closed.
@@ -244,7 +247,10 @@ class HostRecording
   std::vector<ZEF::IKymoDataChildData*> children_;  // counted
   std::vector<DisplayRange> displayRanges_;
   std::vector<ChannelScaling> scalings_;  // by channel; missing: the defaults
+  // Stores the texts of the comments afresh when most of those stored have been removed.
+  void KeepCommentTextsSmall();
   std::vector<StoredComment> comments_;
+  TextBlocks commentTexts_;
   int openBatches_ = 0;
   std::vector<CalculatedChannel*> calculations_;  // counted
   std::vector<std::wstring> preparations_;

@@ -22,9 +22,12 @@ PeakCycDetector::PeakCycDetector(const PeakCycParams& params)
     : minHeight_(static_cast<float>(std::isfinite(params.minHeight)
                                         ? std::clamp(params.minHeight, 0.0, double{std::numeric_limits<float>::max()})
                                         : 0.0)),
-      minPeriodSamples_(0) {
+      minPeriodSamples_(0),
+      shortGapSamples_(0) {
   if (params.sampleInterval > 0 && std::isfinite(params.minPeriod) && params.minPeriod > 0)
     minPeriodSamples_ = std::min(params.minPeriod / params.sampleInterval, kLongestPeriodSamples);
+  if (params.sampleInterval > 0 && std::isfinite(params.sampleInterval))
+    shortGapSamples_ = static_cast<int64_t>(std::floor(std::min(kShortGap / params.sampleInterval, kLongestPeriodSamples) + 1e-9));
   Reset();
 }
 
@@ -35,6 +38,7 @@ void PeakCycDetector::Reset() {
   candidate_ = Candidate{};
   last_ = kNaN;
   haveLast_ = false;
+  gapLength_ = 0;
   held_ = PeakEvent{};
   haveHeld_ = false;
   releaseAt_ = 0;
@@ -47,7 +51,9 @@ void PeakCycDetector::Feed(const float* samples, int64_t count, std::vector<Peak
   for (int64_t i = 0; i < count; ++i) {
     const int64_t index = consumed_ + i;
     const float x = samples[i];
+    if (!IsGap(x) && gapLength_ > 0 && rising_ && candidate_.current.gapAfterOpen) CloseGapAfterRun(gapLength_);
     if (IsGap(x)) {
+      ++gapLength_;
       if (rising_ && index == candidate_.current.end + 1) EndRun(x);
     } else if (!rising_) {
       if (!haveTrough_ || x < trough_) {
@@ -64,7 +70,7 @@ void PeakCycDetector::Feed(const float* samples, int64_t count, std::vector<Peak
       if (index == run.end + 1) {
         run.end = index;
       } else {  // the top value again, after a dip or a gap: a new run at it
-        run = Run{index, index, last_, 0, false, IsGap(last_)};
+        run = Run{index, index, last_, 0, false, IsGap(last_), IsGap(last_) ? gapLength_ : 0};
       }
       candidate_.lowestAfter = x;
     } else {
@@ -73,21 +79,36 @@ void PeakCycDetector::Feed(const float* samples, int64_t count, std::vector<Peak
       if (candidate_.value - x >= minHeight_ && x < candidate_.value) {
         rising_ = false;
         trough_ = x;
-        if (!candidate_.longest.atGap) Offer(EventOf(candidate_.longest), events);
+        if (MayBePeak(candidate_.longest)) Offer(EventOf(candidate_.longest), events);
       }
     }
     if (haveHeld_) ReleaseHeld(index + 1, events);
     last_ = x;
     haveLast_ = true;
+    if (!IsGap(x)) gapLength_ = 0;
   }
   consumed_ += count;
+}
+
+bool PeakCycDetector::MayBePeak(const Run& run) const {
+  if (!run.atGap) return true;
+  return !run.gapAfterOpen && run.gapBefore <= shortGapSamples_ && run.gapAfter <= shortGapSamples_;
+}
+
+void PeakCycDetector::CloseGapAfterRun(int64_t length) {
+  Run& run = candidate_.current;
+  const bool isLongest = candidate_.haveLongest && candidate_.longest.start == run.start;
+  run.gapAfter = length;
+  run.gapAfterOpen = false;
+  if (isLongest) candidate_.longest = run;
 }
 
 void PeakCycDetector::StartTop(int64_t index, float x) {
   candidate_.value = x;
   candidate_.topStart = index;
   const float before = haveLast_ ? last_ : kNaN;
-  candidate_.current = Run{index, index, before, 0, false, haveLast_ && IsGap(last_)};
+  const bool afterGap = haveLast_ && IsGap(last_);
+  candidate_.current = Run{index, index, before, 0, false, afterGap, afterGap ? gapLength_ : 0};
   candidate_.haveLongest = false;
   candidate_.lowestAfter = x;
 }
@@ -97,6 +118,7 @@ void PeakCycDetector::EndRun(float x) {
   run.after = x;
   run.hasAfter = true;
   run.atGap = run.atGap || IsGap(x);
+  run.gapAfterOpen = IsGap(x);
   Run& longest = candidate_.longest;
   if (!candidate_.haveLongest || run.end - run.start > longest.end - longest.start) longest = run;
   candidate_.haveLongest = true;
@@ -107,7 +129,7 @@ void PeakCycDetector::Finish(std::vector<PeakEvent>& events) {
   if (rising_) {
     const float fall = candidate_.value - candidate_.lowestAfter;
     // A fall means the current run has ended, so the longest run is known.
-    if (candidate_.haveLongest && !candidate_.longest.atGap && fall > 0 && fall >= kFinishFallShare * minHeight_)
+    if (candidate_.haveLongest && MayBePeak(candidate_.longest) && fall > 0 && fall >= kFinishFallShare * minHeight_)
       Offer(EventOf(candidate_.longest), events);
     rising_ = false;
   }

@@ -5,10 +5,13 @@
 // A maximum becomes a candidate once the signal has risen minHeight above the lowest point
 // since the last peak, and a peak once the signal has fallen minHeight below it again. A
 // flat top (a clipped or saturated plateau of equal samples) gives one peak at the centre of
-// the longest run of samples at the top value (the first of equally long runs). Two peaks closer than minPeriod are one cycle: the higher one stays (the earlier
-// one on a tie). NaN samples are gaps: they are skipped and the detection bridges them, but a
-// top that touches a gap is no peak, since the true maximum may lie in the gap. The events
-// depend only on the samples, not on how they were split into batches.
+// the longest run of samples at the top value (the first of equally long runs). Two peaks
+// closer than minPeriod are one cycle: the higher one stays (the earlier one on a tie). NaN
+// samples are gaps: they are skipped and the detection bridges them. A top that touches a gap
+// longer than kShortGap is no peak, since the true maximum may lie anywhere in the gap; beside
+// a shorter gap it is the peak, whose place is then known within the gap, and dropping it
+// would make its two cycles one. The events depend only on the samples, not on how they were
+// split into batches.
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +31,9 @@ struct PeakEvent {
 
 class PeakCycDetector {
  public:
+  // The longest gap, in seconds, that may touch a top without taking its peak away.
+  static constexpr double kShortGap = 0.01;
+
   explicit PeakCycDetector(const PeakCycParams& params);
 
   // Back to the state at the start of a record.
@@ -49,6 +55,9 @@ class PeakCycDetector {
     float before = 0, after = 0; // the samples just before start and just after end
     bool hasAfter = false;
     bool atGap = false;          // a gap touches it: the true maximum may lie in the gap
+    int64_t gapBefore = 0;       // samples of the gap just before start (0: none)
+    int64_t gapAfter = 0;        // samples of the gap just after end, once it has ended
+    bool gapAfterOpen = false;   // a gap follows end and has not ended yet
   };
   // A maximum being followed: its value, the run at it now and the longest run at it so far.
   struct Candidate {
@@ -64,6 +73,10 @@ class PeakCycDetector {
   // The sample after the current run (x, or NaN for a gap) ends it.
   void EndRun(float x);
   PeakEvent EventOf(const Run& run) const;
+  // The run's top may be a peak: no gap beside it, or only short ones.
+  bool MayBePeak(const Run& run) const;
+  // A gap that followed the current run has ended after `length` samples.
+  void CloseGapAfterRun(int64_t length);
   // A confirmed peak against the one held for the minimum period: keeps the higher.
   void Offer(const PeakEvent& peak, std::vector<PeakEvent>& events);
   // Reports the held peak when nothing from sample `next` on can replace it.
@@ -71,6 +84,7 @@ class PeakCycDetector {
 
   float minHeight_;
   double minPeriodSamples_;  // the minimum period, in samples
+  int64_t shortGapSamples_;  // kShortGap, in samples
 
   // Between peaks the detector follows the trough; past minHeight above it, a candidate.
   bool rising_ = false;
@@ -79,6 +93,7 @@ class PeakCycDetector {
   Candidate candidate_;
   float last_ = 0;           // the previous sample (NaN included)
   bool haveLast_ = false;
+  int64_t gapLength_ = 0;    // samples of the gap that the last samples fed belong to
   // A confirmed peak held until no later peak within the minimum period can replace it.
   PeakEvent held_;
   bool haveHeld_ = false;

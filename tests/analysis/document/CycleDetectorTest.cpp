@@ -150,6 +150,32 @@ TEST(CycleDetector, AllKnownBeatsBecomeCyclesWithTheFirstAndLastUnused) {
   EXPECT_EQ(points.durations, nullptr);
 }
 
+TEST(CycleDetector, ADurationRunsBetweenTheAlignmentPointsWithTheirFractions) {
+  // Alignment points 857.25 and 600.5 samples apart by turns: periods that are no whole number
+  // of samples, of alternating length, each exact in single precision.
+  std::vector<Vasora::AlignmentEvent> events;
+  double at = 100.0;
+  for (int k = 0; k < 7; ++k) {
+    Vasora::AlignmentEvent e{};
+    e.sample = static_cast<std::int32_t>(std::lround(at));
+    e.fraction = static_cast<float>(at - e.sample);
+    e.height = k % 2 ? 40.0 : 80.0;
+    e.rangeStart = e.sample - 50;
+    e.rangeEnd = e.sample + 550;
+    events.push_back(e);
+    at += k % 2 ? 600.5 : 857.25;
+  }
+  DocumentWithoutHost fixture;
+  fixture.RunRecord(0, events, 10000);
+  const Vasora::CycleDetector& detector = fixture.doc->Detector();
+  ASSERT_EQ(detector.CycleCount(), events.size());
+  for (std::size_t i = 0; i + 1 < events.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FLOAT_EQ(detector.Durations()[i], i % 2 ? 0.6005f : 0.85725f);
+    EXPECT_EQ(detector.Heights()[i], i % 2 ? 40.0f : 80.0f);
+  }
+}
+
 TEST(CycleDetector, GroupsCarryTheirIndexWithinTheRecordForEveryCountToAverage) {
   struct Case {
     std::int32_t cyclesToAverage;

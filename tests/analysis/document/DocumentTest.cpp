@@ -740,7 +740,7 @@ TEST_F(DocumentTest, ACancelledRunDiscardsWhatItFound) {
 
 namespace {
 
-TEST_F(DocumentTest, OnlineAnalysisOfAPlayedBackRecordingFindsTheCyclesOfTheOfflineRun) {
+TEST_F(DocumentTest, OnlineAnalysisOfAPlayedBackRecordingFindsTheCyclesOfTheOfflineRunWhateverItsBlocks) {
   Synthetic::VentricularShape shape;
   OpenDocument offline(SyntheticRecording(shape, 3));
   ASSERT_NE(offline.doc, nullptr);
@@ -750,19 +750,23 @@ TEST_F(DocumentTest, OnlineAnalysisOfAPlayedBackRecordingFindsTheCyclesOfTheOffl
   const Vasora::CycleDetector& expected = offline.doc->Detector();
   ASSERT_GT(expected.CycleCount(), 0u);
 
-  OpenDocument online(SyntheticRecording(shape, 3));
-  ASSERT_NE(online.doc, nullptr);
-  online.doc->Settings().analyzeWhileSampling = true;
-  online.doc->Settings().analysisPresent = false;
-  online.doc->Settings().cyclesToAverage = 3;
-  ASSERT_EQ(ZefStandIn::PlayRecording(*online.site_, 200), L"");
-  const Vasora::CycleDetector& found = online.doc->Detector();
-  ASSERT_EQ(found.CycleCount(), expected.CycleCount());
-  EXPECT_EQ(found.GroupCount(), expected.GroupCount());
-  for (std::size_t i = 0; i < found.CycleCount(); ++i) {
-    EXPECT_FLOAT_EQ(found.Durations()[i], expected.Durations()[i]) << i;
-    EXPECT_FLOAT_EQ(found.Heights()[i], expected.Heights()[i]) << i;
-    EXPECT_EQ(found.Colours()[i], expected.Colours()[i]) << i;
+  // One sample at a time, blocks that end anywhere in a cycle, and long blocks.
+  for (int block : {1, 7, 200}) {
+    SCOPED_TRACE("blocks of " + std::to_string(block) + " samples");
+    OpenDocument online(SyntheticRecording(shape, 3));
+    ASSERT_NE(online.doc, nullptr);
+    online.doc->Settings().analyzeWhileSampling = true;
+    online.doc->Settings().analysisPresent = false;
+    online.doc->Settings().cyclesToAverage = 3;
+    ASSERT_EQ(ZefStandIn::PlayRecording(*online.site_, block), L"");
+    const Vasora::CycleDetector& found = online.doc->Detector();
+    ASSERT_EQ(found.CycleCount(), expected.CycleCount());
+    EXPECT_EQ(found.GroupCount(), expected.GroupCount());
+    for (std::size_t i = 0; i < found.CycleCount(); ++i) {
+      EXPECT_EQ(found.Durations()[i], expected.Durations()[i]) << i;
+      EXPECT_EQ(found.Heights()[i], expected.Heights()[i]) << i;
+      EXPECT_EQ(found.Colours()[i], expected.Colours()[i]) << i;
+    }
   }
 }
 

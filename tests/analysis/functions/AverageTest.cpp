@@ -151,21 +151,43 @@ TEST_F(AverageTest, GroupsAverageTheirCyclesWithinTheLimits) {
   }
 }
 
-TEST_F(AverageTest, GapsAndMisplacedAlignmentPointsDoNotSpoilTheAverage) {
+TEST_F(AverageTest, AMisplacedAlignmentPointLeavesItsCycleOut) {
   Train train{{1, 2, 3, 4}, {}};
-  std::vector<float> samples = train.Samples();
-  samples[2 * kCycle + 10] = std::numeric_limits<float>::quiet_NaN();
   std::vector<AlignmentEvent> events = train.Events();
   events[1].sample = events[1].rangeEnd + 5;  // outside its own cycle
-  auto average = Average(L"-1 2 0 -1 0 600", samples, events);
+  auto average = Average(L"-1 2 0 -1 0 600", train.Samples(), events);
   std::vector<Group> groups = All(average.get());
   ASSERT_EQ(groups.size(), 1u);
   const VSAverageEvent& event = *groups[0].event.get();
   EXPECT_FALSE(event.used[1]);
   ASSERT_TRUE(event.used[2]);
   ASSERT_EQ(event.samples.size(), size_t(2 * kCycle));
-  EXPECT_EQ(event.samples[kCycle + 10], 0.0f);  // the gap
-  EXPECT_EQ(event.samples[kCycle + 11], train.Value(2 * kCycle + 11));
+  EXPECT_EQ(event.samples[kCycle + 10], train.Value(2 * kCycle + 10));
+}
+
+TEST_F(AverageTest, APositionIsAveragedOverTheCyclesWithASampleThereAndIsAGapWhereNoneHas) {
+  // Groups of two: cycles 1 and 2, then 3 and 4. Cycle 2 has a gap where cycle 1 has a sample;
+  // cycles 3 and 4 both have one at the same position of the average.
+  Train train{{1, 2, 3, 4, 5, 6}, {}};
+  std::vector<float> samples = train.Samples();
+  const float gap = std::numeric_limits<float>::quiet_NaN();
+  samples[2 * kCycle + 10] = gap;
+  samples[3 * kCycle + 20] = samples[4 * kCycle + 20] = gap;
+  auto average = Average(L"-1 2 0 -1 0 600", samples, train.Events());
+  std::vector<Group> groups = All(average.get());
+  ASSERT_EQ(groups.size(), 2u);
+  // Sample t of the average is sample t of each cycle's window, which starts a cycle early.
+  const VSAverageEvent& first = *groups[0].event.get();
+  ASSERT_EQ(first.samples.size(), size_t(2 * kCycle));
+  EXPECT_EQ(first.samples[kCycle + 10], train.Value(kCycle + 10));  // cycle 1 alone
+  EXPECT_FLOAT_EQ(first.samples[kCycle + 11], (train.Value(kCycle + 11) + train.Value(2 * kCycle + 11)) / 2);
+  // The gap of cycle 2 lies in the window of cycle 3 too, before its start.
+  const VSAverageEvent& second = *groups[1].event.get();
+  EXPECT_EQ(second.samples[10], train.Value(3 * kCycle + 10));  // cycle 4 alone
+  EXPECT_TRUE(std::isnan(second.samples[kCycle + 20]));
+  EXPECT_FLOAT_EQ(second.samples[kCycle + 21], (train.Value(3 * kCycle + 21) + train.Value(4 * kCycle + 21)) / 2);
+  for (const Group& group : groups)
+    for (float value : group.event->samples) EXPECT_NE(value, 0.0f) << "no position is a zero pressure";
 }
 
 TEST_F(AverageTest, TheTextGivesNAndTheLimits) {

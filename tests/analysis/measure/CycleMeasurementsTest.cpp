@@ -113,18 +113,23 @@ TEST(CycleMeasurements, AFlatCycleGivesMissingSlopesAndNoTau) {
   }
 }
 
-TEST(CycleMeasurements, ANaNSampleSpoilsOnlyTheSumsThatIncludeIt) {
+TEST(CycleMeasurements, AGapInTheDiastoleIsLeftOutOfTheMean) {
   const CycleRecord clean = Vasora::MeasureCycle(Ventricular(), kDt, Group(Triangle(), 25), nullptr);
-  std::vector<float> spoiled = Triangle();
-  spoiled[50] = std::numeric_limits<float>::quiet_NaN();  // in the diastole after the cycle
-  const CycleRecord r = Vasora::MeasureCycle(Ventricular(), kDt, Group(spoiled, 25), nullptr);
+  std::vector<float> gap = Triangle();
+  gap[50] = std::numeric_limits<float>::quiet_NaN();  // in the diastole after the cycle
+  const CycleRecord r = Vasora::MeasureCycle(Ventricular(), kDt, Group(gap, 25), nullptr);
   EXPECT_EQ(r.peak.index, clean.peak.index);
   EXPECT_EQ(r.foot.index, clean.foot.index);
   EXPECT_EQ(r.maxDpdt.value, clean.maxDpdt.value);
   EXPECT_EQ(r.minDpdt.value, clean.minDpdt.value);
   EXPECT_EQ(r.edp.index, clean.edp.index);
   EXPECT_EQ(r.pressureTimeIndex, clean.pressureTimeIndex);
-  EXPECT_TRUE(std::isnan(r.meanPressure));
+  // The mean runs from the EDP to the projected next one, the last sample (59) excluded.
+  const std::size_t edp = static_cast<std::size_t>(r.edp.index + 25);
+  double sum = 0.0;
+  for (std::size_t b = edp; b < 59; ++b)
+    if (b != 50) sum += gap[b];
+  EXPECT_FLOAT_EQ(r.meanPressure, static_cast<float>(sum / (59 - edp - 1)));
 }
 
 TEST(CycleMeasurements, FootAndPeakTooCloseForASlope) {
@@ -319,7 +324,10 @@ INSTANTIATE_TEST_SUITE_P(
         SlopeRefinement{"SmoothOnset", {10.5f, 11.5f, 13.5f, 17.5f, 25.5f}, 16},
         // The line crosses at 18 (slope 3); at 17 the slope is 3.5, higher again: the walk
         // stops there, before the threshold would stop it at 16.
-        SlopeRefinement{"ShoulderedOnset", {10.5f, 11.0f, 13.0f, 18.0f, 19.0f, 28.0f}, 17}),
+        SlopeRefinement{"ShoulderedOnset", {10.5f, 11.0f, 13.0f, 18.0f, 19.0f, 28.0f}, 17},
+        // The line crosses at 16 (slope 5); the equal slope at 15 is no rise, so the walk goes
+        // on to 14, where the slope of 2.5 is below the threshold.
+        SlopeRefinement{"EqualSlopesOnset", {15.0f, 20.0f, 25.0f, 31.0f, 42.0f}, 14}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An ECG whose trigger (its maximum, or minimum) lies at one absolute sample, in a record
@@ -327,11 +335,10 @@ INSTANTIATE_TEST_SUITE_P(
 class ScriptedEcg : public Vasora::SampleSource {
  public:
   ScriptedEcg(std::int32_t trigger, std::int32_t recordStart = 0) : trigger_(trigger), recordStart_(recordStart) {}
-  Vasora::SampleRun Read(std::int32_t first, std::int32_t end) override {
-    Vasora::SampleRun run;
+  void Read(std::int32_t first, std::int32_t end, Vasora::SampleRun& run) override {
+    run.samples.clear();
     run.first = std::max(first, recordStart_);
     for (std::int32_t i = run.first; i < end; ++i) run.samples.push_back(i == trigger_ ? 1.0f : 0.0f);
-    return run;
   }
 
  private:
@@ -548,7 +555,9 @@ TEST_F(EcgEndDiastole, AReadCutByTheStartOfTheRecordFindsTheSameTrigger) {
   const std::int32_t recordStart = cycle.SampleAt(heart.Truth().ecgMaximum.time - 0.1);
   ASSERT_GT(recordStart, before.minimumSample + 100);
   TestSupport::SyntheticEcg cut{heart, cycle, recordStart};
-  ASSERT_EQ(cut.Read(before.minimumSample, before.rangeEnd).first, recordStart);
+  Vasora::SampleRun run;
+  cut.Read(before.minimumSample, before.rangeEnd, run);
+  ASSERT_EQ(run.first, recordStart);
   const CycleRecord whole = Measure(Vasora::kEcgMaximum, &ecg);
   const CycleRecord r = Measure(Vasora::kEcgMaximum, &cut);
   EXPECT_EQ(r.edp.index, whole.edp.index);
@@ -558,7 +567,10 @@ TEST_F(EcgEndDiastole, AReadCutByTheStartOfTheRecordFindsTheSameTrigger) {
 
 class NoEcgData : public Vasora::SampleSource {
  public:
-  Vasora::SampleRun Read(std::int32_t first, std::int32_t) override { return {first, {}}; }
+  void Read(std::int32_t first, std::int32_t, Vasora::SampleRun& run) override {
+    run.first = first;
+    run.samples.clear();
+  }
 };
 
 TEST_F(EcgEndDiastole, WithoutEcgSamplesComesFromThePressure) {

@@ -79,12 +79,11 @@ double SyntheticCycle::TimeOf(double cycleRelative) const {
 
 std::int32_t SyntheticCycle::SampleAt(double time) const { return Vasora::RoundUp((time - start_) / dt_); }
 
-Vasora::SampleRun SyntheticEcg::Read(std::int32_t first, std::int32_t end) {
-  Vasora::SampleRun run;
+void SyntheticEcg::Read(std::int32_t first, std::int32_t end, Vasora::SampleRun& run) {
+  run.samples.clear();
   run.first = std::max(first, recordStart_);
   for (std::int32_t i = run.first; i < end; ++i)
     run.samples.push_back(static_cast<float>(waveform_.Ecg(cycle_.TimeOfSample(i))));
-  return run;
 }
 
 }  // namespace TestSupport

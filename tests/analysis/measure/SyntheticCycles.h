@@ -56,7 +56,7 @@ class SyntheticEcg : public Vasora::SampleSource {
   SyntheticEcg(const Synthetic::VentricularWaveform& waveform, const SyntheticCycle& cycle,
                std::int32_t recordStart = 0)
       : waveform_(waveform), cycle_(cycle), recordStart_(recordStart) {}
-  Vasora::SampleRun Read(std::int32_t first, std::int32_t end) override;
+  void Read(std::int32_t first, std::int32_t end, Vasora::SampleRun& run) override;
 
  private:
   const Synthetic::VentricularWaveform& waveform_;

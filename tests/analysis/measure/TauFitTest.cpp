@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Held at 0, the asymptote leaves a flat run nothing to fit: the solver finds no pivot
         // and the start values stay (the first sample already lies above the 1/e level).
         FailingRun{"FlatFixedB", std::vector<double>(20, 40.0), true, {0.0, 40.0, 0.0}},
-        // NaN samples end in the solver's exception; tau keeps its start value (N - 2) / 10 samples.
+        // A run of gaps has no point to fit; tau keeps its start value (N - 2) / 10 samples.
         FailingRun{"AllNaN", std::vector<double>(12, kNaN), false, {0.001, kNaN, kNaN}}),
     [](const auto& info) { return std::string(info.param.name); });
 

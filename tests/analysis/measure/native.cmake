@@ -11,3 +11,7 @@ vasora_native_test(analysis_measurement_accuracy_test SOURCES ${CMAKE_CURRENT_LI
 vasora_native_test(analysis_tau_fit_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/TauFitTest.cpp LIBS vasora_numeric)
 vasora_native_test(analysis_cycle_measurements_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/CycleMeasurementsTest.cpp
                    LIBS vasora_synthetic_cycles)
+vasora_native_test(analysis_gap_measurements_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/GapMeasurementsTest.cpp
+                   LIBS vasora_synthetic_cycles)
+vasora_native_test(analysis_constructed_cycles_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConstructedCyclesTest.cpp
+                   LIBS vasora_numeric)

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -19,6 +21,7 @@
 #include "platform/kymora/BatchOptions.h"
 #include "platform/kymora/CsvTable.h"
 #include "platform/kymora/DocumentSettings.h"
+#include "platform/zef/recording/RecordingReader.h"
 #include "tests/hostbinding/ChildProcess.h"
 #include "tests/platform/kymora/SampleRecording.h"
 #include "tests/support/SyntheticPressure.h"
@@ -560,6 +563,126 @@ TEST_F(BatchMode, ARealArterialRecording) {
     EXPECT_LT(std::stod(row[8]), std::stod(row[10])) << i;
   }
   EXPECT_LT(notches, static_cast<int>(rows.size() - 1) / 10);
+}
+
+
+// The gaps of a recording (a NaN or an empty field of a text file, an invalid-sample marker of
+// a WFDB record) are no pressure: the cycles around them keep their measurements.
+class BatchGaps : public BatchMode {
+ protected:
+  // The table of a one-column text recording of the values at 1 kHz, with a time column.
+  std::vector<std::vector<std::string>> TextTable(const std::string& name, const std::vector<std::string>& values) {
+    fs::path text = out_.Path() / (name + ".csv");
+    {
+      std::ofstream file(text, std::ios::binary);
+      file << "Time (s),ABP (mmHg)\n";
+      char time[32];
+      for (size_t i = 0; i < values.size(); ++i) {
+        std::snprintf(time, sizeof time, "%.3f", i / 1000.0);
+        file << time << ',' << values[i] << '\n';
+      }
+    }
+    return Table(Quoted(text), name);
+  }
+  // The table of a recording's channel as arterial pressure; options go after the channel.
+  std::vector<std::vector<std::string>> Table(const std::wstring& recording, const std::string& name,
+                                              const std::wstring& options = L"--channel 1") {
+    const fs::path out = out_.Path() / ("out-" + name);
+    BatchRun run = Analyze(recording + L" " + options + L" --type arterial --out " + Quoted(out));
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    return ReadCsv(out / "cycles.csv");
+  }
+};
+
+TEST_F(BatchGaps, OneMissingSampleOrTenOrEveryHundredthLeaveTheCyclesAroundThem) {
+  SKIP_WITHOUT_RECORDINGS();
+  // The first 30 s of the 1 kHz arterial text recording.
+  std::ifstream source(fs::path(TestSupport::RecordingPath(L"abp\\exampleWaveform_1kHz.txt")));
+  std::vector<std::string> values;
+  for (std::string line; values.size() < 30000 && std::getline(source, line);)
+    if (!line.empty()) values.push_back(line.back() == '\r' ? line.substr(0, line.size() - 1) : line);
+  ASSERT_EQ(values.size(), 30000u);
+  const std::vector<std::vector<std::string>> clean = TextTable("clean", values);
+  ASSERT_GT(clean.size(), 20u);
+  const std::vector<std::string>& header = clean[0];
+  struct Case {
+    const char* name;
+    std::function<bool(size_t)> gap;  // the sample index is a gap
+    const char* text;                 // how the gap is written
+  };
+  const Case cases[] = {
+      {"one NaN at 14.999 s", [](size_t i) { return i == 14999; }, "NaN"},
+      {"ten empty fields at 15.000-15.009 s", [](size_t i) { return i >= 15000 && i < 15010; }, ""},
+      {"every hundredth sample empty", [](size_t i) { return i % 100 == 99; }, ""},
+      {"a value beyond single precision", [](size_t i) { return i == 14999; }, "1e39"},
+      {"an infinite value", [](size_t i) { return i == 14999; }, "Inf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> gapped = values;
+    for (size_t i = 0; i < gapped.size(); ++i)
+      if (c.gap(i)) gapped[i] = c.text;
+    const std::vector<std::vector<std::string>> rows = TextTable("gapped", gapped);
+    ASSERT_EQ(rows.size(), clean.size());
+    for (size_t g = 1; g < rows.size(); ++g) {
+      ASSERT_EQ(rows[g].size(), header.size());
+      for (size_t k = 2; k < header.size(); ++k) {
+        if (rows[g][k].empty()) continue;  // absent where a gap touches a point
+        SCOPED_TRACE("group " + rows[g][1] + ": " + header[k]);
+        ASSERT_FALSE(clean[g][k].empty());
+        const bool seconds = header[k].find("(s)") != std::string::npos;
+        EXPECT_NEAR(std::stod(rows[g][k]), std::stod(clean[g][k]), seconds ? 0.002 : 0.5);
+      }
+    }
+    // The cycle after the gap keeps its start and its diastolic pressure, the one holding it
+    // its mean pressure.
+    for (size_t k : {size_t{2}, size_t{4}}) EXPECT_FALSE(rows[14][k].empty()) << header[k];
+    EXPECT_FALSE(rows[13][6].empty()) << header[6];
+  }
+}
+
+TEST_F(BatchGaps, AWfdbRecordWithInvalidSamplesMeasuresAsTheTextWithGaps) {
+  SKIP_WITHOUT_RECORDINGS();
+  // The arterial pressure of a real record (125 Hz, 13.335 units per mmHg from -1600), written
+  // again as format 16 with invalid-sample markers; the same values, with NaN for them, as
+  // text.
+  const ZefStandIn::Rec::RecordingData data =
+      ZefStandIn::Rec::ReadRecordingFile(fs::path(TestSupport::RecordingPath(L"abp\\xform.hea")));
+  ASSERT_GE(data.channels.size(), 2u);
+  ASSERT_EQ(data.channels[1].name, "ABP");
+  const std::vector<float>& abp = data.records.at(0).samples.at(1);
+  auto gap = [](size_t i) { return i == 1000 || (i >= 3000 && i < 3005) || i % 97 == 50; };
+  const double gain = 13.335, baseline = -1600;
+  const fs::path header = out_.Path() / "gapped.hea";
+  {
+    std::ofstream dat(out_.Path() / "gapped.dat", std::ios::binary);
+    for (size_t i = 0; i < abp.size(); ++i) {
+      const std::int16_t digital =
+          gap(i) ? std::int16_t{-32768} : static_cast<std::int16_t>(std::lround(abp[i] * gain + baseline));
+      dat.write(reinterpret_cast<const char*>(&digital), sizeof digital);
+    }
+    std::ofstream hea(header, std::ios::binary);
+    hea << "gapped 1 125 " << abp.size() << "\ngapped.dat 16 13.335(-1600)/mmHg\n";
+  }
+  const fs::path text = out_.Path() / "gapped.csv";
+  {
+    std::ofstream file(text, std::ios::binary);
+    file << "ABP(mmHg)\n";
+    char value[32];
+    for (size_t i = 0; i < abp.size(); ++i) {
+      // The value the WFDB reader makes of the digital one, to the last bit of a float.
+      const float physical = static_cast<float>((std::lround(abp[i] * gain + baseline) - baseline) / gain);
+      std::snprintf(value, sizeof value, "%.9g", physical);
+      file << (gap(i) ? "NaN" : value) << '\n';
+    }
+  }
+  const std::vector<std::vector<std::string>> fromWfdb = Table(Quoted(header), "wfdb");
+  const std::vector<std::vector<std::string>> fromText = Table(Quoted(text), "text", L"--channel 1 --interval 0.008");
+  ASSERT_GT(fromWfdb.size(), 60u);
+  EXPECT_EQ(fromText, fromWfdb);
+  // No cycle lost to the gaps: the record's own table has as many rows.
+  const std::wstring record = L"\"" + TestSupport::RecordingPath(L"abp\\xform.hea") + L"\"";
+  EXPECT_EQ(Table(record, "xform", L"--channel 2").size(), fromWfdb.size());
 }
 
 }  // namespace

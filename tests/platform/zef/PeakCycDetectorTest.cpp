@@ -364,6 +364,45 @@ TEST(PeakCycDetector, GapsAreBridgedAndATopInAGapIsNoPeak) {
   EXPECT_TRUE(Detect(std::vector<float>(1000, kNaN), Params(20, 0, rate)).empty());
 }
 
+TEST(PeakCycDetector, ATopBesideAShortGapIsStillThePeak) {
+  // At 1 kHz a gap of up to 10 samples may touch a top: the peak is then known within the gap,
+  // and dropping it would make its two cycles one. A longer one takes the peak away.
+  const Synthetic::ArterialWaveform wave(Synthetic::HumanArtery());
+  const double rate = 1000, T = wave.Period();
+  const std::vector<float> clean = Synthetic::Sample(wave, rate, 0.0, 10.5 * T);
+  const std::vector<PeakEvent> truth = Detect(clean, Params(20, 0, rate));
+  ASSERT_EQ(truth.size(), 11u);
+  struct Case {
+    const char* name;
+    int64_t gap;    // samples, beside the top of beat 4
+    bool after;     // the gap follows the top (else it comes before it)
+    bool kept;
+  };
+  const Case cases[] = {{"one sample after", 1, true, true},   {"ten samples after", 10, true, true},
+                        {"ten samples before", 10, false, true}, {"eleven samples after", 11, true, false},
+                        {"eleven samples before", 11, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> x = clean;
+    const int64_t top = truth[4].index;
+    for (int64_t k = 1; k <= c.gap; ++k) x[static_cast<size_t>(c.after ? top + k : top - k)] = kNaN;
+    for (int64_t batch : {0, 1, 7}) {
+      const std::vector<PeakEvent> events = Detect(x, Params(20, 0, rate), batch);
+      ASSERT_EQ(events.size(), c.kept ? 11u : 10u) << "batch " << batch;
+      if (c.kept) {
+        EXPECT_EQ(events[4].index, top);
+        EXPECT_EQ(events[4].fraction, 0.0);  // no parabola through a gap
+      }
+    }
+  }
+  // Every hundredth sample a gap: every beat is found, each within a sample of its place.
+  std::vector<float> x = clean;
+  for (size_t i = 99; i < x.size(); i += 100) x[i] = kNaN;
+  const std::vector<PeakEvent> events = Detect(x, Params(20, 0, rate));
+  ASSERT_EQ(events.size(), truth.size());
+  for (size_t k = 0; k < truth.size(); ++k) EXPECT_NEAR(events[k].index, truth[k].index, 1) << k;
+}
+
 // Two humps per cycle: Gaussian bumps at t1 and t2 within each period.
 std::vector<float> DoubleHumped(double heartRate, double rate, double duration, double h1, double t1, double h2,
                                 double t2, double width) {

@@ -1,0 +1,174 @@
+// Cycles built sample by sample so that each answer is known by construction: which of two
+// equal peaks, feet or slopes wins, where a flat run's point lies, extremes between samples,
+// a notch high on the fall, the means and integrals of a tent.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "analysis/measure/CycleMeasurements.h"
+
+namespace {
+
+using Vasora::AnalysisParams;
+using Vasora::AveragedCycle;
+using Vasora::CycleRecord;
+
+constexpr double kDt = 0.001;
+
+// One used cycle aligned at buffer index P, as the average function hands it over.
+AveragedCycle Cycle(std::vector<float> samples, std::int32_t P) {
+  AveragedCycle group;
+  group.samples = std::move(samples);
+  group.referenceIndex = P;
+  group.meanPeriod = 0.5f;
+  Vasora::AlignmentEvent before{}, cycle{};
+  before.sample = 500;
+  cycle.sample = 1000;
+  cycle.rangeStart = 1000 - P;
+  cycle.rangeEnd = cycle.rangeStart + static_cast<std::int32_t>(group.samples.size());
+  group.events = {before, cycle};
+  group.used = {false, true};
+  return group;
+}
+
+CycleRecord MeasureArterial(const std::vector<float>& v, std::int32_t P, double dicroticNotch = 0.05) {
+  AnalysisParams params;
+  params.isArterial = 1;
+  params.dicroticNotch = dicroticNotch;
+  return Vasora::MeasureCycle(params, kDt, Cycle(v, P), nullptr);
+}
+
+double Time(const Vasora::CyclePoint& p) { return p.index + double{p.fraction}; }
+
+// A tent: 0 at buffer 0, up by 10 a sample to 100 at 10 (P), down by 10 to 0 at 20, then 10.
+std::vector<float> Tent() {
+  std::vector<float> v(25, 10.0f);
+  for (int i = 0; i <= 10; ++i) v[i] = 10.0f * i;
+  for (int i = 11; i <= 20; ++i) v[i] = 100.0f - 10.0f * (i - 10);
+  return v;
+}
+
+TEST(ConstructedCycles, ATentHasItsMeanAndIntegralOverTheSamplesBeforeTheNextFootAndItsFirstSteepestSlopes) {
+  const CycleRecord r = MeasureArterial(Tent(), 10);
+  EXPECT_EQ(Time(r.diastolic), -10.0);
+  EXPECT_EQ(Time(r.peak), 0.0);
+  EXPECT_EQ(Time(r.nextFoot), 10.0);
+  // Samples 0 ... 19: (0 + 10 + ... + 100 + 90 + ... + 10) / 20.
+  EXPECT_FLOAT_EQ(r.meanPressure, 50.0f);
+  EXPECT_FLOAT_EQ(r.timeToPeak, 0.010f);
+  // Every centred difference of the rise is +20 and of the fall -20: the first of each wins.
+  EXPECT_EQ(r.maxDpdt.index, 1 - 10);
+  EXPECT_FLOAT_EQ(r.maxDpdt.value, 20.0f / (2 * kDt));
+  EXPECT_EQ(r.minDpdt.index, 11 - 10);
+  EXPECT_FLOAT_EQ(r.minDpdt.value, -20.0f / (2 * kDt));
+  // The pressure-time index integrates from the foot up to, not including, the steepest fall:
+  // dt x (0 + 10 + ... + 100).
+  EXPECT_FLOAT_EQ(r.pressureTimeIndex, static_cast<float>(550 * kDt));
+  EXPECT_FLOAT_EQ(r.contractilityIndex, 10000.0f / 10.0f);
+  EXPECT_EQ(r.notchFound, 0);
+}
+
+TEST(ConstructedCycles, OfTwoEqualRisesBeforeTheReferenceTheOneNearestItIsTheUpstroke) {
+  // Two upstrokes of 100: 10 to 110 (buffer 2 to 5) and 0 to 100 (8 to 11); P = 12.
+  const std::vector<float> v = {60, 40, 10, 50, 90, 110, 70, 30, 0, 40, 80, 100, 90,
+                                70, 50, 30, 20, 10, 5,  0};
+  const CycleRecord r = MeasureArterial(v, 12);
+  EXPECT_EQ(r.diastolic.index, 8 - 12);
+  EXPECT_EQ(r.peak.index, 11 - 12);
+  EXPECT_NEAR(r.peak.value - r.diastolic.value, 100.0f, 1.0f);
+}
+
+TEST(ConstructedCycles, AFlatFootIsTakenAtItsSampleNearestTheReference) {
+  // The foot is a run of three samples of 20 (buffer 2 to 4); P = 10, after the peak at 9.
+  const std::vector<float> v = {60, 40, 20, 20, 20, 40, 60, 80, 95, 100, 90, 75, 60, 45, 30, 20, 10, 5, 2, 0};
+  const CycleRecord r = MeasureArterial(v, 10);
+  // The parabola through samples 3, 4 and 5 (20, 20, 40) has its vertex at 3.5, of 17.5.
+  EXPECT_EQ(Time(r.diastolic), 3.5 - 10);
+  EXPECT_EQ(r.diastolic.value, 17.5f);
+}
+
+TEST(ConstructedCycles, ExtremesBetweenSamplesGiveTheTimeToPeakBetweenTheirVertices) {
+  // Parabolas sampled around the foot (vertex 10 at buffer 2.25) and the peak (vertex 100 at
+  // 9.75); every sample is exact in single precision. P = 10.
+  auto foot = [](double x) { return static_cast<float>(10 + 4 * (x - 2.25) * (x - 2.25)); };
+  auto peak = [](double x) { return static_cast<float>(100 - 4 * (x - 9.75) * (x - 9.75)); };
+  std::vector<float> v = {30, foot(1), foot(2), foot(3), 30, 50, 70, 85, 92, peak(9), peak(10), peak(11)};
+  for (float x = 80; x >= 0; x -= 10) v.push_back(x);
+  v.push_back(10);
+  const CycleRecord r = MeasureArterial(v, 10);
+  EXPECT_DOUBLE_EQ(Time(r.diastolic), 2.25 - 10);
+  EXPECT_DOUBLE_EQ(Time(r.peak), 9.75 - 10);
+  EXPECT_FLOAT_EQ(r.diastolic.value, 10.0f);
+  EXPECT_FLOAT_EQ(r.peak.value, 100.0f);
+  EXPECT_FLOAT_EQ(r.timeToPeak, static_cast<float>(7.5 * kDt));
+}
+
+TEST(ConstructedCycles, ANotchAtSeventyEightPercentOfThePulseIsFoundOnceTheFallPassesAFifth) {
+  // Peak 100 at buffer 10 (P), next foot 0: the search starts at the first sample at or below
+  // 80, the dip to 78, and its rebound of 6 exceeds 5 % of the pulse.
+  std::vector<float> v(40, 10.0f);
+  for (int i = 0; i <= 10; ++i) v[i] = 10.0f * i;
+  const float fall[] = {90, 78, 84, 80, 70, 60, 50, 40, 30, 20, 10, 5, 0};
+  for (int i = 0; i < 13; ++i) v[11 + i] = fall[i];
+  const CycleRecord r = MeasureArterial(v, 10);
+  ASSERT_EQ(r.notchFound, 1);
+  EXPECT_EQ(r.notch.index, 12 - 10);
+  EXPECT_EQ(r.notch.value, 78.0f);
+  // A dip one sample earlier, before the fall has reached 80, is not searched.
+  v[11] = 82;
+  v[12] = 88;
+  v[13] = 79;
+  const CycleRecord early = MeasureArterial(v, 10);
+  EXPECT_NE(early.notch.index, 11 - 10);
+}
+
+// An ECG of 0 with a trigger of 1 at each of a few absolute samples.
+class TriggerEcg : public Vasora::SampleSource {
+ public:
+  explicit TriggerEcg(std::vector<std::int32_t> triggers) : triggers_(std::move(triggers)) {}
+  void Read(std::int32_t first, std::int32_t end, Vasora::SampleRun& run) override {
+    run.first = first;
+    run.samples.assign(static_cast<size_t>(end - first), 0.0f);
+    for (std::int32_t t : triggers_)
+      if (t >= first && t < end) run.samples[static_cast<size_t>(t - first)] = 1.0f;
+  }
+
+ private:
+  std::vector<std::int32_t> triggers_;
+};
+
+// A ventricular group of the tent (peak at cycle-relative 0, foot at -10) whose cycle 1 is
+// aligned at sample 1000 and cycle 2 at 1500; each cycle's ECG is read from the previous
+// cycle's minimum up to the end of its range.
+CycleRecord EdpFromEcg(TriggerEcg& ecg, bool secondUsed) {
+  AveragedCycle group = Cycle(Tent(), 10);
+  Vasora::AlignmentEvent e0{}, e1{}, e2{};
+  e0.sample = 500;
+  e0.minimumSample = 900;
+  e0.rangeEnd = 1000;
+  e1.sample = 1000;
+  e1.minimumSample = 1400;
+  e1.rangeEnd = 1500;
+  e2.sample = 1500;
+  group.events = {e0, e1, e2};
+  group.used = {false, true, secondUsed};
+  AnalysisParams params;
+  params.ecgMode = Vasora::kEcgMaximum;
+  return Vasora::MeasureCycle(params, kDt, group, &ecg);
+}
+
+TEST(ConstructedCycles, OfTwoEqualEcgMaximaInOneCycleTheFirstIsItsTrigger) {
+  // Triggers at -8 and -6 samples from cycle 1's alignment point: t = -8, EDP at trunc(-8.5).
+  TriggerEcg ecg({992, 994});
+  EXPECT_EQ(EdpFromEcg(ecg, false).edp.index, -8);
+}
+
+TEST(ConstructedCycles, ACycleLeftOutOfTheGroupLeavesItsEcgTriggerOutOfTheEdp) {
+  // Cycle 1's trigger at -6, cycle 2's at -3: the mean of both, -4.5, would put the EDP at -5.
+  TriggerEcg ecg({994, 1497});
+  EXPECT_EQ(EdpFromEcg(ecg, false).edp.index, -6);
+  EXPECT_EQ(EdpFromEcg(ecg, true).edp.index, -5);
+}
+
+}  // namespace
