@@ -1,9 +1,9 @@
 // The entry point the host program calls once after it has loaded the module.
 #include <new>
 
-#include "analysis/DocumentClasses.h"
-#include "analysis/PreReleaseNotice.h"
-#include "analysis/SelfTestFixture.h"
+#include "analysis/document/DocumentClasses.h"
+#include "analysis/module/PreReleaseNotice.h"
+#include "analysis/module/SelfTestFixture.h"
 #include "foundation/ComEntry.h"
 #include "hostbinding/framework/ClassObjectList.h"
 #include "hostbinding/framework/FrameworkAccess.h"

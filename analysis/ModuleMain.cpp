@@ -3,7 +3,7 @@
 // loader lock.
 #include <windows.h>
 
-#include "analysis/ModuleObject.h"
+#include "analysis/module/ModuleObject.h"
 
 namespace {
 OWL::TModule* libraryModule = nullptr;

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "analysis/AlignmentEvent.h"
-#include "analysis/CalcEnumNumericParamsClass.h"
-#include "analysis/FunctionCatalogue.h"
-#include "analysis/VSAlign.h"
-#include "analysis/VSAnalysis.h"
-#include "analysis/VSAverage.h"
-#include "analysis/VSShowAverage.h"
-#include "analysis/VSRegion.h"
+#include "analysis/measure/AlignmentEvent.h"
+#include "analysis/chancalc/CalcEnumNumericParamsClass.h"
+#include "analysis/functions/FunctionCatalogue.h"
+#include "analysis/functions/VSAlign.h"
+#include "analysis/functions/VSAnalysis.h"
+#include "analysis/functions/VSAverage.h"
+#include "analysis/functions/VSShowAverage.h"
+#include "analysis/functions/VSRegion.h"
 #include "platform/zef/ChannelCalculation.h"
 #include "platform/zef/Framework.h"
 #include "platform/zef/HostRecording.h"

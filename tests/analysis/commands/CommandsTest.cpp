@@ -1,0 +1,779 @@
+// The document's menu and commands, its host notifications and the analysis manager, and
+// its services for the views, all reached the way the host reaches them: commands through
+// the host's command routing and menu bar, notifications through the host document's
+// subject, automation messages by name through the router.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/chancalc/CalcEnumNumericParamsClass.h"
+#include "analysis/document/Doc.h"
+#include "analysis/document/DocumentClasses.h"
+#include "analysis/functions/FunctionCatalogue.h"
+#include "analysis/functions/VSAlign.h"
+#include "analysis/functions/VSAnalysis.h"
+#include "analysis/functions/VSAverage.h"
+#include "analysis/functions/VSRegion.h"
+#include "analysis/document/ViewStandIns.h"
+#include "foundation/MessageBox.h"
+#include "platform/owl/Application.h"
+#include "graph/PlotData.h"
+#include "hostbinding/framework/ClassObjectList.h"
+#include "hostbinding/framework/FrameworkIds.h"
+#include "hostbinding/messages/MessageClass.h"
+#include "platform/zef/CommandServices.h"
+#include "platform/zef/DocumentHost.h"
+#include "platform/zef/HostFileChain.h"
+#include "platform/zef/HostMenuBar.h"
+#include "platform/zef/HostRecording.h"
+#include "platform/zef/HostWindows.h"
+#include "platform/zef/ModuleDocument.h"
+#include "tests/support/HostFixture.h"
+#include "tests/support/SyntheticPressure.h"
+#include "tests/support/TestStreams.h"
+
+namespace {
+
+using Vasora::Doc;
+
+constexpr double kRate = 1000.0;  // Hz
+constexpr double kRecordSeconds = 12.0;
+
+// The module's objects a document relies on, made once the host exists (their ids come from
+// its registry): the formula functions of the detection and the analysis, and the three
+// message classes.
+void RegisterModuleObjects() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  ZefStandIn::ZefHost& host = HostFixture::Host();
+  static ZefStandIn::HostMainWindow mainWindow;
+  host.application().SetMainWindow(mainWindow.Handle());
+  static CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAlign> align(Vasora::kAlignInfo);
+  static CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAverage> average(Vasora::kAverageInfo);
+  static CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSRegion> region(Vasora::kRegionInfo);
+  static CalcEnums::CalcEnumNumericParamsClass<VSEnums::VSAnalysis> analysis(Vasora::kAnalysisInfo);
+  static MVN::MsgIdMessageClassObject<MsgIdClass<&Vasora::GUID_VSTableViewEx, 0>> tabulon(
+      L"VS_TableView_CopyToTabulon", L"Vasora", L"", 0, false, 0, L"");
+  static MVN::MsgIdMessageClassObject<MsgIdClass<&Vasora::CVPDocGUID, 1>> clear(L"VS_ClearAnalysis", L"Vasora", L"",
+                                                                                 0, false, 0, L"");
+  static MVN::MsgIdMessageClassObject<MsgIdClass<&Vasora::CVPDocGUID, 2>> analyze(L"VS_Analyze", L"Vasora", L"", 0,
+                                                                                   false, 0, L"");
+  RegisterLinkedClassObjects();
+  RegisterMessageClasses();
+}
+
+ULONG Command(USHORT n) { return (static_cast<ULONG>(HostFixture::Host().framework().FrameworkId(Vasora::CVPDocGUID, 0)) & 0xFFFF0000u) | n; }
+ULONG HostEvent(USHORT n) { return HostFixture::Host().framework().FrameworkId(ZEF::GUID_HostEventClass, n); }
+ULONG DocumentEvent(USHORT n) { return HostFixture::Host().framework().FrameworkId(ZEF::GUID_HostDocumentEvents, n); }
+
+enum : USHORT {
+  kSettings = 2, kClassifierView, kAnalysisView, kTableView, kShowCycleMarkers, kClassifyAllGood,
+  kAnalyzeWhileSampling, kReselect, kClearAnalysis, kAnalyze, kHelp, kTableViewOptions
+};
+
+ZefStandIn::HostRecording* Recording(int records, const Synthetic::VentricularShape& shape = {}) {
+  ZefStandIn::Rec::RecordingData data;
+  data.channels.push_back({"LVP", "mmHg"});
+  data.channels.push_back({"ECG", "V"});
+  Synthetic::VentricularWaveform waveform(shape);
+  for (int r = 0; r < records; ++r) {
+    ZefStandIn::Rec::Record record;
+    record.sampleInterval = 1.0 / kRate;
+    record.startTime = r * (kRecordSeconds + 60.0);
+    record.samples.push_back(Synthetic::Sample(waveform, kRate, 0.0, kRecordSeconds));
+    record.samples.push_back(std::vector<float>(record.samples[0].size(), 0.0f));
+    data.records.push_back(std::move(record));
+  }
+  return new ZefStandIn::HostRecording(std::move(data));
+}
+
+// The document class with its menu bound, as the host program binds it after loading.
+Vasora::VasoraDocumentClass& DocumentClass() {
+  RegisterModuleObjects();
+  static Vasora::VasoraDocumentClass* classObject = [] {
+    auto* made = new Vasora::VasoraDocumentClass;
+    made->AddRef();
+    made->BindMenu(&HostFixture::Host().application());
+    return made;
+  }();
+  return *classObject;
+}
+
+// A module document open over a synthetic recording in the host.
+class OpenDocument {
+ public:
+  explicit OpenDocument(int records = 2) : OpenDocument(Recording(records)) {}
+  explicit OpenDocument(ZefStandIn::HostRecording* recording)
+      : chain_(HostFixture::Host().log(), recording, nullptr, &HostFixture::Host().framework()),
+        view_(&chain_.View()),
+        site_(&chain_.Site()),
+        file_(&chain_.File()),
+        recording_(&chain_.Recording()) {
+    ZefStandIn::ZefHost& host = HostFixture::Host();
+    module_ = std::make_unique<ZefStandIn::ModuleDocument>(host, &DocumentClass(),
+                                                           chain_.HostDocumentInterface());
+    MVN::COMPtr<ZEF::IDocInterface> marker = MVN::COMPtr<ZEF::IDocInterface>::Query(module_->Document());
+    doc = marker ? Doc::FromInterface(marker.get()) : nullptr;
+    if (doc) doc->Settings().wholeChannel = true;
+  }
+  ~OpenDocument() {
+    module_.reset();
+  }
+  ZefStandIn::ModuleDocument& Host() { return *module_; }
+  // What the host's menu shows of a command.
+  struct Shown {
+    bool enabledSet;
+    bool enabled;
+    LONG check;
+    std::wstring text;
+  };
+  Shown State(USHORT n) {
+    ZefStandIn::CommandState state;
+    state.AddRef();  // lives on the stack: never let go by a count
+    module_->QueryEnable(Command(n), state);
+    return {state.enabledSet, state.enabled, state.check, state.text};
+  }
+  std::vector<std::uint8_t> Save() {
+    IStream* stream = TestStreams::MemoryStream();
+    Persistence()->Save(stream, TRUE);
+    std::vector<std::uint8_t> bytes = TestStreams::Contents(stream);
+    stream->Release();
+    return bytes;
+  }
+  void Load(const std::vector<std::uint8_t>& bytes) {
+    IStream* stream = TestStreams::MemoryStream(bytes);
+    Persistence()->Load(stream);
+    stream->Release();
+  }
+  IPersistStreamInit* Persistence() {
+    IUnknown* first = nullptr;
+    IUnknown* second = nullptr;
+    doc->GetInterface(0, 2, &first, &second);
+    IPersistStreamInit* persist = nullptr;
+    if (second) second->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist));
+    if (persist) persist->Release();  // not counted: it lives with the document
+    return persist;
+  }
+
+  Doc* doc = nullptr;
+
+ private:
+  ZefStandIn::HostFileChain chain_;
+
+ public:
+  ZefStandIn::HostView* const view_;
+  ZefStandIn::RecordingSite* const site_;
+  ZefStandIn::HostFileDocument* const file_;
+  ZefStandIn::HostRecording* const recording_;
+
+ private:
+  std::unique_ptr<ZefStandIn::ModuleDocument> module_;
+};
+
+// Answers every message box with a chosen button and counts them.
+int boxes = 0;
+int boxAnswer = IDOK;
+int AnswerBox(HWND, const wchar_t*, const wchar_t*, UINT) {
+  ++boxes;
+  return boxAnswer;
+}
+
+class CommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterModuleObjects();
+    boxes = 0;
+    boxAnswer = IDOK;
+    previous_ = MVN::SetMessageBoxHandler(AnswerBox);
+  }
+  void TearDown() override {
+    MVN::SetMessageBoxHandler(previous_);
+    Vasora::SettingsDialog::SetRunner(nullptr);
+    Vasora::TableViewOptionsDialog::SetRunner(nullptr);
+  }
+  std::vector<std::wstring> LogLines(const wchar_t* prefix) {
+    std::vector<std::wstring> found;
+    for (const std::wstring& line : HostFixture::Host().log().Lines())
+      if (line.compare(0, wcslen(prefix), prefix) == 0) found.push_back(line);
+    return found;
+  }
+  MVN::MessageBoxHandler previous_ = nullptr;
+};
+
+TEST_F(CommandsTest, TheMenuIsBuiltOnTheDocumentClassBindingInItsOrder) {
+  auto* binding = dynamic_cast<ZefStandIn::CommandBinding*>(
+      reinterpret_cast<ZEF::ICommandBinding*>(DocumentClass().MenuBinding()));
+  ASSERT_NE(binding, nullptr);
+  struct Item {
+    bool isCommand;
+    ULONG number;
+    ULONG stringId;
+    const wchar_t* path;
+  };
+  const Item expected[] = {
+      {false, 0, 0, L""},  // the group (title "Vasora", category "VASORA")
+      {true, 0, 2000, L"Pressure^EXTENSION|"},
+      {true, 2, 2016, L"Pressure|&Settings..."},
+      {false, 0, 0, L"Pressure|-"},
+      {true, 3, 2032, L"Pressure|&Classifier View"},
+      {true, 4, 2048, L"Pressure|&Analysis View"},
+      {true, 5, 2064, L"Pressure|&Table View"},
+      {false, 0, 0, L"Pressure|-"},
+      {true, 6, 2096, L"Pressure|Show Cycle &Markers"},
+      {true, 7, 2104, L"Pressure|Classify all Cycles &Good"},
+      {true, 8, 2112, L"Pressure|Analy&ze while sampling"},
+      {false, 0, 0, L"Pressure|-"},
+      {true, 9, 2176, L"Pressure|&Reselect Analyzed Data"},
+      {true, 10, 2128, L"Pressure|C&lear Analysis"},
+      {true, 11, 2144, L"Pressure|A&nalyze"},
+  };
+  std::vector<const ZefStandIn::HostCommand*> entries = binding->Entries();
+  ASSERT_EQ(entries.size(), std::size(expected));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const ZefStandIn::HostCommand::Entry& entry = entries[i]->MenuEntry();
+    EXPECT_EQ(entry.isCommand, expected[i].isCommand) << i;
+    EXPECT_EQ(entry.number, expected[i].number) << i;
+    EXPECT_EQ(entry.stringId, expected[i].stringId) << i;
+    EXPECT_EQ(entry.path, expected[i].path) << i;
+  }
+  EXPECT_EQ(entries[0]->MenuEntry().title, L"Vasora");
+  // The commands with images carry "VASORA" as their second text.
+  EXPECT_NE(entries[2]->Description().find(L"111 \"VASORA\""), std::wstring::npos) << entries[2]->Description();
+}
+
+TEST_F(CommandsTest, EveryCommandIsEnabledAsTheDocumentsStateAllows) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  struct Case {
+    const char* name;
+    bool sampling, blockOpen, whileSampling, present;
+    // Settings, views, markers, all good, while sampling, reselect, clear, analyze
+    bool enabled[8];
+  };
+  const Case cases[] = {
+      {"idle", false, false, false, false, {true, true, true, true, true, false, false, true}},
+      {"analysed", false, false, false, true, {true, true, true, true, true, true, true, true}},
+      {"sampling", true, false, false, true, {false, true, true, true, true, true, true, true}},
+      {"sampling, online", true, false, true, true, {false, true, true, false, true, true, false, true}},
+      {"block open", true, true, false, true, {false, true, true, true, false, true, true, false}},
+      {"block open, online", true, true, true, true, {false, true, true, false, false, false, false, false}},
+  };
+  const USHORT commands[] = {kSettings, kClassifierView, kShowCycleMarkers, kClassifyAllGood,
+                             kAnalyzeWhileSampling, kReselect, kClearAnalysis, kAnalyze};
+  for (const Case& c : cases) {
+    open.doc->Settings().analyzeWhileSampling = c.whileSampling;
+    open.doc->Settings().analysisPresent = c.present;
+    if (c.sampling) open.doc->SamplingStarted(0);
+    if (c.blockOpen) open.doc->BlockStarted(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, VARIANT_FALSE);
+    open.doc->Settings().analysisPresent = c.present;  // sampling may have set it
+    for (std::size_t i = 0; i < std::size(commands); ++i) {
+      OpenDocument::Shown state = open.State(commands[i]);
+      EXPECT_TRUE(state.enabledSet) << c.name << " " << commands[i];
+      EXPECT_EQ(state.enabled, c.enabled[i]) << c.name << " command " << commands[i];
+    }
+    if (c.blockOpen) open.doc->BlockEnded(0, 0);
+    if (c.sampling) open.doc->SamplingStopped(0);
+  }
+  // The views, Help and Table View Options are always enabled.
+  for (USHORT n : {kAnalysisView, kTableView, kHelp, kTableViewOptions}) EXPECT_TRUE(open.State(n).enabled) << n;
+}
+
+TEST_F(CommandsTest, CheckMarksAndTheAnalyzeTextFollowTheSettings) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  Vasora::AnalysisSettings& s = open.doc->Settings();
+  for (bool on : {false, true}) {
+    s.showCycleMarkers = on;
+    s.classifier.classifyAllGood = on;
+    s.analyzeWhileSampling = on;
+    EXPECT_EQ(open.State(kShowCycleMarkers).check, on ? 1 : 0);
+    EXPECT_EQ(open.State(kClassifyAllGood).check, on ? 1 : 0);
+    EXPECT_EQ(open.State(kAnalyzeWhileSampling).check, on ? 1 : 0);
+  }
+  s.wholeChannel = true;
+  EXPECT_EQ(open.State(kAnalyze).text, L"A&nalyze Channel");
+  s.wholeChannel = false;
+  EXPECT_EQ(open.State(kAnalyze).text, L"A&nalyze Selection");
+}
+
+TEST_F(CommandsTest, AnalyzeAndClearAnalysisRunThroughTheDocumentsOwnMessages) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  HostFixture::Host().log().Clear();
+  EXPECT_EQ(open.Host().Execute(Command(kAnalyze)), S_OK);
+  std::size_t cycles = open.doc->Detector().CycleCount();
+  EXPECT_GT(cycles, 10u);
+  EXPECT_TRUE(open.doc->Settings().analysisPresent);
+  EXPECT_TRUE(open.doc->Persistence().modified);
+  EXPECT_TRUE(open.doc->Persistence().registeredWithFile);
+  // The command went out as the document's "VS_Analyze" message and came back to it.
+  EXPECT_FALSE(LogLines(L"router.route").empty());
+  EXPECT_EQ(open.Host().Execute(Command(kClearAnalysis)), S_OK);
+  EXPECT_EQ(open.doc->Detector().CycleCount(), 0u);
+  EXPECT_FALSE(open.doc->Settings().analysisPresent);
+}
+
+TEST_F(CommandsTest, TheAutomationMessagesAnalyseAndClearAndAreIgnoredWhileABlockIsRecorded) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  open.Host().SendAutomationMessage(L"VS_Analyze");
+  std::size_t cycles = open.doc->Detector().CycleCount();
+  EXPECT_GT(cycles, 10u);
+  open.Host().SendAutomationMessage(L"VS_ClearAnalysis");
+  EXPECT_EQ(open.doc->Detector().CycleCount(), 0u);
+  // While a block is recorded "VS_Analyze" does nothing.
+  open.doc->BlockStarted(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, VARIANT_FALSE);
+  open.Host().SendAutomationMessage(L"VS_Analyze");
+  EXPECT_EQ(open.doc->Detector().CycleCount(), 0u);
+  open.doc->BlockEnded(0, 0);
+  // While sampling online "VS_ClearAnalysis" leaves the analysis.
+  open.Host().SendAutomationMessage(L"VS_Analyze");
+  ASSERT_EQ(open.doc->Detector().CycleCount(), cycles);
+  open.doc->Settings().analyzeWhileSampling = true;
+  open.doc->SamplingStarted(0);
+  open.Host().SendAutomationMessage(L"VS_ClearAnalysis");
+  EXPECT_EQ(open.doc->Detector().CycleCount(), cycles);
+  open.doc->SamplingStopped(0);
+  EXPECT_EQ(open.Host().SendAutomationMessage(L"VS_NoSuchMessage"), E_INVALIDARG);
+}
+
+TEST_F(CommandsTest, CopyToTabulonGoesToTheDocumentsTableViewManager) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  open.Host().SendAutomationMessage(L"VS_TableView_CopyToTabulon");
+  // The manager was made on first use; what it adds is the table's own.
+  EXPECT_NE(open.doc->GetTableViewManager(), nullptr);
+}
+
+TEST_F(CommandsTest, TheViewCommandsOpenTheirViewInAHostFrame) {
+  ZefStandIn::ZefHost& host = HostFixture::Host();
+  static Vasora::ClassifierViewClass* classifier = [&] {
+    auto* made = new Vasora::ClassifierViewClass;
+    made->AddRef();
+    host.views().BindViewClass(made);
+    return made;
+  }();
+  static Vasora::TableViewClass* table = [&] {
+    auto* made = new Vasora::TableViewClass;
+    made->AddRef();
+    host.views().BindViewClass(made);
+    return made;
+  }();
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  EXPECT_EQ(open.Host().Execute(Command(kClassifierView)), S_OK);
+  EXPECT_EQ(open.Host().Execute(Command(kTableView)), S_OK);
+  ASSERT_EQ(host.DocumentViews().size(), 2u);
+  EXPECT_NE(dynamic_cast<Vasora::ClassifierView*>(open.doc->View(Doc::kClassifierSlot)), nullptr);
+  EXPECT_NE(dynamic_cast<Vasora::VSTableViewEx*>(open.doc->View(Doc::kTableSlot)), nullptr);
+  // The Analysis View's class is not bound: nothing opens.
+  EXPECT_EQ(open.Host().Execute(Command(kAnalysisView)), S_OK);
+  EXPECT_EQ(host.DocumentViews().size(), 2u);
+  open.Host().Close();
+  EXPECT_TRUE(host.DocumentViews().empty());
+  static_cast<void>(classifier);
+  static_cast<void>(table);
+}
+
+TEST_F(CommandsTest, CycleMarkersReselectClassifyAllGoodAndHelp) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  open.doc->Settings().showCycleMarkers = false;
+  open.doc->Settings().classifier.classifyAllGood = false;
+  open.Host().Execute(Command(kAnalyze));
+  std::size_t cycles = open.doc->Detector().CycleCount();
+  ASSERT_GT(cycles, 0u);
+  ASSERT_TRUE(open.site_->Comments().empty());
+  // Show Cycle Markers writes one comment per cycle, and off removes them.
+  open.Host().Execute(Command(kShowCycleMarkers));
+  EXPECT_TRUE(open.doc->Settings().showCycleMarkers);
+  EXPECT_EQ(open.site_->Comments().size(), cycles);
+  open.Host().Execute(Command(kShowCycleMarkers));
+  EXPECT_FALSE(open.doc->Settings().showCycleMarkers);
+  EXPECT_TRUE(open.site_->Comments().empty());
+  // Reselect shows the analysed range of the analysed channel as the host's selection.
+  open.Host().Execute(Command(kReselect));
+  EXPECT_EQ(open.view_->SelectionStart().record, open.doc->Settings().rangeStart.record);
+  EXPECT_EQ(open.view_->SelectionEnd().sample, open.doc->Settings().rangeEnd.sample);
+  EXPECT_EQ(open.view_->SelectedChannel(), open.doc->Settings().channel);
+  EXPECT_EQ(open.view_->SelectedRange().top, 32000.0);
+  EXPECT_EQ(open.view_->SelectedRange().bottom, -32000.0);
+  // Classify All Cycles as Good: on analyses the stored range again and fits the box...
+  open.doc->Detector().Reset();
+  open.Host().Execute(Command(kClassifyAllGood));
+  EXPECT_TRUE(open.doc->Settings().classifier.classifyAllGood);
+  EXPECT_EQ(open.doc->Detector().CycleCount(), cycles);
+  double boxMax = open.doc->Settings().classifier.boxMaxDuration;
+  EXPECT_GT(boxMax, open.doc->Detector().MaxDuration());
+  // ... and off neither analyses nor moves the box.
+  open.doc->Detector().Reset();
+  open.Host().Execute(Command(kClassifyAllGood));
+  EXPECT_FALSE(open.doc->Settings().classifier.classifyAllGood);
+  EXPECT_EQ(open.doc->Detector().CycleCount(), 0u);
+  EXPECT_EQ(open.doc->Settings().classifier.boxMaxDuration, boxMax);
+  // Help asks the host application for the module's introduction.
+  HostFixture::Host().log().Clear();
+  open.Host().Execute(Command(kHelp));
+  EXPECT_EQ(LogLines(L"application.help"), std::vector<std::wstring>{L"application.help VasoraHelp vs_intro"});
+}
+
+TEST_F(CommandsTest, TurningOnOnlineAnalysisAfterAShorterAnalysisAsksFirst) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  open.view_->Select({0, 0}, {6000, 0});
+  open.doc->Settings().wholeChannel = false;
+  open.Host().Execute(Command(kAnalyze));
+  ASSERT_TRUE(open.doc->Settings().analysisPresent);
+  boxAnswer = IDCANCEL;
+  open.Host().Execute(Command(kAnalyzeWhileSampling));
+  EXPECT_EQ(boxes, 1);
+  EXPECT_FALSE(open.doc->Settings().analyzeWhileSampling);
+  EXPECT_TRUE(open.doc->Settings().analysisPresent);
+  boxAnswer = IDOK;
+  open.Host().Execute(Command(kAnalyzeWhileSampling));
+  EXPECT_EQ(boxes, 2);
+  EXPECT_TRUE(open.doc->Settings().analyzeWhileSampling);
+  EXPECT_FALSE(open.doc->Settings().analysisPresent);
+  // An analysis that ends at the end of the data asks nothing.
+  open.doc->Settings().analyzeWhileSampling = false;
+  open.doc->Settings().wholeChannel = true;
+  open.Host().Execute(Command(kAnalyze));
+  open.Host().Execute(Command(kAnalyzeWhileSampling));
+  EXPECT_EQ(boxes, 2);
+  EXPECT_TRUE(open.doc->Settings().analyzeWhileSampling);
+}
+
+TEST_F(CommandsTest, SettingsTakesTheConfirmedRecordWholeAndAnalysesAgain) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  // The channel's converter steps are a thousandth of a unit, known only for any record.
+  open.recording_->SetChannelScaling(0, {1.0, 7, 0.001, 0.0});
+  open.view_->Select({100, 1}, {4100, 1});
+  HWND parent = reinterpret_cast<HWND>(1);
+  OWL::TWindow* parentObject = nullptr;
+  Vasora::AnalysisSettings seen;
+  Vasora::SettingsDialog::SetRunner([&](Vasora::SettingsDialog& dialog) {
+    parentObject = dialog.Parent();
+    parent = parentObject ? parentObject->GetHandle() : nullptr;
+    seen = dialog.Settings();
+    dialog.Settings().cyclesToAverage = 3;
+    dialog.Settings().pressureType = Vasora::kArterialPressure;
+    return IDOK;
+  });
+  open.Host().Execute(Command(kSettings));
+  HWND main = nullptr;
+  HostFixture::Host().application().GetMainWindow(&main);
+  EXPECT_EQ(parent, main);
+  // The alias is the OWL application's main window, so dialogs and controls find the host's.
+  EXPECT_EQ(OWL::GetApplicationObject()->GetMainWindow(), parentObject);
+  // The dialog saw the captured selection and scaling.
+  EXPECT_EQ(seen.previewRecord, 1);
+  EXPECT_EQ(seen.previewStart.sample, 100);
+  EXPECT_EQ(seen.previewEnd.sample, 4100);
+  EXPECT_EQ(seen.previewCompression, 10.0);
+  EXPECT_DOUBLE_EQ(seen.channelRange, 64.0);
+  EXPECT_EQ(seen.unitFlag, 7);
+  EXPECT_EQ(open.doc->Settings().cyclesToAverage, 3);
+  EXPECT_EQ(open.doc->Settings().pressureType, Vasora::kArterialPressure);
+  EXPECT_TRUE(open.doc->Settings().analysisPresent);
+  EXPECT_TRUE(open.doc->Persistence().modified);
+  // Cancel changes nothing.
+  Vasora::SettingsDialog::SetRunner([](Vasora::SettingsDialog& dialog) {
+    dialog.Settings().cyclesToAverage = 9;
+    return IDCANCEL;
+  });
+  open.Host().Execute(Command(kSettings));
+  EXPECT_EQ(open.doc->Settings().cyclesToAverage, 3);
+}
+
+TEST_F(CommandsTest, ChannelScalingWithoutAnAnswerKeepsItsDefaults) {
+  Vasora::AnalysisSettings s;
+  s.unitScale = 5;
+  s.channelRange = 3;
+  s.UpdateChannelScaling(nullptr);
+  EXPECT_EQ(s.unitScale, 1.0);
+  EXPECT_EQ(s.unitFlag, 1);
+  EXPECT_EQ(s.channelRange, 10.0);
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  s.previewRecord = 0;
+  s.UpdateChannelScaling(open.doc->DataObject());
+  EXPECT_EQ(s.channelRange, 10.0);  // no converter scaling for the channel
+}
+
+TEST_F(CommandsTest, TableViewOptionsStoresChangedColumnsWithoutTheManager) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  bool given = false;
+  Vasora::TableViewOptionsDialog::SetRunner([&](Vasora::TableViewOptionsDialog& dialog) {
+    given = dialog.document == open.doc && dialog.columnShown[0] == open.doc->Settings().columnShown[0];
+    return IDOK;
+  });
+  open.Host().Execute(Command(kTableViewOptions));
+  EXPECT_TRUE(given);
+  EXPECT_FALSE(open.doc->Persistence().modified);  // nothing changed
+  Vasora::TableViewOptionsDialog::SetRunner([&](Vasora::TableViewOptionsDialog& dialog) {
+    dialog.columnShown[3] = !dialog.columnShown[3];
+    return IDOK;
+  });
+  bool before = open.doc->Settings().columnShown[3];
+  open.Host().Execute(Command(kTableViewOptions));
+  EXPECT_NE(open.doc->Settings().columnShown[3], before);
+  EXPECT_TRUE(open.doc->Persistence().modified);
+  EXPECT_TRUE(open.file_->AnalysisManager().Clients().empty());  // no manager step
+}
+
+TEST_F(CommandsTest, DataEditsClearTheAnalysisUpToItsEnd) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  open.view_->Select({0, 0}, {6000, 0});
+  open.doc->Settings().wholeChannel = false;
+  struct Case {
+    LONG sample, record;
+    bool clears;
+  };
+  for (Case c : {Case{6001, 0, false}, Case{0, 1, false}, Case{6000, 0, true}}) {
+    open.Host().Execute(Command(kAnalyze));
+    ASSERT_TRUE(open.doc->Settings().analysisPresent);
+    open.Host().Notify(HostEvent(ZEF::kHostEventDataEdited),
+                       {static_cast<ULONG>(c.sample), static_cast<ULONG>(c.record), 0, 0});
+    EXPECT_EQ(open.doc->Settings().analysisPresent, !c.clears) << c.sample << " " << c.record;
+  }
+}
+
+TEST_F(CommandsTest, ChannelNoticesClearOnlyForTheAnalysedChannels) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  struct Case {
+    USHORT event;
+    ULONG channel;
+    bool edpFromEcg;
+    bool clears;
+  };
+  const Case cases[] = {
+      {ZEF::kHostEventChannelReplaced, 1, false, false}, {ZEF::kHostEventChannelReplaced, 1, true, true},
+      {ZEF::kHostEventChannelRemoved, 0, false, true},   {ZEF::kHostEventChannelRemoved, 3, true, false},
+  };
+  for (const Case& c : cases) {
+    open.doc->Settings().edpFromEcg = c.edpFromEcg;
+    open.doc->Settings().ecgChannel = 1;
+    open.Host().Execute(Command(kAnalyze));
+    ASSERT_TRUE(open.doc->Settings().analysisPresent);
+    open.Host().Notify(HostEvent(c.event), {c.channel});
+    EXPECT_EQ(open.doc->Settings().analysisPresent, !c.clears) << c.event << " " << c.channel;
+  }
+  // A change of the analysed channel's data runs the analysis again, and while sampling clears.
+  open.doc->Settings().edpFromEcg = false;
+  open.Host().Execute(Command(kAnalyze));
+  std::size_t cycles = open.doc->Detector().CycleCount();
+  open.Host().Notify(HostEvent(ZEF::kHostEventChannelChanged), {0, 0, 0, 0});
+  EXPECT_EQ(open.doc->Detector().CycleCount(), cycles);
+  EXPECT_TRUE(open.doc->Settings().analysisPresent);
+  open.doc->SamplingStarted(0);
+  open.Host().Notify(HostEvent(ZEF::kHostEventChannelChanged), {0, 0, 0, 0});
+  EXPECT_FALSE(open.doc->Settings().analysisPresent);
+  open.doc->SamplingStopped(0);
+}
+
+TEST_F(CommandsTest, TheAnalysisManagerIsHeardOnlyOnceTheDocumentBelongsToTheFile) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  ZefStandIn::HostAnalysisManager& manager = open.file_->AnalysisManager();
+  // Different words: nothing, not even registration.
+  open.Host().Notify(ZEF::kNotifyDocument, {1, 2});
+  EXPECT_TRUE(manager.Clients().empty());
+  open.Host().Notify(ZEF::kNotifyDocument, {0, 0});
+  ASSERT_EQ(manager.Clients().size(), 1u);
+  EXPECT_EQ(manager.Clients()[0].name, L"Vasora");
+  EXPECT_EQ(manager.Clients()[0].key, L"Vasora");
+  EXPECT_NE(manager.Clients()[0].persistence, nullptr);
+  // Not yet registered with the file: requests do nothing.
+  open.Host().Notify(DocumentEvent(ZEF::kHostDocumentAnalyzeRequest));
+  EXPECT_FALSE(open.doc->Settings().analysisPresent);
+  open.Host().Notify(DocumentEvent(ZEF::kHostDocumentRangeRequest), {7});
+  EXPECT_EQ(manager.Clients()[0].lastWord, 0u);
+  // Analyze registers with the file and tells the manager.
+  open.Host().Execute(Command(kAnalyze));
+  EXPECT_GT(manager.Clients()[0].changes, 0);
+  open.Host().Notify(DocumentEvent(ZEF::kHostDocumentRangeRequest), {7});
+  EXPECT_EQ(manager.Clients()[0].lastWord, 7u);
+  EXPECT_EQ(manager.Clients()[0].rangeEnd.record, open.doc->Settings().rangeEnd.record);
+  // A manager that does not want its clients to act is not obeyed.
+  manager.SetWantsAction(false);
+  open.Host().Notify(DocumentEvent(ZEF::kHostDocumentClearRequest));
+  EXPECT_TRUE(open.doc->Settings().analysisPresent);
+  manager.SetWantsAction(true);
+  open.Host().Notify(DocumentEvent(ZEF::kHostDocumentClearRequest));
+  EXPECT_FALSE(open.doc->Settings().analysisPresent);
+  open.doc->Settings().analysisPresent = true;  // the stored range is gone: the run clears
+  open.Host().Notify(DocumentEvent(ZEF::kHostDocumentAnalyzeRequest));
+  EXPECT_FALSE(open.doc->Settings().analysisPresent);
+}
+
+TEST_F(CommandsTest, AReloadedDocumentRunsItsStoredRangeAtTheFirstDeferredNotification) {
+  std::vector<std::uint8_t> saved;
+  std::size_t cycles = 0;
+  std::size_t groups = 0;
+  {
+    OpenDocument first(3);
+    ASSERT_NE(first.doc, nullptr);
+    first.view_->Select({0, 1}, {12000, 1});
+    first.doc->Settings().wholeChannel = false;
+    first.doc->Settings().cyclesToAverage = 2;
+    first.Host().Execute(Command(kAnalyze));
+    cycles = first.doc->Detector().CycleCount();
+    groups = first.doc->Detector().GroupCount();
+    ASSERT_GT(groups, 0u);
+    saved = first.Save();
+  }
+  // Header, settings, column settings, then the table layout block ending with its marker.
+  ASSERT_GE(saved.size(), 4u + 276u + 8u);
+  std::int32_t marker = 0;
+  std::memcpy(&marker, saved.data() + saved.size() - 4, 4);
+  EXPECT_EQ(marker, 1337);
+
+  OpenDocument second(3);
+  ASSERT_NE(second.doc, nullptr);
+  second.Load(saved);
+  EXPECT_TRUE(second.doc->Settings().analysisPresent);
+  EXPECT_EQ(second.doc->Detector().CycleCount(), 0u);  // no results are stored
+  second.Host().Notify(ZEF::kNotifyDocument, {3, 3});
+  EXPECT_EQ(second.doc->Detector().CycleCount(), cycles);
+  EXPECT_EQ(second.doc->Detector().GroupCount(), groups);
+  EXPECT_EQ(second.doc->Settings().rangeStart.record, 1);
+  // Loaded: the manager took the persistence object as loaded, and acts on its requests.
+  ASSERT_EQ(second.file_->AnalysisManager().Clients().size(), 1u);
+  EXPECT_TRUE(second.file_->AnalysisManager().Clients()[0].loaded);
+  // The re-run happens once.
+  second.doc->ClearResults();
+  second.doc->Settings().analysisPresent = true;
+  second.Host().Notify(ZEF::kNotifyDocument, {4, 4});
+  EXPECT_EQ(second.doc->Detector().CycleCount(), 0u);
+}
+
+TEST_F(CommandsTest, TheMenuBarShowsTheModulesMenuAndRunsItsCommands) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  ZefStandIn::HostMainWindow window;
+  ZefStandIn::HostMenuBar bar(HostFixture::Host().framework());
+  bar.Attach(window.Handle());
+  HMENU menu = GetMenu(window.Handle());
+  ASSERT_EQ(menu, bar.Menu());
+  // "Vasora" (the root's string), then "Pressure" under it.
+  wchar_t text[64] = {};
+  int tops = GetMenuItemCount(menu);
+  HMENU vasora = nullptr;
+  for (int i = 0; i < tops; ++i) {
+    GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
+    if (std::wstring(text) == L"Vasora") vasora = GetSubMenu(menu, i);
+  }
+  ASSERT_NE(vasora, nullptr);
+  HMENU pressure = GetSubMenu(vasora, 0);
+  ASSERT_NE(pressure, nullptr);
+  // Ten commands and three separators.
+  EXPECT_EQ(GetMenuItemCount(pressure), 13);
+  UINT analyze = bar.ItemOf(Command(kAnalyze));
+  UINT clear = bar.ItemOf(Command(kClearAnalysis));
+  ASSERT_NE(analyze, 0u);
+  SendMessageW(window.Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(pressure), 0);
+  GetMenuStringW(pressure, analyze, text, 64, MF_BYCOMMAND);
+  EXPECT_EQ(std::wstring(text), L"A&nalyze Channel");
+  EXPECT_TRUE(GetMenuState(pressure, clear, MF_BYCOMMAND) & MF_GRAYED);
+  SendMessageW(window.Handle(), WM_COMMAND, MAKEWPARAM(analyze, 0), 0);
+  EXPECT_GT(open.doc->Detector().CycleCount(), 0u);
+  SendMessageW(window.Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(pressure), 0);
+  EXPECT_FALSE(GetMenuState(pressure, clear, MF_BYCOMMAND) & MF_GRAYED);
+}
+
+TEST_F(CommandsTest, SteppingThroughTheGroupsStaysInsideThem) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  open.Host().Execute(Command(kAnalyze));
+  std::size_t groups = open.doc->Detector().GroupCount();
+  ASSERT_GT(groups, 3u);
+  struct Case {
+    std::uint32_t from;
+    std::int32_t step;
+    std::uint32_t to;
+  };
+  const std::uint32_t last = static_cast<std::uint32_t>(groups - 1);
+  for (Case c : {Case{1, -3, 0}, Case{last - 1, 5, last}, Case{2, 0, 2}, Case{0, 1, 1}}) {
+    open.doc->SetCurrentCycle(c.from, false);
+    open.doc->SetCurrentCycleIfAny(c.step);
+    EXPECT_EQ(open.doc->CurrentGroup(), c.to) << c.from << " " << c.step;
+  }
+  // Each move brings the host's trace view to the group.
+  EXPECT_FALSE(open.file_->TraceDisplay().Scrolls().empty());
+}
+
+TEST_F(CommandsTest, TheAnalysisPlotGetsLabelsATauCurveAndTheGroupsWaveforms) {
+  OpenDocument open(1);
+  ASSERT_NE(open.doc, nullptr);
+  open.doc->Settings().cyclesToAverage = 2;
+  open.doc->Settings().classifier.classifyAllGood = true;
+  open.Host().Execute(Command(kAnalyze));
+  ASSERT_GT(open.doc->Detector().GroupCount(), 2u);
+  open.doc->SetCurrentCycle(1, false);
+  std::int32_t count = -1;
+  std::vector<MGraph1::EventLabel> labels;
+  open.doc->GetEventLabels(count, labels);
+  ASSERT_EQ(count, 5);
+  std::vector<std::wstring> names;
+  for (const MGraph1::EventLabel& label : labels) {
+    names.push_back(label.text);
+    EXPECT_EQ(label.colour, 0x808080u);
+  }
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"EDP", L"Max dP/dt", L"Min dP/dt", L"Max pressure", L"Min pressure"}));
+  // The maximum is the shape's systolic pressure.
+  EXPECT_NEAR(labels[3].value, Synthetic::VentricularShape().systolic, 2.0);
+  // Ten points per sample of the fit range, plus one.
+  ASSERT_FALSE(open.doc->TauCurveX().empty());
+  EXPECT_EQ((open.doc->TauCurveX().size() - 1) % 10, 0u);
+  EXPECT_EQ(open.doc->TauCurveX().size(), open.doc->TauCurveY().size());
+
+  Vasora::WaveformDescriptor average;
+  open.doc->GetAverageWaveform(0, average);
+  ASSERT_GT(average.count, 0);
+  EXPECT_NEAR(average.xStep, 1.0 / kRate, 1e-12);
+  EXPECT_LT(average.xOrigin, 0.0);
+  EXPECT_EQ(average.colour, 0u);
+  Vasora::WaveformDescriptor raw;
+  open.doc->GetAverageWaveform(1, raw);
+  EXPECT_GT(raw.count, 0);
+  EXPECT_EQ(raw.colour, 0xA0FFA0u);
+  Vasora::WaveformDescriptor beyond;
+  open.doc->GetAverageWaveform(3, beyond);  // a group of two cycles has three alignment records
+  EXPECT_EQ(beyond.count, 0);
+  EXPECT_EQ(beyond.samples, nullptr);
+  // No group: nothing.
+  open.doc->SetCurrentCycle(100000, false);
+  open.doc->GetEventLabels(count, labels);
+  EXPECT_EQ(count, 0);
+  open.doc->GetAverageWaveform(0, average);
+  EXPECT_EQ(average.count, 0);
+}
+
+TEST_F(CommandsTest, AClickedCycleMovesTheTraceViewAndShowsItsCommentOnlyWithMarkers) {
+  OpenDocument open(1);
+  ASSERT_NE(open.doc, nullptr);
+  open.doc->Settings().showCycleMarkers = false;
+  open.Host().Execute(Command(kAnalyze));
+  ASSERT_GT(open.doc->Detector().CycleCount(), 5u);
+  HostFixture::Host().log().Clear();
+  std::size_t scrolls = open.file_->TraceDisplay().Scrolls().size();
+  open.doc->SelectCycleAtPosition(4);
+  EXPECT_GT(open.file_->TraceDisplay().Scrolls().size(), scrolls);
+  EXPECT_TRUE(LogLines(L"host.show-comment").empty());
+  open.Host().Execute(Command(kShowCycleMarkers));
+  open.doc->SelectCycleAtPosition(4);
+  EXPECT_EQ(LogLines(L"host.show-comment"), std::vector<std::wstring>{L"host.show-comment 0x60000000 comment"});
+}
+
+}  // namespace
