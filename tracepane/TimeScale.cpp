@@ -19,7 +19,7 @@ namespace {
 constexpr wchar_t kWidestLabel[] = L"10:00:00.0000 a.m.";
 constexpr wchar_t kMillisecondsCaption[] = L"(ms)";
 constexpr ULONG kTimeDescriptionFlags = 40;
-constexpr int kMaxTicks = 1000000;  // a bound on one strip's tick loop (F1)
+constexpr int kMaxTicks = 1000000;  // a bound on one strip's tick loop
 
 double VerticalPrintScale(IDrawerDataPane* pane) {
   double x = 1.0, y = 1.0;
@@ -121,7 +121,7 @@ HRESULT TimeLabelDrawer::Draw(OWL::TDC& dc, LONGLONG P, LONGLONG Q, const ZEF::R
   if (host->GetTimeDescription(kTimeDescriptionFlags, P, &S, &description, &t0, &X) != S_OK) return S_OK;
   TEXTMETRICW metrics = {};
   const int average = dc.GetTextMetrics(metrics) ? metrics.tmAveCharWidth : 0;
-  if (!PrepareTimeLabels(record_, Plain(description), t0, X, locale, average)) return S_OK;  // F1
+  if (!PrepareTimeLabels(record_, Plain(description), t0, X, locale, average)) return S_OK;
   // 4. Labels stop short of the following block.
   bool limited = false;
   double limit = 0;
