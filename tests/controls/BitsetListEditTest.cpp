@@ -131,7 +131,7 @@ TEST(BitsetListEdit, ChecksChangedInTheListBecomeTheTypedList) {
 
 TEST(BitsetListEdit, TypingWithShortPausesValidatesOnce2000MsAfterTheLastKey) {
   ChannelList list;
-  constexpr DWORD kPauseMs = 1200;  // below the delay, but two of them pass it
+  constexpr DWORD kPauseMs = 1000;  // below the delay, but the three of them pass it
   DWORD lastKey = 0;
   for (const wchar_t* key : {L"1", L",", L"3"}) {
     list.Type(key);
