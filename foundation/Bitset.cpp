@@ -117,6 +117,11 @@ void Bitset::ClearAll() {
   rep_->SetFill(0);
 }
 
+void Bitset::SetAll() {
+  std::fill_n(rep_->Words(), rep_->WordCount(), BitsetRep::kAllSet);
+  rep_->SetFill(1);
+}
+
 int Bitset::FindFirstSet() const {
   const ULONG* words = rep_->Words();
   for (ULONG i = 0; i < rep_->WordCount(); ++i)

@@ -71,6 +71,8 @@ class Bitset {
   void SetLowBits(int n);
   bool AnySet() const;
   void ClearAll();
+  // Every stored word all ones and the fill value set: every bit, however high.
+  void SetAll();
   // The lowest set bit; with no stored bit set, the first bit beyond the words when the fill
   // value is set, else -1.
   int FindFirstSet() const;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/owl/InputState.h"
 #include "tableview/GridEvents.h"
 #include "tableview/GridPane.h"
-#include "tableview/InputState.h"
 
 namespace TVF_Grid {
 
@@ -115,7 +115,7 @@ bool EventGridControl::OnKeyDown(UINT key, UINT, UINT) {
     default:
       break;
   }
-  const bool shift = Input().IsKeyDown(VK_SHIFT);
+  const bool shift = OWL::Input().IsKeyDown(VK_SHIFT);
   if (pane.IsEditing()) {
     if (key != VK_ESCAPE && key != VK_TAB && key != VK_RETURN) return false;
     pane.ForwardKeyToEditor(key);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/owl/InputState.h"
 #include "tableview/GridControl.h"
 #include "tableview/GridPane.h"
-#include "tableview/InputState.h"
 #include "tableview/TableRenderer.h"
 
 namespace TVF_Grid {
@@ -122,7 +122,7 @@ void GridTitleBar::Redraw() {
 }
 
 bool GridTitleBar::EvSetCursor(HWND window, UINT hitTest, UINT) {
-  POINT cursor = Input().CursorPos();
+  POINT cursor = OWL::Input().CursorPos();
   OWL::TPoint point(cursor.x, cursor.y);
   ScreenToClient(point);
   int32_t column = -1;
@@ -146,7 +146,7 @@ void GridTitleBar::EvLButtonDown(UINT, const OWL::TPoint& point) {
   }
   if (onEdge) pressedColumn_ = edge;
   if (pressedColumn_ < 0 || !grid_.Selection()) return;
-  grid_.Selection()->Click(TitleCell(pressedColumn_), GetModifierFlags());
+  grid_.Selection()->Click(TitleCell(pressedColumn_), OWL::GetModifierFlags());
   if (grid_.Options.ColumnResizeAllowed && onEdge) {
     resizeFloor_ = pane_.GetMinWidthBefore(pressedColumn_);
     resizing_ = true;
@@ -179,8 +179,8 @@ void GridTitleBar::EvMouseMove(UINT, const OWL::TPoint& point) {
   int32_t distance = 0;
   const int32_t c = ColumnAt(point, distance);
   if (c < 0 || !grid_.Selection()) return;
-  const int primary = Input().ButtonsSwapped() ? VK_RBUTTON : VK_LBUTTON;
-  if (Input().IsAsyncKeyDown(primary) && !Input().IsAsyncKeyDown(VK_LCONTROL) && !Input().IsAsyncKeyDown(VK_LSHIFT)) {
+  const int primary = OWL::Input().ButtonsSwapped() ? VK_RBUTTON : VK_LBUTTON;
+  if (OWL::Input().IsAsyncKeyDown(primary) && !OWL::Input().IsAsyncKeyDown(VK_LCONTROL) && !OWL::Input().IsAsyncKeyDown(VK_LSHIFT)) {
     grid_.Selection()->Drag(TitleCell(c), 0);
     if (c > pane_.FirstColumn() + pane_.GetVisibleColumnCount()) grid_.ScrollColumns(+1);
     grid_.RowNumbers().TrackDrag(OWL::TPoint(point.x, -1), grid_.Options.RowSelectMode);
@@ -205,10 +205,10 @@ void GridTitleBar::EvLButtonUp(UINT, const OWL::TPoint& point) {
     if (target != pressedColumn_)
       grid_.OnColumnMoved({pressedColumn_ + co, co}, {target + co, co});
     else if (grid_.Selection())
-      grid_.Selection()->Release(TitleCell(target), GetModifierFlags());
+      grid_.Selection()->Release(TitleCell(target), OWL::GetModifierFlags());
     return;
   }
-  if (target >= 0 && grid_.Selection()) grid_.Selection()->Release(TitleCell(target), GetModifierFlags());
+  if (target >= 0 && grid_.Selection()) grid_.Selection()->Release(TitleCell(target), OWL::GetModifierFlags());
 }
 
 void GridTitleBar::EvLButtonDblClk(UINT, const OWL::TPoint& point) {
@@ -222,7 +222,7 @@ void GridTitleBar::EvLButtonDblClk(UINT, const OWL::TPoint& point) {
   int32_t distance = 0;
   int32_t c = onEdge ? edge : ColumnAt(point, distance);
   if (c < 0) return;
-  const unsigned modifiers = GetModifierFlags() | kModDoubleClick;
+  const unsigned modifiers = OWL::GetModifierFlags() | kModDoubleClick;
   grid_.Selection()->Click(TitleCell(c), modifiers);
   grid_.Selection()->Release(TitleCell(c), modifiers);
 }
@@ -236,7 +236,7 @@ void GridTitleBar::EvRButtonUp(UINT, const OWL::TPoint& point) {
   int32_t distance = 0;
   const int32_t c = ColumnAt(point, distance);
   if (c >= 0) {
-    const unsigned modifiers = GetModifierFlags() | kModRightOrRestart;
+    const unsigned modifiers = OWL::GetModifierFlags() | kModRightOrRestart;
     grid_.Selection()->Click(TitleCell(c), modifiers);
     grid_.Selection()->Release(TitleCell(c), modifiers);
   }
@@ -362,13 +362,13 @@ void RowNumbersPane::EvLButtonDown(UINT, const OWL::TPoint& point) {
     selection->Clear();
     return;
   }
-  selection->Click(LabelCell(RowAt(point.y)), GetModifierFlags());
+  selection->Click(LabelCell(RowAt(point.y)), OWL::GetModifierFlags());
   pane_.SetFocus();
 }
 
 void RowNumbersPane::EvLButtonUp(UINT, const OWL::TPoint& point) {
   if (GridSelection* selection = grid_.Selection())
-    selection->Release(LabelCell(std::min(RowAt(point.y), pane_.RowCount() - 1)), GetModifierFlags());
+    selection->Release(LabelCell(std::min(RowAt(point.y), pane_.RowCount() - 1)), OWL::GetModifierFlags());
 }
 
 void RowNumbersPane::ClickAndRelease(const OWL::TPoint& point, unsigned extraModifiers) {
@@ -378,7 +378,7 @@ void RowNumbersPane::ClickAndRelease(const OWL::TPoint& point, unsigned extraMod
     selection->Clear();
     return;
   }
-  const unsigned modifiers = GetModifierFlags() | extraModifiers;
+  const unsigned modifiers = OWL::GetModifierFlags() | extraModifiers;
   const CellAddress cell = LabelCell(RowAt(point.y));
   selection->Click(cell, modifiers);
   selection->Release(cell, modifiers);
@@ -404,8 +404,8 @@ void RowNumbersPane::EvContextMenu(HWND, int, int) {
 }
 
 void RowNumbersPane::EvMouseMove(UINT, const OWL::TPoint& point) {
-  const int primary = Input().ButtonsSwapped() ? VK_RBUTTON : VK_LBUTTON;
-  if (Input().IsAsyncKeyDown(primary) && !Input().IsAsyncKeyDown(VK_LCONTROL) && !Input().IsAsyncKeyDown(VK_LSHIFT))
+  const int primary = OWL::Input().ButtonsSwapped() ? VK_RBUTTON : VK_LBUTTON;
+  if (OWL::Input().IsAsyncKeyDown(primary) && !OWL::Input().IsAsyncKeyDown(VK_LCONTROL) && !OWL::Input().IsAsyncKeyDown(VK_LSHIFT))
     TrackDrag(point, true);
 }
 
@@ -423,7 +423,7 @@ void RowNumbersPane::TrackDrag(const OWL::TPoint& point, bool extend) {
     autoScrollTarget_ = visible.first + 1;
     SetTimer(kAutoScrollTimer, kAutoScrollMilliseconds);
   }
-  if (extend) selection->Drag(LabelCell(row), GetModifierFlags());
+  if (extend) selection->Drag(LabelCell(row), OWL::GetModifierFlags());
 }
 
 void RowNumbersPane::EvTimer(UINT) {

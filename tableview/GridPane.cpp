@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/owl/InputState.h"
 #include "tableview/GridChildren.h"
 #include "tableview/GridControl.h"
 #include "tableview/GridEditing.h"
-#include "tableview/InputState.h"
 
 namespace TVF_Grid {
 
@@ -327,7 +327,7 @@ void GridPane::EvLButtonDown(UINT, const OWL::TPoint& point) {
   if (!selection) return;
   const int32_t row = RowAtY(point.y), column = ColumnAtPoint(point.x);
   const CellAddress cell = CellAt(row, column);
-  selection->Click(cell, GetModifierFlags());
+  selection->Click(cell, OWL::GetModifierFlags());
   if (grid_.GetCellFlags(cell) & (0x2 | 0x8)) BeginEdit(row, column, 0);
 }
 
@@ -337,7 +337,7 @@ void GridPane::EvLButtonUp(UINT modKeys, const OWL::TPoint& point) {
     return;
   }
   if (GridSelection* selection = grid_.Selection())
-    selection->Release(CellAt(RowAtY(point.y), ColumnAtPoint(point.x)), GetModifierFlags());
+    selection->Release(CellAt(RowAtY(point.y), ColumnAtPoint(point.x)), OWL::GetModifierFlags());
 }
 
 void GridPane::EvLButtonDblClk(UINT modKeys, const OWL::TPoint& point) {
@@ -351,7 +351,7 @@ void GridPane::EvLButtonDblClk(UINT modKeys, const OWL::TPoint& point) {
   const int32_t row = RowAtY(point.y), column = ColumnAtPoint(point.x);
   const CellAddress cell = CellAt(row, column);
   selection->Set({cell.row, {cell.row.index + 1, cell.row.origin}, cell.column, {cell.column.index + 1, cell.column.origin}});
-  const unsigned modifiers = GetModifierFlags() | kModDoubleClick;
+  const unsigned modifiers = OWL::GetModifierFlags() | kModDoubleClick;
   selection->Click(cell, modifiers);
   selection->Release(cell, modifiers);
   if (grid_.Options.TextEditorForAll && (grid_.GetCellFlags(cell) & 0x4)) EditCell(row, column);
@@ -360,13 +360,13 @@ void GridPane::EvLButtonDblClk(UINT modKeys, const OWL::TPoint& point) {
 void GridPane::EvRButtonDown(UINT, const OWL::TPoint& point) {
   GridSelection* selection = PressedSelection(point);
   if (!selection) return;
-  selection->Click(CellAt(RowAtY(point.y), ColumnAtPoint(point.x)), GetModifierFlags() | kModRightOrRestart);
+  selection->Click(CellAt(RowAtY(point.y), ColumnAtPoint(point.x)), OWL::GetModifierFlags() | kModRightOrRestart);
 }
 
 void GridPane::EvRButtonUp(UINT, const OWL::TPoint& point) {
   GridSelection* selection = grid_.Selection();
   if (!selection || !InsideCells(point)) return;
-  selection->Release(CellAt(RowAtY(point.y), ColumnAtPoint(point.x)), GetModifierFlags() | kModRightOrRestart);
+  selection->Release(CellAt(RowAtY(point.y), ColumnAtPoint(point.x)), OWL::GetModifierFlags() | kModRightOrRestart);
   DefaultProcessing();
 }
 
@@ -389,10 +389,10 @@ void GridPane::EvMouseMove(UINT modKeys, const OWL::TPoint& point) {
   if (!selection) return;
   const int32_t row = std::min(RowAtY(point.y), rowCount_ - 1);
   const int32_t column = ColumnAtPoint(point.x);
-  const int primary = Input().ButtonsSwapped() ? VK_RBUTTON : VK_LBUTTON;
-  if (!Input().IsAsyncKeyDown(primary) || Input().IsAsyncKeyDown(VK_LCONTROL) || Input().IsAsyncKeyDown(VK_LSHIFT))
+  const int primary = OWL::Input().ButtonsSwapped() ? VK_RBUTTON : VK_LBUTTON;
+  if (!OWL::Input().IsAsyncKeyDown(primary) || OWL::Input().IsAsyncKeyDown(VK_LCONTROL) || OWL::Input().IsAsyncKeyDown(VK_LSHIFT))
     return;
-  selection->Drag(CellAt(row, column), GetModifierFlags());
+  selection->Drag(CellAt(row, column), OWL::GetModifierFlags());
   if (column >= firstColumn_ + GetVisibleColumnCount()) grid_.ScrollColumns(+1);
   if (row > GetVisibleRows().end - 1) grid_.ScrollRows(+1);
 }

@@ -1,11 +1,11 @@
 #include "tableview/TableView.h"
 
 #include "hostbinding/framework/FrameworkIds.h"
+#include "platform/owl/InputState.h"
 #include "tableview/GridChildren.h"
 #include "tableview/GridEvents.h"
 #include "tableview/GridPane.h"
 #include "tableview/GridScrollBars.h"
-#include "tableview/InputState.h"
 
 namespace TVF {
 
@@ -355,7 +355,7 @@ bool TVF_TableView::PreProcessMsg(MSG& message) {
   if (TWindow::PreProcessMsg(message)) return true;
   if (message.message >= WM_KEYFIRST && message.message <= 0x0109) {
     // With Control held the keys are the host's shortcuts.
-    if (TVF_Grid::Input().IsKeyDown(VK_CONTROL)) return false;
+    if (OWL::Input().IsKeyDown(VK_CONTROL)) return false;
     return mainGrid_->PreTranslateKey(message);
   }
   return GetHandle() && ::IsDialogMessageW(GetHandle(), &message);

@@ -30,4 +30,13 @@ bool TComboBox::SetItemData(int index, LPARAM data) {
   return SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(index), data) != CB_ERR;
 }
 
+COMBOBOXINFO TComboBox::Parts() const {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetHandle() || !::GetComboBoxInfo(GetHandle(), &info)) info = COMBOBOXINFO{};
+  // A drop-down list has no edit field; some systems answer the combo box itself for it.
+  if (info.hwndItem == GetHandle()) info.hwndItem = nullptr;
+  return info;
+}
+
 }  // namespace OWL

@@ -30,18 +30,34 @@ class TComboBox : public TControl {
   std::wstring GetString(int index) const;
   // The first entry after startIndex that begins with the text (FindString) or equals it
   // (FindExactString), ignoring case.
-  int FindString(const wchar_t* text, int startIndex = -1) const { return Find(CB_FINDSTRING, text, startIndex); }
+  int FindString(const wchar_t* text, int startIndex = -1) const { return FindText(CB_FINDSTRING, text, startIndex); }
   int FindExactString(const wchar_t* text, int startIndex = -1) const {
-    return Find(CB_FINDSTRINGEXACT, text, startIndex);
+    return FindText(CB_FINDSTRINGEXACT, text, startIndex);
   }
   bool SetItemData(int index, LPARAM data);
   LPARAM GetItemData(int index) const { return SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(index)); }
   std::wstring GetText() const { return GetWindowText(); }
   void SetText(const wchar_t* text) { SetWindowText(text); }
 
+  // The height of the list items of an owner-drawn combo box, or (index -1) of its
+  // selection field.
+  int SetItemHeight(int index, int height) {
+    return static_cast<int>(SendMessage(CB_SETITEMHEIGHT, static_cast<WPARAM>(index), height));
+  }
+  int GetItemHeight(int index) const {
+    return static_cast<int>(SendMessage(CB_GETITEMHEIGHT, static_cast<WPARAM>(index)));
+  }
+  bool GetDroppedState() const { return SendMessage(CB_GETDROPPEDSTATE) != FALSE; }
+  void ShowList(bool show = true) { SendMessage(CB_SHOWDROPDOWN, show); }
+  // The windows the combo box is made of: its drop-down list and its edit field (null for a
+  // drop-down list without one, or before the window exists).
+  HWND GetListHandle() const { return Parts().hwndList; }
+  HWND GetEditHandle() const { return Parts().hwndItem; }
+
  private:
   static LPARAM Text(const wchar_t* text) { return reinterpret_cast<LPARAM>(text); }
-  int Find(UINT msg, const wchar_t* text, int startIndex) const {
+  COMBOBOXINFO Parts() const;
+  int FindText(UINT msg, const wchar_t* text, int startIndex) const {
     return static_cast<int>(SendMessage(msg, static_cast<WPARAM>(startIndex), Text(text)));
   }
 

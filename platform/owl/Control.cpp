@@ -29,8 +29,35 @@ TControl::TControl(TWindow* parent, int resourceId, TModule* module) : TWindow(p
 
 DEFINE_RESPONSE_TABLE1(TControl, TWindow)
   EV_WM_PAINT,
+  EV_WM_DRAWITEM,
+  EV_WM_MEASUREITEM,
+  EV_WM_COMPAREITEM,
+  EV_WM_DELETEITEM,
 END_RESPONSE_TABLE;
 
 void TControl::EvPaint() { DefaultProcessing(); }
+
+void TControl::DrawItem(const DRAWITEMSTRUCT& drawInfo) {
+  switch (drawInfo.itemAction) {
+    case ODA_DRAWENTIRE:
+      ODADrawEntire(drawInfo);
+      break;
+    case ODA_FOCUS:
+      ODAFocus(drawInfo);
+      break;
+    case ODA_SELECT:
+      ODASelect(drawInfo);
+      break;
+    default:
+      break;
+  }
+}
+
+void TControl::MeasureItem(MEASUREITEMSTRUCT&) {}
+int TControl::CompareItem(const COMPAREITEMSTRUCT&) { return 0; }
+void TControl::DeleteItem(const DELETEITEMSTRUCT&) {}
+void TControl::ODADrawEntire(const DRAWITEMSTRUCT&) {}
+void TControl::ODAFocus(const DRAWITEMSTRUCT& drawInfo) { ODADrawEntire(drawInfo); }
+void TControl::ODASelect(const DRAWITEMSTRUCT& drawInfo) { ODADrawEntire(drawInfo); }
 
 }  // namespace OWL

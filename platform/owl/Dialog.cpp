@@ -1,6 +1,7 @@
 #include "platform/owl/Dialog.h"
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "platform/owl/Application.h"
@@ -59,7 +60,24 @@ DEFINE_RESPONSE_TABLE1(TDialog, TWindow)
   EV_WM_CLOSE,
 END_RESPONSE_TABLE;
 
-INT_PTR CALLBACK TDialog::DialogProc(HWND handle, UINT msg, WPARAM, LPARAM lParam) {
+namespace {
+// The dialog whose template CreateDialogIndirectParam is making: its controls are created
+// (and owner-drawn ones measured) before WM_INITDIALOG binds the dialog to its window.
+thread_local TDialog* dialogBeingCreated = nullptr;
+}  // namespace
+
+INT_PTR CALLBACK TDialog::DialogProc(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_MEASUREITEM && dialogBeingCreated && !dialogBeingCreated->GetHandle()) {
+    try {
+      LRESULT result = 0;
+      if (!dialogBeingCreated->ForwardOwnerDraw(msg, wParam, lParam, result)) return FALSE;
+      ::SetWindowLongPtrW(handle, DWLP_MSGRESULT, result);
+      return TRUE;
+    } catch (...) {
+      SuspendThrow();
+      return FALSE;
+    }
+  }
   if (msg != WM_INITDIALOG) return FALSE;  // everything else reaches the object through its subclass
   auto* dialog = reinterpret_cast<TDialog*>(lParam);
   try {
@@ -73,8 +91,11 @@ INT_PTR CALLBACK TDialog::DialogProc(HWND handle, UINT msg, WPARAM, LPARAM lPara
 
 HWND TDialog::CreateFromTemplate(HWND owner) {
   InitCommonControlClasses();  // templates may hold common controls
-  return ::CreateDialogIndirectParamW(GetModule()->GetHandle(), template_, owner, DialogProc,
-                                      reinterpret_cast<LPARAM>(this));
+  TDialog* outerCreation = std::exchange(dialogBeingCreated, this);
+  HWND handle = ::CreateDialogIndirectParamW(GetModule()->GetHandle(), template_, owner, DialogProc,
+                                             reinterpret_cast<LPARAM>(this));
+  dialogBeingCreated = outerCreation;
+  return handle;
 }
 
 bool TDialog::Create() {

@@ -29,16 +29,25 @@
 //   EV_WM_GETDLGCODE       UINT EvGetDlgCode(const MSG* msg)
 //   EV_WM_WINDOWPOSCHANGED void EvWindowPosChanged(const WINDOWPOS& windowPos)
 //   EV_WM_CLOSE, EV_WM_DESTROY  void EvClose(), void EvDestroy()
+//   EV_WM_GETTEXT          LRESULT EvGetText(size_t bufferSize, wchar_t* buffer)  characters copied
+//   EV_WM_GETTEXTLENGTH    LRESULT EvGetTextLength()
+//   EV_WM_DRAWITEM         void EvDrawItem(UINT ctrlId, const DRAWITEMSTRUCT& drawInfo)
+//   EV_WM_MEASUREITEM      void EvMeasureItem(UINT ctrlId, MEASUREITEMSTRUCT& measureInfo)
+//   EV_WM_COMPAREITEM      int EvCompareItem(UINT ctrlId, const COMPAREITEMSTRUCT& compareInfo)
+//   EV_WM_DELETEITEM       void EvDeleteItem(UINT ctrlId, const DELETEITEMSTRUCT& deleteInfo)
 //   EV_MESSAGE(msg, m)     LRESULT m(WPARAM, LPARAM)
 //   EV_COMMAND(id, m)      void m()        a menu or accelerator command, or a button click
 //   EV_COMMAND_ENABLE(id, m)  void m(TCommandEnabler&)
 //   EV_CHILD_NOTIFY(id, code, m)  void m()  WM_COMMAND notification of a control, at its parent;
 //     EV_BN_CLICKED, EV_EN_CHANGE, EV_EN_KILLFOCUS, EV_CBN_SELCHANGE (id, m) name the usual codes
 //   EV_NOTIFY_AT_CHILD(code, m)   void m()  the same notification, at the control's own object
+//     (a combo box's CBN_EDITCHANGE, CBN_DROPDOWN or CBN_KILLFOCUS at the combo box, say)
 //   EV_NOTIFY(id, code, m)        LRESULT m(NMHDR&)  WM_NOTIFY of a control, at its parent
 //   EV_UDN_DELTAPOS(id, m)        bool m(NMUPDOWN&)  true keeps the up-down from moving
 #include <windows.h>
 #include <commctrl.h>
+
+#include <cstddef>
 
 #include "platform/owl/EventHandler.h"
 #include "platform/owl/Geometry.h"
@@ -158,6 +167,39 @@ LRESULT WindowPos(T& object, WPARAM, LPARAM lParam) {
 }
 
 template <class T, auto M>
+LRESULT GetText(T& object, WPARAM wParam, LPARAM lParam) {
+  return (object.*M)(static_cast<size_t>(wParam), reinterpret_cast<wchar_t*>(lParam));
+}
+
+template <class T, auto M>
+LRESULT GetTextLength(T& object, WPARAM, LPARAM) {
+  return (object.*M)();
+}
+
+template <class T, auto M>
+LRESULT DrawItem(T& object, WPARAM wParam, LPARAM lParam) {
+  (object.*M)(static_cast<UINT>(wParam), *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+  return TRUE;
+}
+
+template <class T, auto M>
+LRESULT MeasureItem(T& object, WPARAM wParam, LPARAM lParam) {
+  (object.*M)(static_cast<UINT>(wParam), *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+  return TRUE;
+}
+
+template <class T, auto M>
+LRESULT CompareItem(T& object, WPARAM wParam, LPARAM lParam) {
+  return (object.*M)(static_cast<UINT>(wParam), *reinterpret_cast<const COMPAREITEMSTRUCT*>(lParam));
+}
+
+template <class T, auto M>
+LRESULT DeleteItem(T& object, WPARAM wParam, LPARAM lParam) {
+  (object.*M)(static_cast<UINT>(wParam), *reinterpret_cast<const DELETEITEMSTRUCT*>(lParam));
+  return TRUE;
+}
+
+template <class T, auto M>
 LRESULT CommandEnable(T& object, WPARAM, LPARAM lParam) {
   (object.*M)(*reinterpret_cast<TCommandEnabler*>(lParam));
   return 0;
@@ -217,6 +259,12 @@ LRESULT UpDownDelta(T& object, WPARAM, LPARAM lParam) {
 #define EV_WM_WINDOWPOSCHANGED OWL_MESSAGE_ENTRY(WM_WINDOWPOSCHANGED, WindowPos, EvWindowPosChanged)
 #define EV_WM_CLOSE OWL_MESSAGE_ENTRY(WM_CLOSE, NoArgs, EvClose)
 #define EV_WM_DESTROY OWL_MESSAGE_ENTRY(WM_DESTROY, NoArgs, EvDestroy)
+#define EV_WM_GETTEXT OWL_MESSAGE_ENTRY(WM_GETTEXT, GetText, EvGetText)
+#define EV_WM_GETTEXTLENGTH OWL_MESSAGE_ENTRY(WM_GETTEXTLENGTH, GetTextLength, EvGetTextLength)
+#define EV_WM_DRAWITEM OWL_MESSAGE_ENTRY(WM_DRAWITEM, DrawItem, EvDrawItem)
+#define EV_WM_MEASUREITEM OWL_MESSAGE_ENTRY(WM_MEASUREITEM, MeasureItem, EvMeasureItem)
+#define EV_WM_COMPAREITEM OWL_MESSAGE_ENTRY(WM_COMPAREITEM, CompareItem, EvCompareItem)
+#define EV_WM_DELETEITEM OWL_MESSAGE_ENTRY(WM_DELETEITEM, DeleteItem, EvDeleteItem)
 
 #define EV_COMMAND(id, method) OWL_ENTRY(Command, 0, id, NoArgs, method)
 #define EV_COMMAND_ENABLE(id, method) OWL_ENTRY(CommandEnable, 0, id, CommandEnable, method)

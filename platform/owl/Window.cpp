@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/owl/Application.h"
+#include "platform/owl/Control.h"
 
 namespace OWL {
 
@@ -480,6 +481,16 @@ LRESULT TWindow::ReceiveMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       while (TWindow* object = GetWindowPtr(handle)) object->Unbind();
       return result;
     }
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_COMPAREITEM:
+    case WM_DELETEITEM: {
+      TEventInfo own(TEventKind::Message, msg);
+      if (Find(own)) return own.Dispatch(wParam, lParam);
+      LRESULT result = 0;
+      if (ForwardOwnerDraw(msg, wParam, lParam, result)) return result;
+      return CallDefault(msg, wParam, lParam);
+    }
     default:
       if (msg == CommandEnableMessage()) {
         EvCommandEnable(*reinterpret_cast<TCommandEnabler*>(lParam));
@@ -488,6 +499,37 @@ LRESULT TWindow::ReceiveMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return DispatchOrDefault(msg, wParam, lParam);
+}
+
+bool TWindow::ForwardOwnerDraw(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  UINT type = 0;
+  UINT id = 0;
+  HWND control = nullptr;
+  auto readControl = [&](const auto& info) { type = info.CtlType, id = info.CtlID, control = info.hwndItem; };
+  switch (msg) {
+    case WM_DRAWITEM:
+      readControl(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      break;
+    case WM_COMPAREITEM:
+      readControl(*reinterpret_cast<const COMPAREITEMSTRUCT*>(lParam));
+      break;
+    case WM_DELETEITEM:
+      readControl(*reinterpret_cast<const DELETEITEMSTRUCT*>(lParam));
+      break;
+    case WM_MEASUREITEM: {  // no window yet, maybe
+      const auto& info = *reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam);
+      type = info.CtlType, id = info.CtlID;
+      break;
+    }
+    default:
+      return false;
+  }
+  if (type == ODT_MENU) return false;
+  auto* target = dynamic_cast<TControl*>(GetWindowPtr(control));
+  if (!target) target = dynamic_cast<TControl*>(ChildWithId(static_cast<int>(id)));
+  if (!target || target == this) return false;
+  result = target->HandleMessage(msg, wParam, lParam);
+  return true;
 }
 
 LRESULT TWindow::DispatchOrDefault(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -16,6 +16,11 @@
 // deleted by whoever made it. An alias over a window that already has an object chains in
 // front of it: the alias sees the messages first, and what it leaves goes on to the object.
 //
+// Owner drawing: WM_DRAWITEM, WM_MEASUREITEM, WM_COMPAREITEM and WM_DELETEITEM of a control
+// that the window's own table does not take are passed to the control's object (found by
+// the control's window, else by the control id among the child objects: the first
+// WM_MEASUREITEM comes while the control is being created, before its object is bound).
+//
 // Deleting an object whose window still exists destroys the window from TWindow's destructor,
 // when the derived parts are already gone: a class whose CleanupWindow must run is destroyed
 // (Destroy) before it is deleted. Children are cleaned up with their own CleanupWindow either
@@ -261,6 +266,9 @@ class TWindow : public TEventHandler {
   void BindSubclassed(HWND handle);
   // SetupWindow, then the object counts as fully created.
   void PerformSetup();
+  // Passes an owner-draw message of a control to the control's object (see above); false
+  // when the message is not for a control object (menus, controls without one).
+  bool ForwardOwnerDraw(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
  private:
   friend LRESULT CALLBACK StandardWindowProc(HWND, UINT, WPARAM, LPARAM);

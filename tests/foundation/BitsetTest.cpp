@@ -66,6 +66,12 @@ TEST(Bitset, FindsTheEndsOfItsBits) {
   EXPECT_EQ(sparse.FindLastSetEnd(), 71);
   sparse.ClearAll();
   EXPECT_FALSE(sparse.AnySet());
+
+  sparse.SetAll();
+  EXPECT_EQ(sparse.FindFirstSet(), 0);
+  EXPECT_EQ(sparse.FindLastSetEnd(), -1);
+  EXPECT_TRUE(sparse.TestBit(1000000));
+  EXPECT_EQ(sparse.Word(1), 0xFFFFFFFFu);
 }
 
 TEST(Bitset, ReceivedSetsAreCopiedAndReleased) {

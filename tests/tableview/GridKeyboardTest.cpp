@@ -34,7 +34,7 @@ TEST_P(KeyTest, MovesTheRangeAndScrolls) {
   const KeyCase& c = GetParam();
   GridFixture grid(kRows, kColumns, c.rowMode);
   ASSERT_EQ(grid.Pane().FullyVisibleRows(), 16) << "the cases assume 16 fully visible rows";
-  TableTest::HeldKeys keys;
+  OwlTest::HeldKeys keys;
   if (c.shift) keys.state[VK_SHIFT] = true;
   grid.Grid().ScrollToRow({c.startTop + 1, 1});
   grid.Grid().ScrollToColumn({c.startFirstColumn + 1, 1});

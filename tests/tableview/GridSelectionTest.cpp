@@ -146,7 +146,7 @@ TEST(Selection, WithoutAHandlerTheSelectionStillChangesAndNothingIsReported) {
 }
 
 TEST(Selection, MouseModifiersCountOnlyTheLeftControlAndShiftKeys) {
-  TableTest::HeldKeys keys;
+  OwlTest::HeldKeys keys;
   struct Case {
     std::vector<int> held;
     unsigned flags;
@@ -158,7 +158,7 @@ TEST(Selection, MouseModifiersCountOnlyTheLeftControlAndShiftKeys) {
   for (const Case& c : cases) {
     keys.async.clear();
     for (int key : c.held) keys.async[key] = true;
-    EXPECT_EQ(GetModifierFlags(), c.flags);
+    EXPECT_EQ(OWL::GetModifierFlags(), c.flags);
   }
 }
 

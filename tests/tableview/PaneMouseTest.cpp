@@ -16,7 +16,7 @@ int X(int c) { return c * 51 + 20; }
 int Y(int r) { return r * kRowHeight + 5; }
 
 TEST(PaneMouse, APressAndReleaseSelectAndReportTheCell) {
-  TableTest::HeldKeys keys;
+  OwlTest::HeldKeys keys;
   GridFixture fixture(10, 4);
   GridPane& pane = fixture.Pane();
   fixture.actions->Take();
@@ -46,7 +46,7 @@ TEST(PaneMouse, PressesBelowTheRowsOrRightOfTheColumnsClear) {
 }
 
 TEST(PaneMouse, ADragStretchesTheRangeAndScrollsDownPastTheVisibleRows) {
-  TableTest::HeldKeys keys;
+  OwlTest::HeldKeys keys;
   GridFixture fixture(100, 4);
   GridPane& pane = fixture.Pane();
   Send(pane, WM_LBUTTONDOWN, X(1), Y(2));
@@ -73,7 +73,7 @@ TEST(PaneMouse, DoubleAndRightClicksReportTheirKinds) {
 }
 
 TEST(PaneMouse, InRowModeThePaneSelectsWholeRowsAsTheRowNumbersDo) {
-  TableTest::HeldKeys keys;
+  OwlTest::HeldKeys keys;
   GridFixture fixture(10, 3, true);
   GridPane& pane = fixture.Pane();
   Send(pane, WM_LBUTTONDOWN, X(1), Y(2));

@@ -40,7 +40,7 @@ TEST(RowNumbers, SelectedRowsAreShadowedWithWhiteTextAndOthersRaised) {
 }
 
 TEST(RowNumbers, PressesSelectWholeRowsAndBelowTheRowsClear) {
-  TableTest::HeldKeys keys;
+  OwlTest::HeldKeys keys;
   GridFixture fixture(5, 3);
   GridControl& grid = fixture.Grid();
   RowNumbersPane& numbers = grid.RowNumbers();
@@ -88,7 +88,7 @@ TEST(RowNumbers, ALabelWiderThanTheColumnWidensIt) {
 }
 
 TEST(RowNumbers, ADragPastTheLastVisibleRowScrollsOneRowPerTick) {
-  TableTest::HeldKeys keys;
+  OwlTest::HeldKeys keys;
   GridFixture fixture(100, 3);
   GridControl& grid = fixture.Grid();
   RowNumbersPane& numbers = grid.RowNumbers();

@@ -1,7 +1,7 @@
 #pragma once
 // Fakes of the table-view tests: a small in-memory table (data manager and row information),
 // a recording action handler, a recording observer of a grid's subject, a renderer that
-// records the pane's calls, a settable key state, and a grid in a test window.
+// records the pane's calls, and a grid in a test window.
 #include <windows.h>
 
 #include <map>
@@ -15,7 +15,6 @@
 #include "hostbinding/docview/ITableViewManager.h"
 #include "tableview/EventGridControl.h"
 #include "tableview/GridPane.h"
-#include "tableview/InputState.h"
 #include "tests/platform/owl/OwlTestSupport.h"
 
 namespace TableTest {
@@ -88,23 +87,6 @@ class RecordingRenderer : public TVF_Grid::GridRenderer {
   std::vector<std::string> calls;
   bool fillCells = false;  // fills each cell in RowColour of its row
   static COLORREF RowColour(int row) { return RGB((row * 37) % 256, 90, 200); }
-};
-
-// Keys held down as the framework's input seam reports them, for as long as it lives.
-class HeldKeys final : public TVF_Grid::InputState {
- public:
-  HeldKeys() { previous_ = TVF_Grid::SetInputState(this); }
-  ~HeldKeys() override { TVF_Grid::SetInputState(previous_); }
-  bool IsAsyncKeyDown(int key) override { return async.count(key) != 0; }
-  bool IsKeyDown(int key) override { return state.count(key) != 0; }
-  bool ButtonsSwapped() override { return false; }
-  POINT CursorPos() override { return {0, 0}; }
-
-  std::map<int, bool> async;  // GetAsyncKeyState
-  std::map<int, bool> state;  // GetKeyState
-
- private:
-  TVF_Grid::InputState* previous_;
 };
 
 constexpr int kFrameWidth = 400;

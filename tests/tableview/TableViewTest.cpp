@@ -159,7 +159,7 @@ TEST_F(TableViewTest, TheWheelScrollsTheMainGridByWholeNotches) {
 }
 
 TEST_F(TableViewTest, KeysReachTheMainGridUnlessControlIsHeld) {
-  TableTest::HeldKeys keys;
+  OwlTest::HeldKeys keys;
   GridControl& grid = View().MainGrid();
   grid.Selection()->Set({{3, 1}, {4, 1}, {2, 1}, {3, 1}});
   MSG down{grid.Pane(), WM_KEYDOWN, VK_DOWN, 1, 0, {0, 0}};

@@ -1,9 +1,12 @@
 #pragma once
 // What the window-layer tests share: a visible top-level window for their windows to live
-// in, and a message pump that runs until something has happened.
+// in, a message pump that runs until something has happened, and a settable key state.
 #include <windows.h>
 
+#include <map>
+
 #include "platform/owl/Application.h"
+#include "platform/owl/InputState.h"
 #include "platform/owl/Window.h"
 
 namespace OwlTest {
@@ -42,5 +45,22 @@ bool PumpUntil(Condition done, DWORD timeoutMilliseconds = 3000) {
 inline void PumpFor(DWORD milliseconds) {
   PumpUntil([] { return false; }, milliseconds);
 }
+
+// Keys held down as the layer's input seam reports them, for as long as it lives.
+class HeldKeys final : public OWL::InputState {
+ public:
+  HeldKeys() { previous_ = OWL::SetInputState(this); }
+  ~HeldKeys() override { OWL::SetInputState(previous_); }
+  bool IsAsyncKeyDown(int key) override { return async.count(key) != 0; }
+  bool IsKeyDown(int key) override { return state.count(key) != 0; }
+  bool ButtonsSwapped() override { return false; }
+  POINT CursorPos() override { return {0, 0}; }
+
+  std::map<int, bool> async;  // GetAsyncKeyState
+  std::map<int, bool> state;  // GetKeyState
+
+ private:
+  OWL::InputState* previous_;
+};
 
 }  // namespace OwlTest

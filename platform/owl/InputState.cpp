@@ -1,6 +1,6 @@
-#include "tableview/InputState.h"
+#include "platform/owl/InputState.h"
 
-namespace TVF_Grid {
+namespace OWL {
 
 namespace {
 
@@ -36,4 +36,4 @@ unsigned GetModifierFlags() {
   return flags;
 }
 
-}  // namespace TVF_Grid
+}  // namespace OWL

@@ -1,10 +1,10 @@
 #pragma once
-// Every read of the keyboard and mouse-button state in the table-view framework goes through
-// here. It defaults to the system's calls; tests put their own in, since sent messages
-// cannot fake the asynchronous key state.
+// The keyboard and mouse-button state as the windows that read it see it: every read goes
+// through here. It defaults to the system's calls; tests put their own in, since sent
+// messages cannot fake the asynchronous key state.
 #include <windows.h>
 
-namespace TVF_Grid {
+namespace OWL {
 
 class InputState {
  public:
@@ -23,4 +23,4 @@ InputState* SetInputState(InputState* state);
 // Shift key is down. The right-hand keys do not count.
 unsigned GetModifierFlags();
 
-}  // namespace TVF_Grid
+}  // namespace OWL
