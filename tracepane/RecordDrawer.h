@@ -50,7 +50,9 @@ struct IDrawerDataPane : IUnknown {
   // 8: the translucent area of the layer of a drawer order in a channel pane.
   virtual HRESULT STDMETHODCALLTYPE SetLayerArea(LONG paneIndex, LONG order, const RECT* area) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetLayerAlpha(LONG paneIndex, LONG order, LONG alpha) = 0;  // 9
-  virtual HRESULT STDMETHODCALLTYPE GetDrawArea(RECT* area) = 0;                              // 10
+  // 10: index 0 or more: the data area; negative: the data area down to the bottom of the
+  // last channel pane more than 12 pixels tall (E_FAIL when none is).
+  virtual HRESULT STDMETHODCALLTYPE GetDrawArea(LONG index, RECT* area) = 0;
   virtual HRESULT STDMETHODCALLTYPE InvalidateArea(const RECT* area) = 0;                     // 11
   virtual HRESULT STDMETHODCALLTYPE IsIdle(VARIANT_BOOL* idle) = 0;                           // 12
   virtual HRESULT STDMETHODCALLTYPE IsIdleForDrawing(VARIANT_BOOL* idle) = 0;                 // 13

@@ -33,7 +33,7 @@ class FakeHostRecord
   HRESULT STDMETHODCALLTYPE GetCurrentBlock(LONG* block) override;
   HRESULT STDMETHODCALLTYPE GetChannelObject(ULONG selector, LONG block, LONG channel, IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetText(ULONG selector, LONG block, LONG channel, BSTR* text, SHORT* status) override;
-  HRESULT STDMETHODCALLTYPE GetExtent(ULONG, ULONG, ULONG, LONGLONG, LONGLONG, ZEF::DragScaleInterval*) override {
+  HRESULT STDMETHODCALLTYPE GetExtent(ULONG, LONG, ULONG, ULONG, LONGLONG, LONGLONG, ZEF::DragScaleInterval*) override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE CreatePointEnumerator(ULONG, LONG, const ZEF::BlockDescription*, const ZEF::RecordOffset*,
