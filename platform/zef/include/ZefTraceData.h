@@ -159,12 +159,13 @@ struct IHostTraceRecord : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetBlockExtent(LONG block, LONGLONG* extent) = 0;
 };
 
-// The point source of a host record (QueryInterface; may be absent).
+// The point source of a host record (QueryInterface; may be absent: the stand-in offers none).
 struct ITracePointSource : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetPointCount(LONG block, LONGLONG* count) = 0;  // 3
-  // 4: two timing values of the block (start and interval, in the host's units).
-  virtual HRESULT STDMETHODCALLTYPE GetTiming(LONG block, double* first, double* second) = 0;
-  // 5: the range of point positions (kinds 0xC0000000) that [first, end) covers in a block.
+  // 4: the block's start time and its sample interval, in seconds.
+  virtual HRESULT STDMETHODCALLTYPE GetTiming(LONG block, double* start, double* interval) = 0;
+  // 5: the first and the end position with data within the positions [first, end) of a
+  // block (kinds 0xC0000000); S_FALSE when there are none.
   virtual HRESULT STDMETHODCALLTYPE GetRange(ULONG kinds, LONG block, LONGLONG first, LONGLONG end, double* rangeFirst,
                                              double* rangeEnd) = 0;
 };
