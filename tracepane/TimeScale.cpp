@@ -95,8 +95,10 @@ HRESULT TimeLabelDrawer::Draw(OWL::TDC& dc, LONGLONG P, LONGLONG Q, const ZEF::R
   const int paneHeight = pane.bottom - pane.top;
   const LONGLONG xr64 = (Q - P) + x0;
   const int xr = static_cast<int>(std::min<LONGLONG>(xr64, clip.right + 1));
-  // 1. The strip's background.
-  const LONG whiteLeft = S.record ? std::max<LONG>(clip.left, x0) : clip.left;
+  // 1. The strip's background; a later block's from its own first column, so that it leaves
+  // the labels of the blocks before it.
+  const LONGLONG blockX = S.offset < 0 ? x0 - S.offset : x0;
+  const LONG whiteLeft = S.record ? static_cast<LONG>(std::max<LONGLONG>(clip.left, blockX)) : clip.left;
   const LONG whiteRight = std::min<LONG>(xr, clip.right);
   if (whiteLeft < whiteRight) {
     const RECT white = {whiteLeft, 0, whiteRight, paneHeight};
