@@ -117,6 +117,12 @@ constexpr ULONG UnitsSelector(ULONG base, ULONG channelSelector) {
 // f held as a float), clamped to 0..255.
 COLORREF ContrastColour(COLORREF colour, COLORREF background);
 
+// GetKind's answer: the kind and margins, into the outputs that are given.
+HRESULT AnswerKind(ULONG* kind, LONG* leftMargin, LONG* rightMargin, ULONG kindWord, LONG left, LONG right);
+
+// The data pane's vertical print scale (1.0 on screen, and without a pane or a usable answer).
+double VerticalPrintScale(IDrawerDataPane* pane);
+
 // The init record of a drawer (the fields a copy keeps), in the Part's order.
 struct DrawerBaseInit {
   RECT paneRect = {0, 0, 0, 0};
