@@ -146,6 +146,12 @@ class CArrayCtor : public Array<T> {
 // shared, reference-counted block of values. The block is four 32-bit words {reference count,
 // capacity, count, growth step} followed by the values; copying a handle shares the block,
 // releasing the last handle frees it. For trivially copyable T only.
+// GCC 12 reports the release of a block that another handle let go of as a use after free
+// once both are inlined into one function, not telling the two blocks apart.
+#if defined(__GNUC__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
 template <class T>
 class AssignableArrayBase {
  public:
@@ -206,12 +212,18 @@ class AssignableArrayBase {
     }
   }
   void ReleaseBlock() {
-    if (block_ && --block_->references == 0) ::operator delete(block_);
-    block_ = nullptr;
+    Header* block = std::exchange(block_, nullptr);
+    if (!block) return;
+    const LONG left = --block->references;
+    if (left == 0) ::operator delete(static_cast<void*>(block));
   }
 
   Header* block_ = nullptr;
 };
+
+#if defined(__GNUC__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
 
 template <class T, int Flags>
 class AssignableArray : public AssignableArrayBase<T> {};

@@ -8,6 +8,8 @@
 
 #include <oleidl.h>
 
+#include <cmath>
+
 #include "hostbinding/framework/ComPtr.h"
 #include "tests/graph/support/Canvas.h"
 #include "tests/support/FakeHostRecord.h"
@@ -131,6 +133,13 @@ TEST_F(ChannelStripWindow, TheRangeShowsOnTheScaleInPrefixedUnits) {
     pane->Control(1)->GetUnits(&conversion, out);
   }
   EXPECT_EQ(units, L"mV");
+  EXPECT_DOUBLE_EQ(conversion.scale, 1);  // UpdateScales gave the control the drawer's conversion
+  pane->SetUnitPrefix(7);                 // re-applies the units with (factor, 0)
+  {
+    MVN::StringInterfaceOut out(units);
+    pane->Control(1)->GetUnits(&conversion, out);
+  }
+  EXPECT_EQ(units, L"mV");
   EXPECT_DOUBLE_EQ(conversion.scale, 1000);
   // The scale window paints its labels.
   ::InvalidateRect(left, nullptr, TRUE);
@@ -185,6 +194,49 @@ TEST_F(ChannelStripWindow, TheSecondButtonFitsTheIntervalToTheDrawersExtent) {
   EXPECT_GE(fitted.max, 80);
   EXPECT_LE(fitted.min, 20);
   EXPECT_LT(fitted.max - fitted.min, 200);
+}
+
+TEST_F(ChannelStripWindow, TheStripAndTheTimeAxisArePaintedOnTheWindow) {
+  drawer->fill = RGB(0, 0, 255);
+  record.secondsPerColumn = 0.01;
+  record.blockLength = 100000;
+  static_cast<TimeLabelDrawer*>(timeAxis->Drawer(0))->locale = TimeLocale::Make(L":", L".", L"AM", L"PM", false);
+  Pump(50);
+  const int axisTop = 214, axisHeight = timeAxis->LabelHeight();
+  HDC window = ::GetDC(frame);
+  {
+    OWL::TDC dc(window);
+    MVN::Bitset all;
+    for (int l = 0; l < kLayerCount; ++l) all.SetBit(l);
+    pane->DamageAll();
+    pane->Paint(&dc, 0, 300, ZEF::RecordOffset{0, 0}, 50, RECT{50, 10, 350, 210}, 0, nullptr, nullptr, all);
+    pane->DrawBorder(dc, 0);
+    TimeTickRecord ticks;
+    ticks.labelTime.formatFlags = kModeElapsed;
+    ASSERT_TRUE(ComputeTickSpacing(ticks, timeAxis->LabelWidth(), 0.01, 96 / 25.4));
+    timeAxis->DamageAll();
+    timeAxis->Paint(&dc, 0, 300, ZEF::RecordOffset{0, 0}, 50, RECT{50, axisTop, 350, axisTop + axisHeight}, 0,
+                    &ticks, nullptr, all);
+  }
+  GraphTest::Canvas canvas(420, 300, RGB(0, 255, 0));
+  ::BitBlt(canvas.dc(), 0, 0, 420, 300, window, 0, 0, SRCCOPY);
+  ::ReleaseDC(frame, window);
+  EXPECT_EQ(canvas.At(200, 110), RGB(0, 0, 255));  // the test drawer's strip
+  EXPECT_EQ(canvas.At(50, 10), RGB(0, 0, 255));
+  EXPECT_NE(canvas.At(47, 100), RGB(0, 0, 255));  // the sunken border round it
+  // Tick marks at the columns of the label drawer's placement, ink in the label band.
+  const TimeTickRecord placed = static_cast<TimeLabelDrawer*>(timeAxis->Drawer(0))->OwnRecord();
+  int checked = 0;
+  for (int i = 0;; ++i) {
+    const double xf = placed.firstLabelX + (i - placed.ticksBeforeFirstLabel) * placed.minorSpacing;
+    const int x = static_cast<int>(std::floor(xf + 0.5)) + 50;
+    if (x >= 350) break;
+    if (xf < -0.5) continue;
+    EXPECT_EQ(canvas.At(x, axisTop), RGB(0, 0, 0)) << "tick at " << x;
+    ++checked;
+  }
+  EXPECT_GT(checked, 5);
+  EXPECT_GT(canvas.Count(OWL::TRect(50, axisTop + 7, 350, axisTop + axisHeight), RGB(0, 0, 0)), 10);
 }
 
 }  // namespace

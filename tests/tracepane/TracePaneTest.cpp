@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "foundation/XMVN.h"
+#include "hostbinding/util/StartupObjects.h"
 #include "hostbinding/framework/ComPtr.h"
 #include "tests/graph/support/Canvas.h"
 #include "tests/support/FakeHostRecord.h"
@@ -274,6 +275,29 @@ TEST(ChildPane, DamageRangeAndTheDamagedExtentWithMargins) {
   EXPECT_TRUE(f.pane->Layer(7).flags & kLayerRedraw);
 }
 
+TEST(ChildPane, TheSunkenBorderAndTheNoLayersLines) {
+  for (bool noLayers : {false, true}) {
+    SCOPED_TRACE(noLayers ? "no layers" : "sunken");
+    PaneFixture f;
+    f.owner.noLayers = noLayers;
+    f.pane->SetRect(0, POINT{0, 0}, RECT{10, 10, 50, 40}, 0, 0, 0);
+    GraphTest::Canvas canvas(60, 60, RGB(0, 255, 0));
+    OWL::TDC dc(canvas.dc());
+    f.pane->DrawBorder(dc, 0);
+    if (noLayers) {
+      EXPECT_EQ(canvas.At(8, 20), RGB(0, 0, 0));  // the left edge, inflated by the inner margin
+      EXPECT_EQ(canvas.At(30, 41), RGB(0, 0, 0));  // the bottom edge
+      EXPECT_EQ(canvas.At(30, 8), RGB(0, 255, 0));  // nothing at the top
+    } else {
+      EXPECT_EQ(canvas.At(8, 20), SystemColors[kColorButtonShadow]);
+      EXPECT_EQ(canvas.At(9, 20), SystemColors[kColorButtonText]);
+      EXPECT_EQ(canvas.At(51, 20), SystemColors[kColorButtonHighlight]);
+      EXPECT_EQ(canvas.At(50, 20), SystemColors[kColorButtonFace]);
+      EXPECT_EQ(canvas.At(30, 20), RGB(0, 255, 0));  // the pane itself untouched
+    }
+  }
+}
+
 TEST(ChildPane, HitTestEdges) {
   PaneFixture f;
   f.pane->SetRect(0, POINT{0, 0}, RECT{10, 20, 110, 60}, 0, 0, 0);
@@ -292,15 +316,19 @@ TEST(ChildPane, PaintWidensTheStripByTheMarginsAndStopsAtLayer7) {
   RecordingDrawer* widened = f.Add(new RecordingDrawer(10, 0, 3, 5));
   RecordingDrawer* needsDamage = f.Add(new RecordingDrawer(20, kKindNeedsDamage, 3, 5));
   RecordingDrawer* top = f.Add(new RecordingDrawer(2047));
+  RecordingDrawer* beyond = f.Add(new RecordingDrawer(2048));  // layer 8: never painted
   GraphTest::Canvas canvas(200, 100);
   OWL::TDC dc(canvas.dc());
   for (int l = 0; l < kLayerCount; ++l) f.pane->Layer(l).damaged = {0, 0, 0, 0};
   f.pane->DamageRange(40, 60, 0, 8, false);
   const ZEF::RecordOffset locator = {100, 2};
-  MVN::Bitset open;  // every layer from 0 up
-  open.SetBit(0);
-  open.WordRef(0) = 0xFFFFFFFF;
-  open.WordRef(1) = 0xFFFFFFFF;
+  MVN::Bitset open;  // every layer from 0 up: a set whose fill value is set
+  {
+    MVN::BitsetRep* all = MVN::BitsetRep::Create(2, MVN::BitsetRep::kAllSet);
+    all->AddRef();
+    *static_cast<MVN::IMVNBitset**>(open.InterfaceOut()) = all;
+  }
+  ASSERT_EQ(open.FindLastSetEnd(), -1);
   f.pane->Paint(&dc, 1000, 1200, locator, 10, RECT{0, 0, 200, 100}, 0, nullptr, nullptr, open);
   ASSERT_EQ(widened->draws.size(), 1u);
   const auto& d = widened->draws[0];
@@ -316,6 +344,7 @@ TEST(ChildPane, PaintWidensTheStripByTheMarginsAndStopsAtLayer7) {
   EXPECT_EQ(d.dc, canvas.dc());  // no picture: direct
   EXPECT_EQ(needsDamage->draws.size(), 1u);
   EXPECT_EQ(top->draws.size(), 1u);  // layer 7 of the open set
+  EXPECT_TRUE(beyond->draws.empty());
   // An update rectangle wholly left of the damage: a zero-width R at its left edge.
   f.pane->DamageRange(40, 60, 0, 8, false);
   f.pane->Paint(&dc, 1000, 1200, locator, 10, RECT{0, 0, 30, 100}, 0, nullptr, nullptr, Layers(0, 1));
@@ -530,7 +559,18 @@ TEST_F(ChannelPaneTest, SetRangeConvertsAndReachesTheDrawersThroughScalingChange
   EXPECT_FALSE(pane->SetRange(5, 5, 1, true, false));  // equal ends
   pane->SetUnitPrefix(7);
   EXPECT_TRUE(pane->leftRangePending);
+  // Inside the window's ScalingChanged, the side's state is already the new one.
+  std::vector<std::pair<bool, double>> seen;
+  drawer->onScaleChanged = [&] {
+    ZEF::DragScaleInterval now = {};
+    pane->Control(1)->GetVisibleInterval(&now);
+    seen.push_back({pane->leftRangePending, now.max});
+  };
   EXPECT_TRUE(pane->SetRange(0.001, 0.002, 1, true, false));  // {bottom, top}
+  drawer->onScaleChanged = nullptr;
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_FALSE(seen[0].first);
+  EXPECT_DOUBLE_EQ(seen[0].second, 2);
   EXPECT_FALSE(pane->leftRangePending);
   EXPECT_TRUE(pane->rightRangePending);
   const ZEF::DragScaleInterval interval = Interval(1);
@@ -571,6 +611,75 @@ TEST_F(ChannelPaneTest, UnitsAreGatheredFromTheFirstTextAndTheNoticesSent) {
   EXPECT_EQ(Units(1), L" ");  // blank on the left: no prefix put in front
   pane->UpdateScales(0x7FFFFFFE, 0x7FFFFFFE);  // no record
   EXPECT_EQ(Units(1), L"");
+}
+
+// The owner's subject as the channel pane's message sink: what it was told.
+class RecordingSubject : public MVN::SimpleUnknownImp1<ZEF::ISubject> {
+ public:
+  HRESULT STDMETHODCALLTYPE Notify(ULONG id, const void* parameters) override {
+    ids.push_back(id);
+    if (id == UnitsNoticeFirstId::Id()) {
+      const auto* notice = static_cast<const UnitsNoticeFirst*>(parameters);
+      texts.push_back(std::wstring(notice->leftText->c_str()) + L"|" + notice->rightText->c_str());
+      found.push_back({notice->leftFound, notice->rightFound});
+    } else if (id == UnitsNoticeSecondId::Id()) {
+      const auto* notice = static_cast<const UnitsNoticeSecond*>(parameters);
+      blocks.push_back({notice->leftFoundBlock, notice->rightFoundBlock});
+    } else if (id == AutoScaleEventId::Id()) {
+      const auto* notice = static_cast<const AutoScaleNotice*>(parameters);
+      autoScale.push_back({notice->channel.index, notice->side});
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Attach(ZEF::IObserver*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Detach(ZEF::IObserver*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE RegisterObserver(ZEF::IObserver*, ULONG, ULONG*) override { return E_NOTIMPL; }
+  std::vector<ULONG> ids;
+  std::vector<std::wstring> texts;
+  std::vector<std::pair<BYTE, BYTE>> found;
+  std::vector<std::pair<LONG, LONG>> blocks;
+  std::vector<std::pair<ULONG, ULONG>> autoScale;
+};
+
+TEST_F(ChannelPaneTest, TheUnitsNoticesAndTheAutoScaleRequestGoThroughTheOwnersSubject) {
+  RecordingSubject subject;
+  subject.AddRef();
+  owner.subject = &subject;
+  ASSERT_EQ(pane->CreateScaleControls(parent, 0), S_OK);
+  RecordingDrawer* drawer = Add(new RecordingDrawer(100));
+  drawer->unitsText = L"V";
+  drawer->statusAnswer = 0;  // no data in block 0
+  drawer->textAnswer = S_OK;
+  pane->UpdateScales(0, 0);
+  drawer->statusAnswer = 1;
+  pane->UpdateScales(2, 3);  // found in block 2
+  ASSERT_EQ(subject.ids.size(), 4u);
+  EXPECT_EQ(subject.ids[0], UnitsNoticeFirstId::Id());
+  EXPECT_EQ(subject.ids[1], UnitsNoticeSecondId::Id());
+  EXPECT_EQ(subject.texts, (std::vector<std::wstring>{L"V|V", L"V|V"}));
+  EXPECT_EQ(subject.found[0], (std::pair<BYTE, BYTE>{0, 0}));
+  EXPECT_EQ(subject.found[1], (std::pair<BYTE, BYTE>{1, 1}));
+  EXPECT_EQ(subject.blocks[1], (std::pair<LONG, LONG>{2, 2}));
+  // Without an auto-scale callback the request goes to the subject as {channel pair, side}.
+  owner.hasAutoScaleCallback = false;
+  pane->AutoScale(2);
+  ASSERT_EQ(subject.autoScale.size(), 1u);
+  EXPECT_EQ(subject.autoScale[0], (std::pair<ULONG, ULONG>{1, 2}));
+  owner.hasAutoScaleCallback = true;
+  pane->AutoScale(2);
+  EXPECT_EQ(subject.autoScale.size(), 1u);  // the callback replaces the message
+  owner.subject = nullptr;
+}
+
+TEST_F(ChannelPaneTest, EndDragTellsTheOwnerWithThatSidesWindow) {
+  ASSERT_EQ(pane->CreateScaleControls(parent, 0), S_OK);
+  EXPECT_EQ(pane->BeginDrag(2, 0), S_OK);
+  EXPECT_EQ(pane->EndDrag(2, 5), S_OK);
+  ASSERT_EQ(owner.dragsFinished.size(), 1u);
+  EXPECT_EQ(owner.dragsFinished[0].paneId, 1);
+  EXPECT_EQ(owner.dragsFinished[0].side, 2u);
+  EXPECT_EQ(owner.dragsFinished[0].word, 5u);
+  EXPECT_EQ(owner.dragsFinished[0].window, pane->Window(2));
 }
 
 TEST_F(ChannelPaneTest, GetDataRangeWidensOverTheDrawersOrAnswersSFalse) {

@@ -1,6 +1,7 @@
 #pragma once
 // The trace-pane tests' owner of child panes (the data pane's services recorded) and a
 // recording drawer.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,7 @@ class RecordingDrawer : public KymoDraw::DrawerBase {
   }
   HRESULT STDMETHODCALLTYPE OnScaleChanged(ULONG axis, const ZEF::DragScaleTransform* t, IUnknown* scale) override {
     scaleChanges.push_back({axis, *t, scale});
+    if (onScaleChanged) onScaleChanged();
     return scaleAnswer;
   }
   HRESULT STDMETHODCALLTYPE Refresh(ULONG) override { return S_OK; }
@@ -197,6 +199,7 @@ class RecordingDrawer : public KymoDraw::DrawerBase {
   const ZEF::DragScaleInterval* extentAnswer = nullptr;
   const LONGLONG* appendedAnswer = nullptr;
   COLORREF fill = CLR_INVALID;
+  std::function<void()> onScaleChanged;  // runs inside OnScaleChanged
 
  private:
   ULONG kind_;

@@ -21,6 +21,11 @@
 // - Pointers that the module keeps without a reference (the drag-scale factory, the option
 //   store, the subject service) stay alive for the whole process; observers and sinks that
 //   the host keeps without a reference are revoked by their owner before it goes.
+// - Declared elsewhere and used as they are: the online sink of a data pane and its
+//   registration (IOnlineDataSink, IOnlineDataRegistration in ZefHostData.h; typing
+//   BlockStarted's double is the data panes' work), the drag-scale interfaces
+//   (ZefDragScale.h), ISubject and the id map (ZefFramework.h). The trace panes' host
+//   notifications are GUID_HostEventClass 46 and 47 (ZefIds.h).
 // - Still to be declared here by a later issue: the recording-setup interface of the
 //   settings preview (not sampling, count query, sampling object, prepare (0, 0x80000000)).
 #include <cstddef>
@@ -30,8 +35,6 @@
 #include "platform/zef/include/ZefSlots.h"
 
 namespace ZEF {
-
-struct IOnlineDataSink;
 
 // A channel as the host names it: (index, selector). Recording channel (index, 0x40000000);
 // a simple pane's channel (i, 0xC0000000); no channel (0x80000000, 0xC0000000).
