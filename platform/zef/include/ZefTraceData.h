@@ -22,8 +22,8 @@
 //   store, the subject service) stay alive for the whole process; observers and sinks that
 //   the host keeps without a reference are revoked by their owner before it goes.
 // - Declared elsewhere and used as they are: the online sink of a data pane and its
-//   registration (IOnlineDataSink, IOnlineDataRegistration in ZefHostData.h; typing
-//   BlockStarted's double is the data panes' work), the drag-scale interfaces
+//   registration (IOnlineDataSink with its typed BlockStarted, IOnlineDataRegistration in
+//   ZefHostData.h), the drag-scale interfaces
 //   (ZefDragScale.h), ISubject and the id map (ZefFramework.h). The trace panes' host
 //   notifications are GUID_HostEventClass 46 and 47 (ZefIds.h).
 // - Still to be declared here by a later issue: the recording-setup interface of the
