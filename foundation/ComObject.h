@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "foundation/ComRefCount.h"
-#include "platform/atl/ComModule.h"
+#include "foundation/ModuleLock.h"
 
 namespace MVN {
 
@@ -29,20 +29,20 @@ namespace detail {
 template <class First, class... Rest>
 struct FirstOf { using type = First; };
 
-// LockModule = 1: the object holds the module lock count while it lives, so the binary is
-// not unloaded under it.
+// LockModule = 1: the object holds the module lock count (through foundation/ModuleLock.h)
+// while it lives, so the binary is not unloaded under it.
 template <int LockModule, class... Interfaces>
 class SimpleUnknownImpl : public Interfaces... {
   using Primary = typename FirstOf<Interfaces...>::type;
 
  public:
   SimpleUnknownImpl() {
-    if (LockModule) ATL::comModule.Lock();
+    if (LockModule) AddModuleLock();
   }
   SimpleUnknownImpl(const SimpleUnknownImpl&) = delete;
   SimpleUnknownImpl& operator=(const SimpleUnknownImpl&) = delete;
   virtual ~SimpleUnknownImpl() {
-    if (LockModule) ATL::comModule.Unlock();
+    if (LockModule) RemoveModuleLock();
   }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {

@@ -8,6 +8,7 @@
 
 #include "foundation/ComEntry.h"
 #include "foundation/ComObject.h"
+#include "platform/atl/ComModule.h"  // the module lock count they hold, installed when made
 #include "platform/zef/include/Zef.h"
 
 namespace CalcEnums {

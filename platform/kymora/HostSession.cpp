@@ -108,7 +108,7 @@ void HostSession::OpenAndCloseDocuments(IUnknown* hostDocument) {
 }
 
 std::unique_ptr<ZefStandIn::ModuleDocument> HostSession::OpenDocument(IUnknown* hostDocument, std::wstring* name) {
-  MVN::COMPtr<ZEF::ICustomDocClass> documentClass = ZefStandIn::ModuleDocument::FirstDocumentClass(host_.framework());
+  ZefStandIn::HostPtr<ZEF::ICustomDocClass> documentClass = ZefStandIn::ModuleDocument::FirstDocumentClass(host_.framework());
   if (!documentClass) return nullptr;
   if (name) {
     BSTR text = nullptr;

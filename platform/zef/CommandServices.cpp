@@ -114,15 +114,15 @@ CommandBinding* CommandBindingService::BindingOf(ULONG id) {
 }
 
 // The active document's command handler, when the document has one.
-MVN::COMPtr<ZEF::IZEFCommandHandler> CommandBindingService::ActiveHandler() const {
-  return MVN::COMPtr<ZEF::IZEFCommandHandler>::Query(framework_.ActiveDocument());
+HostPtr<ZEF::IZEFCommandHandler> CommandBindingService::ActiveHandler() const {
+  return HostPtr<ZEF::IZEFCommandHandler>::Query(framework_.ActiveDocument());
 }
 
 HRESULT CommandBindingService::Execute(ULONG id) {
   CommandBinding* binding = BindingOf(id);
   HRESULT result = S_FALSE;
   if (binding) {
-    MVN::COMPtr<ZEF::IZEFCommandHandler> document = ActiveHandler();
+    HostPtr<ZEF::IZEFCommandHandler> document = ActiveHandler();
     if (document) result = document->Execute(id);
     if (result != S_OK) result = binding->Handler()->Execute(id);
   }
@@ -133,7 +133,7 @@ HRESULT CommandBindingService::Execute(ULONG id) {
 HRESULT CommandBindingService::QueryEnable(ULONG id, ZEF::IZEFCommandState* state) {
   CommandBinding* binding = BindingOf(id);
   if (!binding) return S_FALSE;
-  if (MVN::COMPtr<ZEF::IZEFCommandHandler> document = ActiveHandler())
+  if (HostPtr<ZEF::IZEFCommandHandler> document = ActiveHandler())
     if (document->QueryEnable(id, state) == S_OK) return S_OK;
   return binding->Handler()->QueryEnable(id, state);
 }

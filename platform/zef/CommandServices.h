@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/CallLog.h"
 #include "platform/zef/HostObject.h"
+#include "platform/zef/HostPtr.h"
 #include "platform/zef/include/Zef.h"
 
 namespace ZefStandIn {
@@ -101,7 +101,7 @@ class CommandBindingService : public HostObject<ZEF::ICommandBindingService> {
  private:
   friend class CommandBinding;
   CommandBinding* BindingOf(ULONG id);
-  MVN::COMPtr<ZEF::IZEFCommandHandler> ActiveHandler() const;
+  HostPtr<ZEF::IZEFCommandHandler> ActiveHandler() const;
   void Forget(CommandBinding* binding);
 
   Framework& framework_;

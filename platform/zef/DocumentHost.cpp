@@ -362,8 +362,8 @@ HostFileDocument::HostFileDocument(CallLog& log, ZEF::IHostDocument* document, R
       document_(document),
       site_(site),
       framework_(framework),
-      manager_(MVN::COMPtr<HostAnalysisManager>::Adopt(new HostAnalysisManager(log))),
-      traceDisplay_(MVN::COMPtr<HostTraceDisplay>::Adopt(new HostTraceDisplay)) {
+      manager_(HostPtr<HostAnalysisManager>::Adopt(new HostAnalysisManager(log))),
+      traceDisplay_(HostPtr<HostTraceDisplay>::Adopt(new HostTraceDisplay)) {
   manager_->AddRef();
   traceDisplay_->AddRef();
   if (document_) document_->AddRef();
@@ -397,10 +397,10 @@ HRESULT STDMETHODCALLTYPE HostFileDocument::GetObjectById(ULONG id, IUnknown** o
 }
 
 template <class Interface>
-MVN::COMPtr<Interface> HostFileDocument::RecordingChannels() {
-  MVN::COMPtr<IUnknown> container;
+HostPtr<Interface> HostFileDocument::RecordingChannels() {
+  HostPtr<IUnknown> container;
   if (FAILED(site_->GetChannelContainer(container.Out()))) return {};
-  return MVN::COMPtr<Interface>::Query(container.get());
+  return HostPtr<Interface>::Query(container.get());
 }
 
 HRESULT STDMETHODCALLTYPE HostFileDocument::GetCalculation(ULONG code, LONG channel, IUnknown** out) {

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/CallLog.h"
 #include "platform/zef/HostObject.h"
+#include "platform/zef/HostPtr.h"
 #include "platform/zef/include/Zef.h"
 #include "platform/zef/trace/TraceSource.h"
 
@@ -260,13 +260,13 @@ class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileReg
   ZEF::IHostDocument* document_;  // counted
   RecordingSite* site_;           // counted
   Framework* framework_;
-  MVN::COMPtr<HostAnalysisManager> manager_;
-  MVN::COMPtr<HostTraceDisplay> traceDisplay_;
+  HostPtr<HostAnalysisManager> manager_;
+  HostPtr<HostTraceDisplay> traceDisplay_;
   std::vector<IUnknown*> registered_;  // not counted
 
   // The recording's channel container as the interface asked for (null when it has none).
   template <class Interface>
-  MVN::COMPtr<Interface> RecordingChannels();
+  HostPtr<Interface> RecordingChannels();
 };
 
 // What one progress indicator was told.

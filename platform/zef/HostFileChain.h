@@ -2,8 +2,8 @@
 // One recording opened in the host as the host program opens it: the recording, its view and
 // host document, the data object the module is given (the site) and the host file document a
 // module's document is made over. Each object is held once and let go in reverse order.
-#include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/DocumentHost.h"
+#include "platform/zef/HostPtr.h"
 #include "platform/zef/HostRecording.h"
 
 namespace ZefStandIn {
@@ -30,11 +30,11 @@ class HostFileChain {
   ZEF::IHostDocument* HostDocumentInterface() const { return static_cast<ZEF::IHostDocument*>(file_.get()); }
 
  private:
-  MVN::COMPtr<HostRecording> recording_;
-  MVN::COMPtr<HostView> view_;
-  MVN::COMPtr<HostDocument> document_;
-  MVN::COMPtr<RecordingSite> site_;
-  MVN::COMPtr<HostFileDocument> file_;
+  HostPtr<HostRecording> recording_;
+  HostPtr<HostView> view_;
+  HostPtr<HostDocument> document_;
+  HostPtr<RecordingSite> site_;
+  HostPtr<HostFileDocument> file_;
 };
 
 }  // namespace ZefStandIn

@@ -5,19 +5,19 @@
 
 namespace ZefStandIn {
 
-MVN::COMPtr<ZEF::ICustomDocClass> ModuleDocument::FirstDocumentClass(Framework& framework) {
+HostPtr<ZEF::ICustomDocClass> ModuleDocument::FirstDocumentClass(Framework& framework) {
   for (IUnknown* classObject : framework.ClassObjects())
-    if (auto documentClass = MVN::COMPtr<ZEF::ICustomDocClass>::Query(classObject)) return documentClass;
+    if (auto documentClass = HostPtr<ZEF::ICustomDocClass>::Query(classObject)) return documentClass;
   return {};
 }
 
 ModuleDocument::ModuleDocument(ZefHost& host, ZEF::ICustomDocClass* documentClass, IUnknown* hostDocument)
-    : host_(host), subject_(MVN::COMPtr<HostSubject>::Adopt(new HostSubject(host.framework()))) {
+    : host_(host), subject_(HostPtr<HostSubject>::Adopt(new HostSubject(host.framework()))) {
   subject_->AddRef();
   if (!documentClass) return;
   created_ = documentClass->CreateDocument(hostDocument, nullptr, 0, document_.Out(), 0);
   host_.log().Add(L"host.create-document", HexText(static_cast<ULONG>(created_)));
-  if (auto observer = MVN::COMPtr<ZEF::IObserver>::Query(document_.get())) observer->AttachToSubject(subject_.get());
+  if (auto observer = HostPtr<ZEF::IObserver>::Query(document_.get())) observer->AttachToSubject(subject_.get());
   host_.framework().SetActiveDocument(document_.get());
 }
 
@@ -39,7 +39,7 @@ HRESULT ModuleDocument::Notify(ULONG id, const std::vector<ULONG>& words) {
 
 HRESULT ModuleDocument::SendAutomationMessage(const std::wstring& name) {
   return MVN::GuardedCall([&]() -> HRESULT {
-    auto target = MVN::COMPtr<ZEF::IMessageHandler>::Query(document_.get());
+    auto target = HostPtr<ZEF::IMessageHandler>::Query(document_.get());
     if (!target) return E_UNEXPECTED;
     for (ZEF::IMsgIdMessageClassObject* messageClass : host_.framework().MessageClasses()) {
       BSTR known = nullptr;
@@ -48,7 +48,7 @@ HRESULT ModuleDocument::SendAutomationMessage(const std::wstring& name) {
       SysFreeString(known);
       if (!match) continue;
       DISPPARAMS none = {};
-      MVN::COMPtr<ZEF::IMessage> message;
+      HostPtr<ZEF::IMessage> message;
       HRESULT made = messageClass->CreateMessage(0, &none, message.Out());
       if (!message) return FAILED(made) ? made : E_FAIL;
       HRESULT routed = host_.framework().Route(message.get(), target.get());
@@ -62,11 +62,11 @@ HRESULT ModuleDocument::SendAutomationMessage(const std::wstring& name) {
 void ModuleDocument::Close() {
   if (!document_) return;
   host_.CloseViewsOf(document_.get());
-  if (auto full = MVN::COMPtr<ZEF::ICustomDocument2>::Query(document_.get())) {
+  if (auto full = HostPtr<ZEF::ICustomDocument2>::Query(document_.get())) {
     HRESULT detached = full->Detach();
     host_.log().Add(L"host.detach-document", HexText(static_cast<ULONG>(detached)));
   }
-  host_.framework().ForgetObserver(MVN::COMPtr<ZEF::IObserver>::Query(document_.get()).get());
+  host_.framework().ForgetObserver(HostPtr<ZEF::IObserver>::Query(document_.get()).get());
   if (host_.framework().ActiveDocument() == document_.get()) host_.framework().SetActiveDocument(nullptr);
   document_.Release();
 }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/CommandState.h"
+#include "platform/zef/HostPtr.h"
 #include "platform/zef/HostSubject.h"
 #include "platform/zef/ZefHost.h"
 
@@ -28,7 +28,7 @@ class ModuleDocument {
   ModuleDocument& operator=(const ModuleDocument&) = delete;
 
   // The first document class the framework has registered (null when none).
-  static MVN::COMPtr<ZEF::ICustomDocClass> FirstDocumentClass(Framework& framework);
+  static HostPtr<ZEF::ICustomDocClass> FirstDocumentClass(Framework& framework);
 
   // The class object's answer to CreateDocument.
   HRESULT Created() const { return created_; }
@@ -48,8 +48,8 @@ class ModuleDocument {
  private:
   ZefHost& host_;
   HRESULT created_ = E_FAIL;
-  MVN::COMPtr<ZEF::ICustomDocument> document_;
-  MVN::COMPtr<HostSubject> subject_;
+  HostPtr<ZEF::ICustomDocument> document_;
+  HostPtr<HostSubject> subject_;
 };
 
 }  // namespace ZefStandIn

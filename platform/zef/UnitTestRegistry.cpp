@@ -8,7 +8,7 @@ HRESULT STDMETHODCALLTYPE UnitTestRegistry::Register(ZEF::IUnitTest* test) {
   return MVN::GuardedCall([&]() -> HRESULT {
     if (!test) return E_POINTER;
     tests_.emplace_back(test);
-    MVN::COMPtr<MVN::IMVNString> owner;
+    HostPtr<MVN::IMVNString> owner;
     test->GetOwner(owner.Out());
     log_.Add(L"selftest.register", TextOf(owner.get()));
     return S_OK;
@@ -17,15 +17,15 @@ HRESULT STDMETHODCALLTYPE UnitTestRegistry::Register(ZEF::IUnitTest* test) {
 
 std::vector<UnitTestRegistry::Result> UnitTestRegistry::RunAll() {
   std::vector<Result> results;
-  for (const MVN::COMPtr<ZEF::IUnitTest>& test : tests_) {
-    MVN::COMPtr<MVN::IMVNString> owner;
+  for (const HostPtr<ZEF::IUnitTest>& test : tests_) {
+    HostPtr<MVN::IMVNString> owner;
     test->GetOwner(owner.Out());
     const std::wstring ownerText = TextOf(owner.get());
     test->Prepare();
     LONG count = 0;
     test->GetCount(&count);
     for (LONG index = 0; index < count; ++index) {
-      MVN::COMPtr<MVN::IMVNString> name, message;
+      HostPtr<MVN::IMVNString> name, message;
       VARIANT_BOOL passed = VARIANT_FALSE;
       test->GetName(index, name.Out());
       HRESULT ran = test->Run(index);
@@ -41,7 +41,7 @@ std::vector<UnitTestRegistry::Result> UnitTestRegistry::RunAll() {
 
 void UnitTestRegistry::ReleaseModuleObjects() {
   // Emptied before the references go, so that a test released here finds the list settled.
-  std::vector<MVN::COMPtr<ZEF::IUnitTest>> tests;
+  std::vector<HostPtr<ZEF::IUnitTest>> tests;
   tests.swap(tests_);
 }
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/CallLog.h"
 #include "platform/zef/HostObject.h"
+#include "platform/zef/HostPtr.h"
 #include "platform/zef/include/ZefFramework.h"
 
 namespace ZefStandIn {
@@ -17,7 +17,7 @@ class UnitTestRegistry : public HostObject<ZEF::IUnitTestRegistry> {
 
   HRESULT STDMETHODCALLTYPE Register(ZEF::IUnitTest* test) override;
 
-  const std::vector<MVN::COMPtr<ZEF::IUnitTest>>& Tests() const { return tests_; }
+  const std::vector<HostPtr<ZEF::IUnitTest>>& Tests() const { return tests_; }
   void ReleaseModuleObjects();
 
   // The outcome of one test of a registered fixture.
@@ -33,7 +33,7 @@ class UnitTestRegistry : public HostObject<ZEF::IUnitTestRegistry> {
 
  private:
   CallLog& log_;
-  std::vector<MVN::COMPtr<ZEF::IUnitTest>> tests_;
+  std::vector<HostPtr<ZEF::IUnitTest>> tests_;
 };
 
 }  // namespace ZefStandIn

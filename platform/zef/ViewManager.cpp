@@ -7,7 +7,7 @@ namespace ZefStandIn {
 namespace {
 
 std::wstring NameOf(IUnknown* object) {
-  MVN::COMPtr<ZEF::IZEFClassObject> info;
+  HostPtr<ZEF::IZEFClassObject> info;
   if (!object || FAILED(object->QueryInterface(IID_IZEFClassObject, info.OutVoid())) || !info) return L"?";
   BSTR name = nullptr;
   info->GetName(&name);
@@ -73,7 +73,7 @@ std::unique_ptr<OpenedView> ViewManager::OpenView(ZEF::IDocViewClass* viewClass,
   application_.GetMainWindow(&mainWindow);
 
   std::unique_ptr<OpenedView> opened(new OpenedView);
-  opened->frame_ = MVN::COMPtr<ViewFrame>(new ViewFrame(mainWindow, documentView_.get(), log_));
+  opened->frame_ = HostPtr<ViewFrame>(new ViewFrame(mainWindow, documentView_.get(), log_));
   outcome = viewClass->CreateView(0, static_cast<ZEF::IViewFrame*>(opened->frame_.get()), opened->view_.Out());
   if (FAILED(outcome) || !opened->view_) return nullptr;
   outcome = opened->view_->QueryInterface(IID_IClientWindow, opened->client_.OutVoid());
@@ -112,11 +112,11 @@ bool ViewManager::CloseView(OpenedView& opened) {
 }
 
 void ViewManager::SetDocumentView(IUnknown* documentView) {
-  documentView_ = MVN::COMPtr<IUnknown>(documentView);
+  documentView_ = HostPtr<IUnknown>(documentView);
 }
 
 void ViewManager::ReleaseModuleObjects() {
-  std::vector<MVN::COMPtr<IUnknown>> classes;
+  std::vector<HostPtr<IUnknown>> classes;
   classes.swap(viewClasses_);
 }
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/CallLog.h"
 #include "platform/zef/HostApplication.h"
+#include "platform/zef/HostPtr.h"
 #include "platform/zef/ViewFrame.h"
 
 namespace ZefStandIn {
@@ -37,9 +37,9 @@ class OpenedView {
   OpenedView() = default;
   void Release();
 
-  MVN::COMPtr<ViewFrame> frame_;
-  MVN::COMPtr<ZEF::IDocView2> view_;
-  MVN::COMPtr<ZEF::IClientWindow> client_;
+  HostPtr<ViewFrame> frame_;
+  HostPtr<ZEF::IDocView2> view_;
+  HostPtr<ZEF::IClientWindow> client_;
   HWND window_ = nullptr;
 };
 
@@ -70,15 +70,15 @@ class ViewManager
   // one cannot print).
   void SetDocumentView(IUnknown* documentView);
   // The view classes added to the manager, in order.
-  const std::vector<MVN::COMPtr<IUnknown>>& ViewClasses() const { return viewClasses_; }
+  const std::vector<HostPtr<IUnknown>>& ViewClasses() const { return viewClasses_; }
   // Lets every view class go (the host does it before it unloads modules).
   void ReleaseModuleObjects();
 
  private:
   CallLog& log_;
   HostApplication& application_;
-  std::vector<MVN::COMPtr<IUnknown>> viewClasses_;
-  MVN::COMPtr<IUnknown> documentView_;
+  std::vector<HostPtr<IUnknown>> viewClasses_;
+  HostPtr<IUnknown> documentView_;
 };
 
 }  // namespace ZefStandIn

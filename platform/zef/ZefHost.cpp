@@ -3,8 +3,6 @@
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostDocumentObject.h"
 
-#include "platform/zef/DocumentHost.h"
-
 namespace ZefStandIn {
 
 ZefHost::ZefHost()
@@ -73,9 +71,9 @@ bool ZefHost::ActOnModuleMessage(ZEF::IMessage* message, ULONG id, ZEF::IHostDoc
     case ZEF::kMessageViewCommand:
       return words && OpenDocumentView(words[0], hostDocument, document);
     case ZEF::kMessageShowComment2: {
-      auto shown = MVN::COMPtr<ZEF::IShowComment2Message>::Query(message);
+      auto shown = HostPtr<ZEF::IShowComment2Message>::Query(message);
       if (!shown) return false;
-      MVN::COMPtr<IUnknown> comment;
+      HostPtr<IUnknown> comment;
       shown->GetComment(comment.Out());
       ULONG value = 0;
       shown->GetValue(&value);
@@ -91,8 +89,8 @@ bool ZefHost::ActOnModuleMessage(ZEF::IMessage* message, ULONG id, ZEF::IHostDoc
 }
 
 bool ZefHost::OpenDocumentView(ULONG viewClassId, ZEF::IHostDocument* hostDocument, IUnknown* document) {
-  for (const MVN::COMPtr<IUnknown>& classObject : views_->ViewClasses()) {
-    auto viewClass = MVN::COMPtr<ZEF::IDocViewClass>::Query(classObject.get());
+  for (const HostPtr<IUnknown>& classObject : views_->ViewClasses()) {
+    auto viewClass = HostPtr<ZEF::IDocViewClass>::Query(classObject.get());
     ULONG id = 0;
     if (!viewClass || FAILED(viewClass->GetId(&id)) || id != viewClassId) continue;
     auto* site = new DocumentViewSite(hostDocument, document);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "foundation/ComObject.h"
 #include "foundation/ComRefCount.h"
 #include "foundation/InterfaceId.h"
 #include "foundation/MessageBox.h"
+#include "foundation/ModuleLock.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -152,17 +154,38 @@ TEST(ComRefCount, AHostThatGivesBackItsReferenceDuringConstructionDeletesNothing
   EXPECT_EQ(Registering::deaths, 2);
 }
 
+// A module lock count of the test's own, installed while it lives.
+class InstalledLockCount : public MVN::ModuleLockCount {
+ public:
+  InstalledLockCount() : previous_(std::exchange(MVN::installedModuleLockCount, this)) {}
+  ~InstalledLockCount() { MVN::installedModuleLockCount = previous_; }
+  LONG Lock() override { return ++count; }
+  LONG Unlock() override { return --count; }
+  LONG count = 0;
+
+ private:
+  MVN::ModuleLockCount* previous_;
+};
+
 TEST(SimpleUnknown, LockingObjectsHoldTheModuleWhileTheyLive) {
-  LONG before = ATL::comModule.GetLockCount();
+  InstalledLockCount locks;
   IFirst* locking = new TwoInterfaces<1>;
   locking->AddRef();
-  EXPECT_EQ(ATL::comModule.GetLockCount(), before + 1);
+  EXPECT_EQ(locks.count, 1);
   IFirst* plain = new TwoInterfaces<0>;
   plain->AddRef();
-  EXPECT_EQ(ATL::comModule.GetLockCount(), before + 1);
+  EXPECT_EQ(locks.count, 1);
   locking->Release();
   plain->Release();
-  EXPECT_EQ(ATL::comModule.GetLockCount(), before);
+  EXPECT_EQ(locks.count, 0);
+}
+
+TEST(SimpleUnknown, LockingObjectsLiveWithoutAnInstalledCount) {
+  MVN::ModuleLockCount* installed = std::exchange(MVN::installedModuleLockCount, nullptr);
+  IFirst* locking = new TwoInterfaces<1>;
+  locking->AddRef();
+  EXPECT_EQ(locking->Release(), 0u);
+  MVN::installedModuleLockCount = installed;
 }
 
 TEST(TestHarness, CapturesMessageBoxesAndDismissesStrayDialogs) {

@@ -1,15 +1,15 @@
 // The recording fake of the host's axis control keeps the control's contract.
 #include <gtest/gtest.h>
 
-#include "tests/graph/support/DragScaleContract.h"
-#include "tests/graph/support/FakeDragScale.h"
+#include "tests/support/DragScaleContract.h"
+#include "tests/support/FakeDragScale.h"
 
 namespace {
 
 TEST(FakeDragScale, KeepsTheControlContract) {
-  auto* horizontal = new GraphTest::FakeDragScale(true, 100);
-  auto* vertical = new GraphTest::FakeDragScale(false, 101);
-  GraphTest::CheckDragScaleContract(horizontal->Main(), vertical->Main());
+  auto* horizontal = new DragScaleTest::FakeDragScale(true, 100);
+  auto* vertical = new DragScaleTest::FakeDragScale(false, 101);
+  DragScaleTest::CheckDragScaleContract(horizontal->Main(), vertical->Main());
   EXPECT_EQ(horizontal->References(), 1u);
   EXPECT_EQ(horizontal->ObserverCount(), 0u);
   horizontal->Release();
@@ -17,7 +17,7 @@ TEST(FakeDragScale, KeepsTheControlContract) {
 }
 
 TEST(FakeDragScale, FactoryCountsAndMakesControls) {
-  GraphTest::FakeDragScaleFactory factory;
+  DragScaleTest::FakeDragScaleFactory factory;
   ZEF::IDragScale* control = nullptr;
   factory.CreateScaleWindow(nullptr, 0, -1, 0x1ADD3, 100, &control);
   ASSERT_NE(control, nullptr);

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "graph/DragScaleWindows.h"
-#include "tests/graph/support/FakeDragScale.h"
+#include "tests/support/FakeDragScale.h"
 
 namespace {
 
-using GraphTest::FakeDragScale;
+using DragScaleTest::FakeDragScale;
 using MGraph1::GraphDragScaleWindow;
 
 class Frame : public OWL::TWindow {
@@ -40,7 +40,7 @@ class Messages : public MessSys::MessageReceiver {
 };
 
 TEST(GraphDragScaleWindow, AdoptsTheControlsWindowAndMapsItsNotifications) {
-  GraphTest::FakeDragScaleFactory& factory = GraphTest::ServedFakeDragScaleFactory();
+  DragScaleTest::FakeDragScaleFactory& factory = DragScaleTest::ServedFakeDragScaleFactory();
   factory.refuse = false;
   Frame frame;
   auto* axis = new GraphDragScaleWindow(&frame, 0x1ADD3, 100, 0, -1);
@@ -84,7 +84,7 @@ TEST(GraphDragScaleWindow, AdoptsTheControlsWindowAndMapsItsNotifications) {
 }
 
 TEST(GraphDragScaleWindow, WithoutAControlAnswersTheUnitScale) {
-  GraphTest::FakeDragScaleFactory& factory = GraphTest::ServedFakeDragScaleFactory();
+  DragScaleTest::FakeDragScaleFactory& factory = DragScaleTest::ServedFakeDragScaleFactory();
   factory.refuse = true;
   Frame frame;
   auto* axis = new GraphDragScaleWindow(&frame, 0x1ADD0, 101, 0, -1);

@@ -14,19 +14,19 @@
 #include "graph/QueenShapes.h"
 #include "graph/WaveformPlotters.h"
 #include "tests/graph/support/Canvas.h"
-#include "tests/graph/support/FakeDragScale.h"
+#include "tests/support/FakeDragScale.h"
 
 namespace {
 
 using GraphTest::Canvas;
-using GraphTest::FakeDragScale;
-using GraphTest::FakeDragScaleFactory;
+using DragScaleTest::FakeDragScale;
+using DragScaleTest::FakeDragScaleFactory;
 using MGraph1::Graph2DDrawer;
 using MGraph1::GraphDrawer;
 using OWL::TRect;
 
 // Served before the module's first look-up, which caches the factory for the process.
-FakeDragScaleFactory& Factory() { return GraphTest::ServedFakeDragScaleFactory(); }
+FakeDragScaleFactory& Factory() { return DragScaleTest::ServedFakeDragScaleFactory(); }
 
 class DrawerTest : public testing::Test {
  protected:

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "graph/WaveformPlotters.h"
-#include "tests/graph/support/FakeDragScale.h"
+#include "tests/support/FakeDragScale.h"
 
 namespace {
 
-using GraphTest::FakeDragScale;
+using DragScaleTest::FakeDragScale;
 using MGraph1::Graph2DWindow;
 using OWL::TRect;
 
@@ -28,7 +28,7 @@ class Frame : public OWL::TWindow {
 class GraphWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    factory = &GraphTest::ServedFakeDragScaleFactory();
+    factory = &DragScaleTest::ServedFakeDragScaleFactory();
     factory->refuse = false;
     frame = std::make_unique<Frame>();
   }
@@ -43,7 +43,7 @@ class GraphWindowTest : public testing::Test {
   FakeDragScale* XControl(Graph2DWindow& graph) {
     return static_cast<FakeDragScale*>(static_cast<ZEF::IDragScale*>(graph.XAxisWindow()->GetControl()));
   }
-  GraphTest::FakeDragScaleFactory* factory = nullptr;
+  DragScaleTest::FakeDragScaleFactory* factory = nullptr;
   std::unique_ptr<Frame> frame;
 };
 

@@ -7,12 +7,12 @@
 
 #include "graph/GraphGraticule.h"
 #include "tests/graph/support/Canvas.h"
-#include "tests/graph/support/FakeDragScale.h"
+#include "tests/support/FakeDragScale.h"
 
 namespace {
 
 using GraphTest::Canvas;
-using GraphTest::FakeDragScale;
+using DragScaleTest::FakeDragScale;
 using OWL::TRect;
 
 constexpr COLORREF kGrid = 0xFFAFAF;

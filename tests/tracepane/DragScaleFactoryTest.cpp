@@ -1,15 +1,15 @@
 // The host's drag-scale factory, found at object 9 of the host object class and cached.
 #include <gtest/gtest.h>
 
-#include "tests/graph/support/FakeDragScale.h"
+#include "tests/support/FakeDragScale.h"
 #include "tracepane/DragScaleFactory.h"
 
 namespace {
 
-using GraphTest::FakeDragScaleFactory;
+using DragScaleTest::FakeDragScaleFactory;
 
 // Served before the module's first look-up, which caches the factory for the process.
-FakeDragScaleFactory& Factory() { return GraphTest::ServedFakeDragScaleFactory(); }
+FakeDragScaleFactory& Factory() { return DragScaleTest::ServedFakeDragScaleFactory(); }
 
 TEST(DragScaleFactory, IsAskedOfTheFrameworkOnceAndKeptWithoutAReference) {
   FakeDragScaleFactory& factory = Factory();

@@ -3,7 +3,7 @@
 // process.
 #include <gtest/gtest.h>
 
-#include "tests/graph/support/FakeDragScale.h"
+#include "tests/support/FakeDragScale.h"
 #include "tests/support/HostFixture.h"
 #include "tracepane/DragScaleFactory.h"
 
@@ -17,7 +17,7 @@ TEST(NoDragScaleFactory, MakesNothingAndAsksAgainNextTime) {
   KymoDraw::CreateDragScale(&control, 0, 0, 0x40);
   EXPECT_EQ(control, nullptr);
 
-  auto* factory = new GraphTest::FakeDragScaleFactory;
+  auto* factory = new DragScaleTest::FakeDragScaleFactory;
   HostFixture::Host().framework().AddService(ZEF::GUID_HostObjectClass, ZEF::kHostObjectDragScaleFactory, factory);
   EXPECT_EQ(KymoDraw::GetDragScaleFactory(), factory);
 }

@@ -14,6 +14,7 @@
 #include "hostbinding/calc/SampleCursor.h"
 #include "hostbinding/framework/FrameworkIds.h"
 #include "hostbinding/framework/ModuleGuids.h"
+#include "platform/atl/ComModule.h"
 #include "platform/zef/SampleSource.h"
 #include "tests/hostbinding/ComIdentity.h"
 #include "tests/support/HostFixture.h"

@@ -9,6 +9,7 @@
 #include "hostbinding/framework/IterEnum.h"
 #include "hostbinding/framework/ModuleGuids.h"
 #include "hostbinding/docview/ZEFDocumentClassBase.h"
+#include "platform/atl/ComModule.h"
 #include "platform/zef/CommandServices.h"
 #include "platform/zef/CommandState.h"
 #include "tests/hostbinding/ComIdentity.h"

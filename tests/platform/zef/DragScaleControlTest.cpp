@@ -13,7 +13,7 @@
 #include "platform/zef/Framework.h"
 #include "platform/zef/HostString.h"
 #include "platform/zef/dragscale/DragScaleControl.h"
-#include "tests/graph/support/DragScaleContract.h"
+#include "tests/support/DragScaleContract.h"
 
 namespace {
 
@@ -165,10 +165,10 @@ TEST(DragScaleControl, BothKindsKeepTheAxisControlContract) {
   Held<ZEF::IDragScale> plainH, plainV, windowH, windowV;
   ASSERT_EQ(DefaultFactory()->CreateScale(plainH.Out(), 0, -1, kHorizontalUnderPlot), S_OK);
   ASSERT_EQ(DefaultFactory()->CreateScale(plainV.Out(), 0, -1, kVerticalLeftOfPlot), S_OK);
-  GraphTest::CheckDragScaleContract(plainH.p, plainV.p);
+  DragScaleTest::CheckDragScaleContract(plainH.p, plainV.p);
   ASSERT_EQ(DefaultFactory()->CreateScaleWindow(parent.get(), 0, -1, 0x1ADD3, 100, windowH.Out()), S_OK);
   ASSERT_EQ(DefaultFactory()->CreateScaleWindow(parent.get(), 0, -1, 0x1ADD0, 101, windowV.Out()), S_OK);
-  GraphTest::CheckDragScaleContract(windowH.p, windowV.p);
+  DragScaleTest::CheckDragScaleContract(windowH.p, windowV.p);
 }
 
 TEST(DragScaleControl, FactoryMakesWindowedAndPlainControls) {

@@ -1,4 +1,4 @@
-#include "platform/kymora/bench/HeapMeter.h"
+#include "bench/HeapMeter.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "tests/graph/support/FakeDragScale.h"
+#include "tests/support/FakeDragScale.h"
 
 #include <cfloat>
 
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <utility>
 
-namespace GraphTest {
+namespace DragScaleTest {
 
 namespace {
 
@@ -279,4 +279,4 @@ HRESULT STDMETHODCALLTYPE FakeDragScaleFactory::CreateScale(ZEF::IDragScale** ou
   return S_OK;
 }
 
-}  // namespace GraphTest
+}  // namespace DragScaleTest

@@ -1,7 +1,7 @@
-#include "tests/graph/support/FakeDragScale.h"
+#include "tests/support/FakeDragScale.h"
 #include "tests/support/HostFixture.h"
 
-namespace GraphTest {
+namespace DragScaleTest {
 
 FakeDragScaleFactory& ServedFakeDragScaleFactory() {
   static FakeDragScaleFactory* factory = [] {
@@ -12,4 +12,4 @@ FakeDragScaleFactory& ServedFakeDragScaleFactory() {
   return *factory;
 }
 
-}  // namespace GraphTest
+}  // namespace DragScaleTest

@@ -3,10 +3,10 @@
 // any control: the module's test fake and the host's real control alike.
 #include "platform/zef/include/ZefDragScale.h"
 
-namespace GraphTest {
+namespace DragScaleTest {
 
 // Runs every check with gtest expectations on a horizontal and a vertical control, both
 // fresh and without observers. The controls keep their references.
 void CheckDragScaleContract(ZEF::IDragScale* horizontal, ZEF::IDragScale* vertical);
 
-}  // namespace GraphTest
+}  // namespace DragScaleTest

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/kymora/bench/AnalysisBench.h"
-#include "platform/kymora/bench/HeapMeter.h"
+#include "bench/AnalysisBench.h"
+#include "bench/HeapMeter.h"
 #include "platform/zef/recording/RecordingReader.h"
 #include "tests/support/SyntheticPressure.h"
 

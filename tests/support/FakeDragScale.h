@@ -12,7 +12,7 @@
 
 #include "platform/zef/include/ZefDragScale.h"
 
-namespace GraphTest {
+namespace DragScaleTest {
 
 class FakeDragScale : public ZEF::IDragScale,
                       public ZEF::IDragScaleAxis,
@@ -121,4 +121,4 @@ class FakeDragScaleFactory : public ZEF::IDragScaleFactory {
 // factory for the process.
 FakeDragScaleFactory& ServedFakeDragScaleFactory();
 
-}  // namespace GraphTest
+}  // namespace DragScaleTest

@@ -1,4 +1,4 @@
-#include "platform/kymora/bench/AnalysisBench.h"
+#include "bench/AnalysisBench.h"
 
 #include <windows.h>
 
@@ -19,7 +19,7 @@
 #include "analysis/functions/VSRegion.h"
 #include "foundation/MessageBox.h"
 #include "hostbinding/framework/ClassObjectList.h"
-#include "platform/kymora/bench/HeapMeter.h"
+#include "bench/HeapMeter.h"
 #include "platform/zef/ChannelCalculation.h"
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostFileChain.h"

@@ -1,4 +1,4 @@
-#include "tests/graph/support/DragScaleContract.h"
+#include "tests/support/DragScaleContract.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "hostbinding/framework/ComPtr.h"
 
-namespace GraphTest {
+namespace DragScaleTest {
 
 namespace {
 
@@ -177,4 +177,4 @@ void CheckDragScaleContract(ZEF::IDragScale* horizontal, ZEF::IDragScale* vertic
   CheckOne(vertical, false);
 }
 
-}  // namespace GraphTest
+}  // namespace DragScaleTest
