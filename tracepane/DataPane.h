@@ -1,17 +1,17 @@
 #pragma once
-// The data pane (piece-03 Parts 6.101, 6.102, 6.104): the model and controller of one trace
-// display, without a window of its own. It shows a strip of a host record source, or of the
-// data arriving while the host samples, as channel panes stacked over a time scale; keeps the
-// horizontal scale as an exact fraction (samples per pixel column) and the position as the
-// 64-bit pixel of the data area's right edge in its record map; lays out, scrolls, paints
-// block by block and follows live data. It is the host's online-data sink and comments
-// observer, a framework subject, the drawers' IDrawerDataPane, the child panes' owner and a
-// printable object; it relays window events to the interactive objects a client adds.
+// The data pane: the model and controller of one trace display, without a window of its own.
+// It shows a strip of a host record source, or of the data arriving while the host samples, as
+// channel panes stacked over a time scale; keeps the horizontal scale as an exact fraction
+// (samples per pixel column) and the position as the 64-bit pixel of the data area's right
+// edge in its record map; lays out, scrolls, paints block by block and follows live data. It
+// is the host's online-data sink and comments observer, a framework subject, the drawers'
+// IDrawerDataPane, the child panes' owner and a printable object; it relays window events to
+// the interactive objects a client adds.
 //
-// The pane's own virtual operations follow IOnlineDataSink's in the order of the Part (74
-// slots in all, with IUnknown's); the window services among them stay abstract for the data
-// window (timers, invalidation, scrolling, moving, the control factories). Overrides of the
-// secondary bases are declared after them, so that they do not move those slots.
+// The pane's own virtual operations follow IOnlineDataSink's in a fixed order (74 slots in
+// all, with IUnknown's); the window services among them stay abstract for the data window
+// (timers, invalidation, scrolling, moving, the control factories). Overrides of the secondary
+// bases are declared after them, so that they do not move those slots.
 //
 // The host keeps the pane without a reference: AddRef and Release answer 1 and never delete
 // it, and the destructor unregisters it from its record source. Every operation the host
@@ -153,7 +153,7 @@ struct ChannelEventNotice {
   ULONG b;
 };
 
-// The pane's state (defaults of the Part).
+// The pane's state, with its defaults.
 struct DataPaneBase {
   HWND window = nullptr;
   HWND parent = nullptr;

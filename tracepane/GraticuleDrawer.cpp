@@ -257,7 +257,7 @@ HRESULT GraticuleDrawer::Draw(OWL::TDC& dc, LONGLONG first, LONGLONG end, const 
     if (first >= end) return S_OK;
   }
   if (!ticks || !showGrid_ || (state_ & kNoTicks)) return S_OK;
-  // The time ticks from the strip's block on; no usable step, no grid (F1).
+  // The time ticks from the strip's block on; no usable step, no grid (never an endless loop).
   const double t0 = ticks->firstTickX, step = ticks->minorSpacing;
   if (!UsableStep(step) || !std::isfinite(t0)) return S_OK;
   const double p = static_cast<double>(offset);

@@ -1,15 +1,15 @@
 #pragma once
-// The graticule drawers (piece-03 Part 6.123): GraticuleDrawer paints the lowest layer of a
-// channel strip: the background, the shading outside the channel scale's limits, dotted rows
-// at the vertical scale's ticks and dotted columns at the time axis's ticks, and a bar where a
-// new block starts. On screen the dots are blitted from one-pixel-wide monochrome columns (ROP
-// 0xB8074A: the brush where the source is black), laid so that they stay in place while the
-// data scroll; MetafileGraticuleDrawer, its clone for metafiles, draws the same lines with
-// pens. Every grid drawer of the process blits through one shared memory context.
+// The graticule drawers: GraticuleDrawer paints the lowest layer of a channel strip: the
+// background, the shading outside the channel scale's limits, dotted rows at the vertical
+// scale's ticks and dotted columns at the time axis's ticks, and a bar where a new block
+// starts. On screen the dots are blitted from one-pixel-wide monochrome columns (ROP 0xB8074A:
+// the brush where the source is black), laid so that they stay in place while the data scroll;
+// MetafileGraticuleDrawer, its clone for metafiles, draws the same lines with pens. Every grid
+// drawer of the process blits through one shared memory context.
 //
-// F1 of the reference index: a time tick step that is not positive and finite draws no
-// columns and no rows (never an endless column loop), and the dot step is at least 1 (a
-// device that reports 0 dots per inch, a pixels-per-millimetre answer that is not finite).
+// A time tick step that is not positive and finite draws no columns and no rows (never an
+// endless column loop), and the dot step is at least 1 (a device that reports 0 dots per inch,
+// a pixels-per-millimetre answer that is not finite).
 #include <vector>
 
 #include "platform/owl/Color.h"

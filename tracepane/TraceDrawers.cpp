@@ -284,7 +284,7 @@ void PolyLineTraceDrawer::DrawTrace(OWL::TDC& dc, LONGLONG columns, int x, LONGL
             points[i + 1].y = static_cast<LONG>(std::trunc(points[i + 1].y + (printScale - 1)));
       ::PolyPolyline(dc, points, PolylineCounts(), static_cast<DWORD>(written / 2));
     }
-    if (consumed <= 0) break;  // R15: no progress, no more batches
+    if (consumed <= 0) break;  // no progress, no more batches
     x += consumed;
     remaining -= consumed;
   } while (written == kPointsPerBatch && remaining > 0);
@@ -309,7 +309,7 @@ void NullTraceDrawer::DrawTrace(OWL::TDC&, LONGLONG columns, int x, LONGLONG, LO
     const LONG span = static_cast<LONG>(std::min<LONGLONG>(remaining, wrapWidth_ - static_cast<LONGLONG>(x)));
     LONG written = 0, consumed = 0;
     enumerator_->Fill(kPointsPerBatch, points, std::max<LONG>(span, 1), x, &written, &consumed);
-    if (consumed <= 0) break;  // R15, and neither points nor columns
+    if (consumed <= 0) break;  // no progress (and neither points nor columns)
     remaining -= consumed;
     const LONGLONG next = static_cast<LONGLONG>(x) + consumed;
     x = static_cast<int>(next >= wrapWidth_ ? next - wrapWidth_ : next);

@@ -1,16 +1,15 @@
 #pragma once
-// The trace drawers (piece-03 Part 6.124): PolyLineTraceDrawer draws one channel's waveform
-// from what the host record's point enumerator hands out (segments already in pixels), in
-// PolyPolyline batches of 256 points; IgnoreUnitsPolyLineTraceDrawer is the same drawer with
-// a class of its own; NullTraceDrawer walks the enumerator as the trace would and draws
-// nothing. The enumerator is kept across draws only of the block being recorded, whose next
-// strip continues it. Without a colour a drawer takes its channel's palette colour.
+// The trace drawers: PolyLineTraceDrawer draws one channel's waveform from what the host
+// record's point enumerator hands out (segments already in pixels), in PolyPolyline batches of
+// 256 points; IgnoreUnitsPolyLineTraceDrawer is the same drawer with a class of its own;
+// NullTraceDrawer walks the enumerator as the trace would and draws nothing. The enumerator is
+// kept across draws only of the block being recorded, whose next strip continues it. Without a
+// colour a drawer takes its channel's palette colour.
 //
-// Index R15: a fill that consumed no column ends the batches, so that a host answering points
-// without progress cannot hold a paint; the host's enumerator always consumes.
-// Index R6: on the continuing path a strip that starts one column before the enumerator is
-// drawn from x0 + 1; on the fresh path x0 moves by the block locator's negative offset before
-// the offset is set to 0.
+// A fill that consumed no column ends the batches, so that a host answering points without
+// progress cannot hold a paint; the host's enumerator always consumes. On the continuing path
+// a strip that starts one column before the enumerator is drawn from x0 + 1; on the fresh path
+// x0 moves by the block locator's negative offset before the offset is set to 0.
 #include <optional>
 
 #include "platform/owl/Color.h"

@@ -1,7 +1,7 @@
-// The data pane without a window (piece-03 index 4.2): layout, coordinates, scrolling and the
-// scroll bar, the record source and its map, the channel scaling, state, the drawers' view of
-// the pane, block-by-block painting and live data, over the host's real record source and map
-// of recordings opened as the host program opens a file. The window services are recorders.
+// The data pane without a window: layout, coordinates, scrolling and the scroll bar, the
+// record source and its map, the channel scaling, state, the drawers' view of the pane, block-
+// by-block painting and live data, over the host's real record source and map of recordings
+// opened as the host program opens a file. The window services are recorders.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -15,9 +15,13 @@
 #include "tests/support/SlotOf.h"
 #include "tests/support/TestOnlineSink.h"
 #include "tests/support/TestStreams.h"
+#include "tests/support/TestSupport.h"
 #include "tests/tracepane/PaneTestSupport.h"
 #include "tests/tracepane/TraceTestSupport.h"
+#include "platform/zef/recording/RecordingReader.h"
+#include "tracepane/GraticuleDrawer.h"
 #include "tracepane/MessageCodes.h"
+#include "tracepane/TraceDrawers.h"
 
 namespace {
 
@@ -692,6 +696,44 @@ TEST(DataPane, PlayingTheHostsRecordingReachesTheDocumentAndTwoPanesAtTheirScale
     EXPECT_EQ(fine.edges[i], fine.ends[i]);
   }
   EXPECT_EQ(heard.back(), "fine stopped");
+}
+
+// ---- A real recording.
+
+TEST(DataPane, ARealArterialPressureIsDrawnAcrossTheStripWithItsPulse) {
+  SKIP_WITHOUT_RECORDINGS();
+  // 60 s of MIMIC record 237 at 125 frames a second: ABP on channel 1, swinging
+  // between about 37 and 134 mmHg.
+  OpenedRecording opened(ZefStandIn::Rec::ReadRecordingFile(TestSupport::RecordingPath(L"abp\\xform.hea")));
+  TestPane pane(opened.Source());
+  const Attached attached(pane);
+  pane.SetClientSize(SIZE{600, 150});
+  MVN::COMPtr<GraticuleDrawer> grid(new GraticuleDrawer(RGB(0, 128, 0), 1, 0x40000000));
+  MVN::COMPtr<PolyLineTraceDrawer> trace(
+      new PolyLineTraceDrawer(std::nullopt, 1, 0, kTraceOrder, 1, 0x40000000, kIdentityOfChannel1, kIdentityOfChannel2));
+  pane.AddChannelDrawer(grid.get());
+  pane.AddChannelDrawer(trace.get());
+  EXPECT_EQ(pane.SetChannelRange(40, 160), S_OK);
+  pane.ScrollToPosition(0);
+  GraphTest::Canvas canvas(600, 150);
+  OWL::TDC dc(canvas.dc());
+  pane.Paint(dc, RECT{0, 0, 600, 150}, nullptr);
+  const RECT& strip = pane.Pane(0)->Rect();
+  int columns = 0, top = strip.bottom, bottom = strip.top;
+  for (int x = strip.left; x < strip.right; ++x) {
+    bool any = false;
+    for (int y = strip.top; y < strip.bottom; ++y) {
+      if (canvas.At(x, y) != trace->Colour()) continue;
+      any = true;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+    columns += any;
+  }
+  EXPECT_GE(columns, (strip.right - strip.left) * 95 / 100);
+  // Up to 97 mmHg of swing over 120 mmHg of strip: most of its height, never all of it.
+  EXPECT_GT(bottom - top, (strip.bottom - strip.top) * 6 / 10);
+  EXPECT_LT(bottom - top, (strip.bottom - strip.top) * 9 / 10);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The grid and trace drawers (piece-03 index 4.2, rows 6.123 and 6.124) on 32-bpp DIB
-// sections: the graticule's dots, columns, shading and block bar, its metafile clone; the
-// trace drawn from the host's point enumerator over a recording, its batches, the kept
-// enumerator of the block being recorded, the null trace and the palette colour.
+// The grid and trace drawers on 32-bpp DIB sections: the graticule's dots, columns, shading
+// and block bar, its metafile clone; the trace drawn from the host's point enumerator over a
+// recording, its batches, the kept enumerator of the block being recorded, the null trace and
+// the palette colour.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -372,6 +372,85 @@ TEST_F(TraceDrawer, TheNullTraceWalksTheDataDrawsNothingAndAnswersThreeColumnsEa
   null->GetKind(0, &kind, &left, &right);
   EXPECT_EQ(kind, kKindTrace | kKindNeedsDamage);
   EXPECT_EQ(left, 0);
+}
+
+// A record whose points come from a point source: the fake record's roles plus the range of
+// positions with data and the block's timing.
+class PointSourceRecord : public ZEF::ITracePointSource {
+ public:
+  explicit PointSourceRecord(TraceTest::FakeHostRecord* record) : record_(record) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ITracePointSource)) {
+      *out = this;
+      return S_OK;
+    }
+    return record_->QueryInterface(iid, out);
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE GetPointCount(LONG, LONGLONG* count) override {
+    *count = 1000;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTiming(LONG, double* start, double* interval) override {
+    *start = startTime;
+    *interval = 0.01;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetRange(ULONG, LONG, LONGLONG first, LONGLONG, double* rangeFirst,
+                                     double* rangeEnd) override {
+    *rangeFirst = static_cast<double>(first) + gap;
+    *rangeEnd = 1000;
+    return hasData ? S_OK : S_FALSE;
+  }
+  double startTime = 0;
+  double gap = 0;
+  bool hasData = true;
+
+ private:
+  TraceTest::FakeHostRecord* record_;
+};
+
+TEST_F(TraceDrawer, WithAPointSourceTheTraceStartsAtTheFirstPositionWithData) {
+  struct Case {
+    const char* name;
+    double gap;
+    bool hasData;
+    double startTime;
+    int firstColumn;  // -1: nothing drawn
+  };
+  const Case cases[] = {
+      {"data from the strip's start", 0, true, 0, 0},
+      {"data from 4.5 columns in", 4.5, true, 0, 5},
+      {"no data in the strip", 0, false, 0, -1},
+      {"a block without a start time", 0, true, std::nan(""), -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::PatBlt(canvas.dc(), 0, 0, 300, 40, WHITENESS);
+    PointSourceRecord points(record.get());
+    points.gap = c.gap;
+    points.hasData = c.hasData;
+    points.startTime = c.startTime;
+    enumerator->column = 0;
+    enumerator->skips.clear();
+    trace->SetRecord(0, &points);
+    Draw(0, 100, 0, 0, kPaintOtherBlock);
+    const int drawn = canvas.Count(OWL::TRect(0, 0, 300, 40), RGB(200, 0, 0));
+    if (c.firstColumn < 0) {
+      EXPECT_EQ(drawn, 0);
+      continue;
+    }
+    EXPECT_GT(drawn, 0);
+    if (c.firstColumn > 0) {
+      EXPECT_EQ(enumerator->skips, (std::vector<LONG>{c.firstColumn}));
+      EXPECT_EQ(canvas.At(c.firstColumn - 1, 25), kWhite);
+    }
+    EXPECT_EQ(canvas.At(c.firstColumn, 25), RGB(200, 0, 0));
+    EXPECT_EQ(canvas.At(99, 25), RGB(200, 0, 0));
+    EXPECT_EQ(canvas.At(100, 25), kWhite);
+  }
+  trace->SetRecord(0, nullptr);
 }
 
 TEST(TraceColours, ADrawerWithoutAColourTakesItsChannelsPaletteColour) {
