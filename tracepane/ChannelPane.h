@@ -1,5 +1,5 @@
 #pragma once
-// The channel pane (piece-03 Part 6.121): the strip of a data pane that shows one channel,
+// The channel pane: the strip of a data pane that shows one channel,
 // with up to two of the host's vertical drag-scale controls (left and right), made through
 // the host's drag-scale factory: scale windows by factory op 7 CreateScaleWindow, or plain
 // controls by op 8 CreateScale under the owner's no-layers option. It keeps the unit prefix

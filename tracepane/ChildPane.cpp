@@ -88,7 +88,7 @@ HRESULT ChildPaneBase::SetRect(LONG tag, POINT newAnchor, const RECT& r, int, in
     layer.damaged = r;
     if (layer.flags & kLayerKeepsPicture) {
       if (!layer.picture || layer.picture->Width() != width || layer.picture->Height() != height)
-        layer.picture = std::make_shared<ScreenBitMapDC>(width, height);  // may throw: the Part's F2 state
+        layer.picture = std::make_shared<ScreenBitMapDC>(width, height);  // may throw: the pane is left as it was
       layer.picture->SetViewportOrg(OWL::TPoint(-r.left, 0));
     } else {
       layer.picture.reset();

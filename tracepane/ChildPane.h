@@ -1,5 +1,5 @@
 #pragma once
-// The child pane base (piece-03 Part 6.120): one horizontal strip of a data pane (a channel
+// The child pane base: one horizontal strip of a data pane (a channel
 // strip or the time axis). It owns the strip's drawers, stable-sorted into eight layers by
 // order / 256, keeps per layer a damaged x-range and, where wanted, an off-screen picture,
 // paints the damaged parts through the drawers, scrolls the pictures by a self-BitBlt that
@@ -7,13 +7,13 @@
 // screen and draws the sunken border. It is also the IDragScaleObserver of the strip's
 // scale controls, whose operations only the channel pane implements.
 //
-// The owner services that Part 6.101 never defines (index R4) are one interface,
+// The owner services a child pane needs of its data pane are one interface,
 // ChildPaneOwner, which the data pane implements. Its rotation switch is always false, so
 // the rotated branches of Paint and the composition are kept minimal (s = 0).
 //
 // Every operation the host calls (IDragScaleObserver) runs inside MVN::GuardedCall; the
 // throws inside C++ call chains (SetRect through ScreenBitMapDC, Load of a newer version)
-// pass to the caller as the Part says.
+// pass to the caller.
 #include <windows.h>
 
 #include <memory>
@@ -29,7 +29,7 @@
 
 namespace KymoDraw {
 
-// Paint flags of the child panes (the data pane composes them, Part 6.102).
+// Paint flags of the child panes (the data pane composes them).
 constexpr ULONG kPaintIntoPicture = 0x4000000;   // draw into layer 0's picture, not the context
 constexpr ULONG kPaintNoWhite = 0x10000000;      // do not clear pictures to white
 constexpr ULONG kPaintNoCopy = 0x100000;         // do not copy layer pictures into layer 0
@@ -49,7 +49,7 @@ constexpr ULONG kLayerDrawn = 0x10000000;
 
 constexpr int kLayerCount = 8;
 
-// What a child pane uses of its owner, the data pane (index R4).
+// What a child pane uses of its owner, the data pane.
 class ChildPaneOwner {
  public:
   // Invalidates a rectangle of the data window (erase false).
@@ -110,7 +110,7 @@ struct PaneLayer {
   int alpha = 255;
 };
 
-// The plain init record of a child pane (fields in the Part's order).
+// The plain init record of a child pane (fields in their stored order).
 struct ChildPaneBaseInit {
   LONG paneTag = 0;
   LONG leftMargin = 0;

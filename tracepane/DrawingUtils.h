@@ -1,5 +1,5 @@
 #pragma once
-// The trace panes' off-screen drawing and bevel (piece-03 Part 6.144): ScreenBitMapDC, a
+// The trace panes' off-screen drawing and bevel: ScreenBitMapDC, a
 // memory device context with a screen-compatible bitmap of its own, and Draw3dRect. The
 // fonts are in ShellDlgFont.h, the system colour table in hostbinding/util/StartupObjects.h.
 #include <windows.h>

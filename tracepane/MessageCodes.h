@@ -1,5 +1,5 @@
 #pragma once
-// The trace-pane library's once-only 32-bit ids (piece-03 Part 6.106): (16-bit class id << 16)
+// The trace-pane library's once-only 32-bit ids: (16-bit class id << 16)
 // | number, each computed on first use through the framework's GUID-to-id map and kept for the
 // life of the process. The factory object's id is in DragScaleFactory.cpp.
 #include "hostbinding/framework/FrameworkIds.h"

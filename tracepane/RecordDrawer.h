@@ -1,11 +1,11 @@
 #pragma once
-// The record drawer interface and the drawer base (piece-03 Part 6.122): IKymoRecordDrawer,
+// The record drawer interface and the drawer base: IKymoRecordDrawer,
 // one drawing layer of one pane strip, reached only through this COM-style interface;
 // IDrawerDataPane, the data pane's drawer-facing interface; KymoDraw::DrawerBase, the parts
 // of the interface that every drawer shares; KymoDraw::DrawPrintableBase; the contrast
 // colour, the clip and font scopes and the selector words.
 //
-// Slot orders (piece-03 index 2.10), fixed here for the module:
+// Slot orders, fixed here for the module:
 // - IKymoRecordDrawer: 3 SetRecord, 4 SetPaneRect, 5 GetOrder, 6 GetKind, 7 GetChannel,
 //   8 GetText, 9 GetChannelObject, 10 OnScaleChanged, 11 Refresh, 12 Draw, 13 OnSamplingStarted,
 //   14 OnBlockStarted, 15 OnDataAppended, 16 OnBlockEnded, 17 OnSamplingStopped,
@@ -123,7 +123,7 @@ HRESULT AnswerKind(ULONG* kind, LONG* leftMargin, LONG* rightMargin, ULONG kindW
 // The data pane's vertical print scale (1.0 on screen, and without a pane or a usable answer).
 double VerticalPrintScale(IDrawerDataPane* pane);
 
-// The init record of a drawer (the fields a copy keeps), in the Part's order.
+// The init record of a drawer (the fields a copy keeps), in their stored order.
 struct DrawerBaseInit {
   RECT paneRect = {0, 0, 0, 0};
   LONG order = 0;

@@ -1,11 +1,11 @@
 #pragma once
-// The time axis's arithmetic (piece-03 Part 6.143) in plain C++, without window or device
+// The time axis's arithmetic in plain C++, without window or device
 // context, so that it also runs in the native sanitizer build: the broken-down time value and
 // its arithmetic, the label text (WriteTime) with a locale snapshot passed in, Nice125 and
 // NiceHours, the tick spacing that the data pane runs at every paint, and the label placement.
 // The time scale and its label drawer (TimeScale.h) draw with them.
 //
-// F1 of the reference index: a seconds-per-column value that is zero or not finite, or a
+// Guarded inputs: a seconds-per-column value that is zero or not finite, or a
 // step, label interval or minor spacing that is not positive and finite, gives no ticks and
 // no labels (the functions answer false), never a division by zero or an endless loop.
 #include <cstdint>
@@ -46,7 +46,7 @@ struct TimeValue {
   bool negative = false;  // hours, minutes and seconds hold the magnitude
 };
 
-// The time-tick record of a data pane and of the label drawer (fields in the Part's order).
+// The time-tick record of a data pane and of the label drawer (fields in their stored order).
 struct TimeTickRecord {
   double firstLabelTime = 0;  // seconds in the mode's time base
   double firstTickX = 0;      // pixels
@@ -101,7 +101,7 @@ void SetTimeForMode(TimeValue& value, uint32_t formatFlags, const TimeDescriptio
                     const TimeLocale& locale);
 void WriteTime(std::wostream& os, const TimeValue& value, uint32_t displayFlags, const TimeLocale& locale);
 // WriteTime with the value's own display flags, cut at 31 characters. (A new text each call,
-// where the Part keeps one process-wide buffer.)
+// in place of one process-wide buffer.)
 std::wstring FormatTime(const TimeValue& value, const TimeLocale& locale);
 
 // 1-2-5 and hour steps: c x 10^floor(log10 v) with the first mantissa c (of 1, 2, 5; of 1,
@@ -112,12 +112,12 @@ double NiceHours(double v, int* mantissa = nullptr);
 
 // The tick spacing of one paint (label width W in pixels, X seconds per pixel column, D
 // pixels per millimetre). Writes label interval, minor spacing, subdivisions and steps per
-// label; false (and nothing written) when no ticks can be drawn (F1).
+// label; false (and nothing written) when no ticks can be drawn.
 bool ComputeTickSpacing(TimeTickRecord& record, int labelWidth, double secondsPerColumn, double pixelsPerMillimetre);
 
 // The label placement of one strip (t0: time of the strip's first position from its block's
 // start; X seconds per column). averageCharWidth 0 means no device context: one step per
-// label. False when the record's spacing cannot place labels (F1); the record is then left
+// label. False when the record's spacing cannot place labels; the record is then left
 // as it was.
 bool PrepareTimeLabels(TimeTickRecord& record, const TimeDescription& description, double t0,
                        double secondsPerColumn, const TimeLocale& locale, int averageCharWidth);

@@ -18,7 +18,7 @@ static_assert(sizeof(TimeDescription) == sizeof(ZEF::BlockTimeDescription) &&
 namespace {
 constexpr wchar_t kWidestLabel[] = L"10:00:00.0000 a.m.";
 constexpr wchar_t kMillisecondsCaption[] = L"(ms)";
-constexpr int kMaxTicks = 1000000;  // a bound on one strip's tick loop (F1)
+constexpr int kMaxTicks = 1000000;  // a bound on one strip's tick loop
 }  // namespace
 
 TimeDescription PlainTimeDescription(const ZEF::BlockTimeDescription& d) {
@@ -113,7 +113,7 @@ HRESULT TimeLabelDrawer::Draw(OWL::TDC& dc, LONGLONG P, LONGLONG Q, const ZEF::R
   if (host->GetTimeDescription(kTimeDescriptionFlags, P, &S, &description, &t0, &X) != S_OK) return S_OK;
   TEXTMETRICW metrics = {};
   const int average = dc.GetTextMetrics(metrics) ? metrics.tmAveCharWidth : 0;
-  if (!PrepareTimeLabels(record_, PlainTimeDescription(description), t0, X, locale, average)) return S_OK;  // F1
+  if (!PrepareTimeLabels(record_, PlainTimeDescription(description), t0, X, locale, average)) return S_OK;
   // 4. Labels stop short of the following block.
   bool limited = false;
   double limit = 0;

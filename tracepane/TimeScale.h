@@ -1,5 +1,5 @@
 #pragma once
-// The time scale and its label drawer (piece-03 Part 6.143): KymoDraw::TimeScale, the time-axis
+// The time scale and its label drawer: KymoDraw::TimeScale, the time-axis
 // strip of a data pane (a child pane with pane id -1 that holds the label font and size and
 // always keeps exactly one drawer), and KymoDraw::TimeLabelDrawer, which paints the tick marks
 // and the time labels from the data pane's time-tick record, refined with the real text widths

@@ -142,7 +142,7 @@ class CArrayCtor : public Array<T> {
   ULONG growBlock_;
 };
 
-// The maker's assignable arrays (Part 0.1), as far as the trace panes use them: a handle to a
+// The maker's assignable arrays, as far as the trace panes use them: a handle to a
 // shared, reference-counted block of values. The block is four 32-bit words {reference count,
 // capacity, count, growth step} followed by the values; copying a handle shares the block,
 // releasing the last handle frees it. For trivially copyable T only.

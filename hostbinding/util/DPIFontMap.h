@@ -1,5 +1,5 @@
 #pragma once
-// The per-DPI font map of the trace panes (piece-03 Part 6.144): entries keyed by two integers
+// The per-DPI font map of the trace panes: entries keyed by two integers
 // (resolution and the caller's font key), each owning two fonts. The module keeps two
 // process-wide instances, processFontMap and KymoDraw::traceFontMap (StartupObjects.h). No
 // operation of this system adds entries, so both stay empty; their teardown is the rule that

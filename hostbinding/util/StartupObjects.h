@@ -9,14 +9,14 @@
 
 // The host option path that the host-visibility test reads: "mvn\application\visible".
 extern const MVN::String hostVisibleOptionPath;
-// The process's per-DPI font map (the first of the two of piece-03 Part 6.144).
+// The process's per-DPI font map (the first of the trace panes' two).
 extern KymoDraw::DPIFontMap processFontMap;
 
 namespace KymoDraw {
 // The second per-DPI font map of the trace-pane library.
 extern DPIFontMap traceFontMap;
 
-// The trace panes' system colours (piece-03 Part 6.144), read once at module initialisation
+// The trace panes' system colours, read once at module initialisation
 // and never refreshed: button text, button shadow, button face, button highlight, white,
 // window.
 enum SystemColorIndex { kColorButtonText, kColorButtonShadow, kColorButtonFace, kColorButtonHighlight, kColorWhite,

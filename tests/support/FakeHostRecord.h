@@ -1,6 +1,6 @@
 #pragma once
-// A small fake of the host record that the trace panes' drawers are bound to (piece-03 index
-// 2.6), with a linear mapping: blocks of blockLength positions one after the other, one
+// A small fake of the host record that the trace panes' drawers are bound to, with
+// a linear mapping: blocks of blockLength positions one after the other, one
 // position secondsPerColumn seconds. It answers the host-record roles (its data object is
 // itself), the record-data roles (current block, per-channel object, text and status,
 // channel title) and the time labels' roles (time description, time of a position, seconds

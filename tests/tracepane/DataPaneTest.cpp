@@ -66,7 +66,7 @@ struct PaneOver {
   TestPane pane;
 };
 
-// ---- 6.101: the interface.
+// ---- The interface.
 
 TEST(DataPane, TheOnlineSinkComesFirstThenThePanesOperationsInTheirOrder) {
   EXPECT_SLOT(DataPane::CheckBeforeStart, 3);
@@ -471,7 +471,7 @@ TEST(DataPane, InteractiveObjectsHearInKeyOrderAndInsertionOrderWithinAKey) {
   EXPECT_EQ(std::count(heard.begin(), heard.end(), "c layout"), 1);
 }
 
-// ---- 6.102: painting block by block.
+// ---- Painting block by block.
 
 // A recording of three records at 10 samples per column while the third is recorded: the
 // site plays the first two whole and 600 samples of the third.
@@ -546,7 +546,7 @@ TEST(DataPane, AnInvisiblePaneOrAnEmptyRectanglePaintsNothingAndTellsNoObject) {
   EXPECT_EQ(canvas.Count(OWL::TRect(0, 0, 300, 100), RGB(1, 2, 3)), 300 * 100);
 }
 
-// ---- 6.104: live data.
+// ---- Live data.
 
 TEST(DataPane, ObjectsHearOfNewDataAtMostEvery300Milliseconds) {
   std::vector<std::string> heard;

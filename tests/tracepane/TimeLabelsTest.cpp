@@ -1,6 +1,6 @@
-// The time axis's arithmetic (piece-03 Part 6.143): the time value, the label text by mode,
+// The time axis's arithmetic: the time value, the label text by mode,
 // flags and locale snapshot, Nice125/NiceHours, the tick spacing with the screen minima, and
-// the label placement; F1's zero and non-finite inputs give no ticks. Plain C++: also run in
+// the label placement; a zero or non-finite seconds per column gives no ticks. Plain C++: also run in
 // the native sanitizer build.
 #include <gtest/gtest.h>
 
@@ -227,7 +227,7 @@ TEST(TickSpacing, StepsAndSubdivisionsWithTheScreenMinima) {
   }
 }
 
-TEST(TickSpacing, NoTicksWithoutAPositiveFiniteSecondsPerColumn) {  // F1
+TEST(TickSpacing, NoTicksWithoutAPositiveFiniteSecondsPerColumn) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double infinity = std::numeric_limits<double>::infinity();
   for (double X : {0.0, -1.0, nan, infinity}) {
@@ -296,7 +296,7 @@ TEST(LabelPlacement, TheOriginAndTheTimeOfDayBase) {
   EXPECT_NEAR(record.firstLabelX, 2100, 1e-3);  // (F - (base - origin)) / X
 }
 
-TEST(LabelPlacement, NothingIsPlacedWithoutAPositiveFiniteSpacing) {  // F1
+TEST(LabelPlacement, NothingIsPlacedWithoutAPositiveFiniteSpacing) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (double X : {0.0, nan}) {
     SCOPED_TRACE(X);

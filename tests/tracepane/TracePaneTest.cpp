@@ -1,6 +1,6 @@
-// The trace-pane foundations without a message loop (piece-03 index 4.2): the drawing
-// utilities (6.144), the drawer base (6.122), the child pane base (6.120), the channel pane
-// over the host's real scale windows (6.121) and the time scale (6.143), on memory contexts
+// The trace-pane foundations without a message loop: the drawing utilities, the drawer
+// base, the child pane base, the channel pane over the host's real scale windows and the
+// time scale, on memory contexts
 // and 32-bpp DIB sections.
 #include <gtest/gtest.h>
 
@@ -420,7 +420,7 @@ TEST(ChildPane, CompositeBlendsLayer7OverItsArea) {
   EXPECT_EQ(canvas.At(25, 5), RGB(255, 255, 255));
 }
 
-TEST(ChildPane, APictureThatCannotBeMadeLeavesThePaneAsItWas) {  // F2, the half in the child pane
+TEST(ChildPane, APictureThatCannotBeMadeLeavesThePaneAsItWas) {
   PaneFixture f(true);
   f.pane->SetRect(0, POINT{0, 0}, RECT{0, 0, 40, 10}, 0, 0, 0);
   f.Add(new RecordingDrawer(10));
@@ -841,7 +841,7 @@ TEST_F(TimeScaleTest, LoadVersions) {
 }
 
 // The time axis drawn into a 32-bpp DIB: tick marks at the columns the spacing gives, ink in
-// the label band, and nothing at all without a seconds-per-column value (F1).
+// the label band, and nothing at all without a seconds-per-column value.
 TEST_F(TimeScaleTest, TicksAtTheComputedColumnsAndLabelsInTheirBand) {
   const int width = 600, height = scale->LabelHeight();
   scale->SetRect(0, POINT{0, 0}, RECT{0, 0, width, height}, 0, 0, 0);

@@ -6,7 +6,7 @@
 // column at the map's ratio). One interface of 42 slots serves both; the slots a module's
 // map does not serve answer E_NOTIMPL or S_OK.
 //
-// Slots fixed for the trace panes (ZefTraceData.h, piece-03 index 2.5). The table's names
+// Slots fixed for the trace panes (ZefTraceData.h). The table's names
 // serve the trace roles as they are:
 // - 8/9 SetRatio/GetRatio: the horizontal scale, samples per column as a 64-bit fraction.
 // - 18 GetTotalLength: the end of the data in columns.
@@ -19,8 +19,8 @@
 // - 15 EndScan: the online block end (the block).
 // - 16 GetScanPosition keeps its table behaviour (one word and the out: it cannot carry x).
 // The table's scan slots fit the online roles by their word counts on i686; that reading is
-// this header's, piece-02 Part 4.107 gives ops 14 and 32 to 34 no behaviour.
-// Slots that Part 4.107 leaves without behaviour, typed here for the trace roles (the word
+// this header's: the table's map gives ops 14 and 32 to 34 no behaviour.
+// Slots that the table's map leaves without behaviour, typed here for the trace roles (the word
 // counts on i686 kept): 4 RecordToPosition, 5 GetSampleInterval, 7 GetPendingWork,
 // 10 SampleToPosition, 11 AttachSource, 14 TakeNewData, 17 GetChannelSettings,
 // 20 PositionToDataPosition, 25 AcknowledgePending, 26 TimeToPosition, 32 RelaySinkEvent,

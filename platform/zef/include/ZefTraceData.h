@@ -1,9 +1,10 @@
 #pragma once
-// The host's trace-data interfaces (piece-03 Part 6.190): what a data pane, its strips and
-// drawers reach of the recording the host owns, and what the host calls of them. Shared by
-// the module (tracepane/) and the host stand-in (platform/zef/). Piece-03 gives no slot
-// numbers for these interfaces; this header fixes them once, in the order of piece-03's
-// reference index (sections 2.4 to 2.9), and the SDK's slot-order test pins them.
+// The host's trace-data interfaces: what a data pane, its strips and drawers reach of the
+// recording the host owns, and what the host calls of them. Shared by the module
+// (tracepane/) and the host stand-in (platform/zef/). This header fixes their slots once (the
+// record source and its live record, the host document, the host record, the record data
+// and its points, comments, sampling, the settings objects, in that order), and the SDK's
+// slot-order test pins them.
 //
 // Decisions that bind module and host alike:
 // - Conventions of ZefSlots.h: STDMETHODCALLTYPE everywhere; texts passed in are
@@ -13,7 +14,7 @@
 //   block is one record of the recording; the block locator is ZEF::RecordOffset
 //   (ZefRecordMap.h) with the block index in its record word.
 // - The record map (IRecordDataPixMap) is also the drawers' host record: the same host
-//   object answers IHostTraceRecord below (index R2); the data pane hands drawers the map,
+//   object answers IHostTraceRecord below; the data pane hands drawers the map,
 //   and they query it.
 // - The host's block description is {0, 0, 1, block} (BlockDescription).
 // - Intervals crossing the drag-scale interfaces are DragScaleInterval {max, min}; ranges
@@ -183,7 +184,7 @@ struct ITraceChannelObject : IUnknown {
 
 struct ITracePointEnumerator;
 
-// The record-data interface of the recording's data object (index 2.6, "data: ..."). The
+// The record-data interface of the recording's data object. The
 // selector word is the drawer's ((0x1000 & ~0xFF) | channel selector) or the units
 // selector ((base & ~0xFF & ~0x1000) | (selector & ~0x1000) | 0x2000).
 struct IHostTraceData : IUnknown {
