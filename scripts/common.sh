@@ -11,11 +11,13 @@ packages=(cmake ninja-build g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 wine
           xvfb xauth libboost-dev googletest clang libclang-rt-14-dev python3)
 
 install_packages() {
+  local installed
+  installed=$(dpkg-query -W -f='${Status}\n' "${packages[@]}" 2>/dev/null | grep -c 'install ok installed' || true)
+  [ "$installed" -eq ${#packages[@]} ] && return
   local missing=()
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
-  [ ${#missing[@]} -eq 0 ] && return
   echo "== installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -q
@@ -42,18 +44,79 @@ limited() {  # limited <what> <command...>: the command, stopped after wine_star
 }
 
 # The regional settings the tests expect (a new prefix's, English, United States). A locale
-# test stopped by its timeout cannot restore what it changed, so every run puts them back.
+# test stopped by its timeout cannot restore what it changed, so every start puts them
+# back, made cheap: they are read from the prefix's registry file (which the wineserver
+# writes out when it ends and every half minute) and imported only when they differ.
+international_values=('sDecimal' '.' 'sThousand' ',' 'sDate' '/' 'sShortDate' 'M/d/yyyy' 'sList' ',')
 reset_international() {
-  local file=$build/international.reg
-  printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' '[HKEY_CURRENT_USER\Control Panel\International]' \
-    '"sDecimal"="."' '"sThousand"=","' '"sDate"="/"' '"sShortDate"="M/d/yyyy"' '"sList"=","' >"$file"
+  local wanted=() i missing
+  for ((i = 0; i < ${#international_values[@]}; i += 2)); do
+    wanted+=("\"${international_values[i]}\"=\"${international_values[i + 1]}\"")
+  done
+  # The wanted lines that the registry file's section lacks, in one pass.
+  missing=$(awk -v lines="$(printf '%s\n' "${wanted[@]}")" '
+    BEGIN { n = split(lines, want, "\n") }
+    /^\[/ { inside = index($0, "[Control Panel\\\\International]") == 1 }
+    inside { sub(/\r$/, ""); have[$0] = 1 }
+    END { for (i = 1; i <= n; i++) if (want[i] != "" && !(want[i] in have)) print want[i] }' "$prefix/user.reg" 2>/dev/null ||
+    printf '%s\n' "${wanted[@]}")
+  [ -z "$missing" ] && return
+  local file
+  file=$(mktemp "$build/international.XXXXXX.reg")
+  printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' '[HKEY_CURRENT_USER\Control Panel\International]' $missing >"$file"
   limited "resetting the regional settings" "$wine" reg import "$(winepath_of "$file")" </dev/null >/dev/null 2>&1
+  rm -f "$file"
 }
 winepath_of() { echo "Z:${1//\//\\}"; }
 
+# The project's own prefix, made on first use under a lock, so that runs started together
+# make it once.
+make_prefix() {
+  export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  mkdir -p "$build"
+  (
+    flock 9
+    if [ ! -f "$prefix/.vasora-prefix-2" ]; then
+      echo "== creating the Wine prefix"
+      rm -rf "$prefix"
+      # No display while the prefix is made: Wine then never asks about its add-ons in a dialog.
+      # (The lock's descriptor is closed for Wine: its server and services outlive this step.)
+      limited "creating the Wine prefix" env -u DISPLAY "$wine" wineboot -i </dev/null >/dev/null 2>&1 9>&-
+      # Without a window manager, Wine waits 2 s for one each time an active top-level window
+      # goes away; unmanaged windows do not wait.
+      env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 9>&-
+      limited "waiting for the Wine prefix" "$wineserver" -w
+      touch "$prefix/.vasora-prefix-2"
+    fi
+  ) 9>"$build/wineprefix.lock"
+}
+
+# Seconds a shared wineserver stays after its last Wine process, so that the next run finds
+# it ready; then it ends by itself.
+server_linger=${VASORA_WINESERVER_LINGER:-60}
+
+# For scripts/run and scripts/bench: the prefix and a wineserver for it, without a display
+# (the batch mode and the benchmark open no window). A server that already runs for the
+# prefix, another run's, is used as it is: no run stops a server, so runs side by side all
+# go on. Nothing is left to stop: the server ends by itself server_linger seconds after the
+# last Wine process.
+start_services() {
+  make_prefix
+  (
+    flock 9
+    # A new server forks into the background (exit code 0); where one runs for the prefix
+    # already, it ends at once with another. The services of a new server start now with
+    # harmless standard streams, not under a caller's pipe.
+    if "$wineserver" -p"$server_linger" </dev/null >/dev/null 2>&1 9>&-; then
+      limited "starting the Wine services" "$wine" wineboot </dev/null >/dev/null 2>&1 9>&-
+    fi
+    reset_international 9>&-
+  ) 9>"$build/wineserver.lock"
+}
+
 server_pid=
 xvfb_pid=
-stop_services() {
+stop_test_services() {
   if [ -n "$server_pid" ]; then
     WINEPREFIX=$prefix "$wineserver" -k >/dev/null 2>&1 || true
     kill "$server_pid" 2>/dev/null || true
@@ -65,21 +128,11 @@ stop_services() {
   fi
 }
 
-# The project's own prefix (made on first use), a virtual display and a wineserver of our
-# own; stop_services ends the two processes started here.
-start_services() {
-  export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  if [ ! -f "$prefix/.vasora-prefix-2" ]; then
-    echo "== creating the Wine prefix"
-    rm -rf "$prefix"
-    # No display while the prefix is made: Wine then never asks about its add-ons in a dialog.
-    limited "creating the Wine prefix" env -u DISPLAY "$wine" wineboot -i </dev/null >/dev/null 2>&1
-    # Without a window manager, Wine waits 2 s for one each time an active top-level window
-    # goes away; unmanaged windows do not wait.
-    env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
-    limited "waiting for the Wine prefix" "$wineserver" -w
-    touch "$prefix/.vasora-prefix-2"
-  fi
+# For scripts/test, which must not run beside scripts/run in the same tree: the prefix, a
+# virtual display and a wineserver of its own whose desktop uses that display;
+# stop_test_services ends the two processes started here.
+start_test_services() {
+  make_prefix
   local fdfile
   fdfile=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" </dev/null >/dev/null 2>&1 &
@@ -89,7 +142,8 @@ start_services() {
   export DISPLAY=":$(head -n1 "$fdfile")"
   rm -f "$fdfile"
 
-  # A server left by an interrupted run of this prefix would make ours exit at once.
+  # A server left by an interrupted run of this prefix would make ours exit at once, and one
+  # of scripts/run's has a desktop without a display.
   "$wineserver" -k >/dev/null 2>&1 || true
   "$wineserver" -f -p </dev/null >/dev/null 2>&1 &
   server_pid=$!

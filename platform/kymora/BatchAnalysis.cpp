@@ -21,6 +21,7 @@
 #include "platform/kymora/ExitCodes.h"
 #include "platform/kymora/HostSession.h"
 #include "platform/kymora/Measurements.h"
+#include "platform/kymora/OutputSet.h"
 #include "platform/zef/ChannelCalculation.h"
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostPtr.h"
@@ -47,9 +48,13 @@ constexpr ULONG kRecordSamples = 0xC0001100;
 constexpr int kValueDigits = 9;
 constexpr int kTimeDigits = 12;
 
-const char kTableFile[] = "cycles.csv";
-const char kSummaryFile[] = "summary.txt";
-const char kDocumentFile[] = "document.kymodoc";
+const wchar_t kTableFile[] = L"cycles.csv";
+const wchar_t kSummaryFile[] = L"summary.txt";
+const wchar_t kDocumentFile[] = L"document.kymodoc";
+// The result warnings: most pulse pressures below this share of minPeakHeight, a median
+// heart rate below this (BPM). Rodents reach 700 BPM, so no rate is too high by itself.
+constexpr double kLowPulseShare = 1.5;
+constexpr double kLowestHeartRate = 20;
 
 // A failure of the module or the host (exit code 2).
 class InternalFailure : public std::runtime_error {
@@ -81,21 +86,52 @@ void Check(HRESULT result, const std::string& what) {
   if (FAILED(result)) throw InternalFailure(what + " failed (" + Hex(result) + ")");
 }
 
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  if (from.empty()) return;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+// The folder part of a path, its separator included ("" when none).
+template <class S>
+S FolderOf(const S& path) {
+  size_t cut = path.find_last_of(S(1, '/') + S(1, '\\'));
+  return cut == S::npos ? S() : path.substr(0, cut + 1);
+}
+
 ZefStandIn::Rec::RecordingData ReadRecording(const BatchOptions& options) {
-  fs::path file(options.recording);
+  const UserPath& recording = options.recording;
+  fs::path file(recording.absolute);
   std::error_code error;
-  if (!fs::is_regular_file(file, error)) throw BadInput("no recording file " + Utf8(options.recording));
+  if (!fs::is_regular_file(file, error)) throw BadInput("no recording file " + recording.Shown());
   ZefStandIn::Rec::ReadOptions read;
   read.sampleInterval = options.sampleInterval;
+  // The reader names the files by their absolute paths: the user reads them as given.
+  const auto inUserForm = [&](const char* message) {
+    std::string text = message;
+    ReplaceAll(text, Utf8(FolderOf(recording.absolute)), Utf8(FolderOf(recording.given)));
+    return text;
+  };
   try {
     ZefStandIn::Rec::RecordingData data = ZefStandIn::Rec::ReadRecordingFile(file, read);
     if (data.records.empty() || data.channels.empty()) throw BadInput("the recording holds no samples");
+    for (std::string& warning : data.warnings) warning = inUserForm(warning.c_str());
     return data;
   } catch (const ZefStandIn::Rec::RecordingFileError& failure) {
-    throw BadInput(std::string("the recording cannot be read: ") + failure.what());
+    throw BadInput("the recording cannot be read: " + inUserForm(failure.what()));
   } catch (const fs::filesystem_error& failure) {
-    throw BadInput(std::string("the recording cannot be read: ") + failure.what());
+    throw BadInput("the recording cannot be read: " + inUserForm(failure.what()));
   }
+}
+
+// Whether a channel holds a sample that is not a gap, in any record.
+bool HoldsValidSample(const ZefStandIn::Rec::RecordingData& data, size_t channel) {
+  for (const auto& record : data.records) {
+    if (channel >= record.samples.size()) continue;
+    for (float value : record.samples[channel])
+      if (std::isfinite(value)) return true;
+  }
+  return false;
 }
 
 std::vector<std::uint8_t> SaveStream(IPersistStreamInit* persistence) {
@@ -115,18 +151,34 @@ std::vector<std::uint8_t> SaveStream(IPersistStreamInit* persistence) {
   return bytes;
 }
 
-// The host document file: a compound file with the module document's stream in it.
-void SaveHostDocument(IPersistStreamInit* persistence, const std::wstring& streamName, const fs::path& file) {
-  HostPtr<IStorage> storage;
-  Check(StgCreateDocfile(file.wstring().c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
-                         storage.Out()),
-        "creating " + file.string());
-  HostPtr<IStream> stream;
-  Check(storage->CreateStream(streamName.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
-                              stream.Out()),
-        "creating the document's stream");
-  Check(persistence->Save(stream.get(), TRUE), "saving the module's document");
-  Check(storage->Commit(STGC_DEFAULT), "writing " + file.string());
+// The host document file's bytes: a compound file with the module document's stream in it,
+// made in memory so that the file is written as every other output is.
+std::string HostDocumentBytes(IPersistStreamInit* persistence, const std::wstring& streamName) {
+  HostPtr<ILockBytes> bytes;
+  Check(CreateILockBytesOnHGlobal(nullptr, TRUE, bytes.Out()), "making the host document in memory");
+  {
+    HostPtr<IStorage> storage;
+    Check(StgCreateDocfileOnILockBytes(bytes.get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                       storage.Out()),
+          "making the host document");
+    HostPtr<IStream> stream;
+    Check(storage->CreateStream(streamName.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                stream.Out()),
+          "creating the document's stream");
+    Check(persistence->Save(stream.get(), TRUE), "saving the module's document");
+    Check(storage->Commit(STGC_DEFAULT), "writing the host document");
+  }
+  STATSTG stat = {};
+  Check(bytes->Stat(&stat, STATFLAG_NONAME), "reading the host document");
+  HGLOBAL memory = nullptr;
+  Check(GetHGlobalFromILockBytes(bytes.get(), &memory), "reading the host document");
+  std::string file(static_cast<size_t>(stat.cbSize.QuadPart), '\0');
+  if (!file.empty()) {
+    const void* data = GlobalLock(memory);
+    std::memcpy(file.data(), data, file.size());
+    GlobalUnlock(memory);
+  }
+  return file;
 }
 
 struct Event {
@@ -220,45 +272,63 @@ void AnalyzeThroughModule(ZefStandIn::ZefHost& host, ZefStandIn::ModuleDocument&
 }
 
 struct Group {
-  int record;  // from 1
-  int group;   // from 1, within its record
+  int record;   // from 1
+  int group;    // from 1, within its record
   double time;  // seconds from the start of the recording
-  std::vector<double> values;  // one per measurement
-  double used;
+  double used;  // cycles
 };
 
-// One run of the batch mode; each step throws BadInput or InternalFailure.
+// The median of the finite values; NaN when none.
+double Median(std::vector<double> values) {
+  values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return !std::isfinite(v); }), values.end());
+  if (values.empty()) return std::nan("");
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// One run of the batch mode; each step throws BadInput or InternalFailure. Everything the
+// user gave is checked before the module loads; the outputs are written at the end, as one set.
 class BatchRun {
  public:
   BatchRun(HostSession& session, const std::wstring& modulePath, BatchOptions options)
-      : session_(session), modulePath_(modulePath), options_(std::move(options)) {}
+      : session_(session), modulePath_(modulePath), options_(std::move(options)), outputs_(options_.outFolder) {}
   ~BatchRun() { CloseDocument(); }
 
   void Run() {
-    data_ = ReadRecording(options_);
-    if (options_.channel > static_cast<int>(data_.channels.size()))
+    ZefStandIn::Rec::RecordingData data = ReadRecording(options_);
+    const size_t channels = data.channels.size();
+    if (options_.channel > static_cast<int>(channels))
       throw BadInput("channel " + std::to_string(options_.channel) + " is not in the recording, which has " +
-                     std::to_string(data_.channels.size()) + " channel(s)");
+                     std::to_string(channels) + " channel(s)");
     for (const auto& [name, value] : options_.settings) DocumentSettings::CheckValue(name, value);
-    std::error_code error;
-    fs::create_directories(fs::path(options_.outFolder), error);
-    if (!fs::is_directory(fs::path(options_.outFolder)))
-      throw BadInput("the output folder " + Utf8(options_.outFolder) + " cannot be made");
+    outputs_.CheckFolder();
+    if (!HoldsValidSample(data, static_cast<size_t>(options_.channel - 1)))
+      throw BadInput("channel " + std::to_string(options_.channel) + " holds no valid sample");
+    for (const std::string& warning : data.warnings) Warn(warning);
     if (!session_.LoadModule(modulePath_)) throw InternalFailure("the module " + Utf8(modulePath_) + " did not load");
     module_ = session_.Modules().back();
-    OpenDocument();
+    OpenDocument(std::move(data));
     ApplySettings();
     Analyze();
-    SaveHostDocument(persistence_, streamName_, fs::path(options_.outFolder) / kDocumentFile);
+    std::string document = HostDocumentBytes(persistence_, streamName_);
     DocumentSettings analysed(SaveStream(persistence_));
     Measure(analysed);
-    WriteTable();
-    WriteSummary(analysed);
+    WarnOfTheResult(analysed);
+    outputs_.Add(kTableFile, Table());
+    outputs_.Add(kDocumentFile, std::move(document));
+    std::string summary = Summary(analysed);
+    outputs_.Add(kSummaryFile, summary);
+    outputs_.Commit();
+    std::fputs(summary.c_str(), stdout);
+    std::fflush(stdout);
   }
 
  private:
-  void OpenDocument() {
-    recording_ = Make<ZefStandIn::HostRecording>(data_);
+  const ZefStandIn::Rec::RecordingData& Data() const { return recording_->Data(); }
+
+  // The recording goes to the host's data object, which holds it from here on.
+  void OpenDocument(ZefStandIn::Rec::RecordingData data) {
+    recording_ = Make<ZefStandIn::HostRecording>(std::move(data));
     view_ = Make<ZefStandIn::HostView>();
     hostDocument_ = Make<ZefStandIn::HostDocument>(recording_.get(), view_.get());
     site_ = Make<ZefStandIn::RecordingSite>(session_.host().log(), static_cast<ZEF::IHostDataObject*>(recording_.get()));
@@ -286,7 +356,7 @@ class BatchRun {
     settings.SetChannel(options_.channel - 1);
     settings.SetArterial(options_.type == PressureKind::kArterial);
     for (const auto& [name, value] : options_.settings) settings.Set(name, value);
-    if (settings.Bool("edpFromEcg") && settings.Int("ecgChannel") > static_cast<int>(data_.channels.size()))
+    if (settings.Bool("edpFromEcg") && settings.Int("ecgChannel") > static_cast<int>(Data().channels.size()))
       throw BadInput("ecgChannel " + std::to_string(settings.Int("ecgChannel")) + " is not in the recording");
     Check(ZefStandIn::HostFileDocument::LoadFrom(persistence_, settings.Stream()), "loading the settings");
     DocumentSettings loaded(SaveStream(persistence_));
@@ -295,7 +365,7 @@ class BatchRun {
 
   void Analyze() {
     long long total = 0;
-    for (const auto& record : data_.records) total += record.Length();
+    for (const auto& record : Data().records) total += record.Length();
     ProgressLine progress("Analysing", total);
     AnalyzeThroughModule(session_.host(), *document_, progress);
   }
@@ -306,47 +376,114 @@ class BatchRun {
     std::vector<LONG> channels = {settings.Channel()};
     if (UsesEcg(settings)) channels.push_back(settings.Int("ecgChannel") - 1);
     const auto& measurements = MeasurementsOf(type_);
+    const auto& records = Data().records;
     IUnknown* dataObject = static_cast<ZEF::IHostDataObject*>(site_.get());
     const LONG firstRecord = std::max<LONG>(settings.RangeStartRecord(), 0);
-    const LONG lastRecord = std::min<LONG>(settings.RangeEndRecord(), static_cast<LONG>(data_.records.size()) - 1);
+    const LONG lastRecord = std::min<LONG>(settings.RangeEndRecord(), static_cast<LONG>(records.size()) - 1);
     long long total = 0;
-    for (LONG r = firstRecord; r <= lastRecord; ++r) total += data_.records[static_cast<size_t>(r)].Length();
+    for (LONG r = firstRecord; r <= lastRecord; ++r) total += records[static_cast<size_t>(r)].Length();
     ProgressLine progress("Measuring", total);
     const long long steps = total * static_cast<long long>(measurements.size() + 1);
     long long done = 0;
+    values_.assign(measurements.size(), {});
     for (LONG r = firstRecord; r <= lastRecord; ++r) {
-      const auto& record = data_.records[static_cast<size_t>(r)];
+      const auto& record = records[static_cast<size_t>(r)];
       cyclesFound_ += static_cast<long long>(
           Evaluate(session_, dataObject, AlignmentFormula(settings), r, channels, record.sampleInterval).size());
       std::vector<Event> used = Evaluate(session_, dataObject, AnalysisFormula(settings, CycleCountOutput(type_)), r,
                                          channels, record.sampleInterval);
-      size_t first = groups_.size();
+      groups_.reserve(groups_.size() + used.size());
       for (size_t k = 0; k < used.size(); ++k) {
         double time = record.startTime + (used[k].sample + double{used[k].fraction}) * record.sampleInterval;
-        groups_.push_back({static_cast<int>(r) + 1, static_cast<int>(k) + 1, time, {}, used[k].value});
+        groups_.push_back({static_cast<int>(r) + 1, static_cast<int>(k) + 1, time, used[k].value});
         cyclesUsed_ += std::isfinite(used[k].value) ? static_cast<long long>(used[k].value) : 0;
       }
       progress.Report(done += record.Length(), steps);
-      for (const Measurement& measurement : measurements) {
-        std::vector<Event> values = Evaluate(session_, dataObject, AnalysisFormula(settings, measurement.output), r,
+      for (size_t m = 0; m < measurements.size(); ++m) {
+        std::vector<Event> values = Evaluate(session_, dataObject, AnalysisFormula(settings, measurements[m].output), r,
                                              channels, record.sampleInterval);
         if (values.size() != used.size())
           throw InternalFailure("the analysis gave " + std::to_string(values.size()) + " groups for output " +
-                                std::to_string(measurement.output) + ", " + std::to_string(used.size()) +
+                                std::to_string(measurements[m].output) + ", " + std::to_string(used.size()) +
                                 " for the cycle count");
-        for (size_t k = 0; k < values.size(); ++k) groups_[first + k].values.push_back(values[k].value);
+        values_[m].reserve(groups_.size());
+        for (const Event& value : values) values_[m].push_back(value.value);
         progress.Report(done += record.Length(), steps);
       }
     }
   }
 
+  // A warning goes to standard error at once and into the summary.
+  void Warn(const std::string& text) {
+    warnings_.push_back(text);
+    std::fprintf(stderr, "Kymora analyze: warning: %s\n", text.c_str());
+    std::fflush(stderr);
+  }
+
+  // The values of the measurement with this output over every group.
+  const std::vector<double>& ValuesOf(int output) const {
+    const auto& measurements = MeasurementsOf(type_);
+    for (size_t m = 0; m < measurements.size(); ++m)
+      if (measurements[m].output == output) return values_[m];
+    throw std::logic_error("no measurement of output " + std::to_string(output));
+  }
+
+  // Results the signal contradicts, and runs that found nothing: each names the settings to
+  // look at. The exit code stays as it is.
+  void WarnOfTheResult(const DocumentSettings& settings) {
+    const std::string unit = " " + ChannelUnit();
+    const double minPeakHeight = settings.Double("minPeakHeight");
+    const std::string heightNow = "minPeakHeight (now " + Number(minPeakHeight, 6) + unit + ")";
+    const std::string periodNow = "minPeriod (now " + Number(settings.Double("minPeriod"), 6) + " s)";
+    if (cyclesFound_ == 0) {
+      Warn("no cycles found: the detector counts a cycle where the pressure rises by at least minPeakHeight; look at " +
+           heightNow + " and " + periodNow);
+      return;
+    }
+    if (groups_.empty()) {
+      Warn("no cycles found to average: " + std::to_string(cyclesFound_) + " cycle(s) found, no group of them used; " +
+           "look at cyclesToAverage (now " + std::to_string(settings.Int("cyclesToAverage")) + ")" +
+           (settings.Bool("classifyAllGood") ? std::string()
+                                             : " and the box limits boxMinDuration, boxMaxDuration, boxMinHeight, "
+                                               "boxMaxHeight (classifyAllGood is 0)"));
+      return;
+    }
+    const std::vector<double>& pulses = ValuesOf(PulseOutput(type_));
+    size_t pulsesKnown = 0, pulsesLow = 0;
+    for (double pulse : pulses)
+      if (std::isfinite(pulse)) {
+        ++pulsesKnown;
+        if (pulse < kLowPulseShare * minPeakHeight) ++pulsesLow;
+      }
+    if (pulsesKnown && pulsesLow * 2 > pulsesKnown)
+      Warn("most cycles' pulse pressure (median " + Number(Median(pulses), 4) + unit + ") is below " +
+           Number(kLowPulseShare, 2) + " times minPeakHeight, so beats may have merged into one cycle; look at " +
+           heightNow + ": about a third of the pulse pressure");
+    const std::vector<double>& durations = ValuesOf(CycleDurationOutput(type_));
+    double sum = 0, squares = 0;
+    size_t known = 0;
+    for (double duration : durations)
+      if (std::isfinite(duration)) sum += duration, squares += duration * duration, ++known;
+    if (known >= 2) {
+      const double mean = sum / static_cast<double>(known);
+      const double sd = std::sqrt(std::max(0.0, (squares - sum * mean) / static_cast<double>(known - 1)));
+      if (sd > mean)
+        Warn("the cycle durations spread wider than their mean (standard deviation " + Number(sd, 4) + " s, mean " +
+             Number(mean, 4) + " s), so beats may have been missed or split; look at " + heightNow + " and " + periodNow);
+    }
+    const double rate = Median(ValuesOf(HeartRateOutput(type_)));
+    if (rate < kLowestHeartRate)
+      Warn("the median heart rate is " + Number(rate, 4) + " BPM, below " + Number(kLowestHeartRate, 3) +
+           ", so beats may have merged into one cycle; look at " + heightNow + " and " + periodNow);
+  }
+
   // The analysed channel's unit; "?" when the recording names none.
   std::string ChannelUnit() const {
-    const std::string& unit = data_.channels[static_cast<size_t>(options_.channel - 1)].unit;
+    const std::string& unit = Data().channels[static_cast<size_t>(options_.channel - 1)].unit;
     return unit.empty() ? "?" : unit;
   }
 
-  void WriteTable() const {
+  std::string Table() const {
     const auto& measurements = MeasurementsOf(type_);
     CsvTable table;
     std::vector<std::string> header = {"Record", "Group", "Time (s)"};
@@ -354,36 +491,39 @@ class BatchRun {
       header.push_back(MeasurementName(module_, m) + " (" + UnitText(m, ChannelUnit()) + ")");
     header.push_back("Cycles Used");
     table.AddRow(header);
-    for (const Group& group : groups_) {
-      std::vector<std::string> row = {std::to_string(group.record), std::to_string(group.group),
-                                      Number(group.time, kTimeDigits)};
-      for (double value : group.values) row.push_back(Number(value, kValueDigits));
-      row.push_back(Number(group.used, kValueDigits));
-      table.AddRow(row);
+    table.Reserve(table.Text().size() + groups_.size() * (measurements.size() + 4) * kValueDigits);
+    for (size_t k = 0; k < groups_.size(); ++k) {
+      const Group& group = groups_[k];
+      table.AddInteger(group.record);
+      table.AddInteger(group.group);
+      table.AddNumber(group.time, kTimeDigits);
+      for (const std::vector<double>& values : values_) table.AddNumber(values[k], kValueDigits);
+      table.AddNumber(group.used, kValueDigits);
+      table.EndRow();
     }
-    table.Write(fs::path(options_.outFolder) / kTableFile);
+    return table.Release();
   }
 
-  // The mean of measurement i over the groups that have it; NaN when none.
-  double Mean(size_t i) const {
+  // The mean of measurement m over the groups that have it; NaN when none.
+  double Mean(size_t m) const {
     double sum = 0;
     long long count = 0;
-    for (const Group& group : groups_)
-      if (std::isfinite(group.values[i])) {
-        sum += group.values[i];
+    for (double value : values_[m])
+      if (std::isfinite(value)) {
+        sum += value;
         ++count;
       }
     return count ? sum / static_cast<double>(count) : std::nan("");
   }
 
-  void WriteSummary(const DocumentSettings& settings) const {
+  std::string Summary(const DocumentSettings& settings) const {
     const auto& measurements = MeasurementsOf(type_);
-    const auto& channel = data_.channels[static_cast<size_t>(options_.channel - 1)];
+    const auto& channel = Data().channels[static_cast<size_t>(options_.channel - 1)];
     std::ostringstream text;
     text.imbue(std::locale::classic());
-    text << "Recording: " << Utf8(fs::path(options_.recording).filename().wstring()) << ", records "
+    text << "Recording: " << Utf8(fs::path(options_.recording.absolute).filename().wstring()) << ", records "
          << settings.RangeStartRecord() + 1 << " to " << settings.RangeEndRecord() + 1 << " of "
-         << data_.records.size() << "\n";
+         << Data().records.size() << "\n";
     text << "Channel: " << options_.channel << (channel.name.empty() ? "" : " (" + channel.name + ")") << ", "
          << (type_ == PressureKind::kArterial ? "arterial" : "ventricular") << " pressure in " << ChannelUnit()
          << "\n";
@@ -396,20 +536,16 @@ class BatchRun {
            << (std::isfinite(mean) ? Number(mean, 6) : std::string("none")) << " " << UnitText(m, ChannelUnit())
            << "\n";
     }
-    fs::path out(options_.outFolder);
-    text << "Outputs: " << Utf8((out / kTableFile).wstring()) << ", " << Utf8((out / kDocumentFile).wstring())
-         << ", " << Utf8((out / kSummaryFile).wstring()) << "\n";
-    std::ofstream file(out / kSummaryFile, std::ios::binary);
-    file << text.str();
-    if (!file) throw BadInput("the summary cannot be written to " + Utf8(options_.outFolder));
-    std::fputs(text.str().c_str(), stdout);
-    std::fflush(stdout);
+    for (const std::string& warning : warnings_) text << "Warning: " << warning << "\n";
+    text << "Outputs: " << outputs_.PathOf(kTableFile).Shown() << ", " << outputs_.PathOf(kDocumentFile).Shown()
+         << ", " << outputs_.PathOf(kSummaryFile).Shown() << "\n";
+    return text.str();
   }
 
   HostSession& session_;
   std::wstring modulePath_;
   BatchOptions options_;
-  ZefStandIn::Rec::RecordingData data_;
+  OutputSet outputs_;
   HMODULE module_ = nullptr;
   Held<ZefStandIn::HostRecording> recording_;
   Held<ZefStandIn::HostView> view_;
@@ -423,6 +559,8 @@ class BatchRun {
   long long cyclesFound_ = 0;
   long long cyclesUsed_ = 0;
   std::vector<Group> groups_;
+  std::vector<std::vector<double>> values_;  // [measurement][group]
+  std::vector<std::string> warnings_;
 };
 
 }  // namespace

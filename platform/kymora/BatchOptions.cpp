@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cwchar>
 
+#include "platform/zef/recording/SampleInterval.h"
+
 namespace Kymora {
 namespace {
 
@@ -27,7 +29,43 @@ bool ParseInt(const std::wstring& text, int& value) {
   return true;
 }
 
+// Wine's mapping of a Linux path to a Windows one (kernel32's wine_get_dos_file_name),
+// or null outside Wine.
+using DosFileName = WCHAR* (*)(const char*);
+DosFileName WineDosFileName() {
+  static const auto function =
+      reinterpret_cast<DosFileName>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+  return function;
+}
+
 }  // namespace
+
+std::string UserPath::Shown() const { return Utf8(given); }
+
+UserPath UserPath::Child(const std::wstring& name) const {
+  const bool slashes = given.find(L'/') != std::wstring::npos || (WineDosFileName() && given.find(L'\\') == std::wstring::npos);
+  const bool ends = !given.empty() && (given.back() == L'/' || given.back() == L'\\');
+  std::wstring dir = absolute;
+  if (!dir.empty() && dir.back() != L'\\' && dir.back() != L'/') dir += L'\\';
+  return {given + (ends ? L"" : slashes ? L"/" : L"\\") + name, dir + name};
+}
+
+UserPath UserPath::Resolve(const std::wstring& given) {
+  if (given.empty()) return {given, given};
+  if (given[0] == L'/' && WineDosFileName()) {
+    if (WCHAR* dos = WineDosFileName()(Utf8(given).c_str())) {
+      std::wstring absolute(dos);
+      HeapFree(GetProcessHeap(), 0, dos);
+      return {given, absolute};
+    }
+  }
+  DWORD size = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  std::wstring absolute(size, L'\0');
+  DWORD length = size ? GetFullPathNameW(given.c_str(), size, absolute.data(), nullptr) : 0;
+  if (length == 0 || length >= size) return {given, given};
+  absolute.resize(length);
+  return {given, absolute};
+}
 
 std::string Utf8(const std::wstring& text) {
   if (text.empty()) return std::string();
@@ -44,8 +82,8 @@ BatchOptions ParseBatchOptions(const std::vector<std::wstring>& arguments) {
     const std::wstring& argument = arguments[i];
     bool isOption = argument.size() > 2 && argument.compare(0, 2, L"--") == 0;
     if (!isOption) {
-      if (!options.recording.empty()) Fail("more than one recording given: " + Utf8(argument));
-      options.recording = argument;
+      if (!options.recording.given.empty()) Fail("more than one recording given: " + Utf8(argument));
+      options.recording = UserPath::Resolve(argument);
       continue;
     }
     if (i + 1 >= arguments.size()) Fail("option " + Utf8(argument) + " needs a value");
@@ -72,16 +110,19 @@ BatchOptions ParseBatchOptions(const std::vector<std::wstring>& arguments) {
       options.sampleInterval = std::wcstod(value.c_str(), &end);
       if (value.empty() || *end || !std::isfinite(options.sampleInterval) || options.sampleInterval <= 0)
         Fail("--interval takes the seconds per sample, a number above 0, not \"" + Utf8(value) + "\"");
+      if (!ZefStandIn::Rec::IsUsableSampleInterval(options.sampleInterval))
+        Fail("--interval " + Utf8(value) + " is outside what the analysis takes (" +
+             ZefStandIn::Rec::SampleIntervalRange() + ")");
     } else if (argument == L"--out") {
-      options.outFolder = value;
+      options.outFolder = UserPath::Resolve(value);
     } else {
       Fail("unknown option " + Utf8(argument));
     }
   }
-  if (options.recording.empty()) Fail("no recording given");
+  if (options.recording.given.empty()) Fail("no recording given");
   if (!haveChannel) Fail("no --channel given");
   if (!haveType) Fail("no --type given");
-  if (options.outFolder.empty()) Fail("no --out folder given");
+  if (options.outFolder.given.empty()) Fail("no --out folder given");
   return options;
 }
 

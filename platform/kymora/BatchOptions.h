@@ -17,16 +17,30 @@ class BadInput : public std::runtime_error {
 
 enum class PressureKind { kVentricular, kArterial };
 
+// A path as the user gave it, which messages show, and the absolute one the batch works
+// with. Under Wine, a path that starts with "/" is a Linux path.
+struct UserPath {
+  std::wstring given;
+  std::wstring absolute;
+
+  // The path as given (UTF-8).
+  std::string Shown() const;
+  // A file in this folder, in the given form and absolute.
+  UserPath Child(const std::wstring& name) const;
+  // Made absolute once, against the current folder.
+  static UserPath Resolve(const std::wstring& given);
+};
+
 struct BatchOptions {
-  std::wstring recording;
+  UserPath recording;
   int channel = 0;  // from 1, as the formula language counts
   PressureKind type = PressureKind::kArterial;
   std::vector<std::pair<std::string, std::string>> settings;  // in the order given
   double sampleInterval = 0;  // seconds per sample of a text recording without a time column
-  std::wstring outFolder;
+  UserPath outFolder;
 };
 
-// The arguments after the mode's own; throws BadInput.
+// The arguments after the mode's own, their paths made absolute; throws BadInput.
 BatchOptions ParseBatchOptions(const std::vector<std::wstring>& arguments);
 
 // The UTF-8 of a wide text.

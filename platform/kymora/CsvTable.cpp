@@ -1,7 +1,7 @@
 #include "platform/kymora/CsvTable.h"
 
-#include <fstream>
-#include <stdexcept>
+#include <charconv>
+#include <cmath>
 
 namespace Kymora {
 
@@ -16,17 +16,36 @@ std::string CsvTable::Field(const std::string& text) {
 }
 
 void CsvTable::AddRow(const std::vector<std::string>& fields) {
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (i) text_ += ',';
-    text_ += Field(fields[i]);
+  for (const std::string& field : fields) {
+    Separate();
+    text_ += Field(field);
   }
-  text_ += "\r\n";
+  EndRow();
 }
 
-void CsvTable::Write(const std::filesystem::path& file) const {
-  std::ofstream out(file, std::ios::binary);
-  out << text_;
-  if (!out) throw std::runtime_error("the table cannot be written to " + file.string());
+void CsvTable::Separate() {
+  if (rowStarted_) text_ += ',';
+  rowStarted_ = true;
+}
+
+void CsvTable::AddInteger(long long value) {
+  Separate();
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  text_.append(digits, end);
+}
+
+void CsvTable::AddNumber(double value, int digits) {
+  Separate();
+  if (!std::isfinite(value)) return;
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr;
+  text_.append(text, end);
+}
+
+void CsvTable::EndRow() {
+  text_ += "\r\n";
+  rowStarted_ = false;
 }
 
 }  // namespace Kymora

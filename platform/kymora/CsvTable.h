@@ -1,7 +1,8 @@
 #pragma once
-// A table written as comma-separated values (RFC 4180): fields that hold a comma, a quote
-// or a line break are quoted, quotes doubled; lines end in CR LF; text is UTF-8.
-#include <filesystem>
+// A table as comma-separated values (RFC 4180): fields that hold a comma, a quote or a line
+// break are quoted, quotes doubled; lines end in CR LF; text is UTF-8. Rows of numbers are
+// formatted straight into the table's text, with nothing made per row.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -9,15 +10,26 @@ namespace Kymora {
 
 class CsvTable {
  public:
+  void Reserve(size_t bytes) { text_.reserve(bytes); }
+  // A row of texts (the titles).
   void AddRow(const std::vector<std::string>& fields);
+
+  // A row of numbers: each Add is the next field.
+  void AddInteger(long long value);
+  // In printf's %.*g form with `digits` significant digits, "." as the decimal point; a value
+  // that is not finite is an empty field.
+  void AddNumber(double value, int digits);
+  void EndRow();
+
   const std::string& Text() const { return text_; }
-  // Throws std::runtime_error when the file cannot be written.
-  void Write(const std::filesystem::path& file) const;
+  std::string Release() { return std::move(text_); }
 
   static std::string Field(const std::string& text);
 
  private:
+  void Separate();
   std::string text_;
+  bool rowStarted_ = false;
 };
 
 }  // namespace Kymora

@@ -4,7 +4,8 @@ namespace Kymora {
 
 enum ExitCode : int {
   kDone = 0,
-  kBadInput = 1,         // the command line or the recording cannot be used; the reason is printed
+  kBadInput = 1,         // the command line or the recording cannot be used, or an output cannot be
+                         // written; the reason is printed
   kInternalFailure = 2,  // OLE, the module (it did not load, or failed) or the host itself
   kSelfTestsFailed = 3,
 };

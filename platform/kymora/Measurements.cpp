@@ -41,6 +41,10 @@ const std::vector<Measurement>& MeasurementsOf(PressureKind type) {
 
 int CycleCountOutput(PressureKind type) { return type == PressureKind::kArterial ? kArterialCount : kVentricularCount; }
 
+int PulseOutput(PressureKind) { return 3; }
+int CycleDurationOutput(PressureKind type) { return type == PressureKind::kArterial ? 8 : 10; }
+int HeartRateOutput(PressureKind) { return 4; }
+
 std::string UnitText(const Measurement& measurement, const std::string& channelUnit) {
   switch (measurement.unit) {
     case Unit::kChannel: return channelUnit;

@@ -21,6 +21,11 @@ struct Measurement {
 const std::vector<Measurement>& MeasurementsOf(PressureKind type);
 // The output that counts the cycles used in each group.
 int CycleCountOutput(PressureKind type);
+// The outputs the batch judges its result by: the pulse pressure (the ventricular Max-Min
+// Pressure), the cycle duration and the heart rate.
+int PulseOutput(PressureKind type);
+int CycleDurationOutput(PressureKind type);
+int HeartRateOutput(PressureKind type);
 
 // The unit text of a measurement over a channel of unit channelUnit.
 std::string UnitText(const Measurement& measurement, const std::string& channelUnit);

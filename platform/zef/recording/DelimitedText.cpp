@@ -3,21 +3,27 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "platform/zef/recording/RecordingFiles.h"
+#include "platform/zef/recording/SampleInterval.h"
 
 namespace ZefStandIn::Rec {
 
 namespace {
 
-// Text recordings beyond this size are refused rather than read into memory.
+// Text recordings beyond this size are refused rather than read.
 constexpr uint64_t kMaxTextBytes = uint64_t{1} << 32;
+// The longest line read: 256 bytes for each of the most columns a recording may have.
+constexpr size_t kMaxLineBytes = size_t{256} * Files::kMaxChannels;
 // A time column may stray from the even grid by this share of the sample interval, and one
 // step from the mean step by this share (times rounded in the text stay within both).
 constexpr double kTimeGridShare = 0.5;
 constexpr double kTimeStepShare = 0.25;
+// Rows read before the rest are estimated from the bytes they took, and room is made.
+constexpr size_t kRowsBeforeEstimate = 256;
 
 [[noreturn]] void FailAt(const std::string& source, int line, const std::string& message) {
   throw RecordingFileError(source + ": line " + std::to_string(line) + ": " + message);
@@ -25,11 +31,32 @@ constexpr double kTimeStepShare = 0.25;
 
 enum class Separator { kTab, kComma, kSemicolon, kBlanks };
 
+char MarkOf(Separator separator) {
+  return separator == Separator::kTab ? '\t' : separator == Separator::kComma ? ',' : ';';
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The first of tab, comma and semicolon outside quotes decides; without any, blanks.
 Separator SeparatorOf(std::string_view line) {
-  if (line.find('\t') != std::string_view::npos) return Separator::kTab;
-  if (line.find(',') != std::string_view::npos) return Separator::kComma;
-  if (line.find(';') != std::string_view::npos) return Separator::kSemicolon;
-  return Separator::kBlanks;
+  bool quoted = false, comma = false, semicolon = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '\t') return Separator::kTab;
+    comma = comma || c == ',';
+    semicolon = semicolon || c == ';';
+  }
+  return comma ? Separator::kComma : semicolon ? Separator::kSemicolon : Separator::kBlanks;
+}
+
+// The fields of a line, counted without splitting it (quotes not considered: a bound only).
+size_t CountFields(std::string_view line, Separator separator) {
+  if (separator != Separator::kBlanks) return static_cast<size_t>(std::count(line.begin(), line.end(), MarkOf(separator))) + 1;
+  size_t count = 0;
+  for (size_t i = 0; i < line.size(); ++i)
+    if (!IsBlank(line[i]) && (i == 0 || IsBlank(line[i - 1]))) ++count;
+  return count;
 }
 
 std::string_view Unquoted(std::string_view field) {
@@ -38,27 +65,41 @@ std::string_view Unquoted(std::string_view field) {
   return field;
 }
 
-void SplitFields(std::string_view line, Separator separator, std::vector<std::string_view>& fields) {
-  fields.clear();
-  if (separator == Separator::kBlanks) {
-    size_t i = 0;
-    line = Files::Trim(line);
-    while (i < line.size()) {
-      const size_t start = i;
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-      fields.push_back(Unquoted(line.substr(start, i - start)));
-      while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    }
-    return;
-  }
-  const char mark = separator == Separator::kTab ? '\t' : separator == Separator::kComma ? ',' : ';';
-  size_t start = 0;
+// A row of names or units, quoted as RFC 4180 quotes: a field in quotes may hold the
+// separator, and "" in it is a quote.
+std::vector<std::string> SplitQuoted(std::string_view line, Separator separator) {
+  const bool blanks = separator == Separator::kBlanks;
+  const char mark = blanks ? ' ' : MarkOf(separator);
+  const auto separates = [&](char c) { return blanks ? IsBlank(c) : c == mark; };
+  std::vector<std::string> fields;
+  size_t i = 0;
+  if (blanks) line = Files::Trim(line);
   for (;;) {
-    const size_t end = line.find(mark, start);
-    fields.push_back(Unquoted(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
+    std::string field;
+    while (i < line.size() && IsBlank(line[i]) && !separates(line[i])) ++i;
+    if (i < line.size() && line[i] == '"') {
+      for (++i; i < line.size(); ++i) {
+        if (line[i] != '"') {
+          field += line[i];
+        } else if (i + 1 < line.size() && line[i + 1] == '"') {
+          field += '"';
+          ++i;
+        } else {
+          ++i;
+          break;
+        }
+      }
+    }
+    const size_t start = i;
+    while (i < line.size() && !separates(line[i])) ++i;
+    field += std::string(Files::Trim(line.substr(start, i - start)));
+    fields.push_back(std::move(field));
+    if (i >= line.size()) break;
+    ++i;
+    if (blanks)
+      while (i < line.size() && IsBlank(line[i])) ++i;
   }
+  return fields;
 }
 
 bool IsGapText(std::string_view field) {
@@ -68,18 +109,34 @@ bool IsGapText(std::string_view field) {
   return lower == "nan" || lower == "-nan";
 }
 
-// A value field: a number or a gap.
+// A value field: a number or a gap (an empty field, NaN; infinities and values beyond
+// single precision become gaps as samples).
 bool ParseValue(std::string_view field, double& value) {
-  if (IsGapText(field)) {
-    value = std::numeric_limits<double>::quiet_NaN();
-    return true;
-  }
-  return Files::ParseReal(field, value);
+  if (!field.empty() && Files::ParseReal(field, value)) return true;
+  if (!IsGapText(field)) return false;
+  value = std::numeric_limits<double>::quiet_NaN();
+  return true;
 }
 
-bool AllValues(const std::vector<std::string_view>& fields) {
+// A number written with a decimal comma ("85,5"), which this reader does not take.
+bool IsCommaDecimal(std::string_view field) {
+  const size_t comma = field.find(',');
+  if (comma == std::string_view::npos || field.find(',', comma + 1) != std::string_view::npos) return false;
+  std::string dotted(field);
+  dotted[comma] = '.';
   double ignored = 0;
-  return std::all_of(fields.begin(), fields.end(), [&](std::string_view f) { return ParseValue(f, ignored); });
+  return Files::ParseReal(dotted, ignored);
+}
+
+std::string NotANumber(size_t column, std::string_view field) {
+  std::string text = "column " + std::to_string(column + 1) + ": " + Files::Shown(field) + " is not a number";
+  if (IsCommaDecimal(field)) text += " (numbers take \".\" as their decimal point)";
+  return text;
+}
+
+bool AllValues(const std::vector<std::string>& fields) {
+  double ignored = 0;
+  return std::all_of(fields.begin(), fields.end(), [&](const std::string& f) { return ParseValue(f, ignored); });
 }
 
 // "ABP (mmHg)" or "ABP [mmHg]": the name and the unit.
@@ -117,102 +174,356 @@ bool IsTimeName(const std::string& name) {
   return n == "time" || n == "t" || n == "elapsed time";
 }
 
+bool IsDigits(std::string_view field) {
+  return !field.empty() && std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Watches a file without a header row for two whole numbers a row, the second always of the
+// same number of digits: decimals written with a comma ("85,50") read as two channels.
+class CommaDecimalWatch {
+ public:
+  explicit CommaDecimalWatch(bool possible) : possible_(possible) {}
+  void Row(std::string_view first, std::string_view second) {
+    if (!possible_) return;
+    if (!first.empty() && first.front() == '-') first.remove_prefix(1);
+    const int digits = static_cast<int>(second.size());
+    possible_ = IsDigits(first) && IsDigits(second) && (digits_ < 0 || digits == digits_);
+    digits_ = digits;
+  }
+  bool Seen() const { return possible_ && digits_ > 0; }
+  int Digits() const { return digits_; }
+
+ private:
+  bool possible_;
+  int digits_ = -1;
+};
+
+// The times of a time column, checked for even spacing without keeping them: the mean step
+// from the first and last time, each step's distance from it (through the shortest and
+// longest step), and each time's distance from the even grid (through the convex hulls of
+// the times over their row numbers, where the largest distances lie).
+class TimeGrid {
+ public:
+  void Add(double time) {
+    if (count_ == 0) first_ = time;
+    const Point point{static_cast<double>(count_), time - first_, count_};
+    if (count_ > 0) {
+      const double step = time - last_;
+      if (count_ == 1 || step < shortest_.step) shortest_ = {step, count_};
+      if (count_ == 1 || step > longest_.step) longest_ = {step, count_};
+    }
+    Extend(upper_, point, +1);
+    Extend(lower_, point, -1);
+    last_ = time;
+    ++count_;
+  }
+  size_t Count() const { return count_; }
+  double MeanStep() const { return (last_ - first_) / static_cast<double>(count_ - 1); }
+
+  // The row of a time off the even grid of step dt, or of a step far from dt; -1 when none.
+  int64_t Uneven(double dt) const {
+    int64_t row = -1;
+    const auto note = [&](size_t r) { row = row < 0 ? static_cast<int64_t>(r) : std::min<int64_t>(row, r); };
+    for (const std::vector<Point>* hull : {&upper_, &lower_})
+      for (const Point& p : *hull)
+        if (std::fabs(p.y - p.x * dt) > kTimeGridShare * dt) note(p.row);
+    if (count_ >= 2) {
+      if (std::fabs(shortest_.step - dt) > kTimeStepShare * dt) note(shortest_.row);
+      if (std::fabs(longest_.step - dt) > kTimeStepShare * dt) note(longest_.row);
+    }
+    return row;
+  }
+
+ private:
+  struct Point {
+    double x, y;  // the row, the time from the first
+    size_t row;
+  };
+  struct Step {
+    double step;
+    size_t row;  // of the time that ends it
+  };
+  // Adds a point to the upper (side +1) or lower (side -1) hull of points in order of x.
+  static void Extend(std::vector<Point>& hull, const Point& p, int side) {
+    while (hull.size() >= 2) {
+      const Point& a = hull[hull.size() - 2];
+      const Point& b = hull.back();
+      const double turn = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+      if (side * turn < 0) break;
+      hull.pop_back();
+    }
+    hull.push_back(p);
+  }
+
+  size_t count_ = 0;
+  double first_ = 0, last_ = 0;
+  Step shortest_{0, 0}, longest_{0, 0};
+  std::vector<Point> upper_, lower_;
+};
+
+// Reads the rows of a text recording, one line at a time, into its record.
+class TextParser {
+ public:
+  TextParser(Files::LineReader& lines, const ReadOptions& options, const std::string& source)
+      : lines_(lines), options_(options), source_(source) {}
+
+  RecordingData Parse() {
+    Files::Line line;
+    if (!NextContent(line)) throw RecordingFileError(source_ + ": the file holds no samples");
+    if (ReadHeader(line)) ReadRows(line);
+    if (rows_ == 0) throw RecordingFileError(source_ + ": the file holds no samples");
+    Record record;
+    record.sampleInterval = SampleInterval();
+    record.samples = std::move(channels_);
+    for (auto& channel : record.samples) Fit(channel);
+    RecordingData data;
+    data.source = source_;
+    for (size_t c = 0; c < columns_; ++c)
+      if (static_cast<int>(c) != timeColumn_) data.channels.push_back({names_[c], units_[c]});
+    data.records.push_back(std::move(record));
+    if (commaDecimals_.Seen())
+      data.warnings.push_back(source_ + ": every row holds two whole numbers, the second always of " +
+                              std::to_string(commaDecimals_.Digits()) +
+                              " digits: if these are decimals written with a comma (\"85,50\"), they were read as "
+                              "two channels of whole numbers; numbers take \".\" as their decimal point");
+    return data;
+  }
+
+ private:
+  // The next line that is neither blank nor a comment; lines past the longest are refused.
+  bool NextContent(Files::Line& line) {
+    bool cut = false;
+    while (lines_.Next(line, cut)) {
+      if (cut)
+        FailAt(source_, line.number, "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes, with " +
+                                         std::to_string(CountFields(line.text, SeparatorOf(line.text))) +
+                                         " fields in its first " + std::to_string(kMaxLineBytes) +
+                                         " bytes; a text recording has at most " +
+                                         std::to_string(Files::kMaxChannels) + " columns");
+      const std::string_view text = Files::Trim(line.text);
+      if (!text.empty() && text[0] != '#') return true;
+    }
+    return false;
+  }
+
+  // The rows of names and units, when there are; true when line then holds the first row of
+  // samples.
+  bool ReadHeader(Files::Line& line) {
+    if (line.text.size() >= 2 && ((line.text[0] == '\xFF' && line.text[1] == '\xFE') ||
+                                  (line.text[0] == '\xFE' && line.text[1] == '\xFF')))
+      throw RecordingFileError(source_ + ": UTF-16 text is not supported; save it as UTF-8");
+    if (line.text.size() >= 3 && line.text.substr(0, 3) == "\xEF\xBB\xBF") line.text.remove_prefix(3);
+    separator_ = SeparatorOf(line.text);
+    const size_t width = CountFields(line.text, separator_);
+    if (width > static_cast<size_t>(Files::kMaxChannels))
+      FailAt(source_, line.number, std::to_string(width) + " columns, more than the " +
+                                       std::to_string(Files::kMaxChannels) + " a text recording may have");
+    std::vector<std::string> fields = SplitQuoted(line.text, separator_);
+    columns_ = fields.size();
+    names_.assign(columns_, {});
+    units_.assign(columns_, {});
+    const bool named = !AllValues(fields);
+    commaDecimals_ = CommaDecimalWatch(!named && separator_ == Separator::kComma && columns_ == 2);
+    int unitsLine = 0;
+    if (named) {
+      for (size_t c = 0; c < columns_; ++c) SplitNameAndUnit(fields[c], names_[c], units_[c]);
+      const int namesLine = line.number;
+      if (!NextContent(line)) {
+        FindTimeColumn(namesLine, 0);
+        return false;
+      }
+      fields = SplitQuoted(line.text, separator_);
+      if (!AllValues(fields)) {  // a row of units
+        unitsLine = line.number;
+        if (fields.size() != columns_)
+          FailAt(source_, line.number, "the units row has " + std::to_string(fields.size()) + " fields, the names row " +
+                                           std::to_string(columns_));
+        for (size_t c = 0; c < columns_; ++c) {
+          if (IsCommaDecimal(fields[c]))
+            FailAt(source_, line.number, "column " + std::to_string(c + 1) + ": " + Files::Shown(fields[c]) +
+                                             " is a number with a decimal comma; numbers take \".\" as their "
+                                             "decimal point (line " + std::to_string(line.number) +
+                                             " was read as the row of units, as not all its fields are numbers)");
+          if (!fields[c].empty()) units_[c] = fields[c];
+        }
+        FindTimeColumn(namesLine, unitsLine);
+        return NextContent(line);
+      }
+      FindTimeColumn(namesLine, 0);
+      return true;
+    }
+    FindTimeColumn(line.number, 0);
+    return true;
+  }
+
+  // Every row from line on.
+  void ReadRows(Files::Line& line) {
+    channels_.assign(columns_ - (timeColumn_ >= 0 ? 1 : 0), {});
+    Reserve(kRowsBeforeEstimate);
+    const uint64_t firstRowBytes = lines_.BytesPassed() - line.text.size();
+    do {
+      Row(line);
+      if (rows_ == kRowsBeforeEstimate) {
+        const double perRow = static_cast<double>(lines_.BytesPassed() - firstRowBytes) / static_cast<double>(rows_);
+        const double left = static_cast<double>(lines_.TotalBytes() - lines_.BytesPassed());
+        Reserve(rows_ + static_cast<size_t>(left / std::max(perRow, 1.0) * 1.02) + kRowsBeforeEstimate);
+      }
+    } while (NextContent(line));
+  }
+
+  void FindTimeColumn(int namesLine, int unitsLine) {
+    for (size_t c = 0; c < columns_; ++c)
+      if (IsTimeName(names_[c])) {
+        timeScale_ = SecondsPer(units_[c]);
+        if (timeScale_ == 0)
+          FailAt(source_, unitsLine ? unitsLine : namesLine,
+                 "the time column's unit " + Files::Shown(units_[c]) + " is not one of s, ms, min, h" +
+                     (unitsLine ? " (line " + std::to_string(unitsLine) +
+                                      " was read as the row of units, as not all its fields are numbers)"
+                                : std::string()));
+        timeColumn_ = static_cast<int>(c);
+        break;
+      }
+    if (columns_ - (timeColumn_ >= 0 ? 1 : 0) == 0) FailAt(source_, namesLine, "the file has no channel columns");
+  }
+
+  void Reserve(size_t rows) {
+    for (auto& channel : channels_) channel.reserve(rows);
+  }
+
+  // Storage beyond a quarter more than the samples is given back.
+  template <class T>
+  static void Fit(std::vector<T>& values) {
+    if (values.capacity() > values.size() + values.size() / 4) values.shrink_to_fit();
+  }
+
+  void Value(size_t column, std::string_view field, int line) {
+    double value = 0;
+    if (!ParseValue(field, value)) FailAt(source_, line, NotANumber(column, field));
+    if (static_cast<int>(column) == timeColumn_) {
+      if (!std::isfinite(value)) FailAt(source_, line, "the time is missing");
+      times_.Add(value * timeScale_);
+    } else {
+      channels_[column - (timeColumn_ >= 0 && static_cast<int>(column) > timeColumn_ ? 1 : 0)].push_back(
+          Files::ToSample(value));
+    }
+  }
+
+  [[noreturn]] void WrongWidth(const Files::Line& line) const {
+    FailAt(source_, line.number, std::to_string(CountFields(line.text, separator_)) +
+                                     " fields where the file's rows have " + std::to_string(columns_));
+  }
+
+  // One data row, each field straight into its channel.
+  void Row(const Files::Line& line) {
+    const char* at = line.text.data();
+    const char* const end = at + line.text.size();
+    std::string_view first, second;
+    size_t column = 0;
+    if (separator_ == Separator::kBlanks) {
+      for (;;) {
+        while (at < end && IsBlank(*at)) ++at;
+        if (at == end) break;
+        const char* start = at;
+        while (at < end && !IsBlank(*at)) ++at;
+        if (column == columns_) WrongWidth(line);
+        const std::string_view field = Unquoted(std::string_view(start, static_cast<size_t>(at - start)));
+        Value(column++, field, line.number);
+      }
+    } else {
+      const char mark = MarkOf(separator_);
+      for (;;) {
+        const char* stop = static_cast<const char*>(std::memchr(at, mark, static_cast<size_t>(end - at)));
+        if (!stop) stop = end;
+        if (column == columns_) WrongWidth(line);
+        const std::string_view field = Unquoted(std::string_view(at, static_cast<size_t>(stop - at)));
+        (column == 0 ? first : second) = field;
+        Value(column++, field, line.number);
+        if (stop == end) break;
+        at = stop + 1;
+      }
+    }
+    if (column != columns_) WrongWidth(line);
+    if (rows_ == 0) firstRowLine_ = line.number;
+    lineOfRow_.Note(rows_, line.number);
+    commaDecimals_.Row(first, second);
+    ++rows_;
+  }
+
+  double SampleInterval() const {
+    if (timeColumn_ >= 0 && times_.Count() >= 2) {
+      const double dt = times_.MeanStep();
+      if (!(dt > 0) || !std::isfinite(dt)) FailAt(source_, firstRowLine_, "the time column does not increase");
+      if (!IsUsableSampleInterval(dt))
+        FailAt(source_, firstRowLine_, "the time column steps by " + Files::NumberText(dt) +
+                                           " s, outside what the analysis takes (" +
+                                           SampleIntervalRange() + ")");
+      const int64_t uneven = times_.Uneven(dt);
+      if (uneven >= 0)
+        FailAt(source_, lineOfRow_.Line(static_cast<size_t>(uneven)),
+               "the time column is not evenly spaced (a row missing or out of order?)");
+      return dt;
+    }
+    if (options_.sampleInterval > 0 && std::isfinite(options_.sampleInterval)) {
+      if (!IsUsableSampleInterval(options_.sampleInterval))
+        throw RecordingFileError(source_ + ": the sample interval given, " + Files::NumberText(options_.sampleInterval) +
+                                 " s, is outside what the analysis takes (" + SampleIntervalRange() + ")");
+      return options_.sampleInterval;
+    }
+    throw RecordingFileError(source_ + ": no sample interval: the file has no time column of two or more rows and none was given");
+  }
+
+  // The line of each row, kept as the few places where rows and lines part (blank lines and
+  // comments between rows), so a time that is out of step can name its line.
+  class RowLines {
+   public:
+    void Note(size_t row, int line) {
+      if (starts_.empty() || line - starts_.back().second != static_cast<int>(row - starts_.back().first))
+        starts_.push_back({row, line});
+    }
+    int Line(size_t row) const {
+      auto it = std::upper_bound(starts_.begin(), starts_.end(), row,
+                                 [](size_t r, const std::pair<size_t, int>& s) { return r < s.first; });
+      --it;
+      return it->second + static_cast<int>(row - it->first);
+    }
+
+   private:
+    std::vector<std::pair<size_t, int>> starts_;  // row, its line
+  };
+
+  Files::LineReader& lines_;
+  const ReadOptions& options_;
+  const std::string& source_;
+  Separator separator_ = Separator::kComma;
+  size_t columns_ = 0;
+  std::vector<std::string> names_, units_;
+  int timeColumn_ = -1;
+  double timeScale_ = 1;
+  std::vector<std::vector<float>> channels_;
+  TimeGrid times_;
+  size_t rows_ = 0;
+  int firstRowLine_ = 0;
+  RowLines lineOfRow_;
+  CommaDecimalWatch commaDecimals_{false};
+};
+
 }  // namespace
 
 RecordingData ParseDelimitedText(std::string_view text, const ReadOptions& options, const std::string& source) {
-  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::vector<Files::Line> lines = Files::SplitLines(text);
-  lines.erase(std::remove_if(lines.begin(), lines.end(),
-                             [](const Files::Line& l) {
-                               const std::string_view t = Files::Trim(l.text);
-                               return t.empty() || t[0] == '#';
-                             }),
-              lines.end());
-  if (lines.empty()) throw RecordingFileError(source + ": the file holds no samples");
-
-  const Separator separator = SeparatorOf(lines.front().text);
-  std::vector<std::string_view> fields;
-  size_t next = 0;
-  SplitFields(lines[0].text, separator, fields);
-  const size_t columns = fields.size();
-  std::vector<std::string> names(columns), units(columns);
-  bool named = false;
-  if (!AllValues(fields)) {  // a row of names, perhaps a row of units
-    named = true;
-    for (size_t c = 0; c < columns; ++c) SplitNameAndUnit(fields[c], names[c], units[c]);
-    next = 1;
-    if (next < lines.size()) {
-      SplitFields(lines[next].text, separator, fields);
-      if (!AllValues(fields)) {
-        if (fields.size() != columns)
-          FailAt(source, lines[next].number, "the units row has " + std::to_string(fields.size()) + " fields, the names row " +
-                                                 std::to_string(columns));
-        for (size_t c = 0; c < columns; ++c)
-          if (!fields[c].empty()) units[c] = std::string(fields[c]);
-        next = 2;
-      }
-    }
-  }
-
-  int timeColumn = -1;
-  double timeScale = 1;
-  for (size_t c = 0; named && c < columns && timeColumn < 0; ++c)
-    if (IsTimeName(names[c])) {
-      timeScale = SecondsPer(units[c]);
-      if (timeScale == 0) FailAt(source, lines[0].number, "the time column's unit \"" + units[c] + "\" is not one of s, ms, min, h");
-      timeColumn = static_cast<int>(c);
-    }
-  if (columns - (timeColumn >= 0 ? 1 : 0) == 0) FailAt(source, lines[0].number, "the file has no channel columns");
-
-  const size_t rows = lines.size() - next;
-  if (rows == 0) throw RecordingFileError(source + ": the file holds no samples");
-  Record record;
-  record.samples.assign(columns - (timeColumn >= 0 ? 1 : 0), {});
-  for (auto& channel : record.samples) channel.reserve(rows);
-  std::vector<double> times;
-  if (timeColumn >= 0) times.reserve(rows);
-  for (size_t r = next; r < lines.size(); ++r) {
-    SplitFields(lines[r].text, separator, fields);
-    if (fields.size() != columns)
-      FailAt(source, lines[r].number, std::to_string(fields.size()) + " fields where the file's rows have " + std::to_string(columns));
-    size_t channel = 0;
-    for (size_t c = 0; c < columns; ++c) {
-      double value = 0;
-      if (!ParseValue(fields[c], value))
-        FailAt(source, lines[r].number, "column " + std::to_string(c + 1) + ": \"" + std::string(fields[c]) + "\" is not a number");
-      if (static_cast<int>(c) == timeColumn) {
-        if (!std::isfinite(value)) FailAt(source, lines[r].number, "the time is missing");
-        times.push_back(value * timeScale);
-      } else {
-        record.samples[channel++].push_back(Files::ToSample(value));
-      }
-    }
-  }
-
-  if (timeColumn >= 0 && times.size() >= 2) {
-    const double dt = (times.back() - times.front()) / static_cast<double>(times.size() - 1);
-    if (!(dt > 0) || !std::isfinite(dt)) FailAt(source, lines[next].number, "the time column does not increase");
-    for (size_t i = 0; i < times.size(); ++i)
-      if (std::fabs(times[i] - (times.front() + static_cast<double>(i) * dt)) > kTimeGridShare * dt ||
-          (i > 0 && std::fabs(times[i] - times[i - 1] - dt) > kTimeStepShare * dt))
-        FailAt(source, lines[next + i].number, "the time column is not evenly spaced (a row missing or out of order?)");
-    record.sampleInterval = dt;
-  } else if (options.sampleInterval > 0 && std::isfinite(options.sampleInterval)) {
-    record.sampleInterval = options.sampleInterval;
-  } else {
-    throw RecordingFileError(source + ": no sample interval: the file has no time column of two or more rows and none was given");
-  }
-
-  RecordingData data;
-  data.source = source;
-  for (size_t c = 0; c < columns; ++c)
-    if (static_cast<int>(c) != timeColumn) data.channels.push_back({names[c], units[c]});
-  data.records.push_back(std::move(record));
-  return data;
+  Files::LineReader lines(text, kMaxLineBytes);
+  return TextParser(lines, options, source).Parse();
 }
 
 RecordingData ReadDelimitedText(const std::filesystem::path& file, const ReadOptions& options) {
-  return ParseDelimitedText(Files::ReadText(file, kMaxTextBytes), options, Files::PathText(file));
+  const std::string source = Files::PathText(file);
+  const uint64_t size = Files::FileSize(file);
+  if (size > kMaxTextBytes)
+    throw RecordingFileError(source + ": the file holds " + std::to_string(size) +
+                             " bytes, more than a recording of this kind can be read from (" +
+                             std::to_string(kMaxTextBytes) + ")");
+  Files::LineReader lines(file, kMaxLineBytes);
+  return TextParser(lines, options, source).Parse();
 }
 
 }  // namespace ZefStandIn::Rec

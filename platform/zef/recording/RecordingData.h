@@ -17,10 +17,15 @@ struct Record {
   double sampleInterval = 0;  // seconds per sample, > 0
   double startTime = 0;       // seconds from the recording's start to the record's first sample
   // samples[channel][i]: physical values in the channel's unit; NaN marks a gap.
-  // Every channel of a record has the same length.
+  // Every channel of a record has the same length, but for a channel that stores nothing (a
+  // WFDB null signal), which is empty.
   std::vector<std::vector<float>> samples;
 
-  int64_t Length() const { return samples.empty() ? 0 : static_cast<int64_t>(samples.front().size()); }
+  int64_t Length() const {
+    size_t length = 0;
+    for (const auto& channel : samples) length = channel.size() > length ? channel.size() : length;
+    return static_cast<int64_t>(length);
+  }
 };
 
 struct Comment {
@@ -35,6 +40,8 @@ struct RecordingData {
   std::vector<ChannelInfo> channels;
   std::vector<Record> records;
   std::vector<Comment> comments;
+  // What the reader found doubtful but read all the same (shown to the user), in order.
+  std::vector<std::string> warnings;
 };
 
 // A file that cannot be read as a recording: what names the file and the line or byte.

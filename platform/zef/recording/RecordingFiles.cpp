@@ -1,10 +1,11 @@
 #include "platform/zef/recording/RecordingFiles.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <cstdint>
-#include <fstream>
+#include <cstring>
+#include <limits>
 #include <system_error>
 
 #include "platform/zef/recording/RecordingData.h"
@@ -12,6 +13,12 @@
 namespace ZefStandIn::Rec::Files {
 
 namespace {
+
+// The piece of a file read at a time.
+constexpr size_t kPieceBytes = size_t{4} << 20;
+// A field in a message shows at most this many bytes.
+constexpr size_t kShownBytes = 60;
+
 // The whole field as a T, a leading '+' allowed.
 template <typename T>
 bool ParseWhole(std::string_view field, T& value) {
@@ -26,9 +33,10 @@ bool ParseWhole(std::string_view field, T& value) {
 bool ParseReal(std::string_view field, double& value) { return ParseWhole(field, value); }
 bool ParseInteger(std::string_view field, int64_t& value) { return ParseWhole(field, value); }
 
-float ToSample(double value) {
-  return std::fabs(value) <= std::numeric_limits<float>::max() ? static_cast<float>(value)
-                                                                 : std::numeric_limits<float>::quiet_NaN();
+std::string NumberText(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
 }
 
 std::string_view Trim(std::string_view text) {
@@ -50,6 +58,95 @@ std::vector<Line> SplitLines(std::string_view text) {
   }
   if (start < text.size()) lines.push_back({number, text.substr(start)});
   return lines;
+}
+
+LineReader::LineReader(std::string_view text, size_t maxLineBytes)
+    : begin_(text.data()), at_(text.data()), end_(text.data() + text.size()), total_(text.size()),
+      maxLine_(maxLineBytes) {}
+
+LineReader::LineReader(const std::filesystem::path& file, size_t maxLineBytes)
+    : path_(PathText(file)), buffer_(std::max(kPieceBytes, 2 * maxLineBytes + 2), '\0'), finished_(false),
+      total_(FileSize(file)), maxLine_(maxLineBytes) {
+  in_.open(file, std::ios::binary);
+  if (!in_) throw RecordingFileError(path_ + ": the file cannot be opened");
+  begin_ = at_ = end_ = buffer_.data();
+}
+
+bool LineReader::Refill() {
+  if (finished_) return false;
+  const size_t left = static_cast<size_t>(end_ - at_);
+  passed_ += static_cast<uint64_t>(at_ - begin_);
+  std::memmove(buffer_.data(), at_, left);
+  in_.read(buffer_.data() + left, static_cast<std::streamsize>(buffer_.size() - left));
+  const size_t read = static_cast<size_t>(in_.gcount());
+  if (in_.bad()) throw RecordingFileError(path_ + ": byte " + std::to_string(passed_ + left) + ": the file cannot be read");
+  begin_ = at_ = buffer_.data();
+  end_ = begin_ + left + read;
+  if (read == 0) finished_ = true;
+  return read > 0;
+}
+
+bool LineReader::Next(Line& line, bool& cut) {
+  // The end of the line at at_: its first CR or LF, once it is in the window.
+  const auto terminator = [this]() -> const char* {
+    const char* lf = static_cast<const char*>(std::memchr(at_, '\n', static_cast<size_t>(end_ - at_)));
+    const char* cr = static_cast<const char*>(std::memchr(at_, '\r', static_cast<size_t>((lf ? lf : end_) - at_)));
+    const char* stop = cr ? cr : lf;
+    // A CR that ends the window may be the start of a CR LF.
+    if (stop && stop == cr && stop + 1 == end_ && !finished_) return nullptr;
+    return stop;
+  };
+  const auto passTerminator = [this](const char* stop) {
+    at_ = stop + 1;
+    if (*stop == '\r' && at_ < end_ && *at_ == '\n') ++at_;
+  };
+  while (skipping_) {  // the rest of a line that came cut
+    if (const char* stop = terminator()) {
+      passTerminator(stop);
+      skipping_ = false;
+    } else {
+      at_ = end_;
+      if (!Refill() && !(at_ < end_)) return false;
+    }
+  }
+  for (;;) {
+    const char* stop = terminator();
+    const size_t length = static_cast<size_t>((stop ? stop : end_) - at_);
+    if (!stop && length <= maxLine_ && Refill()) continue;
+    if (!stop && at_ == end_) return false;
+    cut = length > maxLine_;
+    line = {++number_, std::string_view(at_, std::min(length, maxLine_))};
+    if (cut) {
+      at_ += maxLine_;
+      skipping_ = true;
+    } else if (stop) {
+      passTerminator(stop);
+    } else {
+      at_ = end_;
+    }
+    return true;
+  }
+}
+
+std::string Shown(std::string_view field) {
+  size_t length = std::min(field.size(), kShownBytes);
+  // Not inside a UTF-8 sequence.
+  while (length < field.size() && length > 0 && (static_cast<unsigned char>(field[length]) & 0xC0) == 0x80) --length;
+  std::string text = "\"";
+  for (char c : field.substr(0, length)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      static const char kHex[] = "0123456789ABCDEF";
+      text += "\\x";
+      text += kHex[byte >> 4];
+      text += kHex[byte & 0xF];
+    } else {
+      text += c;
+    }
+  }
+  text += '"';
+  if (length < field.size()) text += "... (" + std::to_string(field.size()) + " bytes)";
+  return text;
 }
 
 std::string PathText(const std::filesystem::path& file) {

@@ -13,8 +13,8 @@ RecordingData ReadRecordingFile(const std::filesystem::path& file, const ReadOpt
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (extension == ".hea") return ReadWfdbRecord(file, options);
   if (extension == ".csv" || extension == ".txt" || extension == ".tsv") return ReadDelimitedText(file, options);
-  throw RecordingFileError(Files::PathText(file) + ": \"" + extension +
-                           "\" is not a recording file this reader knows (.hea, .csv, .txt, .tsv)");
+  throw RecordingFileError(Files::PathText(file) + ": " + Files::Shown(extension) +
+                           " is not a recording file this reader knows (.hea, .csv, .txt, .tsv)");
 }
 
 }  // namespace ZefStandIn::Rec

@@ -2,23 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <limits>
+#include <type_traits>
 
 #include "platform/zef/recording/RecordingFiles.h"
+#include "platform/zef/recording/SampleInterval.h"
 
 namespace ZefStandIn::Rec {
 
 namespace {
 
-constexpr int kMaxSignals = 4096;
+constexpr int kMaxSignals = Files::kMaxChannels;
 constexpr int64_t kMaxSamplesPerFrame = 65536;
 constexpr double kDefaultGain = 200;         // digital units per mV, where the header gives 0 or none
 constexpr const char* kDefaultUnits = "mV";  // where the header names none
 constexpr uint64_t kMaxHeaderBytes = 1 << 20;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-// A record may hold at most this many samples per stored sample (null signals, channels
-// brought to the highest rate); beyond, the header is absurd.
+// A record may hold at most this many samples per stored sample (channels brought to the
+// highest rate); beyond, the header is absurd.
 constexpr uint64_t kMaxExpansion = 64;
+// Signal files are read this many packing groups at a time.
+constexpr uint64_t kPieceGroups = uint64_t{1} << 18;
 
 [[noreturn]] void FailAt(const std::string& source, int line, const std::string& message) {
   throw RecordingFileError(source + ": line " + std::to_string(line) + ": " + message);
@@ -45,28 +51,28 @@ std::vector<Token> Tokens(std::string_view line) {
   return tokens;
 }
 
-// The storage of each format: samples per packing group and the bytes a group takes.
+// The storage of each format: samples per packing group and the bytes a group takes
+// (format 8 alone stores differences: each byte the step from the previous sample).
 struct Layout {
   int groupSamples;
   int groupBytes;
   int partialBytes[3];  // the bytes of a last group holding 0, 1 or 2 samples
-  bool difference;      // each byte is the step from the previous sample
   bool hasInvalid;
   int32_t invalid;      // the digital value that marks an invalid sample
 };
 
 bool LayoutOf(int format, Layout& layout) {
   switch (format) {
-    case 8: layout = {1, 1, {0, 0, 0}, true, false, 0}; return true;
-    case 80: layout = {1, 1, {0, 0, 0}, false, true, -128}; return true;
+    case 8: layout = {1, 1, {0, 0, 0}, false, 0}; return true;
+    case 80: layout = {1, 1, {0, 0, 0}, true, -128}; return true;
     case 16:
     case 61:
-    case 160: layout = {1, 2, {0, 0, 0}, false, true, -32768}; return true;
-    case 24: layout = {1, 3, {0, 0, 0}, false, true, -8388608}; return true;
-    case 32: layout = {1, 4, {0, 0, 0}, false, true, std::numeric_limits<int32_t>::min()}; return true;
-    case 212: layout = {2, 3, {0, 2, 0}, false, true, -2048}; return true;
-    case 310: layout = {3, 4, {0, 2, 4}, false, true, -512}; return true;
-    case 311: layout = {3, 4, {0, 2, 3}, false, true, -512}; return true;
+    case 160: layout = {1, 2, {0, 0, 0}, true, -32768}; return true;
+    case 24: layout = {1, 3, {0, 0, 0}, true, -8388608}; return true;
+    case 32: layout = {1, 4, {0, 0, 0}, true, std::numeric_limits<int32_t>::min()}; return true;
+    case 212: layout = {2, 3, {0, 2, 0}, true, -2048}; return true;
+    case 310: layout = {3, 4, {0, 2, 4}, true, -512}; return true;
+    case 311: layout = {3, 4, {0, 2, 3}, true, -512}; return true;
     default: return false;
   }
 }
@@ -95,39 +101,55 @@ int32_t SignExtend(uint32_t value, int bits) {
   return static_cast<int32_t>((value ^ sign) - sign);
 }
 
-// Decodes one packing group of the format into out[0..groupSamples).
-void DecodeGroup(int format, const uint8_t* b, int32_t* out) {
+// Decodes one packing group of format F into out[0..groupSamples).
+template <int F>
+void DecodeGroupOf(const uint8_t* b, int32_t* out) {
+  if constexpr (F == 8) {
+    out[0] = static_cast<int8_t>(b[0]);
+  } else if constexpr (F == 80) {
+    out[0] = static_cast<int32_t>(b[0]) - 128;
+  } else if constexpr (F == 16) {
+    out[0] = static_cast<int16_t>(b[0] | b[1] << 8);
+  } else if constexpr (F == 61) {
+    out[0] = static_cast<int16_t>(b[1] | b[0] << 8);
+  } else if constexpr (F == 160) {
+    out[0] = static_cast<int32_t>(b[0] | b[1] << 8) - 32768;
+  } else if constexpr (F == 24) {
+    out[0] = SignExtend(b[0] | b[1] << 8 | static_cast<uint32_t>(b[2]) << 16, 24);
+  } else if constexpr (F == 32) {
+    out[0] = static_cast<int32_t>(b[0] | b[1] << 8 | static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+  } else if constexpr (F == 212) {
+    out[0] = SignExtend(b[0] | (b[1] & 0x0Fu) << 8, 12);
+    out[1] = SignExtend(b[2] | (b[1] & 0xF0u) << 4, 12);
+  } else if constexpr (F == 310) {
+    // Two 16-bit words: bits 1-10 of each hold the first two samples, bits 11-15 of the
+    // first and then of the second word the third.
+    const uint32_t w0 = b[0] | b[1] << 8, w1 = b[2] | b[3] << 8;
+    out[0] = SignExtend(w0 >> 1 & 0x3FF, 10);
+    out[1] = SignExtend(w1 >> 1 & 0x3FF, 10);
+    out[2] = SignExtend((w0 >> 11) | (w1 >> 11) << 5, 10);
+  } else if constexpr (F == 311) {
+    const uint32_t w = b[0] | b[1] << 8 | static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+    out[0] = SignExtend(w & 0x3FF, 10);
+    out[1] = SignExtend(w >> 10 & 0x3FF, 10);
+    out[2] = SignExtend(w >> 20 & 0x3FF, 10);
+  }
+}
+
+// Calls body(std::integral_constant<int, format>) for a format this reader knows.
+template <class Body>
+void WithFormat(int format, Body&& body) {
   switch (format) {
-    case 8: out[0] = static_cast<int8_t>(b[0]); break;
-    case 80: out[0] = static_cast<int32_t>(b[0]) - 128; break;
-    case 16: out[0] = static_cast<int16_t>(b[0] | b[1] << 8); break;
-    case 61: out[0] = static_cast<int16_t>(b[1] | b[0] << 8); break;
-    case 160: out[0] = static_cast<int32_t>(b[0] | b[1] << 8) - 32768; break;
-    case 24: out[0] = SignExtend(b[0] | b[1] << 8 | static_cast<uint32_t>(b[2]) << 16, 24); break;
-    case 32:
-      out[0] = static_cast<int32_t>(b[0] | b[1] << 8 | static_cast<uint32_t>(b[2]) << 16 |
-                                    static_cast<uint32_t>(b[3]) << 24);
-      break;
-    case 212:
-      out[0] = SignExtend(b[0] | (b[1] & 0x0Fu) << 8, 12);
-      out[1] = SignExtend(b[2] | (b[1] & 0xF0u) << 4, 12);
-      break;
-    case 310: {
-      // Two 16-bit words: bits 1-10 of each hold the first two samples, bits 11-15 of the
-      // first and then of the second word the third.
-      const uint32_t w0 = b[0] | b[1] << 8, w1 = b[2] | b[3] << 8;
-      out[0] = SignExtend(w0 >> 1 & 0x3FF, 10);
-      out[1] = SignExtend(w1 >> 1 & 0x3FF, 10);
-      out[2] = SignExtend((w0 >> 11) | (w1 >> 11) << 5, 10);
-      break;
-    }
-    case 311: {
-      const uint32_t w = b[0] | b[1] << 8 | static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
-      out[0] = SignExtend(w & 0x3FF, 10);
-      out[1] = SignExtend(w >> 10 & 0x3FF, 10);
-      out[2] = SignExtend(w >> 20 & 0x3FF, 10);
-      break;
-    }
+    case 8: body(std::integral_constant<int, 8>()); break;
+    case 80: body(std::integral_constant<int, 80>()); break;
+    case 16: body(std::integral_constant<int, 16>()); break;
+    case 61: body(std::integral_constant<int, 61>()); break;
+    case 160: body(std::integral_constant<int, 160>()); break;
+    case 24: body(std::integral_constant<int, 24>()); break;
+    case 32: body(std::integral_constant<int, 32>()); break;
+    case 212: body(std::integral_constant<int, 212>()); break;
+    case 310: body(std::integral_constant<int, 310>()); break;
+    case 311: body(std::integral_constant<int, 311>()); break;
     default: break;
   }
 }
@@ -138,7 +160,7 @@ void ParseFormatField(std::string_view field, WfdbSignal& s, const std::string& 
   while (i < field.size() && field[i] >= '0' && field[i] <= '9') ++i;
   int64_t format = 0;
   if (!Files::ParseInteger(field.substr(0, i), format))
-    FailAt(source, line, "the signal's format \"" + std::string(field) + "\" is not a number");
+    FailAt(source, line, "the signal's format " + Files::Shown(field) + " is not a number");
   Layout layout{};
   if (format != 0 && !LayoutOf(static_cast<int>(format), layout))
     FailAt(source, line, "format " + std::to_string(format) + " is not a WFDB signal format this reader knows");
@@ -150,7 +172,7 @@ void ParseFormatField(std::string_view field, WfdbSignal& s, const std::string& 
     while (j < field.size() && field[j] >= '0' && field[j] <= '9') ++j;
     int64_t value = 0;
     if (!Files::ParseInteger(field.substr(i, j - i), value))
-      FailAt(source, line, "\"" + std::string(field) + "\": a number must follow '" + *mark + "'");
+      FailAt(source, line, Files::Shown(field) + ": a number must follow '" + *mark + "'");
     if (*mark == 'x') {
       if (value < 1 || value > kMaxSamplesPerFrame)
         FailAt(source, line, std::to_string(value) + " samples per frame: between 1 and " +
@@ -164,7 +186,7 @@ void ParseFormatField(std::string_view field, WfdbSignal& s, const std::string& 
     }
     i = j;
   }
-  if (i != field.size()) FailAt(source, line, "the signal's format field \"" + std::string(field) + "\" is malformed");
+  if (i != field.size()) FailAt(source, line, "the signal's format field " + Files::Shown(field) + " is malformed");
 }
 
 // "13.335(-1600)/mmHg": gain, baseline and units.
@@ -176,21 +198,21 @@ void ParseGainField(std::string_view field, WfdbSignal& s, bool& hasBaseline, co
   }
   const size_t open = field.find('(');
   if (open != std::string_view::npos) {
-    if (field.back() != ')') FailAt(source, line, "the baseline in \"" + std::string(field) + "\" is not closed");
+    if (field.back() != ')') FailAt(source, line, "the baseline in " + Files::Shown(field) + " is not closed");
     if (!Files::ParseInteger(field.substr(open + 1, field.size() - open - 2), s.baseline))
-      FailAt(source, line, "the baseline in \"" + std::string(field) + "\" is not an integer");
+      FailAt(source, line, "the baseline in " + Files::Shown(field) + " is not an integer");
     hasBaseline = true;
     field = field.substr(0, open);
   }
   double gain = 0;
   if (!Files::ParseReal(field, gain) || !std::isfinite(gain))
-    FailAt(source, line, "the gain \"" + std::string(field) + "\" is not a number");
+    FailAt(source, line, "the gain " + Files::Shown(field) + " is not a number");
   s.gain = gain == 0 ? kDefaultGain : gain;
 }
 
 int64_t IntegerField(const Token& t, int64_t low, int64_t high, const char* what, const std::string& source, int line) {
   int64_t value = 0;
-  if (!Files::ParseInteger(t.text, value)) FailAt(source, line, std::string("the ") + what + " \"" + std::string(t.text) + "\" is not an integer");
+  if (!Files::ParseInteger(t.text, value)) FailAt(source, line, std::string("the ") + what + " " + Files::Shown(t.text) + " is not an integer");
   if (value < low || value > high) FailAt(source, line, std::string("the ") + what + " " + std::to_string(value) + " is out of range");
   return value;
 }
@@ -248,8 +270,9 @@ WfdbHeader ParseWfdbHeader(std::string_view text, const std::string& source) {
     }
     const std::vector<Token> t = Tokens(content);
     haveRecordLine = true;
+    header.recordLine = line.number;
     if (t[0].text.find('/') != std::string_view::npos)
-      FailAt(source, line.number, "\"" + std::string(t[0].text) + "\" is a multi-segment record; only single-segment records are read");
+      FailAt(source, line.number, Files::Shown(t[0].text) + " is a multi-segment record; only single-segment records are read");
     header.recordName = std::string(t[0].text);
     if (t.size() < 2) FailAt(source, line.number, "the record line names no number of signals");
     signalCount = IntegerField(t[1], 0, kMaxSignals, "number of signals", source, line.number);
@@ -259,7 +282,10 @@ WfdbHeader ParseWfdbHeader(std::string_view text, const std::string& source) {
       rate = rate.substr(0, std::min(rate.find('/'), rate.find('(')));
       double fs = 0;
       if (!Files::ParseReal(rate, fs) || !(fs > 0) || !std::isfinite(fs))
-        FailAt(source, line.number, "the sampling frequency \"" + std::string(t[2].text) + "\" is not a positive number");
+        FailAt(source, line.number, "the sampling frequency " + Files::Shown(t[2].text) + " is not a positive number");
+      if (!IsUsableSampleInterval(1 / fs))
+        FailAt(source, line.number, "the sampling frequency " + Files::Shown(t[2].text) +
+                                        " Hz is outside what the analysis takes (" + SampleIntervalRange() + ")");
       header.frameRate = fs;
     }
     if (t.size() > 3) {
@@ -287,7 +313,7 @@ std::vector<WfdbFileGroup> WfdbFileGroups(const WfdbHeader& header, const std::s
       continue;
     }
     for (const WfdbFileGroup& g : groups)
-      if (g.fileName == s.fileName) FailAt(source, s.line, "the signals of \"" + s.fileName + "\" are not listed together");
+      if (g.fileName == s.fileName) FailAt(source, s.line, "the signals of " + Files::Shown(s.fileName) + " are not listed together");
     groups.push_back({s.fileName, i, 1, s.byteOffset, s.format, s.samplesPerFrame});
   }
   return groups;
@@ -313,66 +339,125 @@ int64_t WfdbFramesIn(const WfdbHeader& header, const WfdbFileGroup& group, uint6
   return static_cast<int64_t>(frames);
 }
 
+namespace {
+
+// Decodes the packing groups of one file group's signals, one sample after another in
+// frame order, handing each to sink(k, value) with k the signal's index within the group.
+// Holds the frame slot and the difference formats' running values from call to call.
+class GroupDecoder {
+ public:
+  GroupDecoder(const WfdbHeader& header, const WfdbFileGroup& group)
+      : format_(group.format), layout_(LayoutOf(group.format)), running_(group.count) {
+    for (size_t k = 0; k < group.count; ++k) {
+      const WfdbSignal& s = header.signals[group.first + k];
+      slotSignal_.insert(slotSignal_.end(), static_cast<size_t>(s.samplesPerFrame), k);
+      running_[k] = static_cast<int32_t>(s.initialValue);
+    }
+  }
+
+  const Layout& Format() const { return layout_; }
+
+  // `samples` samples from data: whole packing groups, the last of them perhaps partial
+  // (then only its partialBytes are read).
+  template <class Sink>
+  void Decode(const uint8_t* data, uint64_t samples, Sink&& sink) {
+    WithFormat(format_, [&](auto format) { DecodeAs<decltype(format)::value>(data, samples, sink); });
+  }
+
+ private:
+  template <int F, class Sink>
+  void DecodeAs(const uint8_t* data, uint64_t samples, Sink& sink) {
+    const size_t frameSlots = slotSignal_.size();
+    const int groupSamples = layout_.groupSamples;
+    int32_t values[3];
+    for (uint64_t done = 0; done < samples; done += groupSamples, data += layout_.groupBytes) {
+      const uint64_t inGroup = std::min<uint64_t>(groupSamples, samples - done);
+      if (inGroup < static_cast<uint64_t>(groupSamples)) {  // the last, partial group
+        uint8_t padded[4] = {0, 0, 0, 0};
+        std::copy(data, data + layout_.partialBytes[inGroup], padded);
+        DecodeGroupOf<F>(padded, values);
+      } else {
+        DecodeGroupOf<F>(data, values);
+      }
+      for (uint64_t j = 0; j < inGroup; ++j) {
+        const size_t k = frameSlots == 1 ? 0 : slotSignal_[slot_];
+        int32_t value = values[j];
+        if constexpr (F == 8)  // each byte the step from the signal's previous sample
+          value = running_[k] = static_cast<int32_t>(static_cast<uint32_t>(running_[k]) + static_cast<uint32_t>(value));
+        sink(k, value);
+        if (++slot_ == frameSlots) slot_ = 0;
+      }
+    }
+  }
+
+  int format_;
+  Layout layout_;
+  std::vector<size_t> slotSignal_;  // the signal of each sample of a frame
+  std::vector<int32_t> running_;
+  size_t slot_ = 0;
+};
+
+bool FramesReadable(const WfdbFileGroup& group, size_t size, int64_t frames) {
+  const Layout layout = LayoutOf(group.format);
+  return frames >= 0 && group.samplesPerFrame >= 1 && static_cast<uint64_t>(group.byteOffset) <= size &&
+         static_cast<uint64_t>(frames) <= SamplesIn(layout, size - group.byteOffset) / group.samplesPerFrame;
+}
+
+}  // namespace
+
 void DecodeWfdbGroup(const WfdbHeader& header, const WfdbFileGroup& group, const uint8_t* data, size_t size,
                      int64_t frames, const std::string& file, WfdbDigital& digital) {
-  const Layout layout = LayoutOf(group.format);
-  if (frames < 0 || group.samplesPerFrame < 1 || static_cast<uint64_t>(group.byteOffset) > size ||
-      static_cast<uint64_t>(frames) > SamplesIn(layout, size - group.byteOffset) / group.samplesPerFrame)
+  if (!FramesReadable(group, size, frames))
     FailAtByte(file, size, "the file ends before the " + std::to_string(frames) + " frames of its signals");
-  const uint64_t total = static_cast<uint64_t>(frames) * group.samplesPerFrame;
   digital.resize(header.signals.size());
-  // Which signal each sample of a frame belongs to, and where its running value starts.
-  std::vector<size_t> slotSignal;
-  std::vector<int32_t> running(group.count);
   for (size_t k = 0; k < group.count; ++k) {
-    const WfdbSignal& s = header.signals[group.first + k];
-    slotSignal.insert(slotSignal.end(), s.samplesPerFrame, k);
-    running[k] = static_cast<int32_t>(s.initialValue);
     digital[group.first + k].clear();
-    digital[group.first + k].reserve(static_cast<size_t>(frames) * s.samplesPerFrame);
+    digital[group.first + k].reserve(static_cast<size_t>(frames) * header.signals[group.first + k].samplesPerFrame);
   }
-  const uint8_t* at = data + group.byteOffset;
-  const size_t frameSlots = slotSignal.size();
-  size_t slot = 0;
-  int32_t values[3];
-  for (uint64_t done = 0; done < total; done += layout.groupSamples, at += layout.groupBytes) {
-    const uint64_t inGroup = std::min<uint64_t>(layout.groupSamples, total - done);
-    if (inGroup < static_cast<uint64_t>(layout.groupSamples)) {  // the last, partial group
-      uint8_t padded[4] = {0, 0, 0, 0};
-      std::copy(at, at + layout.partialBytes[inGroup], padded);
-      DecodeGroup(group.format, padded, values);
-    } else {
-      DecodeGroup(group.format, at, values);
-    }
-    for (uint64_t j = 0; j < inGroup; ++j) {
-      const size_t k = slotSignal[slot];
-      int32_t value = values[j];
-      if (layout.difference) value = running[k] = static_cast<int32_t>(static_cast<uint32_t>(running[k]) + static_cast<uint32_t>(value));
-      digital[group.first + k].push_back(value);
-      if (++slot == frameSlots) slot = 0;
-    }
-  }
+  GroupDecoder decoder(header, group);
+  decoder.Decode(data + group.byteOffset, static_cast<uint64_t>(frames) * group.samplesPerFrame,
+                 [&](size_t k, int32_t value) { digital[group.first + k].push_back(value); });
 }
 
 namespace {
 
-// The signal's physical samples, its skew applied, invalid samples NaN.
-std::vector<float> PhysicalSamples(const WfdbSignal& s, const std::vector<int32_t>& digital, int64_t frames) {
-  const size_t n = static_cast<size_t>(frames) * s.samplesPerFrame;
-  std::vector<float> values(n, kNaN);
-  const Layout layout = LayoutOf(s.format);
-  const size_t shift = static_cast<size_t>(std::min<uint64_t>(n, static_cast<uint64_t>(s.skew) * s.samplesPerFrame));
-  for (size_t i = 0; i + shift < n; ++i) {
-    const int32_t d = digital[i + shift];
-    if (!(layout.hasInvalid && d == layout.invalid))
-      values[i] = Files::ToSample((static_cast<double>(d) - static_cast<double>(s.baseline)) / s.gain);
+// One signal's digital samples, as they come, made its physical samples at its own rate:
+// the skew applied (the last frames left as gaps), invalid samples NaN, the checksum summed.
+class SignalConverter {
+ public:
+  SignalConverter(const WfdbSignal& s, int64_t frames, std::vector<float>& out)
+      : out_(out), samples_(static_cast<uint64_t>(frames) * static_cast<uint64_t>(s.samplesPerFrame)),
+        shift_(std::min<uint64_t>(samples_, static_cast<uint64_t>(s.skew) * static_cast<uint64_t>(s.samplesPerFrame))),
+        baseline_(static_cast<double>(s.baseline)), gain_(s.gain) {
+    const Layout layout = LayoutOf(s.format);
+    hasInvalid_ = layout.hasInvalid;
+    invalid_ = layout.invalid;
+    out_.clear();
+    out_.reserve(static_cast<size_t>(samples_));
   }
-  return values;
-}
+
+  void Add(int32_t digital) {
+    sum_ += static_cast<uint32_t>(digital);
+    if (seen_++ < shift_) return;
+    out_.push_back(hasInvalid_ && digital == invalid_ ? kNaN
+                                                      : Files::ToSample((static_cast<double>(digital) - baseline_) / gain_));
+  }
+  // After the last sample: the frames the skew moved away are gaps.
+  void Finish() { out_.resize(static_cast<size_t>(samples_), kNaN); }
+  uint32_t Sum() const { return sum_; }
+
+ private:
+  std::vector<float>& out_;
+  uint64_t samples_, shift_;
+  uint64_t seen_ = 0;
+  double baseline_, gain_;
+  bool hasInvalid_ = false;
+  int32_t invalid_ = 0;
+  uint32_t sum_ = 0;
+};
 
 // A channel of n samples per frame brought to `target` samples per frame.
 std::vector<float> Resampled(const std::vector<float>& x, int n, int target, int64_t frames) {
-  if (n == target) return x;
   std::vector<float> out(static_cast<size_t>(frames) * target);
   if (target == 1) {  // the frame's mean of what is valid
     for (size_t f = 0; f < out.size(); ++f) {
@@ -397,78 +482,158 @@ std::vector<float> Resampled(const std::vector<float>& x, int n, int target, int
   return out;
 }
 
-}  // namespace
-
-RecordingData WfdbRecording(const WfdbHeader& header, const WfdbDigital& digital, const ReadOptions& options,
-                            const std::string& source) {
-  RecordingData data;
-  data.source = source;
+// The record's frames: the header's, or what every stored signal holds alike
+// (framesOf(i) for signal i); an error naming the first signal that differs.
+template <class FramesOf>
+int64_t RecordFrames(const WfdbHeader& header, FramesOf framesOf, const std::string& source) {
   int64_t frames = header.frames;
-  int highest = 1;      // of the stored signals
   bool stored = false;  // null signals take their length from the stored ones
-  uint64_t storedSamples = 0;
   for (size_t i = 0; i < header.signals.size(); ++i) {
     const WfdbSignal& s = header.signals[i];
     if (s.format == 0) continue;
-    highest = std::max(highest, s.samplesPerFrame);
     stored = true;
-    if (i >= digital.size()) FailAt(source, s.line, "the signal's samples were not read");
-    const int64_t held = static_cast<int64_t>(digital[i].size() / s.samplesPerFrame);
+    const int64_t held = framesOf(i);
     if (frames >= 0 && held != frames)
-      FailAt(source, s.line, "the signal \"" + s.description + "\" holds " + std::to_string(held) + " frames, the others " +
-                                 std::to_string(frames));
+      FailAt(source, s.line, "the signal " + Files::Shown(s.description) + " holds " + std::to_string(held) +
+                                 " frames, the others " + std::to_string(frames));
     frames = held;
-    storedSamples += digital[i].size();
   }
   if (!stored || frames < 0) FailAt(source, header.signals.empty() ? 1 : header.signals.front().line, "the record stores no samples");
+  return frames;
+}
+
+// The recording of `frames` frames: decode(converters) hands every stored signal's digital
+// samples to converters[i], in order. Checks the rate and size before anything is made,
+// the checksums after; brings the channels to one rate. Null signals store nothing: their
+// channels are empty.
+template <class Decode>
+RecordingData Assemble(const WfdbHeader& header, int64_t frames, const ReadOptions& options, const std::string& source,
+                       Decode decode) {
+  int highest = 1;
+  uint64_t storedSamples = 0, storedSignals = 0;
+  for (const WfdbSignal& s : header.signals)
+    if (s.format != 0) {
+      highest = std::max(highest, s.samplesPerFrame);
+      storedSamples += static_cast<uint64_t>(frames) * static_cast<uint64_t>(s.samplesPerFrame);
+      ++storedSignals;
+    }
+  const int target = options.frameRate == FrameRate::kHighest ? highest : 1;
+  const double interval = 1.0 / (header.frameRate * target);
+  if (!IsUsableSampleInterval(interval))
+    FailAt(source, header.recordLine, "at " + std::to_string(target) + " samples per frame the record's sampling frequency is " +
+                                          Files::NumberText(header.frameRate * target) +
+                                          " Hz, outside what the analysis takes (" + SampleIntervalRange() + ")");
+  // The highest rate makes samples that no file holds: within bounds.
+  const double made = static_cast<double>(frames) * target * static_cast<double>(storedSignals);
+  if (made > static_cast<double>(kMaxExpansion) * static_cast<double>(storedSamples)) {
+    char count[64];
+    std::snprintf(count, sizeof count, "%.0f", made);
+    FailAt(source, header.signals.front().line, std::string("the record would make ") + count + " samples of " +
+                                                   std::to_string(storedSamples) + " stored ones");
+  }
+  Record record;
+  record.sampleInterval = interval;
+  record.samples.resize(header.signals.size());
+  std::vector<std::vector<float>> native(header.signals.size());  // signals read at a rate of their own
+  std::vector<SignalConverter> converters;
+  converters.reserve(header.signals.size());
+  for (size_t i = 0; i < header.signals.size(); ++i) {
+    const WfdbSignal& s = header.signals[i];
+    std::vector<float>& out = s.samplesPerFrame == target ? record.samples[i] : native[i];
+    converters.emplace_back(s, s.format == 0 ? 0 : frames, out);
+  }
+  decode(converters);
+  for (SignalConverter& converter : converters) converter.Finish();
   for (size_t i = 0; i < header.signals.size(); ++i) {
     const WfdbSignal& s = header.signals[i];
     if (!options.verifyChecksums || !s.hasChecksum || s.format == 0) continue;
-    uint32_t sum = 0;
-    for (int32_t d : digital[i]) sum += static_cast<uint32_t>(d);
+    const uint32_t sum = converters[i].Sum();
     if ((sum & 0xFFFF) != (static_cast<uint32_t>(s.checksum) & 0xFFFF))
-      FailAt(source, s.line, "the samples of signal " + std::to_string(i) + " (\"" + s.description + "\", in " + s.fileName +
-                                 ") do not match the header's checksum " + std::to_string(s.checksum) + " (they sum to " +
-                                 std::to_string(static_cast<int16_t>(sum & 0xFFFF)) + ")");
+      FailAt(source, s.line, "the samples of signal " + std::to_string(i) + " (" + Files::Shown(s.description) + ", in " +
+                                 s.fileName + ") do not match the header's checksum " + std::to_string(s.checksum) +
+                                 " (they sum to " + std::to_string(static_cast<int16_t>(sum & 0xFFFF)) + ")" +
+                                 (header.frames < 0 ? "; the header states no length, so a signal file cut short "
+                                                      "shows this way (" + std::to_string(frames) + " frames were read)"
+                                                    : std::string()));
   }
-  const int target = options.frameRate == FrameRate::kHighest ? highest : 1;
-  // Null signals and the highest rate make samples that no file holds: within bounds.
-  const double made = static_cast<double>(frames) * target * static_cast<double>(header.signals.size());
-  if (made > static_cast<double>(kMaxExpansion) * static_cast<double>(storedSamples))
-    FailAt(source, header.signals.front().line, "the record would make " + std::to_string(made) + " samples of " +
-                                                   std::to_string(storedSamples) + " stored ones");
-  Record record;
-  record.sampleInterval = 1.0 / (header.frameRate * target);
   for (size_t i = 0; i < header.signals.size(); ++i) {
     const WfdbSignal& s = header.signals[i];
-    if (s.format == 0)
-      record.samples.emplace_back(static_cast<size_t>(frames) * target, kNaN);
-    else
-      record.samples.push_back(Resampled(PhysicalSamples(s, digital[i], frames), s.samplesPerFrame, target, frames));
-    data.channels.push_back({s.description, s.units});
+    if (s.format != 0 && s.samplesPerFrame != target) {
+      record.samples[i] = Resampled(native[i], s.samplesPerFrame, target, frames);
+      std::vector<float>().swap(native[i]);
+    }
   }
+  RecordingData data;
+  data.source = source;
+  for (const WfdbSignal& s : header.signals) data.channels.push_back({s.description, s.units});
   data.records.push_back(std::move(record));
   for (const std::string& text : header.comments) data.comments.push_back({-1, 0, 0, text});
   return data;
 }
 
+}  // namespace
+
+RecordingData WfdbRecording(const WfdbHeader& header, const WfdbDigital& digital, const ReadOptions& options,
+                            const std::string& source) {
+  const int64_t frames = RecordFrames(
+      header,
+      [&](size_t i) {
+        if (i >= digital.size()) FailAt(source, header.signals[i].line, "the signal's samples were not read");
+        return static_cast<int64_t>(digital[i].size() / header.signals[i].samplesPerFrame);
+      },
+      source);
+  return Assemble(header, frames, options, source, [&](std::vector<SignalConverter>& converters) {
+    for (size_t i = 0; i < header.signals.size(); ++i) {
+      if (header.signals[i].format == 0) continue;
+      const size_t n = static_cast<size_t>(frames) * header.signals[i].samplesPerFrame;
+      for (size_t j = 0; j < n; ++j) converters[i].Add(digital[i][j]);
+    }
+  });
+}
+
 RecordingData ReadWfdbRecord(const std::filesystem::path& headerFile, const ReadOptions& options) {
   const std::string source = Files::PathText(headerFile);
   const WfdbHeader header = ParseWfdbHeader(Files::ReadText(headerFile, kMaxHeaderBytes), source);
-  WfdbDigital digital(header.signals.size());
-  for (const WfdbFileGroup& group : WfdbFileGroups(header, source)) {
+  struct GroupFile {
+    std::filesystem::path path;
+    int64_t frames;
+  };
+  const std::vector<WfdbFileGroup> groups = WfdbFileGroups(header, source);
+  std::vector<GroupFile> files;
+  std::vector<size_t> groupOf(header.signals.size(), 0);
+  for (size_t g = 0; g < groups.size(); ++g) {
+    const WfdbFileGroup& group = groups[g];
     // Signal files lie beside the header: a name is never a path elsewhere.
     if (group.fileName.find_first_of("/\\:") != std::string::npos || group.fileName == "." || group.fileName == "..")
-      FailAt(source, header.signals[group.first].line, "the signal file \"" + group.fileName + "\" is not a plain file name");
+      FailAt(source, header.signals[group.first].line, "the signal file " + Files::Shown(group.fileName) + " is not a plain file name");
     const std::filesystem::path file = headerFile.parent_path() / std::filesystem::u8path(group.fileName);
-    const std::string name = Files::PathText(file);
-    const int64_t frames = WfdbFramesIn(header, group, Files::FileSize(file), name);
-    const Layout layout = LayoutOf(group.format);
-    const std::vector<uint8_t> bytes =
-        Files::ReadBytes(file, group.byteOffset + BytesFor(layout, static_cast<uint64_t>(frames) * group.samplesPerFrame));
-    DecodeWfdbGroup(header, group, bytes.data(), bytes.size(), frames, name, digital);
+    files.push_back({file, WfdbFramesIn(header, group, Files::FileSize(file), Files::PathText(file))});
+    for (size_t k = 0; k < group.count; ++k) groupOf[group.first + k] = g;
   }
-  return WfdbRecording(header, digital, options, source);
+  const int64_t frames = RecordFrames(header, [&](size_t i) { return files[groupOf[i]].frames; }, source);
+  return Assemble(header, frames, options, source, [&](std::vector<SignalConverter>& converters) {
+    for (size_t g = 0; g < groups.size(); ++g) {
+      const WfdbFileGroup& group = groups[g];
+      const std::string name = Files::PathText(files[g].path);
+      GroupDecoder decoder(header, group);
+      const Layout& layout = decoder.Format();
+      // Pieces of whole packing groups, read one after another into one buffer.
+      const uint64_t total = static_cast<uint64_t>(frames) * group.samplesPerFrame;
+      const uint64_t pieceSamples = kPieceGroups * layout.groupSamples;
+      std::vector<uint8_t> piece(static_cast<size_t>(kPieceGroups) * layout.groupBytes);
+      std::ifstream in(files[g].path, std::ios::binary);
+      in.seekg(group.byteOffset);
+      if (!in) throw RecordingFileError(name + ": the file cannot be opened");
+      for (uint64_t done = 0; done < total; done += pieceSamples) {
+        const uint64_t samples = std::min(pieceSamples, total - done);
+        const uint64_t bytes = BytesFor(layout, samples);
+        in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(bytes));
+        if (static_cast<uint64_t>(in.gcount()) != bytes)
+          FailAtByte(name, group.byteOffset + BytesFor(layout, done) + static_cast<uint64_t>(in.gcount()), "the file ends early");
+        decoder.Decode(piece.data(), samples, [&](size_t k, int32_t value) { converters[group.first + k].Add(value); });
+      }
+    }
+  });
 }
 
 }  // namespace ZefStandIn::Rec

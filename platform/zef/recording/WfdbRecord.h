@@ -34,6 +34,7 @@ struct WfdbSignal {
 
 struct WfdbHeader {
   std::string recordName;
+  int recordLine = 1;       // of the header, for messages
   double frameRate = 250;   // frames per second
   int64_t frames = -1;      // -1: unstated, as many as the signal files hold
   std::vector<WfdbSignal> signals;
@@ -64,11 +65,13 @@ int64_t WfdbFramesIn(const WfdbHeader& header, const WfdbFileGroup& group, uint6
 void DecodeWfdbGroup(const WfdbHeader& header, const WfdbFileGroup& group, const uint8_t* data, size_t size,
                      int64_t frames, const std::string& file, WfdbDigital& digital);
 // The recording from the digital samples of every signal: checksums, skews, physical
-// values, invalid samples as NaN, the channels brought to one rate.
+// values, invalid samples as NaN, the channels brought to one rate (null signals' channels
+// stay empty).
 RecordingData WfdbRecording(const WfdbHeader& header, const WfdbDigital& digital, const ReadOptions& options,
                             const std::string& source);
 
-// The whole record from its header file, the signal files beside it.
+// The whole record from its header file, the signal files beside it, each read in pieces
+// and decoded straight into its channel's samples.
 RecordingData ReadWfdbRecord(const std::filesystem::path& headerFile, const ReadOptions& options);
 
 }  // namespace ZefStandIn::Rec

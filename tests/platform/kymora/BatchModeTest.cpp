@@ -1,12 +1,17 @@
 // The batch mode of the host program: Kymora.exe with the module analyses the sample
-// recording (known beats and pressures) and a real arterial recording, writes the table, the
-// document and the summary, and refuses bad input with exit code 1 and its reason.
+// recording (known beats and pressures, tables held as golden files) and real recordings,
+// writes the table, the document and the summary as one set that a killed run leaves whole,
+// refuses bad input with exit code 1 and its reason before anything is written, and warns of
+// results the signal contradicts.
 #include <gtest/gtest.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,17 +57,39 @@ struct BatchRun {
 };
 
 // Kymora.exe analyze with the module of the build.
-BatchRun Analyze(const std::wstring& arguments, const std::wstring& module = ChildProcess::BuildPath(VASORA_DLL)) {
+BatchRun Analyze(const std::wstring& arguments, const std::wstring& module = ChildProcess::BuildPath(VASORA_DLL),
+                 const wchar_t* stopAfter = nullptr) {
   SetEnvironmentVariableW(L"VASORA_MODULE", module.c_str());
+  SetEnvironmentVariableW(L"KYMORA_BATCH_STOP_AFTER", stopAfter);
   ChildProcess::Result result =
       ChildProcess::Run(ChildProcess::BuildPath(KYMORA_EXE), L"analyze " + arguments, kRunLimitMs);
   SetEnvironmentVariableW(L"VASORA_MODULE", nullptr);
+  SetEnvironmentVariableW(L"KYMORA_BATCH_STOP_AFTER", nullptr);
   BatchRun run{result.exitCode, {}};
   for (const std::wstring& line : result.lines) run.output += Utf8(line) + "\n";
   return run;
 }
 
 std::wstring Quoted(const fs::path& path) { return L"\"" + path.wstring() + L"\""; }
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A text recording: a time column and one channel of samples at rate, values as given by
+// format (printf) or, with decimalComma, their integer and two decimal digits split by a
+// comma and no header.
+fs::path WriteText(const fs::path& file, const std::vector<float>& samples, double rate, const char* format = "%.3f") {
+  std::ofstream out(file, std::ios::binary);
+  out << "Time (s),ABP (mmHg)\n";
+  char line[64];
+  for (size_t i = 0; i < samples.size(); ++i) {
+    std::snprintf(line, sizeof line, format, samples[i]);
+    out << i / rate << ',' << line << '\n';
+  }
+  return file;
+}
 
 // The number after "label: " on the summary line that starts with label; NaN when absent.
 double SummaryValue(const std::string& output, const std::string& label) {
@@ -250,6 +277,203 @@ TEST_F(BatchMode, BadInputEndsWithCodeOneAndItsReason) {
   BatchRun unknown = Analyze(Sample() + L" --channel 1 --type arterial --set nope=1" + out);
   for (const char* name : {"minPeakHeight (a number above 1e-09)", "cyclesToAverage", "notchMinHeight (a number from 0 to 1)"})
     EXPECT_NE(unknown.output.find(name), std::string::npos) << unknown.output;
+}
+
+// The tables of the sample recording, byte for byte, as the batch wrote them before its
+// readers and table writer were made faster.
+TEST_F(BatchMode, TheSampleTablesMatchTheirGoldenFiles) {
+  const struct {
+    const wchar_t* arguments;
+    const char* golden;
+  } cases[] = {
+      {L" --channel 2 --type arterial", "sample-arterial.csv"},
+      {L" --channel 1 --type ventricular", "sample-ventricular.csv"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
+    BatchRun run = Analyze(Sample() + c.arguments + L" --out " + Quoted(out_.Path() / c.golden));
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    const std::string golden = ReadAll(fs::path(ChildProcess::BuildPath(VASORA_GOLDEN_DIR)) / c.golden);
+    ASSERT_FALSE(golden.empty());
+    EXPECT_TRUE(ReadAll(out_.Path() / c.golden / "cycles.csv") == golden) << "the table differs from " << c.golden;
+    EXPECT_EQ(run.output.find("Warning"), std::string::npos) << run.output;
+  }
+}
+
+// A run killed between two of its writes leaves the earlier set whole; the next run replaces
+// the set and clears what the killed one left.
+TEST_F(BatchMode, ARunKilledBetweenWritesLeavesTheEarlierOutputs) {
+  const std::wstring out = L" --out " + Quoted(out_.Path());
+  ASSERT_EQ(Analyze(Sample() + L" --channel 2 --type arterial" + out).exitCode, 0u);
+  const char* files[] = {"cycles.csv", "document.kymodoc", "summary.txt"};
+  std::vector<std::string> earlier;
+  for (const char* file : files) earlier.push_back(ReadAll(out_.Path() / file));
+  for (const wchar_t* step : {L"cycles.csv", L"document.kymodoc", L"summary.txt"}) {
+    SCOPED_TRACE(Utf8(step));
+    BatchRun killed = Analyze(Sample() + L" --channel 2 --type arterial --set cyclesToAverage=4" + out,
+                              ChildProcess::BuildPath(VASORA_DLL), step);
+    EXPECT_EQ(killed.exitCode, 9u) << killed.output;
+    for (size_t i = 0; i < earlier.size(); ++i) EXPECT_TRUE(ReadAll(out_.Path() / files[i]) == earlier[i]) << files[i];
+  }
+  BatchRun next = Analyze(Sample() + L" --channel 2 --type arterial --set cyclesToAverage=4" + out);
+  ASSERT_EQ(next.exitCode, 0u) << next.output;
+  EXPECT_NE(ReadAll(out_.Path() / "cycles.csv"), earlier[0]);
+  EXPECT_EQ(ReadAll(out_.Path() / "summary.txt"), next.output.substr(next.output.find("Recording: ")));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(out_.Path())) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"cycles.csv", "document.kymodoc", "summary.txt"}));
+}
+
+// Sampling outside what the analysis takes, from each of its three sources, and other input
+// the batch refuses before it writes anything.
+TEST_F(BatchMode, AbsurdSamplingAndOtherBadInputAreRefusedBeforeAnythingIsWritten) {
+  std::string header = ReadAll(*header_);
+  const std::string rate = " 1000 ";
+  ASSERT_NE(header.find(rate), std::string::npos);
+  const auto withRate = [&](const char* name, const char* frequency) {
+    std::string text = header;
+    text.replace(text.find(rate), rate.size(), std::string(" ") + frequency + " ");
+    std::ofstream(sample_.Path() / name, std::ios::binary) << text;
+    return Quoted(sample_.Path() / name);
+  };
+  const auto textFile = [&](const char* name, const std::string& text) {
+    std::ofstream(out_.Path() / name, std::ios::binary) << text;
+    return Quoted(out_.Path() / name);
+  };
+  std::string wide;
+  for (int i = 0; i < 5000; ++i) wide += "1,";
+  const struct {
+    const char* name;
+    std::wstring arguments;
+    std::string reason;
+  } cases[] = {
+      {"a header's frequency of 1e300 Hz", withRate("vasora-sample-fast.hea", "1e300") + L" --channel 1 --type arterial",
+       "line 1: the sampling frequency \"1e300\" Hz is outside what the analysis takes (a sample interval from 1e-06 s to 10 s"},
+      {"a header's frequency of 1e-300 Hz", withRate("vasora-sample-slow.hea", "1e-300") + L" --channel 1 --type arterial",
+       "line 1: the sampling frequency \"1e-300\" Hz is outside"},
+      {"a time step of 1e-300 s", textFile("tiny.csv", "time,ABP\n0,80\n1e-300,81\n2e-300,82\n") + L" --channel 1 --type arterial",
+       "tiny.csv: line 2: the time column steps by 1e-300 s, outside what the analysis takes"},
+      {"a time step of 1e290 s", textFile("huge.csv", "time,ABP\n0,80\n1e290,81\n") + L" --channel 1 --type arterial",
+       "huge.csv: line 2: the time column steps by 1e+290 s"},
+      {"--interval 1e300", textFile("plain.txt", "80\n81\n") + L" --channel 1 --type arterial --interval 1e300",
+       "--interval 1e300 is outside what the analysis takes"},
+      {"--interval 1e-300", textFile("plain2.txt", "80\n81\n") + L" --channel 1 --type arterial --interval 1e-300",
+       "--interval 1e-300 is outside"},
+      {"text of 5001 columns", textFile("wide.csv", wide + "1\n" + wide + "2\n") + L" --channel 1 --type arterial --interval 0.001",
+       "wide.csv: line 1: 5001 columns, more than the 4096 a text recording may have"},
+      {"UTF-16 text", textFile("utf16.csv", std::string("\xFF\xFE" "8\0" "0\0\n\0", 8)) + L" --channel 1 --type arterial --interval 0.001",
+       "UTF-16 text is not supported; save it as UTF-8"},
+      {"a channel of gaps only", textFile("gaps.csv", "time,ABP\n0,NaN\n0.001,\n0.002,1e39\n0.003,inf\n") + L" --channel 1 --type arterial",
+       "channel 1 holds no valid sample"},
+      {"an ECG channel not in the recording", Sample() + L" --channel 1 --type ventricular --set edpFromEcg=1 --set ecgChannel=99",
+       "ecgChannel 99 is not in the recording"},
+  };
+  const fs::path folder = out_.Path() / "never";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BatchRun run = Analyze(c.arguments + L" --out " + Quoted(folder));
+    EXPECT_EQ(run.exitCode, 1u) << run.output;
+    EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(folder));
+  }
+}
+
+// Results the signal contradicts warn on standard error and in the summary, naming the
+// setting to look at; the exit code stays 0. Signals that fit the defaults give none.
+TEST_F(BatchMode, ResultsTheSignalContradictsComeWithWarnings) {
+  const double rate = 1000;
+  Synthetic::ArterialShape low = Synthetic::HumanArtery();  // a pulse of 25 mmHg, under 1.5 x 20
+  low.systolic = 105, low.notch = 95, low.dicroticRise = 2;
+  std::vector<float> flat(60000, 80.0f), noisy(60000);
+  std::mt19937 random(7);
+  std::normal_distribution<float> noise(80.0f, 3.0f);
+  for (float& v : noisy) v = noise(random);
+  const struct {
+    const char* name;
+    std::vector<float> samples;
+    std::wstring options;
+    std::vector<std::string> warnings;  // none: no warning at all
+  } cases[] = {
+      {"a pulse under 1.5 times minPeakHeight", Synthetic::Sample(Synthetic::ArterialWaveform(low), rate, 0, 60), L"",
+       {"most cycles' pulse pressure (median 2", "minPeakHeight (now 20 mmHg)"}},
+      {"a flat line with noise, its swings taken for beats", noisy, L"", {"Warning: most cycles' pulse pressure"}},
+      {"a flat line", flat, L"", {"no cycles found", "look at minPeakHeight (now 20 mmHg) and minPeriod (now 0 s)"}},
+      {"a height no beat reaches", Synthetic::Sample(Synthetic::ArterialWaveform(SampleRecording::Artery()), rate, 0, 20),
+       L" --set minPeakHeight=1e300", {"no cycles found: ", "minPeakHeight (now 1e+300 mmHg)"}},
+      {"more cycles to average than found", Synthetic::Sample(Synthetic::ArterialWaveform(SampleRecording::Artery()), rate, 0, 20),
+       L" --set cyclesToAverage=300", {"no cycles found to average", "cyclesToAverage (now 300)"}},
+      {"a clean human signal", Synthetic::Sample(Synthetic::ArterialWaveform(Synthetic::HumanArtery()), rate, 0, 60), L"", {}},
+      {"a rodent at 600 BPM", Synthetic::Sample(Synthetic::ArterialWaveform(Synthetic::MouseArtery()), 2000, 0, 20), L"", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool rodent = std::string(c.name).find("rodent") != std::string::npos;
+    fs::path file = WriteText(out_.Path() / "signal.csv", c.samples, rodent ? 2000 : rate);
+    BatchRun run = Analyze(Quoted(file) + L" --channel 1 --type arterial" + c.options + L" --out " + Quoted(out_.Path() / "out"));
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    const std::string summary = ReadAll(out_.Path() / "out" / "summary.txt");
+    if (c.warnings.empty()) {
+      EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
+      EXPECT_EQ(summary.find("Warning"), std::string::npos) << summary;
+    }
+    for (const std::string& warning : c.warnings) {
+      EXPECT_NE(summary.find(warning), std::string::npos) << summary;
+      EXPECT_NE(run.output.find("Kymora analyze: warning: "), std::string::npos) << run.output;
+    }
+  }
+}
+
+// Decimals written with a comma in a file without a header read as two channels of whole
+// numbers: the run warns.
+TEST_F(BatchMode, ATextFileOfDecimalCommasWarns) {
+  std::vector<float> samples = Synthetic::Sample(Synthetic::ArterialWaveform(SampleRecording::Artery()), 1000, 0, 12);
+  fs::path file = out_.Path() / "commas.txt";
+  {
+    std::ofstream out(file, std::ios::binary);
+    char line[32];
+    for (float v : samples) {
+      std::snprintf(line, sizeof line, "%.2f\n", v);
+      *std::strchr(line, '.') = ',';
+      out << line;
+    }
+  }
+  BatchRun run = Analyze(Quoted(file) + L" --channel 1 --type arterial --interval 0.001 --out " + Quoted(out_.Path() / "out"));
+  EXPECT_EQ(run.exitCode, 0u) << run.output;
+  EXPECT_NE(run.output.find("Kymora analyze: warning: "), std::string::npos) << run.output;
+  EXPECT_NE(ReadAll(out_.Path() / "out" / "summary.txt").find("Warning: " + Utf8(file.wstring()) +
+                                                              ": every row holds two whole numbers, the second always of 2 digits"),
+            std::string::npos);
+}
+
+// The real arterial and pulmonary pressures of xform: the pulmonary pulse (about 28 mmHg) is
+// under 1.5 times the default minPeakHeight; a third of it silences the warning.
+TEST_F(BatchMode, ARealPulmonaryPressureWarnsOfItsLowPulseUntilMinPeakHeightFits) {
+  SKIP_WITHOUT_RECORDINGS();
+  const std::wstring record = L"\"" + TestSupport::RecordingPath(L"abp\\xform.hea") + L"\"";
+  const struct {
+    const wchar_t* options;
+    bool warned;
+  } cases[] = {{L" --channel 2", false}, {L" --channel 4", true}, {L" --channel 4 --set minPeakHeight=9", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf8(c.options));
+    BatchRun run = Analyze(record + c.options + L" --type arterial --out " + Quoted(out_.Path()));
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(run.output.find("Warning: most cycles' pulse pressure") != std::string::npos, c.warned) << run.output;
+  }
+}
+
+// Paths are shown as the user gave them: relative stays relative.
+TEST_F(BatchMode, PathsAreShownAsGiven) {
+  const std::wstring relative = L"vasora-relative-" + std::to_wstring(GetCurrentProcessId());
+  BatchRun run = Analyze(Sample() + L" --channel 2 --type arterial --out " + relative);
+  std::error_code ignored;
+  fs::remove_all(fs::path(relative), ignored);
+  ASSERT_EQ(run.exitCode, 0u) << run.output;
+  const std::string shown = Utf8(relative);
+  EXPECT_NE(run.output.find("Outputs: " + shown + "/cycles.csv, " + shown + "/document.kymodoc, " + shown + "/summary.txt"),
+            std::string::npos)
+      << run.output;
 }
 
 TEST_F(BatchMode, AModuleThatDoesNotLoadIsAnInternalFailure) {

@@ -23,6 +23,13 @@ namespace {
 using TestRecordings::Folder;
 using TestRecordings::Scratch;
 
+std::string Repeated(const std::string& text, size_t times) {
+  std::string out;
+  out.reserve(text.size() * times);
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 std::string ErrorOf(const std::function<void()>& read) {
   try {
     read();
@@ -222,6 +229,10 @@ TEST(TextReader, HeadersUnitsTimeColumnsAndGaps) {
        {{1, nan, nan}, {nan, 2, 3}}},
       {"no header, blanks, comments", "# exported\n1.5 2e1\n\n-3 +4\n", 0.004, 0.004, {{"", ""}, {"", ""}}, {{1.5f, -3}, {20, 4}}},
       {"quoted names, byte order mark", "\xEF\xBB\xBF\"time\",\"ABP (mmHg)\"\n0,1\n0.5,2\n", 0, 0.5, {{"ABP", "mmHg"}}, {{1, 2}}},
+      {"a quoted name holding the separator and a quote", "time,\"ABP, \"\"radial\"\"\" (mmHg),PAP\n0,1,2\n0.5,3,4\n", 0, 0.5,
+       {{"ABP, \"radial\"", "mmHg"}, {"PAP", ""}}, {{1, 3}, {2, 4}}},
+      {"every kind of gap", "ABP\n1\nInf\n-inf\n1e39\nnan\n\"\"\n2\n", 0.001, 0.001, {{"ABP", ""}},
+       {{1, nan, nan, nan, nan, nan, 2}}},
   };
   for (const Case& c : cases) {
     ReadOptions options;
@@ -398,12 +409,108 @@ TEST(RecordingReader, MalformedInputsGiveErrorsNamingTheirPlace) {
       {"no interval", "i.tsv", "ABP\n1\n2\n", {"i.tsv", "no sample interval"}},
       {"empty text", "z.txt", "\n\n", {"z.txt", "no samples"}},
       {"names without rows", "h.csv", "time,ABP\n", {"h.csv", "no samples"}},
+      {"UTF-16 text", "w.csv", std::string("\xFF\xFE" "A\0B\0P\0\n\0" "1\0", 12), {"w.csv", "UTF-16 text is not supported; save it as UTF-8"}},
+      {"more columns than a recording has", "c.csv", Repeated("1,", 5000) + "1\n", {"c.csv: line 1", "5001 columns", "4096"}},
+      {"a line past the longest", "l.csv", "ABP\n1\n" + Repeated("2,", 600000) + "\n",
+       {"l.csv: line 3", "longer than 1048576 bytes", "with 524289 fields", "at most 4096 columns"}},
+      {"a long field, cut in the message", "f.csv", "ABP\n1\n" + Repeated("x", 100000) + "\n", {"f.csv: line 3", "\"xxxx", "... (100000 bytes)"}},
+      {"a control character, escaped", "e.csv", "ABP\n1\n1\x01\n", {"e.csv: line 3", "\"1\\x01\""}},
+      {"a decimal comma", "d.csv", "ABP\n1\n2,5\n", {"d.csv: line 3", "\"2,5\" is not a number", "\".\" as their decimal point"}},
+      {"decimal commas read as units", "u.csv", "Time (s);ABP (mmHg)\n0,000;85,5\n0,001;85,6\n",
+       {"u.csv: line 2", "column 1: \"0,000\" is a number with a decimal comma", "read as the row of units"}},
+      {"a time step too short", "ts.csv", "time,ABP\n0,1\n1e-300,2\n", {"ts.csv: line 2", "steps by 1e-300 s", "1e-06 s to 10 s"}},
+      {"a time step too long", "tl.csv", "time,ABP\n0,1\n1e290,2\n", {"tl.csv: line 2", "steps by 1e+290 s"}},
+      {"a sampling frequency too high", "fh.hea", "fh 1 1e300 100\nr.dat 16\n", {"fh.hea: line 1", "\"1e300\" Hz is outside", "1 MHz"}},
+      {"a sampling frequency too low", "fl.hea", "fl 1 1e-300 100\nr.dat 16\n", {"fl.hea: line 1", "\"1e-300\" Hz is outside"}},
+      {"a signal file cut short, no length stated", "cs.hea", "cs 1 100\nshort.dat 16 200 16 0 0 4950 0 x\n",
+       {"cs.hea: line 2", "checksum", "cut short", "75 frames were read"}},
   };
   for (const Case& c : cases) {
     const std::filesystem::path file = c.content.empty() ? scratch.Path() / c.file : scratch.Write(c.file, c.content);
     const std::string error = ErrorOf([&] { ReadRecordingFile(file); });
     for (const std::string& part : c.expected) EXPECT_NE(error.find(part), std::string::npos) << c.name << ": " << error;
   }
+}
+
+TEST(TextReader, AFileOfManyPiecesReadsAsAWhole) {
+  // Beyond the reader's piece of a few MiB, with CR LF ends that fall across pieces and a
+  // comment, blank lines and an error at the end, whose line must still be counted right.
+  Scratch scratch("pieces");
+  std::string text = "# long\r\ntime\tABP\r\n";
+  const size_t rows = 700000;
+  for (size_t i = 0; i < rows; ++i) {
+    text += std::to_string(i * 2) + "e-3\t" + std::to_string(i % 1000) + ".25\r\n";
+    if (i % 99991 == 0) text += "\r\n";
+  }
+  ASSERT_GT(text.size(), size_t{3} << 22);
+  const RecordingData data = ReadRecordingFile(scratch.Write("long.tsv", text));
+  const Record& r = data.records[0];
+  ASSERT_EQ(r.Length(), static_cast<int64_t>(rows));
+  EXPECT_NEAR(r.sampleInterval, 0.002, 1e-12);
+  for (size_t i : {size_t{0}, size_t{1}, rows / 2, rows - 1}) EXPECT_EQ(r.samples[0][i], (i % 1000) + 0.25f) << i;
+  const size_t blanks = (rows - 1) / 99991 + 1;
+  const std::string error = ErrorOf([&] { ReadRecordingFile(scratch.Write("bad.tsv", text + "x\t1\r\n")); });
+  EXPECT_NE(error.find("bad.tsv: line " + std::to_string(2 + rows + blanks + 1) + ": column 1"), std::string::npos) << error;
+}
+
+TEST(TextReader, TwoWholeNumbersARowWarnOfDecimalCommas) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"comma decimals", "85,50\n85,51\n-1,05\n", true},
+      {"two integer channels of varying width", "80,5\n81,12\n", false},
+      {"a names row", "ABP,PAP\n85,50\n85,51\n", false},
+      {"decimals", "85.5,50\n85.5,51\n", false},
+      {"three columns", "85,50,1\n85,51,1\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadOptions options;
+    options.sampleInterval = 0.001;
+    const RecordingData data = ParseDelimitedText(c.text, options, "c.csv");
+    ASSERT_EQ(data.warnings.size(), c.warned ? 1u : 0u);
+    if (c.warned) {
+      EXPECT_NE(data.warnings[0].find("c.csv: every row holds two whole numbers, the second always of 2 digits"),
+                std::string::npos) << data.warnings[0];
+    }
+  }
+}
+
+TEST(TextReader, AGivenIntervalOutsideTheBoundsIsRefused) {
+  for (double interval : {1e-300, 1e-7, 11.0, 1e300}) {
+    SCOPED_TRACE(interval);
+    ReadOptions options;
+    options.sampleInterval = interval;
+    const std::string error = ErrorOf([&] { ParseDelimitedText("1\n2\n", options, "i.txt"); });
+    EXPECT_NE(error.find("i.txt: the sample interval given"), std::string::npos) << error;
+  }
+  for (double interval : {1e-6, 10.0}) {
+    ReadOptions options;
+    options.sampleInterval = interval;
+    EXPECT_EQ(ParseDelimitedText("1\n2\n", options, "i.txt").records[0].sampleInterval, interval);
+  }
+}
+
+TEST(WfdbReader, NullSignalsStoreNothing) {
+  SKIP_WITHOUT_RECORDING_DATA();
+  Scratch scratch("nulls");
+  scratch.Write("xform.dat", TestRecordings::ReadAll(Folder() / "abp" / "xform.dat"));
+  std::string header = TestRecordings::ReadAll(Folder() / "abp" / "xform.hea");
+  header.replace(header.find(" 4 "), 3, " 1004 ");
+  const size_t comments = header.find('#');
+  std::string nulls;
+  for (int i = 0; i < 1000; ++i) nulls += "~ 0 200/mV 16 0 0 0 0 N" + std::to_string(i) + "\n";
+  header.insert(comments, nulls);
+  const RecordingData data = ReadRecordingFile(scratch.Write("xform.hea", header));
+  ASSERT_EQ(data.channels.size(), 1004u);
+  const Record& r = data.records[0];
+  EXPECT_EQ(r.Length(), 7500);
+  EXPECT_EQ(r.samples[1].size(), 7500u);
+  EXPECT_EQ(data.channels[1003].name, "N999");
+  for (size_t c = 4; c < 1004; ++c) EXPECT_TRUE(r.samples[c].empty()) << c;
 }
 
 }  // namespace

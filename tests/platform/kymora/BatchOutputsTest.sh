@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The batch mode's outputs where they cannot be written, run as a user runs Kymora.exe: a
+# full disk (a small tmpfs) and a read-only folder (a read-only bind mount). Each run must end
+# with exit code 1, name the file and the system's reason, and leave either the complete
+# earlier outputs or none, never a file cut short. Needs root and mount; skipped elsewhere.
+#   BatchOutputsTest.sh KYMORA_EXE VASORA_DLL SAMPLE_MAKER
+set -u
+root=$(cd "$(dirname "$0")/../../.." && pwd)
+kymora=$1 module=$2 maker=$3
+skip() { echo "skipped: $*"; exit 77; }
+[ "$(id -u)" -eq 0 ] || skip "mounting a small or read-only file system needs root"
+work=$(mktemp -d)
+mounts=()
+cleanup() {
+  for m in "${mounts[@]}"; do umount "$m" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+windows() { echo "Z:${1//\//\\}"; }
+export VASORA_MODULE
+VASORA_MODULE=$(windows "$module")
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+analyze() {  # analyze <out folder> <settings...>: sets status and output
+  output=$("$root/scripts/wine-run" "$kymora" analyze "$work/sample/vasora-sample.hea" --channel 2 --type arterial \
+           --out "$1" "${@:2}" </dev/null 2>&1)
+  status=$?
+}
+expect_refused() {  # expect_refused <case> <text...>: exit 1 and each text in the output
+  local name=$1; shift
+  [ "$status" -eq 1 ] || fail "$name: exit $status, not 1: $output"
+  for text in "$@"; do grep -qF -- "$text" <<<"$output" || fail "$name: no \"$text\" in: $output"; done
+}
+no_temporaries() {  # no_temporaries <case> <folder>
+  [ -z "$(find "$2" -name '.*.tmp.*' 2>/dev/null)" ] || fail "$1: temporary files left: $(ls -A "$2")"
+}
+
+mkdir -p "$work/sample"
+"$root/scripts/wine-run" "$maker" "$(windows "$work/sample")" </dev/null >/dev/null || { echo "the sample was not made"; exit 1; }
+
+# A disk too small for the table, then one too small for what follows it.
+for size in 12k 32k; do
+  mkdir -p "$work/full-$size"
+  mount -t tmpfs -o "size=$size" tmpfs "$work/full-$size" || skip "mount -t tmpfs is not permitted here"
+  mounts+=("$work/full-$size")
+  analyze "$work/full-$size/o"
+  expect_refused "full disk of $size" "cannot write $work/full-$size/o/" "Disk full" "no earlier outputs are left"
+  [ -z "$(ls -A "$work/full-$size/o" 2>/dev/null)" ] || fail "full disk of $size: left $(ls -A "$work/full-$size/o")"
+done
+
+# A disk that held a good run, then filled: the earlier set stays whole.
+mkdir -p "$work/filled"
+mount -t tmpfs -o size=400k tmpfs "$work/filled" && mounts+=("$work/filled")
+analyze "$work/filled/o"
+[ "$status" -eq 0 ] || fail "the first run on the filled disk: exit $status: $output"
+cp -r "$work/filled/o" "$work/earlier"
+dd if=/dev/zero of="$work/filled/filler" bs=4k 2>/dev/null
+analyze "$work/filled/o" --set cyclesToAverage=4
+expect_refused "a filled disk" "cannot write" "Disk full" "the earlier cycles.csv, document.kymodoc, summary.txt in $work/filled/o are left as they were"
+for f in cycles.csv document.kymodoc summary.txt; do
+  cmp -s "$work/earlier/$f" "$work/filled/o/$f" || fail "a filled disk: $f changed"
+done
+no_temporaries "a filled disk" "$work/filled/o"
+
+# A read-only folder, existing and to be made.
+mkdir -p "$work/ro"
+mount --bind "$work/ro" "$work/ro" && mounts+=("$work/ro") && mount -o remount,bind,ro "$work/ro" ||
+  skip "a read-only bind mount is not permitted here"
+analyze "$work/ro"
+expect_refused "a read-only folder" "cannot write $work/ro/cycles.csv: " "no earlier outputs are left"
+grep -qF "internal failure" <<<"$output" && fail "a read-only folder: $output"
+analyze "$work/ro/new"
+expect_refused "a folder to make in a read-only one" "the output folder $work/ro/new cannot be made: "
+[ -z "$(ls -A "$work/ro")" ] || fail "the read-only folder holds $(ls -A "$work/ro")"
+
+echo "$((failures == 0 ? 1 : 0)) passed, $((failures > 0 ? 1 : 0)) failed"
+[ "$failures" -eq 0 ]
