@@ -241,6 +241,30 @@ TEST_F(TraceSource, TheRecordDataAnswersTheRecordingsChannelIdsOnly) {
   EXPECT_EQ(data->GetExtent(kTraceSelector, 0, 0x80000100, 0x10000, 400, 500, &extent), S_FALSE);
 }
 
+// A channel computed after the map was made (a calculated channel takes the next index) is
+// answered, and its values are those of the recording at the time of the call.
+TEST_F(TraceSource, AChannelAddedLaterIsAnsweredAndReadWhenAsked) {
+  auto map = MapOf(Unknown(), 10, 1);
+  auto data = As<ZEF::IHostTraceData>(map.get());
+  const LONG added = recording->AddChannel(L"Mean", L"mmHg");
+  ASSERT_EQ(added, 2);
+  BSTR text = nullptr;
+  SHORT status = -5;
+  EXPECT_EQ(data->GetText(kTraceSelector, 0, added, &text, &status), S_OK);
+  EXPECT_STREQ(text, L"mmHg");
+  EXPECT_EQ(status, 0);  // NaN everywhere: no data yet
+  ::SysFreeString(text);
+  ZEF::DragScaleInterval extent = {};
+  EXPECT_EQ(data->GetExtent(kTraceSelector, added, 0x80000100, 0x10000, 0, 99, &extent), S_FALSE);
+  recording->EditSamples(0, added, 100, std::vector<float>(100, 42.0f));
+  EXPECT_EQ(data->GetText(kTraceSelector, 0, added, &text, &status), S_OK);
+  EXPECT_EQ(status, 1);
+  ::SysFreeString(text);
+  EXPECT_EQ(data->GetExtent(kTraceSelector, added, 0x80000100, 0x10000, 0, 99, &extent), S_OK);
+  EXPECT_EQ(extent.min, 42);
+  EXPECT_EQ(extent.max, 42);
+}
+
 TEST_F(TraceSource, AChannelHasDataInABlockWhenAFiniteSampleIsShown) {
   recording->ClearChannel(1, 0);
   auto map = MapOf(Unknown(), 10, 1);
