@@ -518,6 +518,45 @@ TEST(DataPane, EachBlockIsPaintedApartTheRecordedOneWithItsOwnFlag) {
   }
 }
 
+// Layered drawing (a flag nothing in the system sets): the blocks are drawn into the layers'
+// pictures and composed onto the screen; a paint with nothing damaged only composes; with the
+// no-layers option the pane draws on the paint context itself.
+TEST(DataPane, LayeredPaintingDrawsIntoThePicturesAndComposesThem) {
+  PaneOver over({3000});
+  TestPane& pane = over.pane;
+  const Attached attached(pane);
+  pane.layeredDrawing = VARIANT_TRUE;
+  pane.SetClientSize(SIZE{300, 100});  // laid out again: the layers keep pictures now
+  MVN::COMPtr<RecordingDrawer> drawer(new RecordingDrawer(0x201));
+  drawer->fill = RGB(200, 0, 0);
+  pane.AddChannelDrawer(drawer.get());
+  pane.ScrollToPosition(0);
+  const RECT& strip = pane.Pane(0)->Rect();
+  const OWL::TRect stripArea(strip.left, strip.top, strip.right, strip.bottom);
+  struct Case {
+    const char* name;
+    ULONG options;
+    bool draws;
+    bool intoPicture;
+  };
+  for (const Case& c : {Case{"layered", 0, true, true}, Case{"nothing damaged", 0, false, false},
+                        Case{"no layers", kOptionNoLayers, true, false}}) {
+    SCOPED_TRACE(c.name);
+    pane.optionFlags = kDefaultOptions | c.options;
+    if (c.draws) pane.InvalidateAll(kRedrawAllLayers);
+    GraphTest::Canvas canvas(300, 100);
+    OWL::TDC dc(canvas.dc());
+    drawer->draws.clear();
+    pane.Paint(dc, RECT{0, 0, 300, 100}, nullptr);
+    EXPECT_EQ(!drawer->draws.empty(), c.draws);
+    for (const auto& draw : drawer->draws) {
+      EXPECT_EQ((draw.flags & kPaintIntoPicture) != 0, c.intoPicture);
+      EXPECT_EQ(draw.dc == canvas.dc(), !c.intoPicture);
+    }
+    EXPECT_GT(canvas.Count(stripArea, RGB(200, 0, 0)), (strip.right - strip.left) * (strip.bottom - strip.top) / 2);
+  }
+}
+
 TEST(DataPane, WithoutARecordSourceEveryStripIsFilledWithTheBackground) {
   TestPane pane;
   const Attached attached(pane);
