@@ -325,7 +325,9 @@ HRESULT STDMETHODCALLTYPE HostRecordMap::GetExtent(ULONG selector, LONG channel,
   const BlockLayout layout = Layout();
   HostRecording* recording = view_->ShownRecording();
   const int64_t from = scale_.FirstSampleOf(first);
-  const int64_t to = std::min(scale_.FirstSampleOf(last + 1), layout.TotalSamples());
+  // The interval is closed: its end is the column after last (which may be the largest one).
+  const int64_t after = last < std::numeric_limits<int64_t>::max() ? last + 1 : last;
+  const int64_t to = std::min(scale_.FirstSampleOf(after), layout.TotalSamples());
   bool any = false;
   double low = 0, high = 0;
   for (LONG b = 0; b < layout.Count(); ++b) {

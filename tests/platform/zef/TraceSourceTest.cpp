@@ -239,6 +239,11 @@ TEST_F(TraceSource, TheRecordDataAnswersTheRecordingsChannelIdsOnly) {
   EXPECT_EQ(extent.min, 990);
   EXPECT_EQ(extent.max, 2004);
   EXPECT_EQ(data->GetExtent(kTraceSelector, 0, 0x80000100, 0x10000, 400, 500, &extent), S_FALSE);
+  // Up to the largest column: the whole recording.
+  EXPECT_EQ(data->GetExtent(kTraceSelector, 0, 0x80000100, 0x10000, 0, std::numeric_limits<LONGLONG>::max(), &extent),
+            S_OK);
+  EXPECT_EQ(extent.min, 0);
+  EXPECT_EQ(extent.max, 4499);
 }
 
 // A channel computed after the map was made (a calculated channel takes the next index) is
