@@ -165,7 +165,7 @@ class BlockClock : public ZefStandIn::HostObject<ZEF::IOnlineDataSink> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE SamplingStarted(ULONG) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE BlockStarted(ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG,
+  HRESULT STDMETHODCALLTYPE BlockStarted(LONG, ULONG, double, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG, ULONG,
                                          VARIANT_BOOL) override {
     clock_ = Stopwatch();
     return S_OK;

@@ -17,6 +17,19 @@ COLORREF ContrastColour(COLORREF colour, COLORREF background) {
   return RGB(move(r), move(g), move(b));
 }
 
+HRESULT AnswerKind(ULONG* kind, LONG* leftMargin, LONG* rightMargin, ULONG kindWord, LONG left, LONG right) {
+  if (kind) *kind = kindWord;
+  if (leftMargin) *leftMargin = left;
+  if (rightMargin) *rightMargin = right;
+  return S_OK;
+}
+
+double VerticalPrintScale(IDrawerDataPane* pane) {
+  double x = 1.0, y = 1.0;
+  if (!pane || pane->GetPrintScale(&x, &y) != S_OK || !std::isfinite(y) || y <= 0) return 1.0;
+  return y;
+}
+
 DrawerBase::DrawerBase(LONG order_, ULONG selectorBase_, LONG channelIndex_, ULONG channelSelector_, ULONG identity1_,
                        ULONG identity2_) {
   order = order_;
@@ -63,10 +76,7 @@ HRESULT STDMETHODCALLTYPE DrawerBase::GetOrder(LONG* out) {
 }
 
 HRESULT STDMETHODCALLTYPE DrawerBase::GetKind(LONG, ULONG* kind, LONG* leftMargin, LONG* rightMargin) {
-  if (kind) *kind = 0;
-  if (leftMargin) *leftMargin = 0;
-  if (rightMargin) *rightMargin = 0;
-  return S_OK;
+  return AnswerKind(kind, leftMargin, rightMargin, 0, 0, 0);
 }
 
 HRESULT STDMETHODCALLTYPE DrawerBase::GetChannel(ZEF::TraceChannel* channel) {

@@ -50,7 +50,9 @@ struct IDrawerDataPane : IUnknown {
   // 8: the translucent area of the layer of a drawer order in a channel pane.
   virtual HRESULT STDMETHODCALLTYPE SetLayerArea(LONG paneIndex, LONG order, const RECT* area) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetLayerAlpha(LONG paneIndex, LONG order, LONG alpha) = 0;  // 9
-  virtual HRESULT STDMETHODCALLTYPE GetDrawArea(RECT* area) = 0;                              // 10
+  // 10: index 0 or more: the data area; negative: the data area down to the bottom of the
+  // last channel pane more than 12 pixels tall (E_FAIL when none is).
+  virtual HRESULT STDMETHODCALLTYPE GetDrawArea(LONG index, RECT* area) = 0;
   virtual HRESULT STDMETHODCALLTYPE InvalidateArea(const RECT* area) = 0;                     // 11
   virtual HRESULT STDMETHODCALLTYPE IsIdle(VARIANT_BOOL* idle) = 0;                           // 12
   virtual HRESULT STDMETHODCALLTYPE IsIdleForDrawing(VARIANT_BOOL* idle) = 0;                 // 13
@@ -114,6 +116,12 @@ constexpr ULONG UnitsSelector(ULONG base, ULONG channelSelector) {
 // each component moves by k = trunc(255 x (765 - 2s) / 255 / 3) (s the sum of the three,
 // f held as a float), clamped to 0..255.
 COLORREF ContrastColour(COLORREF colour, COLORREF background);
+
+// GetKind's answer: the kind and margins, into the outputs that are given.
+HRESULT AnswerKind(ULONG* kind, LONG* leftMargin, LONG* rightMargin, ULONG kindWord, LONG left, LONG right);
+
+// The data pane's vertical print scale (1.0 on screen, and without a pane or a usable answer).
+double VerticalPrintScale(IDrawerDataPane* pane);
 
 // The init record of a drawer (the fields a copy keeps), in their stored order.
 struct DrawerBaseInit {

@@ -18,23 +18,16 @@ static_assert(sizeof(TimeDescription) == sizeof(ZEF::BlockTimeDescription) &&
 namespace {
 constexpr wchar_t kWidestLabel[] = L"10:00:00.0000 a.m.";
 constexpr wchar_t kMillisecondsCaption[] = L"(ms)";
-constexpr ULONG kTimeDescriptionFlags = 40;
 constexpr int kMaxTicks = 1000000;  // a bound on one strip's tick loop
+}  // namespace
 
-double VerticalPrintScale(IDrawerDataPane* pane) {
-  double x = 1.0, y = 1.0;
-  if (!pane || pane->GetPrintScale(&x, &y) != S_OK || !std::isfinite(y) || y <= 0) return 1.0;
-  return y;
-}
-
-TimeDescription Plain(const ZEF::BlockTimeDescription& d) {
+TimeDescription PlainTimeDescription(const ZEF::BlockTimeDescription& d) {
   TimeDescription plain;
   plain.start = {d.start.whole, d.start.offset};
   plain.reference = {d.reference.whole, d.reference.offset};
   plain.origin = d.origin;
   return plain;
 }
-}  // namespace
 
 TimeLocale UserTimeLocale() {
   const MVN::LocaleInfo& info = MVN::LocaleInfo::Instance();
@@ -66,10 +59,7 @@ TimeLabelDrawer::TimeLabelDrawer(const TimeLabelDrawer& other)
 
 HRESULT STDMETHODCALLTYPE TimeLabelDrawer::GetKind(LONG, ULONG* kind, LONG* leftMargin, LONG* rightMargin) {
   const LONG half = scale_ ? scale_->LabelWidth() / 2 : 0;
-  if (kind) *kind = 0;
-  if (leftMargin) *leftMargin = half;
-  if (rightMargin) *rightMargin = half;
-  return S_OK;
+  return AnswerKind(kind, leftMargin, rightMargin, 0, half, half);
 }
 
 HRESULT STDMETHODCALLTYPE TimeLabelDrawer::GetText(ULONG, LONG, MVN::String*, SHORT*) { return S_FALSE; }
@@ -95,8 +85,10 @@ HRESULT TimeLabelDrawer::Draw(OWL::TDC& dc, LONGLONG P, LONGLONG Q, const ZEF::R
   const int paneHeight = pane.bottom - pane.top;
   const LONGLONG xr64 = (Q - P) + x0;
   const int xr = static_cast<int>(std::min<LONGLONG>(xr64, clip.right + 1));
-  // 1. The strip's background.
-  const LONG whiteLeft = S.record ? std::max<LONG>(clip.left, x0) : clip.left;
+  // 1. The strip's background; a later block's from its own first column, so that it leaves
+  // the labels of the blocks before it.
+  const LONGLONG blockX = S.offset < 0 ? x0 - S.offset : x0;
+  const LONG whiteLeft = S.record ? static_cast<LONG>(std::max<LONGLONG>(clip.left, blockX)) : clip.left;
   const LONG whiteRight = std::min<LONG>(xr, clip.right);
   if (whiteLeft < whiteRight) {
     const RECT white = {whiteLeft, 0, whiteRight, paneHeight};
@@ -121,7 +113,7 @@ HRESULT TimeLabelDrawer::Draw(OWL::TDC& dc, LONGLONG P, LONGLONG Q, const ZEF::R
   if (host->GetTimeDescription(kTimeDescriptionFlags, P, &S, &description, &t0, &X) != S_OK) return S_OK;
   TEXTMETRICW metrics = {};
   const int average = dc.GetTextMetrics(metrics) ? metrics.tmAveCharWidth : 0;
-  if (!PrepareTimeLabels(record_, Plain(description), t0, X, locale, average)) return S_OK;
+  if (!PrepareTimeLabels(record_, PlainTimeDescription(description), t0, X, locale, average)) return S_OK;
   // 4. Labels stop short of the following block.
   bool limited = false;
   double limit = 0;

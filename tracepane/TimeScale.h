@@ -14,6 +14,10 @@ namespace KymoDraw {
 
 // The user's regional settings as the label text takes them (MVN::LocaleInfo::Instance()).
 TimeLocale UserTimeLocale();
+// The flag word of the host record's time description (IHostTraceRecord op 10).
+constexpr ULONG kTimeDescriptionFlags = 40;
+// The host's time description of a block as the label arithmetic takes it.
+TimeDescription PlainTimeDescription(const ZEF::BlockTimeDescription& description);
 
 class TimeScale;
 

@@ -133,8 +133,8 @@ class Doc : public KymoChildDocument,
   // IOnlineDataSink
   HRESULT STDMETHODCALLTYPE CheckBeforeStart(BSTR* message, VARIANT_BOOL* allow) override;
   HRESULT STDMETHODCALLTYPE SamplingStarted(ULONG reserved) override;
-  HRESULT STDMETHODCALLTYPE BlockStarted(ULONG a1, ULONG a2, ULONG a3, ULONG a4, ULONG a5, ULONG a6, ULONG a7,
-                                         ULONG a8, ULONG a9, ULONG a10, ULONG a11, VARIANT_BOOL analysed) override;
+  HRESULT STDMETHODCALLTYPE BlockStarted(LONG block, ULONG reserved, double time, ULONG w1, ULONG w2, ULONG w3,
+                                         ULONG w4, ULONG w5, ULONG w6, ULONG w7, VARIANT_BOOL analysed) override;
   HRESULT STDMETHODCALLTYPE DataAppended(ULONG samples) override;
   HRESULT STDMETHODCALLTYPE BlockEnded(ULONG a1, ULONG a2) override;
   HRESULT STDMETHODCALLTYPE SamplingStopped(ULONG reserved) override;

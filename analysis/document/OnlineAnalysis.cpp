@@ -54,10 +54,11 @@ HRESULT STDMETHODCALLTYPE Doc::SamplingStarted(ULONG) {
   });
 }
 
-HRESULT STDMETHODCALLTYPE Doc::BlockStarted(ULONG, ULONG, ULONG, ULONG, ULONG a5, ULONG a6, ULONG a7, ULONG a8,
-                                            ULONG a9, ULONG a10, ULONG a11, VARIANT_BOOL analysed) {
+// The block's start comes from the data object, which knows the record being sampled.
+HRESULT STDMETHODCALLTYPE Doc::BlockStarted(LONG, ULONG, double, ULONG w1, ULONG w2, ULONG w3, ULONG w4, ULONG w5,
+                                            ULONG w6, ULONG w7, VARIANT_BOOL analysed) {
   return MVN::GuardedCall([&]() -> HRESULT {
-    blockInfo_ = {a5, a6, a7, a8, a9, a10, a11};
+    blockInfo_ = {w1, w2, w3, w4, w5, w6, w7};
     blockAnalysed_ = analysed ? -1 : 0;
     samplesSinceCallback_ = 0;
     blockSamples_ = 0;

@@ -1,11 +1,12 @@
 #pragma once
 // The maker's growable arrays: of pointers (CArrayVoidP), of interface pointers holding one
-// reference each (IUnknownArray and its typed views InterfaceArrayBase<I>/InterfaceArray<I>),
-// of values (CArrayCtor<T>), and the shared value blocks of the AssignableArray family. They
-// fail only by allocation (std::bad_alloc).
+// reference each (IUnknownArray and its typed views InterfaceArrayBase<I>, InterfaceArray<I>
+// and InterfaceArrayWithClone<I>), of values (CArrayCtor<T>), and the shared value blocks of
+// the AssignableArray family. They fail only by allocation (std::bad_alloc).
 #include <windows.h>
 
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -71,6 +72,10 @@ class IUnknownArray : private CArrayVoidP {
     for (ULONG i = Count() - 1; i > index; --i) CArrayVoidP::Set(i, CArrayVoidP::At(i - 1));
     CArrayVoidP::Set(index, element);
   }
+
+ protected:
+  // From now on a full array grows by the growth step alone (no doubling).
+  void GrowByStep() { doubling_ = false; }
 };
 
 template <class I>
@@ -88,6 +93,20 @@ template <class I>
 class InterfaceArray : public InterfaceArrayBase<I> {
  public:
   using InterfaceArrayBase<I>::InterfaceArrayBase;
+};
+
+// The interface array of the data pane's channel panes: grows by 8 at a time, and its copy
+// shares the elements (one reference more on each).
+template <class I>
+class InterfaceArrayWithClone : public InterfaceArrayBase<I> {
+ public:
+  static constexpr ULONG kGrowStep = 8;
+  InterfaceArrayWithClone() : InterfaceArrayBase<I>(0, kGrowStep) { this->GrowByStep(); }
+  std::unique_ptr<InterfaceArrayWithClone> Clone() const {
+    auto copy = std::make_unique<InterfaceArrayWithClone>();
+    for (ULONG i = 0; i < this->Count(); ++i) copy->Add(this->At(i));
+    return copy;
+  }
 };
 
 // The same growable array for values; reallocation copies the elements.
@@ -216,4 +235,6 @@ class AssignableArrayInit : public AssignableArray<T, 0> {
  public:
   static constexpr ULONG kInitialCapacity = 8;
   AssignableArrayInit() { this->Allocate(kInitialCapacity, kInitialCapacity); }
+  // Shares the block of any array of the family (its own block let go).
+  using AssignableArrayBase<T>::operator=;
 };

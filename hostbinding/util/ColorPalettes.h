@@ -18,6 +18,12 @@ struct ColorPaletteRecord {
   COLORREF Color(ULONG index) const { return primary[index % colorCount]; }
   // primary[second range start + index mod second range count].
   COLORREF SecondRangeColor(ULONG index) const { return primary[secondRangeStart + index % secondRangeCount]; }
+  // A channel's colour: with n channel colours from start b, primary[(order[(channel mod n) +
+  // b] mod n) + b].
+  COLORREF ChannelColor(ULONG channel) const {
+    const ULONG slot = channel % channelColorCount + channelColorStart;
+    return primary[channelOrder[slot] % channelColorCount + channelColorStart];
+  }
 };
 
 extern ColorPaletteRecord colorPalettes;

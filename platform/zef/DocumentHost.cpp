@@ -174,13 +174,37 @@ void RecordingSite::EndBlock() {
 
 void RecordingSite::EndSampling() { sampling_ = false; }
 
+std::vector<ZEF::IOnlineDataSink*> RecordingSite::OnlineSinks() const {
+  std::vector<ZEF::IOnlineDataSink*> sinks = sinks_;
+  for (ZEF::IOnlineDataSink* sink : ObserverSinks()) sinks.push_back(sink);
+  return sinks;
+}
+
+HostRecording* RecordingSite::ShownRecording() const { return dynamic_cast<HostRecording*>(data_); }
+
+LONG RecordingSite::ShownRecords() const {
+  const HostRecording* recording = ShownRecording();
+  if (!recording) return 0;
+  return sampling_ ? blockRecord_ + 1 : recording->RecordCount();
+}
+
+LONG RecordingSite::ShownLength(LONG record) const {
+  if (sampling_ && record == blockRecord_) return appended_;
+  const HostRecording* recording = ShownRecording();
+  return recording ? recording->ShownLength(record) : 0;
+}
+
 std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed) {
   LONG records = 0;
   site.GetRecordCount(&records);
   std::vector<LONG> lengths(static_cast<std::size_t>(std::max<LONG>(records, 0)));
-  for (LONG r = 0; r < records; ++r) site.GetRecordLength(0, r, &lengths[r]);
-  std::vector<ZEF::IOnlineDataSink*> sinks = site.Sinks();
-  for (ZEF::IOnlineDataSink* sink : sinks) {
+  std::vector<double> startTimes(lengths.size(), 0.0);
+  const HostRecording* recording = site.ShownRecording();
+  for (LONG r = 0; r < records; ++r) {
+    site.GetRecordLength(0, r, &lengths[r]);
+    if (recording) startTimes[r] = recording->Data().records[static_cast<std::size_t>(r)].startTime;
+  }
+  for (ZEF::IOnlineDataSink* sink : site.OnlineSinks()) {
     BSTR message = nullptr;
     VARIANT_BOOL allow = VARIANT_TRUE;
     sink->CheckBeforeStart(&message, &allow);
@@ -189,21 +213,21 @@ std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed
     if (!allow) return text.empty() ? L"refused" : text;
   }
   site.BeginSampling();
-  for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->SamplingStarted(0);
+  for (ZEF::IOnlineDataSink* sink : site.OnlineSinks()) sink->SamplingStarted(0);
   for (LONG record = 0; record < records; ++record) {
     site.StartBlock(record);
-    for (ZEF::IOnlineDataSink* sink : site.Sinks())
-      sink->BlockStarted(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, analysed ? VARIANT_TRUE : VARIANT_FALSE);
+    for (ZEF::IOnlineDataSink* sink : site.OnlineSinks())
+      sink->BlockStarted(record, 0, startTimes[record], 0, 0, 0, 0, 0, 0, 0, analysed ? VARIANT_TRUE : VARIANT_FALSE);
     for (LONG done = 0; done < lengths[record];) {
       LONG block = std::min(blockSamples, lengths[record] - done);
       site.Append(block);
       done += block;
-      for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->DataAppended(static_cast<ULONG>(block));
+      for (ZEF::IOnlineDataSink* sink : site.OnlineSinks()) sink->DataAppended(static_cast<ULONG>(block));
     }
-    for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->BlockEnded(0, 0);
+    for (ZEF::IOnlineDataSink* sink : site.OnlineSinks()) sink->BlockEnded(0, 0);
     site.EndBlock();
   }
-  for (ZEF::IOnlineDataSink* sink : site.Sinks()) sink->SamplingStopped(0);
+  for (ZEF::IOnlineDataSink* sink : site.OnlineSinks()) sink->SamplingStopped(0);
   site.EndSampling();
   return std::wstring();
 }

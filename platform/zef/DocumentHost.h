@@ -26,10 +26,12 @@
 #include "platform/zef/HostObject.h"
 #include "platform/zef/HostPtr.h"
 #include "platform/zef/include/Zef.h"
+#include "platform/zef/trace/TraceSource.h"
 
 namespace ZefStandIn {
 
 class Framework;
+class HostRecording;
 
 // A comment in the recording.
 struct HostComment {
@@ -42,10 +44,13 @@ struct HostComment {
 };
 
 // The data object of a module's document: the recording's data object, channel data, child
-// data and comments (every call passed on) and the registered online-data sinks.
+// data and comments (every call passed on) and the registered online-data sinks. It is also
+// the record source of the trace panes over its recording (ITraceRecordSource), showing while
+// it plays the records played so far and the samples played of the one being played.
 class RecordingSite
-    : public HostObject<ZEF::IHostDataObject, ZEF::IHostChannelData, ZEF::IOnlineDataRegistration, ZEF::IHostComments,
-                        ZEF::IChildDataContainer, ZEF::IChannelDependencies> {
+    : public TraceSourceOf<HostObject<ZEF::IHostDataObject, ZEF::IHostChannelData, ZEF::IOnlineDataRegistration,
+                                      ZEF::IHostComments, ZEF::IChildDataContainer, ZEF::IChannelDependencies,
+                                      ZEF::ITraceRecordSource>> {
  public:
   // recording answers IHostDataObject and IHostChannelData.
   RecordingSite(CallLog& log, IUnknown* recording);
@@ -116,6 +121,15 @@ class RecordingSite
   HRESULT STDMETHODCALLTYPE Find(ULONG typeId, ZEF::IKymoDataChildData** out) override;
 
   const std::vector<ZEF::IOnlineDataSink*>& Sinks() const { return sinks_; }
+  // The sinks PlayRecording calls: those registered through IOnlineDataRegistration (the
+  // documents'), then those of the record source's observers (the panes'), each in their order.
+  std::vector<ZEF::IOnlineDataSink*> OnlineSinks() const;
+
+  // What the record source shows (TraceView).
+  HostRecording* ShownRecording() const override;
+  LONG ShownRecords() const override;
+  LONG ShownLength(LONG record) const override;
+  LONG BlockBeingRecorded() const override { return sampling_ ? blockRecord_ : -1; }
   // The recording's comments (the site's comment calls go to the recording).
   std::vector<HostComment> Comments() const;
   int OpenBatches() const;
@@ -135,11 +149,11 @@ class RecordingSite
   ULONG blockStart_ = 0;   // host time (samples from the recording's start) of its first sample
 };
 
-// Plays the site's recording into the registered online-data sinks in blocks of blockSamples,
-// as the host does while it samples: CheckBeforeStart (a refusal ends it there, with the
-// sink's message), SamplingStarted, per record BlockStarted, DataAppended per block and
-// BlockEnded, then SamplingStopped. analysed is the twelfth argument of BlockStarted. The
-// refusal message, or empty.
+// Plays the site's recording into its online-data sinks (OnlineSinks) in blocks of
+// blockSamples, as the host does while it samples: CheckBeforeStart (a refusal ends it there,
+// with the sink's message), SamplingStarted, per record BlockStarted (the record, its start
+// time in seconds), DataAppended per block and BlockEnded, then SamplingStopped. analysed is
+// the last argument of BlockStarted. The refusal message, or empty.
 std::wstring PlayRecording(RecordingSite& site, LONG blockSamples, bool analysed = true);
 
 // The analysis manager of a host document: the analysis modules of the recording register

@@ -558,6 +558,7 @@ HRESULT STDMETHODCALLTYPE HostRecording::AddComment(ULONG, LONG channel, LONG sa
 
 void HostRecording::EditSamples(LONG record, LONG channel, LONG first, const std::vector<float>& samples) {
   if (!IsRecord(record) || !IsChannel(channel) || first < 0) return;
+  ++dataVersion_;
   std::vector<float>& target = data_.records[record].samples[channel];
   for (size_t i = 0; i < samples.size() && first + i < target.size(); ++i) target[first + i] = samples[i];
   std::vector<ZEF::IKymoDataChildData*> children = children_;
@@ -566,6 +567,7 @@ void HostRecording::EditSamples(LONG record, LONG channel, LONG first, const std
 }
 
 void HostRecording::InsertRecord(LONG index, Rec::Record record) {
+  ++dataVersion_;
   index = std::clamp<LONG>(index, 0, RecordCount());
   for (StoredComment& c : comments_)
     if (c.record >= index) ++c.record;
@@ -576,6 +578,7 @@ void HostRecording::InsertRecord(LONG index, Rec::Record record) {
 
 void HostRecording::RemoveRecord(LONG index) {
   if (!IsRecord(index)) return;
+  ++dataVersion_;
   comments_.erase(std::remove_if(comments_.begin(), comments_.end(),
                                  [&](const StoredComment& c) { return c.record == index; }),
                   comments_.end());
@@ -749,6 +752,7 @@ void HostRecording::SetChannelUnit(LONG channel, const std::wstring& unit) {
 
 void HostRecording::ClearChannel(LONG record, LONG channel) {
   if (!IsRecord(record) || !IsChannel(channel)) return;
+  ++dataVersion_;
   std::vector<float>& samples = data_.records[record].samples[channel];
   std::fill(samples.begin(), samples.end(), std::numeric_limits<float>::quiet_NaN());
 }
@@ -802,6 +806,7 @@ void HostRecording::RemoveCalculations() {
 
 void HostRecording::StoreCalculatedValues(LONG channel, LONG record, LONG first, ULONG count, const float* values) {
   if (!IsRecord(record) || !IsChannel(channel) || first < 0) return;
+  ++dataVersion_;
   std::vector<float>& samples = data_.records[record].samples[channel];
   for (ULONG i = 0; i < count && static_cast<size_t>(first) + i < samples.size(); ++i) samples[first + i] = values[i];
 }

@@ -31,6 +31,8 @@
 // - Channel dependencies: a calculated channel depends on the source channels its feeder
 //   was given, and, asked recursively, on what those depend on. Only the module's own bit
 //   sets can be written, and only within their words.
+// - The recording is a record source of the trace panes over all of its records
+//   (ITraceRecordSource, trace/TraceSource.h); its data version counts the edits of its data.
 #include <map>
 #include <string>
 #include <string_view>
@@ -44,17 +46,18 @@
 #include "platform/zef/TextBlocks.h"
 #include "platform/zef/include/Zef.h"
 #include "platform/zef/recording/RecordingData.h"
+#include "platform/zef/trace/TraceSource.h"
 
 namespace ZefStandIn {
 
 class CalculatedChannel;
 
 class HostRecording
-    : public HostObject<ZEF::IHostDataObject, ZEF::IHostChannelData, ZEF::IChildDataContainer,
-                        ZEF::ICalcHostContext, ZEF::IHostComments, ZEF::IHostChannelContainer,
-                        ZEF::IHostChannelInfo, ZEF::IChannelDependencies, ZEF::ICalculationContext,
-                        ZEF::IMessageHandler, ZEF::IHostObjectStore, ZEF::IHostDisplayPreferences,
-                        ZEF::IHostColorMapping> {
+    : public TraceSourceOf<HostObject<ZEF::IHostDataObject, ZEF::IHostChannelData, ZEF::IChildDataContainer,
+                                      ZEF::ICalcHostContext, ZEF::IHostComments, ZEF::IHostChannelContainer,
+                                      ZEF::IHostChannelInfo, ZEF::IChannelDependencies, ZEF::ICalculationContext,
+                                      ZEF::IMessageHandler, ZEF::IHostObjectStore, ZEF::IHostDisplayPreferences,
+                                      ZEF::IHostColorMapping, ZEF::ITraceRecordSource>> {
  public:
   explicit HostRecording(Rec::RecordingData data);
   // One channel of zeros: records of these lengths, seconds per sample.
@@ -186,6 +189,13 @@ class HostRecording
   // The samples of a channel in a record; null when there are none.
   const std::vector<float>* Samples(LONG record, LONG channel) const;
   bool IsOpen(LONG record) const { return sampling_ && record == RecordCount() - 1; }
+  // Counts the edits of the data (samples, records, channels cleared or computed).
+  ULONG DataVersion() const { return dataVersion_; }
+  // What the record source shows: every record whole; the last while sampling is recorded.
+  HostRecording* ShownRecording() const override { return const_cast<HostRecording*>(this); }
+  LONG ShownRecords() const override { return RecordCount(); }
+  LONG ShownLength(LONG record) const override { return IsRecord(record) ? LengthOf(record) : 0; }
+  LONG BlockBeingRecorded() const override { return sampling_ ? RecordCount() - 1 : -1; }
   LONG RecordCount() const { return static_cast<LONG>(data_.records.size()); }
   LONG ChannelCount() const { return static_cast<LONG>(data_.channels.size()); }
   // Sampling: a new, open record; samples appended to it (one vector per channel, of equal
@@ -242,6 +252,7 @@ class HostRecording
     double top, bottom;
   };
   Rec::RecordingData data_;
+  ULONG dataVersion_ = 0;
   bool sampling_ = false;
   HRESULT attachRefusal_ = S_OK;
   std::vector<ZEF::IKymoDataChildData*> children_;  // counted

@@ -71,11 +71,14 @@ HRESULT STDMETHODCALLTYPE FakeHostRecord::GetText(ULONG, LONG block, LONG, BSTR*
 }
 
 HRESULT STDMETHODCALLTYPE FakeHostRecord::CreatePointEnumerator(ULONG, LONG, const ZEF::BlockDescription*,
-                                                                const ZEF::RecordOffset*, LONG, LONG,
+                                                                const ZEF::RecordOffset* locator, LONG, LONG,
                                                                 const ZEF::DragScaleTransform*, ULONG,
                                                                 ZEF::ITracePointEnumerator** out) {
-  *out = nullptr;
-  return E_NOTIMPL;
+  *out = enumerator;
+  if (!enumerator) return E_NOTIMPL;
+  enumeratorsMade.push_back(*locator);
+  enumerator->AddRef();
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE FakeHostRecord::GetChannelTitle(LONG channel, ULONG selector, ULONG, BSTR* text) {

@@ -33,7 +33,7 @@ class FakeHostRecord
   HRESULT STDMETHODCALLTYPE GetCurrentBlock(LONG* block) override;
   HRESULT STDMETHODCALLTYPE GetChannelObject(ULONG selector, LONG block, LONG channel, IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetText(ULONG selector, LONG block, LONG channel, BSTR* text, SHORT* status) override;
-  HRESULT STDMETHODCALLTYPE GetExtent(ULONG, ULONG, ULONG, LONGLONG, LONGLONG, ZEF::DragScaleInterval*) override {
+  HRESULT STDMETHODCALLTYPE GetExtent(ULONG, LONG, ULONG, ULONG, LONGLONG, LONGLONG, ZEF::DragScaleInterval*) override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE CreatePointEnumerator(ULONG, LONG, const ZEF::BlockDescription*, const ZEF::RecordOffset*,
@@ -55,6 +55,10 @@ class FakeHostRecord
   std::wstring title = L"Pressure";
   ZEF::DragScaleTransform conversion = {1, 0};
   ZEF::DragScaleInterval range = {200, 0};
+  // What CreatePointEnumerator hands out (a reference each time; none: E_NOTIMPL), and how
+  // often it was asked with which locator.
+  ZEF::ITracePointEnumerator* enumerator = nullptr;
+  std::vector<ZEF::RecordOffset> enumeratorsMade;
   // What was asked, as "Name(arguments)".
   std::vector<std::string> calls;
   IUnknown* Unknown() { return static_cast<ZEF::IHostTraceRecord*>(this); }

@@ -33,7 +33,7 @@ class TestDataPane : public MVN::SimpleUnknownImp1<KymoDraw::IDrawerDataPane> {
   }
   HRESULT STDMETHODCALLTYPE SetLayerArea(LONG, LONG, const RECT*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE SetLayerAlpha(LONG, LONG, LONG) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetDrawArea(RECT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDrawArea(LONG, RECT*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE InvalidateArea(const RECT*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE IsIdle(VARIANT_BOOL* idle) override {
     *idle = VARIANT_TRUE;

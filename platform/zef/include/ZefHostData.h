@@ -290,9 +290,11 @@ struct IAnalysisManager : IUnknown {
 struct IOnlineDataSink : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE CheckBeforeStart(BSTR* message, VARIANT_BOOL* allow) = 0;  // 3
   virtual HRESULT STDMETHODCALLTYPE SamplingStarted(ULONG reserved) = 0;              // 4
-  // 5: twelve arguments; 5 to 11 describe the block, 12 tells whether it is analysed.
-  virtual HRESULT STDMETHODCALLTYPE BlockStarted(ULONG a1, ULONG a2, ULONG a3, ULONG a4, ULONG a5, ULONG a6, ULONG a7,
-                                                 ULONG a8, ULONG a9, ULONG a10, ULONG a11, VARIANT_BOOL analysed) = 0;
+  // 5: the record that starts, a reserved word, its start time (seconds from the start of
+  // the recording), seven words describing it, and whether it is analysed: twelve 32-bit
+  // words on i686 (the time takes two), as the host has always passed them.
+  virtual HRESULT STDMETHODCALLTYPE BlockStarted(LONG block, ULONG reserved, double time, ULONG w1, ULONG w2, ULONG w3,
+                                                 ULONG w4, ULONG w5, ULONG w6, ULONG w7, VARIANT_BOOL analysed) = 0;
   virtual HRESULT STDMETHODCALLTYPE DataAppended(ULONG samples) = 0;                  // 6
   virtual HRESULT STDMETHODCALLTYPE BlockEnded(ULONG a1, ULONG a2) = 0;               // 7
   virtual HRESULT STDMETHODCALLTYPE SamplingStopped(ULONG reserved) = 0;              // 8

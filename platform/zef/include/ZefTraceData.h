@@ -23,8 +23,8 @@
 //   store, the subject service) stay alive for the whole process; observers and sinks that
 //   the host keeps without a reference are revoked by their owner before it goes.
 // - Declared elsewhere and used as they are: the online sink of a data pane and its
-//   registration (IOnlineDataSink, IOnlineDataRegistration in ZefHostData.h; typing
-//   BlockStarted's double is the data panes' work), the drag-scale interfaces
+//   registration (IOnlineDataSink with its typed BlockStarted, IOnlineDataRegistration in
+//   ZefHostData.h), the drag-scale interfaces
 //   (ZefDragScale.h), ISubject and the id map (ZefFramework.h). The trace panes' host
 //   notifications are GUID_HostEventClass 46 and 47 (ZefIds.h).
 // - Still to be declared here by a later issue: the recording-setup interface of the
@@ -100,18 +100,21 @@ struct ITraceRecordSource : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE RegisterObserver(ULONG flags, IUnknown* observer) = 0;
   // 4: a record map of this source (a new one per request: each pane keeps its own ratio).
   virtual HRESULT STDMETHODCALLTYPE GetRecordMap(IRecordDataPixMap** out) = 0;
+  // 5 to 9 take the asking pane's record map: its positions (every pane keeps its own ratio
+  // in its map, so the source cannot know them otherwise).
   // 5: the first block at or after a position, and its end; S_FALSE when there is none.
-  virtual HRESULT STDMETHODCALLTYPE FindFirstBlock(LONGLONG position, LONG* block, LONGLONG* blockEnd) = 0;
+  virtual HRESULT STDMETHODCALLTYPE FindFirstBlock(IRecordDataPixMap* map, LONGLONG position, LONG* block,
+                                                   LONGLONG* blockEnd) = 0;
   // 6: *block advanced to the next block, and its end; S_FALSE when there is none.
-  virtual HRESULT STDMETHODCALLTYPE FindNextBlock(LONG* block, LONGLONG* blockEnd) = 0;
+  virtual HRESULT STDMETHODCALLTYPE FindNextBlock(IRecordDataPixMap* map, LONG* block, LONGLONG* blockEnd) = 0;
   // 7: the block being recorded while the host samples; S_FALSE (and -1) when none is.
   virtual HRESULT STDMETHODCALLTYPE GetRecordingBlock(LONG* block) = 0;
   // 8: a block's description and its time description, passed through to the drawers.
   virtual HRESULT STDMETHODCALLTYPE DescribeBlock(LONG block, BlockDescription* description,
                                                   BlockTimeDescription* time) = 0;
   // 9: both ends of a range of positions as sample counts from the recording's start.
-  virtual HRESULT STDMETHODCALLTYPE PositionsToSamples(LONGLONG first, LONGLONG last, LONGLONG* firstSample,
-                                                       LONGLONG* lastSample) = 0;
+  virtual HRESULT STDMETHODCALLTYPE PositionsToSamples(IRecordDataPixMap* map, LONGLONG first, LONGLONG last,
+                                                       LONGLONG* firstSample, LONGLONG* lastSample) = 0;
 };
 
 // The live-record interface of a record source (QueryInterface).
@@ -160,12 +163,13 @@ struct IHostTraceRecord : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetBlockExtent(LONG block, LONGLONG* extent) = 0;
 };
 
-// The point source of a host record (QueryInterface; may be absent).
+// The point source of a host record (QueryInterface; may be absent: the stand-in offers none).
 struct ITracePointSource : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetPointCount(LONG block, LONGLONG* count) = 0;  // 3
-  // 4: two timing values of the block (start and interval, in the host's units).
-  virtual HRESULT STDMETHODCALLTYPE GetTiming(LONG block, double* first, double* second) = 0;
-  // 5: the range of point positions (kinds 0xC0000000) that [first, end) covers in a block.
+  // 4: the block's start time and its sample interval, in seconds.
+  virtual HRESULT STDMETHODCALLTYPE GetTiming(LONG block, double* start, double* interval) = 0;
+  // 5: the first and the end position with data within the positions [first, end) of a
+  // block (kinds 0xC0000000); S_FALSE when there are none.
   virtual HRESULT STDMETHODCALLTYPE GetRange(ULONG kinds, LONG block, LONGLONG first, LONGLONG end, double* rangeFirst,
                                              double* rangeEnd) = 0;
 };
@@ -189,10 +193,10 @@ struct IHostTraceData : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetChannelObject(ULONG selector, LONG block, LONG channel, IUnknown** out) = 0;
   // 5: a channel's text (its units) and status (non-zero: the channel has data there).
   virtual HRESULT STDMETHODCALLTYPE GetText(ULONG selector, LONG block, LONG channel, BSTR* text, SHORT* status) = 0;
-  // 6: a channel's value extent over [first, last] (code 0x80000100, flags 0x10000), as
-  // {max, min}; S_FALSE when there are no values.
-  virtual HRESULT STDMETHODCALLTYPE GetExtent(ULONG selector, ULONG code, ULONG flags, LONGLONG first, LONGLONG last,
-                                              DragScaleInterval* extent) = 0;
+  // 6: a channel's value extent over the positions [first, last] (code 0x80000100, flags
+  // 0x10000), as {max, min}; S_FALSE when there are no values.
+  virtual HRESULT STDMETHODCALLTYPE GetExtent(ULONG selector, LONG channel, ULONG code, ULONG flags, LONGLONG first,
+                                              LONGLONG last, DragScaleInterval* extent) = 0;
   // 7: a point enumerator over a channel from the block locator (first -1, last
   // 0x7FFFFFFF: the whole block), with the drawer's transform and style.
   virtual HRESULT STDMETHODCALLTYPE CreatePointEnumerator(ULONG selector, LONG channel,

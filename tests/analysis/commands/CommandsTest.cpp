@@ -131,7 +131,7 @@ TEST_F(CommandsTest, EveryCommandIsEnabledAsTheDocumentsStateAllows) {
     open.doc->Settings().analyzeWhileSampling = c.whileSampling;
     open.doc->Settings().analysisPresent = c.present;
     if (c.sampling) open.doc->SamplingStarted(0);
-    if (c.blockOpen) open.doc->BlockStarted(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, VARIANT_FALSE);
+    if (c.blockOpen) open.doc->BlockStarted(0, 0, 0.0, 0, 0, 0, 0, 0, 0, 0, VARIANT_FALSE);
     open.doc->Settings().analysisPresent = c.present;  // sampling may have set it
     for (std::size_t i = 0; i < std::size(commands); ++i) {
       OpenDocument::Shown state = open.State(commands[i]);
@@ -189,7 +189,7 @@ TEST_F(CommandsTest, TheAutomationMessagesAnalyseAndClearAndAreIgnoredWhileABloc
   open.Host().SendAutomationMessage(L"VS_ClearAnalysis");
   EXPECT_EQ(open.doc->Detector().CycleCount(), 0u);
   // While a block is recorded "VS_Analyze" does nothing.
-  open.doc->BlockStarted(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, VARIANT_FALSE);
+  open.doc->BlockStarted(0, 0, 0.0, 0, 0, 0, 0, 0, 0, 0, VARIANT_FALSE);
   open.Host().SendAutomationMessage(L"VS_Analyze");
   EXPECT_EQ(open.doc->Detector().CycleCount(), 0u);
   open.doc->BlockEnded(0, 0);

@@ -594,7 +594,7 @@ TEST_F(DocumentTest, SavingWhileABlockIsRecordedStoresTheEndReachedSoFar) {
   open.site_->BeginSampling();
   open.site_->StartBlock(0);
   open.doc->SamplingStarted(0);
-  open.doc->BlockStarted(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, VARIANT_TRUE);
+  open.doc->BlockStarted(0, 0, 0.0, 0, 0, 0, 0, 0, 0, 0, VARIANT_TRUE);
   open.site_->Append(300);
   open.doc->DataAppended(300);
   std::vector<std::uint8_t> bytes = open.Save();

@@ -154,6 +154,26 @@ TEST(Arrays, InterfaceArraysHoldOneReferenceEach) {
   EXPECT_EQ(c.count, 0u);
 }
 
+TEST(Arrays, AnInterfaceArrayWithCloneGrowsByEightAndItsCopySharesTheElements) {
+  Counted a, b;
+  {
+    InterfaceArrayWithClone<IUnknown> array;
+    for (int i = 0; i < 17; ++i) array.Add(i % 2 ? &b : &a);
+    EXPECT_EQ(array.Count(), 17u);
+    EXPECT_EQ(array.Capacity(), 24u);  // 8, 16, 24: never doubled
+    EXPECT_EQ(a.count, 9u);
+    auto copy = array.Clone();
+    ASSERT_EQ(copy->Count(), 17u);
+    EXPECT_EQ(copy->At(1), &b);
+    EXPECT_EQ(a.count, 18u);
+    EXPECT_EQ(b.count, 16u);
+    copy.reset();
+    EXPECT_EQ(a.count, 9u);
+  }
+  EXPECT_EQ(a.count, 0u);
+  EXPECT_EQ(b.count, 0u);
+}
+
 TEST(Colors, LightenColor) {
   struct Case {
     COLORREF color;

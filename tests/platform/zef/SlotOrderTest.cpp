@@ -1,29 +1,12 @@
-// The slot of every named operation after a reserved gap, read from the compiler's own
-// member-pointer representation (for a virtual function: 1 + its byte offset in the
-// vtable), so that the headers' slot numbers are checked, not restated.
+// The slot of every named operation after a reserved gap (tests/support/SlotOf.h), so that
+// the headers' slot numbers are checked, not restated.
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 #include "hostbinding/docview/ITableViewManager.h"
 #include "platform/zef/include/Zef.h"
+#include "tests/support/SlotOf.h"
 
 namespace {
-
-template <class Member>
-long SlotOf(Member member) {
-  struct Representation {
-    std::ptrdiff_t pointer;
-    std::ptrdiff_t adjustment;
-  };
-  static_assert(sizeof(Member) == sizeof(Representation), "two-word member pointers");
-  Representation representation;
-  std::memcpy(&representation, &member, sizeof representation);
-  EXPECT_EQ(representation.pointer % static_cast<std::ptrdiff_t>(sizeof(void*)), 1) << "not a virtual function";
-  return static_cast<long>((representation.pointer - 1) / static_cast<std::ptrdiff_t>(sizeof(void*)));
-}
-
-#define EXPECT_SLOT(member, slot) EXPECT_EQ(SlotOf(&member), slot) << #member
 
 using namespace ZEF;
 
@@ -279,6 +262,8 @@ TEST(SlotOrder, HostDocumentAndData) {
   EXPECT_SLOT(IAnalysisManager::HandOver, 5);
   EXPECT_SLOT(IAnalysisManager::IsActive, 8);
   EXPECT_SLOT(IAnalysisManager::ReportRange, 9);
+  EXPECT_SLOT(IOnlineDataSink::BlockStarted, 5);
+  EXPECT_SLOT(IOnlineDataSink::DataAppended, 6);
   EXPECT_SLOT(IOnlineDataSink::Slot14, 14);
   EXPECT_SLOT(IHostDisplayPreferences::GetInteger, 12);
   EXPECT_SLOT(IHostDisplayPreferences::GetSetting, 18);

@@ -29,3 +29,7 @@ if(VASORA_FUZZ)
     vasora_fuzz_target(${target}Fuzz SOURCES ${VASORA_ROOT}/tests/platform/zef/fuzz/${target}Fuzz.cpp LIBS zef_plain)
   endforeach()
 endif()
+
+# The record map's exact column arithmetic (header only).
+vasora_native_test(platform_zef_column_scale_test
+  SOURCES ${VASORA_ROOT}/tests/platform/zef/ColumnScaleTest.cpp)
