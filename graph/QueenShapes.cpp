@@ -244,7 +244,7 @@ void QueenLabelledLine<kAxis>::DrawBackground(HDC dc, HDC attributeDc, OWL::TRec
     Base::Span(dc, PS_SOLID, this->shadowColour, pixel, Base::AlongStart(area), Base::AlongEnd(area));
 }
 
-int GetLabelTextWidth(const std::wstring& text, const QueenLineHLabelled& queen) {
+int GetLabelTextWidth(const std::wstring& text, const QueenLabelledLine<LineAxis::kHorizontal>& queen) {
   HDC screen = ::GetDC(nullptr);
   HGDIOBJ previous = ::SelectObject(screen, queen.LabelFont());
   SIZE extent = {};

@@ -209,6 +209,6 @@ extern template class QueenBoxSide<LineAxis::kVertical>;
 extern template class QueenBoxSide<LineAxis::kHorizontal>;
 
 // Width in pixels of text in the Queen's label font on the screen.
-int GetLabelTextWidth(const std::wstring& text, const QueenLineHLabelled& queen);
+int GetLabelTextWidth(const std::wstring& text, const QueenLabelledLine<LineAxis::kHorizontal>& queen);
 
 }  // namespace MGraph1

@@ -6,6 +6,9 @@
 
 // The views' commands and messages.
 #define IDS_COPY_FAILED 101
+#define IDS_COPY_CLASSIFIER_VIEW 103
+#define IDS_PRINT_CLASSIFIER_VIEW 104
+#define IDS_POINT_HINT 105  // a classifier point's height (%1, units %2) and duration (%4); %3 the list separator
 #define IDS_COPY_ANALYSIS_VIEW 108
 #define IDS_PRINT_ANALYSIS_VIEW 109
 

@@ -17,7 +17,6 @@ constexpr COLORREF kTauColour = 0xFF0000;  // blue
 // The Tau curve's points are joined by lines, without markers.
 constexpr uint32_t kTauPointStyle = MGraph1::kSeriesLines;
 constexpr double kTauMarkerSize = 2.0;
-constexpr int kAxisSpacing = 6;
 
 // The range and kind words of a channel-title query that names no particular range or kind.
 constexpr ULONG kAnyChannelCode = 0xC0000000;
@@ -30,13 +29,6 @@ MVN::String ChannelTitle(Doc& doc, LONG channel) {
   if (auto info = MVN::COMPtr<ZEF::IHostChannelInfo>::Query(container.get()))
     info->GetChannelTitle(kAnyChannelCode, channel, kAnyChannelCode, MVN::StringInterfaceOut(title));
   return title;
-}
-
-// Applies a fit to one axis of the drawer through its setters.
-void ApplyFit(const Views::AxisFit& fit, MGraph1::Graph2DDrawer& drawer, bool x) {
-  if (fit.rangeChanged) x ? drawer.SetXRange(fit.range.low, fit.range.high) : drawer.SetYRange(fit.range.low, fit.range.high);
-  if (fit.visibleChanged)
-    x ? drawer.SetDomain(fit.visible.low, fit.visible.high) : drawer.SetRange(fit.visible.low, fit.visible.high);
 }
 
 }  // namespace
@@ -133,10 +125,10 @@ void AnalysisPlot::FitAxes() {
   Views::Interval range{}, visible{};
   graph_->GetXRange(range.low, range.high);
   graph_->GetDomain(visible.low, visible.high);
-  ApplyFit(Views::FitAxis(range, visible, {xLow, xHigh}), *graph_, true);
+  ApplyFit(Views::FitAxis(range, visible, {xLow, xHigh}), true);
   graph_->GetYRange(range.low, range.high);
   graph_->GetRange(visible.low, visible.high);
-  ApplyFit(Views::FitAxis(range, visible, Views::RoundedOutwards({yLow, yHigh})), *graph_, false);
+  ApplyFit(Views::FitAxis(range, visible, Views::RoundedOutwards({yLow, yHigh})), false);
 }
 
 bool AnalysisPlot::GetSeriesEx(int series, int* count, double* x0, double* step, const float** values,
@@ -203,27 +195,8 @@ void AnalysisPlot::EvSize(UINT sizeType, const OWL::TSize& size) {
 void AnalysisPlot::DrawTo(OWL::TDC& dc, OWL::TDC* attributeDc, const OWL::TRect& rect) {
   if (!graph_) return;
   MGraph1::Graph2DDrawer drawer(MGraph1::Graph2DDrawer::kStandAloneControls);
-  // No limits, as on screen: the drawer's own (-1, 1) would clip the intervals.
-  drawer.SetXLimits(-DBL_MAX, DBL_MAX);
-  drawer.SetYLimits(-DBL_MAX, DBL_MAX);
-  double low = 0, high = 0;
-  graph_->GetDomain(low, high);
-  drawer.SetDomain(low, high);
-  graph_->GetRange(low, high);
-  drawer.SetRange(low, high);
-  if (rect.right >= rect.left && rect.bottom >= rect.top) {
-    drawer.bounds = rect;
-    drawer.Layout(rect, false);
-  }
+  PrepareDrawer(drawer, dc, attributeDc, rect);
   HDC device = attributeDc ? attributeDc->GetHDC() : dc.GetHDC();
-  drawer.LayoutAxes(device, kAxisSpacing, kAxisSpacing);
-  drawer.SetXTitle(graph_->GetXTitle());
-  drawer.SetXAxisOption(graph_->GetXAxisOption());
-  drawer.SetXUnits(graph_->GetXUnits());
-  drawer.SetYTitle(graph_->GetYTitle());
-  drawer.SetYAxisOption(graph_->GetYAxisOption());
-  drawer.SetYUnits(graph_->GetYUnits());
-  drawer.SetDisplayInfo(graph_->GetDisplayInfo());
   BuildLayers(&drawer, CyclesToAverage());
   drawer.PrepareQueensForDC(device);
   drawer.PrintTo(dc.GetHDC(), attributeDc ? attributeDc->GetHDC() : nullptr, rect);

@@ -1,5 +1,7 @@
 #include "views/GraphCore.h"
 
+#include <cfloat>
+
 #include "analysis/document/HostDisplaySettings.h"
 #include "hostbinding/framework/FrameworkIds.h"
 
@@ -29,6 +31,39 @@ void GraphCore::ApplyHostDisplaySettings() {
   info.showGraticule = preferences.setting09 != 0;
   graph->SetDisplayInfo(info);
   Refresh();
+}
+
+void GraphCore::ApplyFit(const Views::AxisFit& fit, bool x) {
+  MGraph1::Graph2DDrawer& graph = *GetGraphWindow();
+  if (fit.rangeChanged) x ? graph.SetXRange(fit.range.low, fit.range.high) : graph.SetYRange(fit.range.low, fit.range.high);
+  if (fit.visibleChanged)
+    x ? graph.SetDomain(fit.visible.low, fit.visible.high) : graph.SetRange(fit.visible.low, fit.visible.high);
+}
+
+void GraphCore::PrepareDrawer(MGraph1::Graph2DDrawer& drawer, OWL::TDC& dc, OWL::TDC* attributeDc,
+                              const OWL::TRect& rect) {
+  constexpr int kAxisSpacing = 6;
+  const MGraph1::Graph2DDrawer& graph = *GetGraphWindow();
+  // No limits, as on screen: the drawer's own (-1, 1) would clip the intervals.
+  drawer.SetXLimits(-DBL_MAX, DBL_MAX);
+  drawer.SetYLimits(-DBL_MAX, DBL_MAX);
+  double low = 0, high = 0;
+  graph.GetDomain(low, high);
+  drawer.SetDomain(low, high);
+  graph.GetRange(low, high);
+  drawer.SetRange(low, high);
+  if (rect.right >= rect.left && rect.bottom >= rect.top) {
+    drawer.bounds = rect;
+    drawer.Layout(rect, false);
+  }
+  drawer.LayoutAxes(attributeDc ? attributeDc->GetHDC() : dc.GetHDC(), kAxisSpacing, kAxisSpacing);
+  drawer.SetXTitle(graph.GetXTitle());
+  drawer.SetXAxisOption(graph.GetXAxisOption());
+  drawer.SetXUnits(graph.GetXUnits());
+  drawer.SetYTitle(graph.GetYTitle());
+  drawer.SetYAxisOption(graph.GetYAxisOption());
+  drawer.SetYUnits(graph.GetYUnits());
+  drawer.SetDisplayInfo(graph.GetDisplayInfo());
 }
 
 }  // namespace Vasora

@@ -5,7 +5,9 @@
 // whether it shows) at set-up and whenever the host's display event reaches the view.
 #include "analysis/document/Doc.h"
 #include "graph/Graph2DDrawer.h"
+#include "platform/owl/DC.h"
 #include "platform/owl/Window.h"
+#include "views/AxisFit.h"
 
 namespace Vasora {
 
@@ -31,6 +33,14 @@ class GraphCore : public OWL::TWindow {
   // The graph's display info {1, 175, grid colour, grid style, grid shown} from the host's
   // preferences of the document, then Refresh; nothing without a graph or a document.
   void ApplyHostDisplaySettings();
+
+ protected:
+  // A fit of one axis (x or y) applied to the graph's range and visible interval.
+  void ApplyFit(const Views::AxisFit& fit, bool x);
+  // A stand-alone drawer for drawing the plot into rect of dc: the graph's visible intervals,
+  // axis titles, switches, units and display info, laid out for the device (attributeDc
+  // when given). The plot then adds its layers and prints.
+  void PrepareDrawer(MGraph1::Graph2DDrawer& drawer, OWL::TDC& dc, OWL::TDC* attributeDc, const OWL::TRect& rect);
 
  private:
   Doc* document_ = nullptr;

@@ -6,6 +6,7 @@
 #include "hostbinding/docview/ViewClassBase.h"
 #include "hostbinding/framework/ModuleGuids.h"
 #include "views/AnalysisView.h"
+#include "views/ClassifierView.h"
 #include "views/ViewStandIns.h"
 
 namespace Vasora {

@@ -7,11 +7,6 @@ void StandInView::Refresh() {
   if (GetHandle()) Invalidate();
 }
 
-const MVN::String& ClassifierView::GetViewName() {
-  static const MVN::String name(L"Vasora Classifier View");
-  return name;
-}
-
 const MVN::String& VSTableViewEx::GetViewName() {
   static const MVN::String name(L"Vasora Table View");
   return name;

@@ -1,7 +1,7 @@
 #pragma once
-// The views whose content is still to come: the Classifier View and the Table View. Each is
-// a VSViewBase that registers with its document in its slot, has its name and title, and
-// redraws an empty client area on Refresh.
+// The view whose content is still to come: the Table View. It is a VSViewBase that registers
+// with its document in its slot, has its name and title, and redraws an empty client area on
+// Refresh.
 #include "views/VSViewBase.h"
 
 namespace Vasora {
@@ -19,14 +19,6 @@ class StandInView : public VSViewBase {
 
  private:
   int refreshes_ = 0;
-};
-
-class ClassifierView : public StandInView {
- public:
-  ClassifierView(OWL::TWindow* parent, ZEF::IDocViewClass* viewClass, ZEF::IDocView2* wrapper, IUnknown* frame,
-                 OWL::TModule* module)
-      : StandInView(parent, viewClass, wrapper, frame, module, GetViewName(), Doc::kClassifierSlot) {}
-  static const MVN::String& GetViewName();
 };
 
 class VSTableViewEx : public StandInView {

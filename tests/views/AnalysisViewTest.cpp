@@ -28,6 +28,7 @@
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/views/ViewTestSupport.h"
 #include "views/ViewClasses.h"
 
 namespace {
@@ -35,6 +36,7 @@ namespace {
 using namespace DocumentFixture;
 using Clock = std::chrono::steady_clock;
 using GraphTest::Canvas;
+using namespace ViewTest;
 using Vasora::AnalysisView;
 using Vasora::Doc;
 
@@ -42,49 +44,6 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kUsedCycle = 0xA0FFA0;
 constexpr COLORREF kUnusedCycle = 0xA0A0FF;
 constexpr COLORREF kTauBlue = 0xFF0000;
-
-// The three view classes, bound to the host's view manager once for the program; the
-// Analysis View's class object.
-Vasora::AnalysisViewClass* BindViewClasses() {
-  static Vasora::AnalysisViewClass* analysis = [] {
-    auto bind = [](auto* made) {
-      made->AddRef();
-      HostFixture::Host().views().BindViewClass(made);
-      return made;
-    };
-    bind(new Vasora::ClassifierViewClass);
-    bind(new Vasora::TableViewClass);
-    return bind(new Vasora::AnalysisViewClass);
-  }();
-  return analysis;
-}
-
-void Pump() { OWL::GetApplicationObject()->PumpWaitingMessages(); }
-
-// Pumps for a while, as a message loop does while the user waits.
-void PumpFor(std::chrono::milliseconds span) {
-  const Clock::time_point end = Clock::now() + span;
-  while (Clock::now() < end) {
-    Pump();
-    ::Sleep(5);
-  }
-}
-
-// The pixels of a window as the screen shows them, painted anew.
-std::unique_ptr<Canvas> Grab(HWND window) {
-  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  return GraphTest::GrabWindow(window);
-}
-
-// Whether the colour lies within one pixel of (x, y).
-bool Near(const Canvas& canvas, int x, int y, COLORREF colour) {
-  for (int dx = -1; dx <= 1; ++dx)
-    for (int dy = -1; dy <= 1; ++dy) {
-      int px = x + dx, py = y + dy;
-      if (px >= 0 && py >= 0 && px < canvas.Width() && py < canvas.Height() && canvas.At(px, py) == colour) return true;
-    }
-  return false;
-}
 
 // The share of the averaged cycle's samples that show black where a drawer with these
 // transforms over this plot rectangle puts them.
@@ -102,23 +61,6 @@ double AverageOnCanvas(Doc& doc, const Canvas& canvas, const MGraph1::Transform&
     black += Near(canvas, px, py, kBlack);
   }
   return probed > 10 ? double(black) / probed : 0.0;
-}
-
-bool HasUpdateRegion(HWND window) {
-  RECT r;
-  return ::GetUpdateRect(window, &r, FALSE) != FALSE;
-}
-
-// What the host's menu shows of a command of the view.
-struct Shown {
-  std::wstring text;
-  bool enabled;
-};
-Shown StateOf(ZefStandIn::OpenedView& opened, ULONG command) {
-  ZefStandIn::CommandState state;
-  state.AddRef();  // lives on the stack
-  if (auto handler = MVN::COMPtr<ZEF::IZEFCommandHandler>::Query(opened.View())) handler->QueryEnable(command, &state);
-  return {state.text, state.enabled};
 }
 
 class AnalysisViewTest : public ::testing::Test {
@@ -181,7 +123,7 @@ TEST_F(AnalysisViewTest, TheTitleCarriesTheHostsNameOfTheDocumentAndTheCommandsT
 
   // Before its window exists the view is named by its class.
   ZEF::IDocView2* unattached = nullptr;
-  ASSERT_EQ(BindViewClasses()->CreateView(0, nullptr, &unattached), S_OK);
+  ASSERT_EQ(BindViewClasses().analysis->CreateView(0, nullptr, &unattached), S_OK);
   BSTR name = nullptr;
   unattached->GetName(&name);
   EXPECT_EQ(std::wstring(name ? name : L""), L"Vasora Analysis View");
@@ -194,7 +136,7 @@ TEST_F(AnalysisViewTest, AFrameWithoutADocumentViewGivesAViewWithoutADocumentTha
   open.Host().SendAutomationMessage(L"VS_Analyze");
   Printer(open).ResetJobs();
   HostFixture::Host().views().SetDocumentView(nullptr);
-  std::unique_ptr<ZefStandIn::OpenedView> opened = HostFixture::Host().views().OpenView(BindViewClasses());
+  std::unique_ptr<ZefStandIn::OpenedView> opened = HostFixture::Host().views().OpenView(BindViewClasses().analysis);
   ASSERT_TRUE(opened);
   auto* view = dynamic_cast<AnalysisView*>(OWL::GetWindowPtr(opened->Window()));
   ASSERT_NE(view, nullptr);

@@ -1,15 +1,19 @@
 // The views' arithmetic on its own: the plots' axis fit with its nearness rule, the cycle
 // scroll bar's numbers (with the step and range kept within what the control takes, for a
-// view of no width and for millions of groups) and the Analysis View's status text.
+// view of no width and for millions of groups), the Analysis View's status text, and the
+// Classifier Plot's axes and point hint.
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "views/AxisFit.h"
 #include "views/CycleScroll.h"
+#include "views/PointHint.h"
+#include "resources/StringIds.h"
 
 namespace {
 
@@ -63,6 +67,74 @@ TEST(ViewMath, AnAxisFollowsTheDataOnlyWhileItShowsTheWholeRange) {
     EXPECT_EQ(fit.visible, c.newVisible);
     EXPECT_EQ(fit.rangeChanged, c.rangeChanged);
     EXPECT_EQ(fit.visibleChanged, c.visibleChanged);
+  }
+}
+
+TEST(ViewMath, ForceSetsTheRangeAndTheZoomToTheExtent) {
+  const AxisFit same = Vasora::Views::FitAxis({-1, 1}, {-1, 1}, {-1, 1}, true);
+  EXPECT_TRUE(same.rangeChanged);
+  EXPECT_TRUE(same.visibleChanged);
+  const AxisFit zoomed = Vasora::Views::FitAxis({0, 10}, {2, 5}, {-1, 12}, true);
+  EXPECT_EQ(zoomed.range, (Interval{-1, 12}));
+  EXPECT_EQ(zoomed.visible, (Interval{-1, 12}));
+  EXPECT_TRUE(zoomed.visibleChanged);
+  // A gap in the data still changes nothing.
+  const AxisFit gap = Vasora::Views::FitAxis({0, 10}, {2, 5}, {std::nan(""), 12}, true);
+  EXPECT_FALSE(gap.rangeChanged);
+  EXPECT_EQ(gap.visible, (Interval{2, 5}));
+}
+
+TEST(ViewMath, TheClassifierShowsTwiceTheSpanOfThePointsAndTheBox) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::vector<float> durations, heights;
+    Interval boxDurations, boxHeights;
+    Interval x, y;
+  };
+  const Case cases[] = {
+      {"one cycle beyond the box's height", {0.8f}, {100}, {0, 1}, {0, 1}, {-0.5, 1.5}, {-50, 150}},
+      {"a box of zero width at the cycles' duration", {0.5f, 0.5f}, {90, 110}, {0.5, 0.5}, {100, 100},
+       {0.45, 0.55}, {80, 120}},
+      {"heights at -5 and a box of -5 and -5: span 1", {0.5f}, {-5}, {0.5, 1.5}, {-5, -5}, {0, 2}, {-6, -4}},
+      {"no cycles and limits of 0 and 0: span 1", {}, {}, {0, 0}, {0, 0}, {-1, 1}, {-1, 1}},
+      {"no cycles: the box alone", {}, {}, {0.4, 1.2}, {60, 140}, {0, 1.6}, {20, 180}},
+      {"points with a gap are left out", {0.8f, nan, 5.0f}, {100, 500, nan}, {0, 1}, {0, 1}, {-0.5, 1.5},
+       {-50, 150}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Vasora::ClassifierPointDescriptor points;
+    points.count = static_cast<std::int32_t>(c.durations.size());
+    points.durations = c.durations.data();
+    points.heights = c.heights.data();
+    const Vasora::Views::PlotExtent extent = Vasora::Views::ClassifierExtent(points, c.boxDurations, c.boxHeights);
+    // The points are floats: compare to their precision.
+    EXPECT_NEAR(extent.x.low, c.x.low, 1e-6);
+    EXPECT_NEAR(extent.x.high, c.x.high, 1e-6);
+    EXPECT_NEAR(extent.y.low, c.y.low, 1e-4);
+    EXPECT_NEAR(extent.y.high, c.y.high, 1e-4);
+  }
+}
+
+TEST(ViewMath, APointsHintGivesItsHeightAndDurationWithSixSignificantDigits) {
+  const MVN::String format(GetModuleHandleW(nullptr), IDS_POINT_HINT, true);
+  struct Case {
+    const char* name;
+    double height;
+    const wchar_t* separator;
+    double duration;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {"a comma", 115.2, L",", 0.82, L"Height = 115.2 mmHg, Duration = 0.82 s"},
+      {"a semicolon", 115.2, L";", 0.82, L"Height = 115.2 mmHg; Duration = 0.82 s"},
+      {"six digits", 115.234567, L",", 0.8212345, L"Height = 115.235 mmHg, Duration = 0.821234 s"},
+      {"large and negative", 1234567.0, L",", -0.5, L"Height = 1.23457e+06 mmHg, Duration = -0.5 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_STREQ(Vasora::Views::PointHintText(format, c.height, L"mmHg", c.separator, c.duration).c_str(), c.text);
   }
 }
 

@@ -452,16 +452,23 @@ TEST_F(DocumentTest, ViewsOpenedInHostFramesRegisterWithTheirDocumentInTheirSlot
   std::unique_ptr<ZefStandIn::OpenedView> classifier = host.views().OpenView(classifierClass);
   ASSERT_TRUE(analysis && classifier);
   EXPECT_NE(dynamic_cast<Vasora::AnalysisView*>(open.doc->View(Vasora::Doc::kAnalysisSlot)), nullptr);
-  auto* classifierView = dynamic_cast<Vasora::ClassifierView*>(open.doc->View(Vasora::Doc::kClassifierSlot));
-  ASSERT_NE(classifierView, nullptr);
+  EXPECT_NE(dynamic_cast<Vasora::ClassifierView*>(open.doc->View(Vasora::Doc::kClassifierSlot)), nullptr);
   EXPECT_EQ(open.doc->View(Vasora::Doc::kTableSlot), nullptr);
   // While its window exists a view is named by its window.
   EXPECT_EQ(NameOf(analysis->View()), L"Vasora Analysis View");
   EXPECT_EQ(NameOf(classifier->View()), L"Vasora Classifier View");
-  int refreshes = classifierView->RefreshCount();
+  auto* tableClass = NewViewClass<Vasora::TableViewClass>();
+  std::unique_ptr<ZefStandIn::OpenedView> table = host.views().OpenView(tableClass);
+  ASSERT_TRUE(table);
+  auto* tableView = dynamic_cast<Vasora::VSTableViewEx*>(open.doc->View(Vasora::Doc::kTableSlot));
+  ASSERT_NE(tableView, nullptr);
+  int refreshes = tableView->RefreshCount();
   EXPECT_GE(refreshes, 1);  // registering refreshes the view
   open.doc->ClearResults();
-  EXPECT_GT(classifierView->RefreshCount(), refreshes);
+  EXPECT_GT(tableView->RefreshCount(), refreshes);
+  EXPECT_TRUE(host.views().CloseView(*table));
+  table.reset();
+  tableClass->Release();
 
   EXPECT_TRUE(host.views().CloseView(*analysis));
   EXPECT_EQ(open.doc->View(Vasora::Doc::kAnalysisSlot), nullptr);
