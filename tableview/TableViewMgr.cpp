@@ -197,6 +197,8 @@ HRESULT STDMETHODCALLTYPE TVF_TableViewMgr::ShowLatestToggled(ULONG grid, VARIAN
 
 HRESULT STDMETHODCALLTYPE TVF_TableViewMgr::GetCellText(ULONG grid, int row, int column, MVN::IMVNString** text) {
   if (NoDataColumns() || !data_) return MVN::String().CopyTo(text);
+  // The module leaves the text alone for a cell it does not answer.
+  if (text) *text = nullptr;
   return data_->GetCellText(grid, row, layout_.MapViewColumn(column), text);
 }
 

@@ -1,5 +1,13 @@
 #include "analysis/document/HostQueries.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <iomanip>
+#include <sstream>
+
+#include "foundation/LocaleInfo.h"
+
 namespace Vasora {
 namespace {
 
@@ -23,6 +31,10 @@ struct MeasurementPair {
 };
 constexpr MeasurementPair kPairs[] = {{8, 5}, {9, 6}, {10, 8}, {15, 12}, {16, 11}};
 constexpr std::int32_t kSharedMeasurements = 5;  // 0 to 4 mean the same for both types
+
+// More significant figures than a double holds only add noise (and a corrupt stored count
+// would make a text of any length).
+constexpr std::int32_t kMostSignificantFigures = std::numeric_limits<double>::max_digits10;
 
 }  // namespace
 
@@ -60,6 +72,26 @@ bool MapMeasurementIndex(std::int32_t& index, bool toVentricular) {
     }
   }
   return false;
+}
+
+
+MVN::String FormatTableValue(double value, const ColumnFormat& format) {
+  if (!std::isfinite(value)) return MVN::String(L" ");
+  std::wostringstream text;
+  text.imbue(MVN::LocaleInfo::Instance().UserLocale());
+  if (!format.UsesSignificantFigures()) {
+    const double rounded = std::round(value);
+    const double lowest = std::numeric_limits<std::int32_t>::min();
+    const double highest = std::numeric_limits<std::int32_t>::max();
+    text << static_cast<std::int32_t>(std::clamp(rounded, lowest, highest));
+    return MVN::String(text.str().c_str());
+  }
+  text << std::showpoint << std::setprecision(std::clamp(format.significantFigures, 1, kMostSignificantFigures))
+       << value;
+  std::wstring written = text.str();
+  const wchar_t point = std::use_facet<std::numpunct<wchar_t>>(text.getloc()).decimal_point();
+  if (!written.empty() && written.back() == point) written.pop_back();
+  return MVN::String(written.c_str());
 }
 
 }  // namespace Vasora

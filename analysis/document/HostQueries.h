@@ -1,7 +1,9 @@
 #pragma once
-// Small questions the analysis asks of the host's channel data.
+// Small questions the analysis asks of the host's channel data, and the text of a value as
+// the Table View shows it.
 #include <cstdint>
 
+#include "analysis/document/TableViewData.h"
 #include "foundation/String.h"
 #include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/include/Zef.h"
@@ -17,5 +19,11 @@ bool GetChannelUnits(ZEF::IHostChannelData* data, LONG channel, LONG record, boo
 bool GetChannelUnitsAnyRecord(ZEF::IHostChannelData* data, LONG channel, MVN::String& text);
 // The measurement index of the other pressure type; false (index unchanged) when it has none.
 bool MapMeasurementIndex(std::int32_t& index, bool toVentricular);
+
+// A value in the user's number format: " " when it is not finite; a whole number (rounded half
+// away from zero) for the cycle-count columns; otherwise the general notation at the column's
+// significant figures (at most 17, the most a double holds) with trailing zeros kept and no
+// final decimal point.
+MVN::String FormatTableValue(double value, const ColumnFormat& format);
 
 }  // namespace Vasora

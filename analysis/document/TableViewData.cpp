@@ -5,59 +5,70 @@ namespace {
 
 constexpr std::int32_t kBlockMark = -1;
 constexpr std::int32_t kBlockVersion = 2;
-constexpr std::int32_t kEntryKind = 1;
+constexpr std::int32_t kEntryTag = 1;
 constexpr std::int32_t kEndMark = 20;
-// Significant figures a column can show.
-constexpr std::int32_t kMostFigures = 15;
-// More entries than this is not a column block.
-constexpr std::int32_t kMostEntries = 1024;
+
+constexpr std::int32_t kFirstCycleColumn = 16;
+constexpr std::int32_t kUsedColumn = 18;
+
+// A value read from a failed reader is 0.
+std::int32_t ReadValue(MVN::BinIStream& in) {
+  std::int32_t value = 0;
+  in >> value;
+  return in.Good() ? value : 0;
+}
 
 }  // namespace
 
-VSTableViewData::VSTableViewData() {
-  for (std::int32_t column = kFirstColumn; column <= kLastColumn; ++column)
-    figures_[column] = kDefaultSignificantFigures;
+bool ColumnFormat::UsesSignificantFigures() const {
+  return columnId < kFirstCycleColumn || columnId > kUsedColumn;
 }
 
-std::int32_t VSTableViewData::SignificantFigures(std::int32_t column) const {
-  auto found = figures_.find(column);
-  return found == figures_.end() ? kDefaultSignificantFigures : found->second;
+ColumnFormat& TableViewSettings::FormatFor(std::int32_t columnId) {
+  ColumnFormat& format = formats[columnId];
+  if (format.columnId == ColumnFormat::kUnsetColumn)
+    format = {ColumnFormat::kDefaultSignificantFigures, columnId};
+  return format;
 }
 
-void VSTableViewData::SaveState(MVN::BinOStream& out) const {
+void TableViewSettings::SetAllSignificantFigures(std::int32_t figures) {
+  for (auto& entry : formats) entry.second.significantFigures = figures;
+}
+
+bool VSTableViewData::SaveState(MVN::BinOStream& out) const {
   out << kBlockMark << kBlockVersion;
-  for (const auto& [column, figures] : figures_) out << column << kEntryKind << figures << column;
+  for (const auto& [key, format] : settings_.formats)
+    out << key << kEntryTag << format.significantFigures << format.columnId;
   out << kEndMark << kEndMark;
+  return true;
 }
 
-void VSTableViewData::LoadState(MVN::BinIStream& in) {
-  std::int32_t first = 0;
-  in >> first;
-  if (!in.Good()) return;
+bool VSTableViewData::LoadState(MVN::BinIStream& in) {
+  const std::int32_t first = ReadValue(in);
   if (first != kBlockMark) {
-    // The older form: a count, then count + 1 values that are dropped.
-    if (first < 0 || first > kMostEntries) return;
-    for (std::int32_t i = 0; i <= first && in.Good(); ++i) {
-      std::int32_t dropped = 0;
-      in >> dropped;
+    // The older form: a count n, then n + 1 values that are dropped. A failed reader ends
+    // the loop at once; the values it would still give are 0.
+    std::int32_t last = 0;
+    for (std::int64_t i = 0; i <= first; ++i) {
+      if (!in.Good()) {
+        last = 0;
+        break;
+      }
+      last = ReadValue(in);
     }
-    return;
+    if (first >= 0 && last == first) return true;
+    return ReadValue(in) == first;
   }
-  std::int32_t version = 0;
-  in >> version;
-  std::map<std::int32_t, std::int32_t> read = figures_;
-  for (std::int32_t entries = 0; in.Good() && entries <= kMostEntries; ++entries) {
-    std::int32_t key = 0, kind = 0;
-    in >> key >> kind;
-    if (!in.Good()) return;
-    if (key == kEndMark && kind == kEndMark) {
-      figures_ = read;
-      return;
-    }
-    std::int32_t figures = 0, column = 0;
-    in >> figures >> column;
-    if (in.Good() && figures >= 1 && figures <= kMostFigures) read[column] = figures;
+  if (ReadValue(in) != kBlockVersion) return false;
+  for (std::int32_t key = ReadValue(in); key != kEndMark; key = ReadValue(in)) {
+    if (!in.Good()) return false;
+    ReadValue(in);  // the tag, not tested
+    const std::int32_t figures = ReadValue(in);
+    const std::int32_t columnId = ReadValue(in);
+    if (!in.Good()) return false;
+    settings_.formats[key] = {figures, columnId};
   }
+  return ReadValue(in) == kEndMark;
 }
 
 }  // namespace Vasora

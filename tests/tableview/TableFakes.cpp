@@ -23,6 +23,7 @@ std::string Hex(ULONG value) {
 
 HRESULT STDMETHODCALLTYPE FakeTable::GetCellText(ULONG grid, int row, int column, MVN::IMVNString** text) {
   asked.push_back(L"text " + std::to_wstring(grid) + L" " + std::to_wstring(row) + L" " + std::to_wstring(column));
+  if (unanswered.count({row, column})) return S_FALSE;
   auto found = texts.find({row, column});
   std::wstring value = found != texts.end() ? found->second : std::to_wstring(row) + L"," + std::to_wstring(column);
   if (grid == TVF_Grid::kSecondGridFlag) value = secondGridPrefix + value;

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,7 @@ class FakeTable final : public MVN::SimpleUnknownImp2<ITableDataManager, ITableS
   std::map<std::pair<int, int>, std::wstring> texts;
   std::map<std::pair<int, int>, ULONG> flags;
   std::wstring secondGridPrefix;  // put in front of every text of the second grid (flag 16)
+  std::set<std::pair<int, int>> unanswered;  // cells answered S_FALSE with the text untouched
   std::vector<std::wstring> asked;  // "text g r c" / "flags g r c"
 };
 

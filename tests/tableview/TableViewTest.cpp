@@ -225,6 +225,13 @@ TEST_F(TableViewTest, ATitleBarResizeReachesTheManagersLayout) {
   EXPECT_EQ(View().MainGrid().Pane().Column(0)->width, 110);  // rebuilt from the stored width
 }
 
+TEST_F(TableViewTest, ACellTheModuleLeavesUnansweredGivesNoText) {
+  table->unanswered.insert({1, 2});
+  MVN::IMVNString* text = reinterpret_cast<MVN::IMVNString*>(0x1);  // what the caller's stack held
+  EXPECT_EQ(static_cast<TVF::TVF_TableViewMgr*>(manager)->GetCellText(8, 1, 2, &text), S_FALSE);
+  EXPECT_EQ(text, nullptr);
+}
+
 TEST_F(TableViewTest, AMovedColumnIsResentAndAppliedOnlyWhenMovesAreAllowed) {
   TableTest::RecordingObserver* observer = new TableTest::RecordingObserver;
   observer->Watch(View());

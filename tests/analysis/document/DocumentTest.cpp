@@ -250,6 +250,27 @@ TEST_F(DocumentTest, SettingsSavedByOneDocumentAreLoadedByAnother) {
   EXPECT_EQ(second.doc->Settings().channel, 0);
 }
 
+TEST_F(DocumentTest, ColumnFormatsSavedByOneDocumentAreLoadedByAnother) {
+  std::vector<std::uint8_t> bytes;
+  {
+    OpenDocument first;
+    ASSERT_NE(first.doc, nullptr);
+    ASSERT_NE(first.doc->GetTableViewData(), nullptr);
+    first.doc->GetTableViewData()->Settings().FormatFor(3).significantFigures = 2;
+    first.doc->GetTableViewData()->Settings().FormatFor(16);
+    bytes = first.Save();
+  }
+  OpenDocument second;
+  ASSERT_NE(second.doc, nullptr);
+  EXPECT_EQ(second.Load(bytes), S_OK);
+  ASSERT_NE(second.doc->GetTableViewData(), nullptr);
+  const auto& formats = second.doc->GetTableViewData()->Settings().formats;
+  ASSERT_EQ(formats.size(), 2u);
+  EXPECT_EQ(formats.at(3).significantFigures, 2);
+  EXPECT_EQ(formats.at(16).columnId, 16);
+  EXPECT_EQ(warnings, 0);
+}
+
 TEST_F(DocumentTest, DamagedStreamsLoadDefaultsWithTheWarningAndNeverFail) {
   std::vector<std::uint8_t> good;
   {

@@ -1,0 +1,198 @@
+// The Table View's column formats: the column-settings block on real COM memory streams, and
+// the value texts the formats give.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "analysis/document/HostQueries.h"
+#include "analysis/document/TableViewData.h"
+#include "foundation/StorageStream.h"
+#include "tests/support/TestStreams.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Values = std::vector<std::int32_t>;
+using Vasora::ColumnFormat;
+using Vasora::VSTableViewData;
+
+// A stream (with its header) holding these 32-bit values.
+Bytes StreamOf(const Values& values) {
+  IStream* stream = TestStreams::MemoryStream();
+  {
+    MVN::StorageBinOStreamLite out(stream);
+    for (std::int32_t value : values) out << value;
+  }
+  Bytes bytes = TestStreams::Contents(stream);
+  stream->Release();
+  return bytes;
+}
+
+Bytes Saved(const VSTableViewData& table) {
+  IStream* stream = TestStreams::MemoryStream();
+  {
+    MVN::StorageBinOStreamLite out(stream);
+    EXPECT_TRUE(table.SaveState(out));
+  }
+  Bytes bytes = TestStreams::Contents(stream);
+  stream->Release();
+  return bytes;
+}
+
+struct Loaded {
+  bool result = false;
+  std::int32_t next = 0;  // the value read after the block
+  bool readerGood = false;
+};
+
+Loaded Load(VSTableViewData& table, const Bytes& bytes) {
+  Loaded loaded;
+  IStream* stream = TestStreams::MemoryStream(bytes);
+  {
+    MVN::StorageBinIStreamLite in(stream);
+    loaded.result = table.LoadState(in);
+    loaded.readerGood = in.Good();
+    in >> loaded.next;
+  }
+  stream->Release();
+  return loaded;
+}
+
+TEST(ColumnBlock, AnUntouchedTableWritesNoEntries) {
+  EXPECT_EQ(Saved(VSTableViewData{}), StreamOf({-1, 2, 20, 20}));
+}
+
+TEST(ColumnBlock, EntriesRoundTripInColumnOrder) {
+  VSTableViewData table;
+  table.Settings().FormatFor(9).significantFigures = 3;
+  table.Settings().FormatFor(2);
+  EXPECT_EQ(Saved(table), StreamOf({-1, 2, 2, 1, 6, 2, 9, 1, 3, 9, 20, 20}));
+
+  VSTableViewData loaded;
+  Loaded result = Load(loaded, Saved(table) );
+  EXPECT_TRUE(result.result);
+  ASSERT_EQ(loaded.Settings().formats.size(), 2u);
+  EXPECT_EQ(loaded.Settings().formats.at(9).significantFigures, 3);
+  EXPECT_EQ(loaded.Settings().formats.at(2).significantFigures, 6);
+  EXPECT_FALSE(loaded.Settings().applyToAll);
+}
+
+TEST(ColumnBlock, ABlockOfTheEarlierBuildLoadsItsFifteenEntries) {
+  Values block = {-1, 2};
+  for (std::int32_t column = 1; column <= 15; ++column) block.insert(block.end(), {column, 1, 6, column});
+  block.insert(block.end(), {20, 20, 77});
+  VSTableViewData table;
+  Loaded result = Load(table, StreamOf(block));
+  EXPECT_TRUE(result.result);
+  EXPECT_EQ(result.next, 77);
+  ASSERT_EQ(table.Settings().formats.size(), 15u);
+  for (const auto& [key, format] : table.Settings().formats) {
+    EXPECT_EQ(format.columnId, key);
+    EXPECT_EQ(format.significantFigures, 6);
+  }
+}
+
+// Blocks read from a stream that goes on with 77 (when the block leaves room for it).
+struct BlockCase {
+  const char* name;
+  Values block;
+  bool result;
+  std::int32_t next;  // the value read after LoadState; 0 when the reader has failed
+};
+
+class ColumnBlockRead : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(ColumnBlockRead, ReadsItsBlockAndAnswers) {
+  const BlockCase& c = GetParam();
+  SCOPED_TRACE(c.name);
+  VSTableViewData table;
+  table.Settings().FormatFor(4).significantFigures = 2;
+  Loaded result = Load(table, StreamOf(c.block));
+  EXPECT_EQ(result.result, c.result);
+  EXPECT_EQ(result.next, c.next);
+  // None of these blocks holds an entry: the map is as it was.
+  ASSERT_EQ(table.Settings().formats.size(), 1u);
+  EXPECT_EQ(table.Settings().formats.at(4).significantFigures, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, ColumnBlockRead,
+    ::testing::Values(BlockCase{"version 3 stops after two values", {-1, 3, 5, 77}, false, 5},
+                      BlockCase{"the older form", {3, 7, 8, 9, 3, 77}, true, 77},
+                      BlockCase{"the older form with a differing last value", {3, 7, 8, 9, 4, 3, 77}, true, 77},
+                      BlockCase{"the older form with a wrong end", {3, 7, 8, 9, 4, 5, 77}, false, 77},
+                      BlockCase{"a negative count", {-5, -5, 77}, true, 77},
+                      BlockCase{"a huge count ends when the reader fails", {0x7FFFFFFF, 1, 2}, false, 0},
+                      BlockCase{"a wrong end mark", {-1, 2, 20, 21, 77}, false, 77}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(ColumnBlock, AStreamCutInsideTheEntriesKeepsTheEntriesRead) {
+  VSTableViewData table;
+  Loaded result = Load(table, StreamOf({-1, 2, 3, 1, 4, 3, 5, 1, 9}));
+  EXPECT_FALSE(result.result);
+  EXPECT_FALSE(result.readerGood);
+  ASSERT_EQ(table.Settings().formats.size(), 1u);
+  EXPECT_EQ(table.Settings().formats.at(3).significantFigures, 4);
+}
+
+TEST(ColumnBlock, StoredFiguresAreKeptAsTheyAre) {
+  VSTableViewData table;
+  EXPECT_TRUE(Load(table, StreamOf({-1, 2, 5, 1, 0x7FFFFFFF, 5, 6, 1, 0, 6, 20, 20})).result);
+  EXPECT_EQ(table.Settings().formats.at(5).significantFigures, 0x7FFFFFFF);
+  EXPECT_EQ(table.Settings().formats.at(6).significantFigures, 0);
+}
+
+TEST(ColumnFormats, FormatForMakesTheDefaultOnceAndApplyToAllReachesOnlyEntriesPresent) {
+  Vasora::TableViewSettings settings;
+  EXPECT_EQ(settings.FormatFor(3).significantFigures, 6);
+  EXPECT_EQ(settings.FormatFor(3).columnId, 3);
+  settings.FormatFor(3).significantFigures = 2;
+  EXPECT_EQ(settings.FormatFor(3).significantFigures, 2);
+  settings.FormatFor(7);
+  settings.SetAllSignificantFigures(4);
+  EXPECT_EQ(settings.formats.size(), 2u);
+  EXPECT_EQ(settings.FormatFor(3).significantFigures, 4);
+  EXPECT_EQ(settings.FormatFor(7).significantFigures, 4);
+  EXPECT_EQ(settings.FormatFor(8).significantFigures, 6);
+}
+
+struct ValueCase {
+  const char* name;
+  double value;
+  ColumnFormat format;
+  const wchar_t* text;
+};
+
+class TableValueText : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(TableValueText, WritesTheValueAsTheColumnShowsIt) {
+  const ValueCase& c = GetParam();
+  SCOPED_TRACE(c.name);
+  EXPECT_EQ(std::wstring(Vasora::FormatTableValue(c.value, c.format).c_str()), c.text);
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, TableValueText,
+    ::testing::Values(ValueCase{"trailing zeros kept", 120.5, {6, 1}, L"120.500"},
+                      ValueCase{"no final point", 100, {3, 1}, L"100"},
+                      ValueCase{"small value", 0.5, {4, 2}, L"0.5000"},
+                      ValueCase{"exponent form", 123456789, {3, 2}, L"1.23e+08"},
+                      ValueCase{"negative", -2.75, {2, 2}, L"-2.8"},
+                      ValueCase{"NaN", kNaN, {6, 1}, L" "},
+                      ValueCase{"infinity", -kInfinity, {6, 1}, L" "},
+                      ValueCase{"First Cycle rounds half away from zero", 2.5, {6, 16}, L"3"},
+                      ValueCase{"Last Cycle negative half", -2.5, {6, 17}, L"-3"},
+                      ValueCase{"Used clamped", 1e12, {6, 18}, L"2147483647"},
+                      ValueCase{"Used whatever its figures", 3, {1, 18}, L"3"},
+                      ValueCase{"corrupt figures capped at 17", 0.1, {0x7FFFFFFF, 1}, L"0.10000000000000001"},
+                      ValueCase{"no figures writes one", 0.25, {0, 1}, L"0.2"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+}  // namespace
