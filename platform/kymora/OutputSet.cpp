@@ -70,6 +70,22 @@ std::pair<std::wstring, std::wstring> StemAndExtension(const std::wstring& name)
 
 std::wstring Absolute(const UserPath& folder, const std::wstring& name) { return folder.Child(name).absolute; }
 
+// Whether the process of this id may be the run that made a temporary at `made`. A process that
+// has ended can still be opened while another holds a handle to it, and process ids are reused
+// (Wine hands out small ones again at once): an ended process, or one of that id that started
+// after the file was made, is not the writer, and the file is a killed run's.
+bool MayStillWrite(DWORD process, const FILETIME& made) {
+  HANDLE running = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+  if (!running) return false;
+  DWORD exitCode = 0;
+  FILETIME started, exited, kernel, user;
+  const bool hasEnded = GetExitCodeProcess(running, &exitCode) && exitCode != STILL_ACTIVE;
+  const bool known = GetProcessTimes(running, &started, &exited, &kernel, &user);
+  CloseHandle(running);
+  if (hasEnded) return false;
+  return !known || CompareFileTime(&started, &made) <= 0;
+}
+
 }  // namespace
 
 void OutputSet::Add(const std::wstring& name, std::string bytes) { files_.push_back({name, std::move(bytes), {}}); }
@@ -99,11 +115,7 @@ void OutputSet::RemoveStaleTemporaries() const {
       const std::wstring id = name.substr(prefix.size(), end - prefix.size());
       if (id.empty() || id.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
       const DWORD process = static_cast<DWORD>(std::wcstoul(id.c_str(), nullptr, 10));
-      HANDLE running = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
-      if (running) {
-        CloseHandle(running);
-        continue;
-      }
+      if (MayStillWrite(process, found.ftCreationTime)) continue;
       DeleteFileW(Absolute(folder_, name).c_str());
     } while (FindNextFileW(search, &found));
     FindClose(search);

@@ -328,6 +328,30 @@ TEST_F(BatchMode, ARunKilledBetweenWritesLeavesTheEarlierOutputs) {
   EXPECT_EQ(left, (std::vector<std::string>{"cycles.csv", "document.kymodoc", "summary.txt"}));
 }
 
+// A temporary named after a process id is a killed run's unless a process of that id may still
+// be writing it: this test's own id stands for a reused one. A process that started after the
+// file was made cannot have made it, so the file is removed; one made after the process started
+// is left, since that process may be the run writing it.
+TEST_F(BatchMode, ATemporaryOfAReusedProcessIdIsRemovedAndOneOfALiveRunKept) {
+  const std::string id = std::to_string(GetCurrentProcessId());
+  const fs::path stale = out_.Path() / (".cycles." + id + ".tmp.csv");
+  const fs::path live = out_.Path() / (".summary." + id + ".tmp.txt");
+  std::ofstream(stale, std::ios::binary) << "1,2\n";
+  std::ofstream(live, std::ios::binary) << "Recording";
+  {
+    HANDLE file = CreateFileW(stale.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    SYSTEMTIME year2000 = {2000, 1, 6, 1, 0, 0, 0, 0};
+    FILETIME made;
+    SystemTimeToFileTime(&year2000, &made);
+    EXPECT_TRUE(SetFileTime(file, &made, &made, &made));
+    CloseHandle(file);
+  }
+  ASSERT_EQ(Analyze(Sample() + L" --channel 2 --type arterial --out " + Quoted(out_.Path())).exitCode, 0u);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(live));
+}
+
 // Sampling outside what the analysis takes, from each of its three sources, and other input
 // the batch refuses before it writes anything.
 TEST_F(BatchMode, AbsurdSamplingAndOtherBadInputAreRefusedBeforeAnythingIsWritten) {
