@@ -3,7 +3,8 @@
 # One test program, registered as one ctest test that runs under Wine through the
 # cross-compiling emulator (no build-time test discovery: that would start Wine per case).
 # Every test has a timeout, so a stray modal dialog or a deadlock fails that test only.
-# SERIAL marks tests that change state shared by the whole Wine prefix (the registry).
+# SERIAL marks tests that change state shared by the whole Wine prefix (the registry) or need
+# the display's keyboard focus or real input to themselves.
 set(VASORA_TEST_TIMEOUT 120 CACHE STRING "Default timeout of one test program, in seconds")
 
 function(vasora_add_test name)
