@@ -388,6 +388,9 @@ class DataPane : public ZEF::IOnlineDataSink,
  protected:
   // The system's tick count (tests inject their own).
   virtual ULONG TickCount();
+  // The position of the active object (the Ctrl-zoom's anchor): a sample offset in a record.
+  // This system gives the pane no active-object source, so the pane answers false.
+  virtual bool ActiveObjectPosition(LONGLONG& offset, LONG& record);
   int GetMargin() const { return 2; }
 
   // The regional settings of the time labels (the user's).
@@ -420,6 +423,8 @@ class DataPane : public ZEF::IOnlineDataSink,
   void ScrollBy(LONGLONG dx, bool rebuild);
   void MoveRightEdge(LONGLONG rightEdge);
   void ReportViewChange();
+  // The x of the Ctrl-zoom's anchor in the window, or the middle.
+  int ZoomAnchor();
   void FillBackground(OWL::TDC& dc, ChildPaneBase& child, const RECT& rect, bool layered);
   // The block locator and time description of a segment starting at pixel p of block.
   bool DescribeSegment(LONG block, LONGLONG p, ZEF::RecordOffset* locator, ZEF::BlockTimeDescription* time);

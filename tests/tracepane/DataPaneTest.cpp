@@ -26,6 +26,7 @@
 namespace {
 
 using namespace KymoDraw;
+using PaneTest::Attached;
 using PaneTest::OpenedRecording;
 using PaneTest::RecordingObject;
 using PaneTest::TestPane;
@@ -35,27 +36,6 @@ using TraceTest::RecordingDrawer;
 ZefStandIn::Rec::RecordingData Ramps(const std::vector<int>& lengths) {
   return PaneTest::RecordsOf(lengths, 1000, [](int r, int i) { return 1000.0 * r + i; });
 }
-
-// A pane attached to a hidden parent window (its channel pane made, with the host's scale
-// window), detached again at the end.
-class Attached {
- public:
-  explicit Attached(TestPane& pane) : pane_(pane) {
-    HostFixture::Host();
-    parent_ = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 200, nullptr, nullptr, nullptr, nullptr);
-    pane.AttachWindow(parent_, nullptr);
-  }
-  Attached(const Attached&) = delete;
-  Attached& operator=(const Attached&) = delete;
-  ~Attached() {
-    pane_.DetachWindow();
-    ::DestroyWindow(parent_);
-  }
-
- private:
-  TestPane& pane_;
-  HWND parent_;
-};
 
 // A pane of 300 x 100 pixels over a recording at 10 samples per column.
 struct PaneOver {

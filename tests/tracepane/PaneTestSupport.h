@@ -1,8 +1,9 @@
 #pragma once
 // The data-pane tests' pane: a DataPane whose window services are recorders (no window), with
 // channel i of pane i, an injected tick count and its optional callbacks reachable; recorders
-// of the scroll bar and the zoom control the pane makes through its factories; a recording
-// interactive object; and a recording opened as the host program opens a file.
+// of the scroll bar and the zoom control the pane makes through its factories; the pane
+// attached to a window; a recording interactive object; and a recording opened as the host
+// program opens a file.
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "foundation/ComObject.h"
 #include "platform/zef/HostFileChain.h"
 #include "tracepane/DataPane.h"
+#include "tracepane/ZoomRatios.h"
 
 namespace PaneTest {
 
@@ -53,13 +55,15 @@ class RecordingZoomControl : public KymoDraw::ZoomControl {
   void MoveWindow(const RECT& rect) override { moves.push_back(rect); }
   bool IsWindowEnabled() override { return true; }
   bool EnableWindow(bool) override { return true; }
-  void FormatRatio(MVN::String&, LONGLONG, LONGLONG) override {}
+  void FormatRatio(MVN::String& text, LONGLONG numerator, LONGLONG denominator) override {
+    text = MVN::String(KymoDraw::RatioText(numerator, denominator).c_str());
+  }
   void SetRatio(LONGLONG numerator, LONGLONG denominator) override { ratios.push_back({numerator, denominator}); }
   void GetDesiredSize(SIZE& size) override { size = desired; }
   void SetRatioText(const MVN::String&) override {}
   void SetAutoScaleTip(const MVN::String&) override {}
   void SetScrollButtonState(bool on) override { buttonStates.push_back(on); }
-  void GetMenuRatio(KymoDraw::Rational& ratio, int) override { ratio = KymoDraw::Rational(1, 1); }
+  void GetMenuRatio(KymoDraw::Rational& ratio, int id) override { ratio = KymoDraw::MenuRatio(id); }
   void Invalidate() override {}
 
   SIZE desired = {60, 16};
@@ -128,6 +132,20 @@ class TestPane : public KymoDraw::DataPane {
   RecordingScrollBar* scrollBar = nullptr;
   RecordingZoomControl* zoomControl = nullptr;
   ULONG ticks = 100000;
+};
+
+// A pane attached to a hidden parent window (its channel pane and its controls made, with the
+// host's scale window), detached again at the end.
+class Attached {
+ public:
+  explicit Attached(TestPane& pane);
+  Attached(const Attached&) = delete;
+  Attached& operator=(const Attached&) = delete;
+  ~Attached();
+
+ private:
+  TestPane& pane_;
+  HWND parent_;
 };
 
 // An interactive object that writes down what it hears, as "name event".
