@@ -700,6 +700,48 @@ void DataPane::NotifyInteractiveObjects(LONG value) {
   ForEachObject([&](IInteractiveObject& object) { object.DisplayMode(0, value); });
 }
 
+void DataPane::DispatchMouse(UINT message, UINT keys, POINT point) {
+  ForEachObject([&](IInteractiveObject& object) { object.OnMouse(message, keys, point); });
+}
+
+void DataPane::DispatchMouseLeave() {
+  ForEachObject([](IInteractiveObject& object) { object.OnMouseLeave(); });
+}
+
+void DataPane::DispatchTimer(UINT id) {
+  ForEachObject([&](IInteractiveObject& object) { object.OnTimer(id); });
+}
+
+bool DataPane::DispatchSetCursor(HWND window, UINT hitCode, UINT message) {
+  bool set = false;
+  for (auto& entry : objects_) {
+    bool goOn = false;
+    if (!entry.second->OnSetCursor(window, hitCode, message, &goOn)) continue;
+    set = true;
+    if (!goOn) break;
+  }
+  return set;
+}
+
+bool DataPane::DispatchNotify(WPARAM wParam, LPARAM lParam) {
+  bool taken = false;
+  ForEachObject([&](IInteractiveObject& object) { taken = object.OnNotify(wParam, lParam) || taken; });
+  return taken;
+}
+
+bool DataPane::CheckInteractiveObjects(LONG argument, IInteractiveObject** failed) {
+  if (failed) *failed = nullptr;
+  for (auto& entry : objects_) {
+    if (entry.second->Check(argument)) continue;
+    if (failed) {
+      *failed = entry.second;
+      entry.second->AddRef();
+    }
+    return false;
+  }
+  return true;
+}
+
 void DataPane::RelayToInteractiveObjects(LONG a, LONG b, LONG c) {
   ForEachObject([&](IInteractiveObject& object) { object.Relay(a, b, c); });
 }

@@ -315,6 +315,19 @@ class DataPane : public ZEF::IOnlineDataSink,
   void RefreshChannelPanes();
   void InvalidatePanes();
   void NotifyInteractiveObjects(LONG value);
+  // The window's input to the interactive objects, in order. Mouse messages carry the key
+  // flags and the point in the window.
+  void DispatchMouse(UINT message, UINT keys, POINT point);
+  void DispatchMouseLeave();
+  void DispatchTimer(UINT id);
+  // True when an object set the cursor; an object that set it without asking to go on ends
+  // the dispatch.
+  bool DispatchSetCursor(HWND window, UINT hitCode, UINT message);
+  // True when any object took the notification.
+  bool DispatchNotify(WPARAM wParam, LPARAM lParam);
+  // True when every object passes the check; else the first that failed, with a reference,
+  // in *failed (when given).
+  bool CheckInteractiveObjects(LONG argument, IInteractiveObject** failed);
   // A scroll-bar request (SB_ codes).
   void ScrollRequest(UINT code);
   void UpdateScrollBar();

@@ -155,8 +155,12 @@ class RecordingObject : public MVN::SimpleUnknownImp1<KymoDraw::IInteractiveObje
   void OnMouse(UINT message, UINT, POINT) override { Hear("mouse " + std::to_string(message)); }
   void OnMouseLeave() override { Hear("leave"); }
   void OnTimer(UINT id) override { Hear("timer " + std::to_string(id)); }
-  bool OnNotify(WPARAM, LPARAM) override { return Hear("notify"), false; }
-  bool OnSetCursor(HWND, UINT, UINT, bool* goOn) override { return Hear("cursor"), *goOn = true, false; }
+  bool OnNotify(WPARAM, LPARAM) override { return Hear("notify"), takesNotify; }
+  bool OnSetCursor(HWND, UINT, UINT, bool* goOn) override {
+    Hear("cursor");
+    if (setsCursor) *goOn = goesOn;
+    return setsCursor;
+  }
   void PaintBegun(const RECT&) override { Hear("paint"); }
   void PaintEnded(HDC, const RECT&) override { Hear("painted"); }
   void ScrollBegun() override { Hear("scroll"); }
@@ -182,11 +186,14 @@ class RecordingObject : public MVN::SimpleUnknownImp1<KymoDraw::IInteractiveObje
     in.ReadLong(&value);
     state = value;
   }
-  bool Check(LONG) override { return true; }
+  bool Check(LONG argument) override { return Hear("check " + std::to_string(argument)), passes; }
   void ObjectEvent(int kind, LONG value) override { Hear("event " + std::to_string(kind) + " " + std::to_string(value)); }
   void Relay(LONG, LONG, LONG) override { Hear("relay"); }
 
   bool takesLayout = false;
+  bool takesNotify = false;
+  bool setsCursor = false, goesOn = false;  // the cursor's answer and whether to go on
+  bool passes = true;
   LONG state = 0;
 
  private:
