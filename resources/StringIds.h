@@ -23,6 +23,23 @@
 #define IDS_LABEL_SYSTOLIC_PRESSURE 117
 #define IDS_LABEL_DIASTOLIC_PRESSURE 118
 
+// The preview trace window: the trace arrangements (no menu shows them), the sampling bar's
+// tips and message, the zoom control's tips.
+#define IDS_ARRANGE_STACKED 301
+#define IDS_ARRANGE_OVERLAID 302
+#define IDS_ARRANGE_SOURCE_ONLY 303
+#define IDS_KYMO_VIEW 304
+#define IDS_START_SAMPLING 305
+#define IDS_PAUSE_SAMPLING 306
+#define IDS_EXPAND_HORIZONTAL 307
+#define IDS_COMPRESS_HORIZONTAL 308
+#define IDS_SET_HORIZONTAL 309
+#define IDS_TOGGLE_LIVE_SCROLL 310
+#define IDS_NO_SAMPLING_HARDWARE 311  // %1: the hardware's name
+#define IDS_AUTO_SCALE_HORIZONTAL 312
+#define IDS_CANNOT_START_SAMPLING 314
+#define IDS_HOST_TITLE 315
+
 // The text of the comments the comment function generates (an empty entry).
 #define IDS_COMMENT_TEXT 2002
 

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "foundation/ComEntry.h"
 #include "foundation/XMVN.h"
 #include "hostbinding/framework/ComPtr.h"
+#include "platform/owl/InputState.h"
 #include "tracepane/MessageCodes.h"
+#include "tracepane/ZoomRatios.h"
 
 namespace KymoDraw {
 
@@ -546,15 +549,98 @@ void DataPane::ReportViewChange() {
 // ---- The zoom (its arithmetic, the ratio menu and the window input come with the zoom
 // control; the live-display flags are the pane's).
 
+namespace {
+
+// A scale is samples per column: positive, with a denominator. The extreme negative value
+// has no positive counterpart to normalise to.
+bool IsValidScale(LONGLONG numerator, LONGLONG denominator) {
+  constexpr LONGLONG kLowest = std::numeric_limits<LONGLONG>::min();
+  return numerator != 0 && denominator != 0 && numerator != kLowest && denominator != kLowest &&
+         (numerator > 0) == (denominator > 0);
+}
+
+}  // namespace
+
 HRESULT DataPane::PutScale(LONGLONG numerator, LONGLONG denominator, const int* anchor) {
+  if (!IsValidScale(numerator, denominator)) return E_INVALIDARG;
   SetScale(numerator, denominator, anchor);
   return S_OK;
 }
-void DataPane::SetScale(LONGLONG, LONGLONG, const int*) {}
-void DataPane::EnableZoomCommand(int, OWL::TCommandEnabler&) {}
-void DataPane::ExecuteZoomCommand(int, UINT) {}
-void DataPane::BuildZoomMenu(HMENU, UINT, UINT) {}
-void DataPane::ZoomStep(bool) {}
+
+void DataPane::SetScale(LONGLONG numerator, LONGLONG denominator, const int* anchor) {
+  if (!IsValidScale(numerator, denominator)) return;
+  const Rational value(numerator, denominator);
+  if (value == scale) return;
+  if (IsLiveScrolling()) {
+    SetScaleValue(value);
+    LONGLONG end = 0;
+    if (map_) map_->GetTotalLength(&end);
+    rightEdge = end;
+    InvalidateAll(kRedrawAllLayers);
+    ReportViewChange();
+    return;
+  }
+  // The anchor's data as a sample offset in its record, found again at the new scale.
+  const LONGLONG anchorPixel = PixelOfX(anchor ? *anchor : ZoomAnchor());
+  ZEF::RecordOffset at = {0, -1};
+  LONGLONG recordEnd = 0;
+  const bool anchored = map_ && anchorPixel >= 0 && SUCCEEDED(map_->PositionToRecord(anchorPixel, &at, &recordEnd));
+  const double sampleOffset = anchored ? static_cast<double>(at.offset) * boost::rational_cast<double>(scale) : 0;
+  SetScaleValue(value);
+  double pixel = 0;
+  if (!anchored || FAILED(map_->SampleToPosition(at.record, std::max(0.0, sampleOffset), &pixel)) ||
+      !std::isfinite(pixel))
+    pixel = 0;
+  rightEdge = static_cast<LONGLONG>(pixel) + DataWidth() / 2;
+  InvalidateAll(kRedrawAllLayers);
+  ReportViewChange();
+}
+
+int DataPane::ZoomAnchor() {
+  LONGLONG offset = 0x7FFFFFFF;
+  LONG record = 0x7FFFFFFF;
+  double pixel = 0;
+  if (OWL::Input().IsAsyncKeyDown(VK_CONTROL) && map_ && ActiveObjectPosition(offset, record) &&
+      SUCCEEDED(map_->SampleToPosition(record, static_cast<double>(offset), &pixel)) && std::isfinite(pixel))
+    return static_cast<int>(XOfPixel(static_cast<LONGLONG>(pixel)));
+  return (GetMargin() + clientWidth - GetMargin()) / 2;
+}
+
+bool DataPane::ActiveObjectPosition(LONGLONG&, LONG&) { return false; }
+
+void DataPane::ZoomStep(bool zoomIn) {
+  const double value = boost::rational_cast<double>(GetScale());
+  if (zoomIn ? !(value > kSmallestRatio) : !(value < kLargestRatio)) return;
+  const Fraction f = ApproximateFraction(zoomIn ? StepDown(value) : StepUp(value));
+  SetScale(f.numerator, f.denominator, nullptr);
+}
+
+void DataPane::BuildZoomMenu(HMENU menu, UINT first, UINT end) {
+  for (int i = ::GetMenuItemCount(menu) - 1; i >= 0; --i) ::DeleteMenu(menu, static_cast<UINT>(i), MF_BYPOSITION);
+  if (!zoom_) return;
+  for (UINT id = first; id < end; ++id) {
+    Rational ratio;
+    zoom_->GetMenuRatio(ratio, static_cast<int>(id));
+    MVN::String text;
+    zoom_->FormatRatio(text, ratio.numerator(), ratio.denominator());
+    ::AppendMenuW(menu, MF_STRING | (ratio == scale ? MF_CHECKED : 0), id, text.c_str());
+  }
+}
+
+void DataPane::EnableZoomCommand(int kind, OWL::TCommandEnabler& enabler) {
+  if (kind != 1 || !zoom_) return;
+  Rational ratio;
+  zoom_->GetMenuRatio(ratio, static_cast<int>(enabler.GetId()));
+  enabler.SetCheck(ratio == scale ? 1 : 0);
+}
+
+void DataPane::ExecuteZoomCommand(int kind, UINT id) {
+  if (kind != 1 || !zoom_) return;
+  Rational ratio;
+  zoom_->GetMenuRatio(ratio, static_cast<int>(id));
+  SetScale(ratio.numerator(), ratio.denominator(), nullptr);
+}
+
 bool DataPane::CanZoom(int) { return true; }
 HRESULT DataPane::AutoScaleHorizontally(int) { return E_NOTIMPL; }
 
@@ -612,6 +698,48 @@ void DataPane::InsertObject(IInteractiveObject* object, int order) { AddObject(o
 
 void DataPane::NotifyInteractiveObjects(LONG value) {
   ForEachObject([&](IInteractiveObject& object) { object.DisplayMode(0, value); });
+}
+
+void DataPane::DispatchMouse(UINT message, UINT keys, POINT point) {
+  ForEachObject([&](IInteractiveObject& object) { object.OnMouse(message, keys, point); });
+}
+
+void DataPane::DispatchMouseLeave() {
+  ForEachObject([](IInteractiveObject& object) { object.OnMouseLeave(); });
+}
+
+void DataPane::DispatchTimer(UINT id) {
+  ForEachObject([&](IInteractiveObject& object) { object.OnTimer(id); });
+}
+
+bool DataPane::DispatchSetCursor(HWND window, UINT hitCode, UINT message) {
+  bool set = false;
+  for (auto& entry : objects_) {
+    bool goOn = false;
+    if (!entry.second->OnSetCursor(window, hitCode, message, &goOn)) continue;
+    set = true;
+    if (!goOn) break;
+  }
+  return set;
+}
+
+bool DataPane::DispatchNotify(WPARAM wParam, LPARAM lParam) {
+  bool taken = false;
+  ForEachObject([&](IInteractiveObject& object) { taken = object.OnNotify(wParam, lParam) || taken; });
+  return taken;
+}
+
+bool DataPane::CheckInteractiveObjects(LONG argument, IInteractiveObject** failed) {
+  if (failed) *failed = nullptr;
+  for (auto& entry : objects_) {
+    if (entry.second->Check(argument)) continue;
+    if (failed) {
+      *failed = entry.second;
+      entry.second->AddRef();
+    }
+    return false;
+  }
+  return true;
 }
 
 void DataPane::RelayToInteractiveObjects(LONG a, LONG b, LONG c) {

@@ -315,6 +315,19 @@ class DataPane : public ZEF::IOnlineDataSink,
   void RefreshChannelPanes();
   void InvalidatePanes();
   void NotifyInteractiveObjects(LONG value);
+  // The window's input to the interactive objects, in order. Mouse messages carry the key
+  // flags and the point in the window.
+  void DispatchMouse(UINT message, UINT keys, POINT point);
+  void DispatchMouseLeave();
+  void DispatchTimer(UINT id);
+  // True when an object set the cursor; an object that set it without asking to go on ends
+  // the dispatch.
+  bool DispatchSetCursor(HWND window, UINT hitCode, UINT message);
+  // True when any object took the notification.
+  bool DispatchNotify(WPARAM wParam, LPARAM lParam);
+  // True when every object passes the check; else the first that failed, with a reference,
+  // in *failed (when given).
+  bool CheckInteractiveObjects(LONG argument, IInteractiveObject** failed);
   // A scroll-bar request (SB_ codes).
   void ScrollRequest(UINT code);
   void UpdateScrollBar();
@@ -388,6 +401,9 @@ class DataPane : public ZEF::IOnlineDataSink,
  protected:
   // The system's tick count (tests inject their own).
   virtual ULONG TickCount();
+  // The position of the active object (the Ctrl-zoom's anchor): a sample offset in a record.
+  // This system gives the pane no active-object source, so the pane answers false.
+  virtual bool ActiveObjectPosition(LONGLONG& offset, LONG& record);
   int GetMargin() const { return 2; }
 
   // The regional settings of the time labels (the user's).
@@ -420,6 +436,8 @@ class DataPane : public ZEF::IOnlineDataSink,
   void ScrollBy(LONGLONG dx, bool rebuild);
   void MoveRightEdge(LONGLONG rightEdge);
   void ReportViewChange();
+  // The x of the Ctrl-zoom's anchor in the window, or the middle.
+  int ZoomAnchor();
   void FillBackground(OWL::TDC& dc, ChildPaneBase& child, const RECT& rect, bool layered);
   // The block locator and time description of a segment starting at pixel p of block.
   bool DescribeSegment(LONG block, LONGLONG p, ZEF::RecordOffset* locator, ZEF::BlockTimeDescription* time);

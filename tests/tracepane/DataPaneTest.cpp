@@ -26,6 +26,7 @@
 namespace {
 
 using namespace KymoDraw;
+using PaneTest::Attached;
 using PaneTest::OpenedRecording;
 using PaneTest::RecordingObject;
 using PaneTest::TestPane;
@@ -35,27 +36,6 @@ using TraceTest::RecordingDrawer;
 ZefStandIn::Rec::RecordingData Ramps(const std::vector<int>& lengths) {
   return PaneTest::RecordsOf(lengths, 1000, [](int r, int i) { return 1000.0 * r + i; });
 }
-
-// A pane attached to a hidden parent window (its channel pane made, with the host's scale
-// window), detached again at the end.
-class Attached {
- public:
-  explicit Attached(TestPane& pane) : pane_(pane) {
-    HostFixture::Host();
-    parent_ = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 200, nullptr, nullptr, nullptr, nullptr);
-    pane.AttachWindow(parent_, nullptr);
-  }
-  Attached(const Attached&) = delete;
-  Attached& operator=(const Attached&) = delete;
-  ~Attached() {
-    pane_.DetachWindow();
-    ::DestroyWindow(parent_);
-  }
-
- private:
-  TestPane& pane_;
-  HWND parent_;
-};
 
 // A pane of 300 x 100 pixels over a recording at 10 samples per column.
 struct PaneOver {
@@ -469,6 +449,68 @@ TEST(DataPane, InteractiveObjectsHearInKeyOrderAndInsertionOrderWithinAKey) {
   b->takesLayout = true;
   pane.SetClientSize(SIZE{300, 100});
   EXPECT_EQ(std::count(heard.begin(), heard.end(), "c layout"), 1);
+}
+
+TEST(DataPane, WindowInputReachesEveryObjectInOrder) {
+  TestPane pane;
+  std::vector<std::string> heard;
+  MVN::COMPtr<RecordingObject> a(new RecordingObject("a", heard)), b(new RecordingObject("b", heard));
+  pane.AddObject(b.get(), 2);
+  pane.AddObject(a.get(), 1);
+  pane.DispatchMouse(WM_LBUTTONDOWN, MK_LBUTTON, POINT{3, 4});
+  pane.DispatchMouseLeave();
+  pane.DispatchTimer(7);
+  EXPECT_FALSE(pane.DispatchNotify(0, 0));
+  b->takesNotify = true;
+  EXPECT_TRUE(pane.DispatchNotify(0, 0));
+  const std::string down = std::to_string(WM_LBUTTONDOWN);
+  EXPECT_EQ(heard, (std::vector<std::string>{"a mouse " + down, "b mouse " + down, "a leave", "b leave", "a timer 7",
+                                             "b timer 7", "a notify", "b notify", "a notify", "b notify"}));
+}
+
+TEST(DataPane, TheCursorGoesToTheObjectsUntilOneSetsItWithoutGoingOn) {
+  struct Case {
+    const char* name;
+    bool aSets, aGoesOn, bSets;
+    bool answer;
+    std::vector<std::string> heard;
+  };
+  for (const Case& c : {Case{"none sets it", false, false, false, false, {"a cursor", "b cursor"}},
+                        Case{"the first sets it and stops", true, false, true, true, {"a cursor"}},
+                        Case{"the first sets it and goes on", true, true, false, true, {"a cursor", "b cursor"}},
+                        Case{"the second sets it", false, false, true, true, {"a cursor", "b cursor"}}}) {
+    SCOPED_TRACE(c.name);
+    TestPane pane;
+    std::vector<std::string> heard;
+    MVN::COMPtr<RecordingObject> a(new RecordingObject("a", heard)), b(new RecordingObject("b", heard));
+    a->setsCursor = c.aSets;
+    a->goesOn = c.aGoesOn;
+    b->setsCursor = c.bSets;
+    pane.AddObject(a.get(), 0);
+    pane.AddObject(b.get(), 0);
+    EXPECT_EQ(pane.DispatchSetCursor(nullptr, HTCLIENT, WM_MOUSEMOVE), c.answer);
+    EXPECT_EQ(heard, c.heard);
+  }
+}
+
+TEST(DataPane, TheCheckPassesWhenEveryObjectPassesElseHandsOutTheFirstThatFailed) {
+  TestPane pane;
+  std::vector<std::string> heard;
+  MVN::COMPtr<RecordingObject> a(new RecordingObject("a", heard)), b(new RecordingObject("b", heard)),
+      c(new RecordingObject("c", heard));
+  pane.AddObject(a.get(), 0);
+  pane.AddObject(b.get(), 0);
+  pane.AddObject(c.get(), 0);
+  IInteractiveObject* failed = a.get();
+  EXPECT_TRUE(pane.CheckInteractiveObjects(5, &failed));
+  EXPECT_EQ(failed, nullptr);
+  b->passes = c->passes = false;
+  heard.clear();
+  EXPECT_FALSE(pane.CheckInteractiveObjects(6, &failed));
+  EXPECT_EQ(failed, static_cast<IInteractiveObject*>(b.get()));
+  EXPECT_EQ(heard, (std::vector<std::string>{"a check 6", "b check 6"}));
+  failed->Release();
+  EXPECT_FALSE(pane.CheckInteractiveObjects(6, nullptr));
 }
 
 // ---- Painting block by block.

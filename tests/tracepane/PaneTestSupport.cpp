@@ -1,8 +1,20 @@
 #include "tests/tracepane/PaneTestSupport.h"
 
+#include "tests/support/HostFixture.h"
 #include "tests/support/SyntheticPressure.h"
 
 namespace PaneTest {
+
+Attached::Attached(TestPane& pane) : pane_(pane) {
+  HostFixture::Host();
+  parent_ = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 200, nullptr, nullptr, nullptr, nullptr);
+  pane.AttachWindow(parent_, nullptr);
+}
+
+Attached::~Attached() {
+  pane_.DetachWindow();
+  ::DestroyWindow(parent_);
+}
 
 OpenedRecording::OpenedRecording(ZefStandIn::Rec::RecordingData data)
     : chain(log, new ZefStandIn::HostRecording(std::move(data))) {}

@@ -1,8 +1,9 @@
 #pragma once
 // The data-pane tests' pane: a DataPane whose window services are recorders (no window), with
 // channel i of pane i, an injected tick count and its optional callbacks reachable; recorders
-// of the scroll bar and the zoom control the pane makes through its factories; a recording
-// interactive object; and a recording opened as the host program opens a file.
+// of the scroll bar and the zoom control the pane makes through its factories; the pane
+// attached to a window; a recording interactive object; and a recording opened as the host
+// program opens a file.
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "foundation/ComObject.h"
 #include "platform/zef/HostFileChain.h"
 #include "tracepane/DataPane.h"
+#include "tracepane/ZoomRatios.h"
 
 namespace PaneTest {
 
@@ -53,13 +55,15 @@ class RecordingZoomControl : public KymoDraw::ZoomControl {
   void MoveWindow(const RECT& rect) override { moves.push_back(rect); }
   bool IsWindowEnabled() override { return true; }
   bool EnableWindow(bool) override { return true; }
-  void FormatRatio(MVN::String&, LONGLONG, LONGLONG) override {}
+  void FormatRatio(MVN::String& text, LONGLONG numerator, LONGLONG denominator) override {
+    text = MVN::String(KymoDraw::RatioText(numerator, denominator).c_str());
+  }
   void SetRatio(LONGLONG numerator, LONGLONG denominator) override { ratios.push_back({numerator, denominator}); }
   void GetDesiredSize(SIZE& size) override { size = desired; }
   void SetRatioText(const MVN::String&) override {}
   void SetAutoScaleTip(const MVN::String&) override {}
   void SetScrollButtonState(bool on) override { buttonStates.push_back(on); }
-  void GetMenuRatio(KymoDraw::Rational& ratio, int) override { ratio = KymoDraw::Rational(1, 1); }
+  void GetMenuRatio(KymoDraw::Rational& ratio, int id) override { ratio = KymoDraw::MenuRatio(id); }
   void Invalidate() override {}
 
   SIZE desired = {60, 16};
@@ -130,6 +134,20 @@ class TestPane : public KymoDraw::DataPane {
   ULONG ticks = 100000;
 };
 
+// A pane attached to a hidden parent window (its channel pane and its controls made, with the
+// host's scale window), detached again at the end.
+class Attached {
+ public:
+  explicit Attached(TestPane& pane);
+  Attached(const Attached&) = delete;
+  Attached& operator=(const Attached&) = delete;
+  ~Attached();
+
+ private:
+  TestPane& pane_;
+  HWND parent_;
+};
+
 // An interactive object that writes down what it hears, as "name event".
 class RecordingObject : public MVN::SimpleUnknownImp1<KymoDraw::IInteractiveObject> {
  public:
@@ -137,8 +155,12 @@ class RecordingObject : public MVN::SimpleUnknownImp1<KymoDraw::IInteractiveObje
   void OnMouse(UINT message, UINT, POINT) override { Hear("mouse " + std::to_string(message)); }
   void OnMouseLeave() override { Hear("leave"); }
   void OnTimer(UINT id) override { Hear("timer " + std::to_string(id)); }
-  bool OnNotify(WPARAM, LPARAM) override { return Hear("notify"), false; }
-  bool OnSetCursor(HWND, UINT, UINT, bool* goOn) override { return Hear("cursor"), *goOn = true, false; }
+  bool OnNotify(WPARAM, LPARAM) override { return Hear("notify"), takesNotify; }
+  bool OnSetCursor(HWND, UINT, UINT, bool* goOn) override {
+    Hear("cursor");
+    if (setsCursor) *goOn = goesOn;
+    return setsCursor;
+  }
   void PaintBegun(const RECT&) override { Hear("paint"); }
   void PaintEnded(HDC, const RECT&) override { Hear("painted"); }
   void ScrollBegun() override { Hear("scroll"); }
@@ -164,11 +186,14 @@ class RecordingObject : public MVN::SimpleUnknownImp1<KymoDraw::IInteractiveObje
     in.ReadLong(&value);
     state = value;
   }
-  bool Check(LONG) override { return true; }
+  bool Check(LONG argument) override { return Hear("check " + std::to_string(argument)), passes; }
   void ObjectEvent(int kind, LONG value) override { Hear("event " + std::to_string(kind) + " " + std::to_string(value)); }
   void Relay(LONG, LONG, LONG) override { Hear("relay"); }
 
   bool takesLayout = false;
+  bool takesNotify = false;
+  bool setsCursor = false, goesOn = false;  // the cursor's answer and whether to go on
+  bool passes = true;
   LONG state = 0;
 
  private:
