@@ -69,10 +69,13 @@ void ReportAnalysisView(HostSession& session, ZefStandIn::HostFileChain& chain) 
       log.Add(L"host.view-class", ClassOf(window));
       log.Add(L"host.view-title", TextOf(window));
       log.Add(L"host.view-status", TextOf(::GetDlgItem(window, kStatusBarId)));
+      // The keys go to the window that had the focus when the view opened: a window of another
+      // program on the same display can take the focus from this one while the report runs.
+      HWND keys = ::GetFocus();
+      if (keys != window && !::IsChild(window, keys)) keys = window;
       for (UINT key : {VK_RIGHT, VK_END}) {
-        HWND focus = ::GetFocus();
-        ::PostMessageW(focus, WM_KEYDOWN, key, 1);
-        ::PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+        ::PostMessageW(keys, WM_KEYDOWN, key, 1);
+        ::PostMessageW(keys, WM_KEYUP, key, 0xC0000001);
         ZefStandIn::RunWaitingMessages();
         log.Add(L"host.view-status", TextOf(::GetDlgItem(window, kStatusBarId)));
       }
