@@ -43,6 +43,12 @@
 // The text of the comments the comment function generates (an empty entry).
 #define IDS_COMMENT_TEXT 2002
 
+// The Table View's headers of the columns that are not measurements.
+#define IDS_TABLE_USED 129
+#define IDS_TABLE_FIRST_CYCLE 130
+#define IDS_TABLE_LAST_CYCLE 131
+#define IDS_TABLE_TIME_DATE 132
+
 #define IDS_SETTINGS_NOT_LOADED 133
 #define IDS_NOTCH_NOT_FOUND 134
 #define IDS_TAU_FIT_FAILED 135

@@ -1,5 +1,8 @@
 #include "analysis/document/TableViewData.h"
 
+#include "analysis/module/ModuleStrings.h"
+#include "resources/StringIds.h"
+
 namespace Vasora {
 namespace {
 
@@ -8,8 +11,12 @@ constexpr std::int32_t kBlockVersion = 2;
 constexpr std::int32_t kEntryTag = 1;
 constexpr std::int32_t kEndMark = 20;
 
-constexpr std::int32_t kFirstCycleColumn = 16;
-constexpr std::int32_t kUsedColumn = 18;
+// The arterial output of measurement columns 1 to 11; a ventricular column's output is its
+// column flag.
+constexpr std::int32_t kArterialOutputs[11] = {0, 1, 9, 2, 3, 5, 6, 8, 4, 7, 10};
+// The Used column's output: the count of cycles in the group's record.
+constexpr std::int32_t kVentricularCyclesUsed = 16;
+constexpr std::int32_t kArterialCyclesUsed = 11;
 
 // A value read from a failed reader is 0.
 std::int32_t ReadValue(MVN::BinIStream& in) {
@@ -19,6 +26,38 @@ std::int32_t ReadValue(MVN::BinIStream& in) {
 }
 
 }  // namespace
+
+ColumnDescription DescribeColumnName(std::int32_t columnId, const AnalysisSettings& settings) {
+  const bool arterial = settings.pressureType == kArterialPressure;
+  switch (columnId) {
+    case kTimeDateColumn: return {ModuleString(IDS_TABLE_TIME_DATE), kNoMeasurement};
+    case kFirstCycleColumn: return {ModuleString(IDS_TABLE_FIRST_CYCLE), kNoMeasurement};
+    case kLastCycleColumn: return {ModuleString(IDS_TABLE_LAST_CYCLE), kNoMeasurement};
+    case kUsedColumn:
+      return {ModuleString(IDS_TABLE_USED), arterial ? kArterialCyclesUsed : kVentricularCyclesUsed};
+    default: break;
+  }
+  if (columnId < 1 || columnId > 15) return {MVN::String(), 0};
+  if (!arterial) {
+    const std::int32_t output = ColumnFlagOf(columnId);
+    return {settings.MeasurementName(output), output};
+  }
+  if (columnId > 11) return {MVN::String(), 0};
+  const std::int32_t output = kArterialOutputs[columnId - 1];
+  return {settings.MeasurementName(output), output};
+}
+
+std::uint32_t VSTableViewData::RebuildColumns(const bool (&columnShown)[kColumnFlags]) {
+  columns_.clear();
+  for (std::int32_t id = kTimeDateColumn; id <= kUsedColumn; ++id)
+    if (IsColumnShown(columnShown, id)) columns_.push_back(id);
+  return static_cast<std::uint32_t>(columns_.size()) + 1;
+}
+
+std::int32_t VSTableViewData::ColumnIdAt(std::int32_t index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= columns_.size()) return kRowHeaderColumn;
+  return columns_[static_cast<std::size_t>(index)];
+}
 
 bool ColumnFormat::UsesSignificantFigures() const {
   return columnId < kFirstCycleColumn || columnId > kUsedColumn;

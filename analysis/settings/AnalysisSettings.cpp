@@ -66,9 +66,11 @@ MVN::String AnalysisSettings::MeasurementName(std::int32_t index) const {
   return ModuleString(IDS_VENTRICULAR_MEASUREMENTS + index);
 }
 
+std::int32_t ColumnFlagOf(std::int32_t columnId) { return kFlagOfColumn[columnId - 1]; }
+
 bool IsColumnShown(const bool (&columnShown)[kColumnFlags], std::int32_t columnId) {
   if (columnId < 1 || columnId > 15) return true;
-  return columnShown[kFlagOfColumn[columnId - 1]];
+  return columnShown[ColumnFlagOf(columnId)];
 }
 
 }  // namespace Vasora

@@ -107,6 +107,10 @@ struct AnalysisSettings {
 // stream is already in error.
 void ReadBoolAsInt(MVN::BinIStream& in, bool& value);
 
+// The columnShown flag of the Table View's measurement column columnId (1 to 15), which is also
+// the ventricular output the column shows.
+std::int32_t ColumnFlagOf(std::int32_t columnId);
+
 // Whether the Table View shows its measurement column columnId (1 to 15); other ids always.
 bool IsColumnShown(const bool (&columnShown)[kColumnFlags], std::int32_t columnId);
 

@@ -195,4 +195,86 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"no figures writes one", 0.25, {0, 1}, L"0.2"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+
+struct ColumnListCase {
+  const char* name;
+  std::vector<int> flagsOn;  // every other column flag off
+  std::vector<std::int32_t> ids;
+};
+
+TEST(TableColumns, TheColumnFlagsChooseTheMeasurementsBetweenTheFixedColumns) {
+  const ColumnListCase cases[] = {
+      {"all measurement flags off", {}, {0, 16, 17, 18}},
+      {"flag 7 shows column 3", {7}, {0, 3, 16, 17, 18}},
+      {"flags out of column order", {12, 0, 13}, {0, 1, 11, 15, 16, 17, 18}},
+      {"the view's own flags show no column", {Vasora::kAlwaysShowNewestRow, Vasora::kShowSummaryRows},
+       {0, 16, 17, 18}},
+      {"every flag", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
+  };
+  for (const ColumnListCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool flags[Vasora::kColumnFlags] = {};
+    for (int flag : c.flagsOn) flags[flag] = true;
+    VSTableViewData table;
+    EXPECT_EQ(table.RebuildColumns(flags), c.ids.size() + 1);
+    std::vector<std::int32_t> ids;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(c.ids.size()); ++i) ids.push_back(table.ColumnIdAt(i));
+    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(table.ColumnIdAt(-1), Vasora::kRowHeaderColumn);
+    EXPECT_EQ(table.ColumnIdAt(static_cast<std::int32_t>(c.ids.size())), Vasora::kRowHeaderColumn);
+  }
+}
+
+TEST(TableColumns, ARebuildFollowsTheFlagsAtOnce) {
+  bool flags[Vasora::kColumnFlags] = {};
+  flags[0] = true;
+  VSTableViewData table;
+  EXPECT_EQ(table.RebuildColumns(flags), 6u);
+  flags[0] = false;
+  EXPECT_EQ(table.RebuildColumns(flags), 5u);
+  EXPECT_EQ(table.ColumnIdAt(1), Vasora::kFirstCycleColumn);
+}
+
+struct ColumnNameCase {
+  std::int32_t pressureType;
+  std::int32_t columnId;
+  const wchar_t* name;
+  std::int32_t measurement;
+};
+
+TEST(TableColumns, EachIdIsNamedAndFilledByThePressureType) {
+  const ColumnNameCase cases[] = {
+      {0, 0, L"TimeDate", Vasora::kNoMeasurement},
+      {1, 16, L"First Cycle", Vasora::kNoMeasurement},
+      {0, 17, L"Last Cycle", Vasora::kNoMeasurement},
+      {0, 18, L"Used", 16},
+      {1, 18, L"Used", 11},
+      {0, 1, L"Max Pressure", 0},
+      {1, 1, L"Systolic Pressure", 0},
+      {0, 3, L"EDP", 7},
+      {1, 3, L"Dicrotic Notch Pressure", 9},
+      {0, 6, L"Systolic Duration", 8},
+      {1, 6, L"Ejection Duration", 5},
+      {0, 10, L"Max dP/dt", 5},
+      {1, 10, L"Time to Peak", 7},
+      {0, 11, L"Contractility Index", 13},
+      {1, 11, L"Mean Diastolic Pressure", 10},
+      {0, 15, L"Pressure Time Index", 12},
+      {1, 12, L"", 0},
+      {1, 15, L"", 0},
+      {0, 19, L"", 0},
+      {0, -1, L"", 0},
+      {1, Vasora::kRowHeaderColumn, L"", 0},
+  };
+  for (const ColumnNameCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.pressureType << " column " << c.columnId);
+    Vasora::AnalysisSettings settings;
+    settings.pressureType = c.pressureType;
+    const Vasora::ColumnDescription column = Vasora::DescribeColumnName(c.columnId, settings);
+    EXPECT_EQ(std::wstring(column.name.c_str()), c.name);
+    EXPECT_EQ(column.measurement, c.measurement);
+  }
+}
+
 }  // namespace

@@ -46,6 +46,7 @@ TEST_F(ModuleResources, TheModuleReadsItsTextsThroughItsOwnHandle) {
       {IDS_SETTINGS_NOT_LOADED, L"The Vasora settings could not be loaded. Default values have been used."},
       {IDS_TAU_FIT_FAILED, L"Tau curve fit failed."},
       {IDS_NOTCH_NOT_FOUND, L"Dicrotic notch not found."},
+      {IDS_TABLE_TIME_DATE, L"TimeDate"},
       {IDS_ARTERIAL_MEASUREMENTS, L"Systolic Pressure"},
       {IDS_MEAN_DIASTOLIC_PRESSURE, L"Mean Diastolic Pressure"},
       {IDS_VENTRICULAR_MEASUREMENTS + 11, L"Tau"},
