@@ -179,11 +179,12 @@ bool ClassifierPlot::GetSeries(int, int* count, uint32_t* firstIndex, const floa
                                const COLORREF** colours, COLORREF* colour, uint32_t* flags) {
   ClassifierPointDescriptor points;
   if (Document()) Document()->GetClassifierPoints(points);
-  *count = points.count;
+  points_.Take(points);
+  *count = points_.Count();
   *firstIndex = 0;
-  *x = points.durations;
-  *y = points.heights;
-  *colours = reinterpret_cast<const COLORREF*>(points.colours);
+  *x = points_.durations.empty() ? nullptr : points_.durations.data();
+  *y = points_.heights.empty() ? nullptr : points_.heights.data();
+  *colours = points_.colours.empty() ? nullptr : reinterpret_cast<const COLORREF*>(points_.colours.data());
   *colour = 0;
   *flags = kScatterMarkers;
   XYCPlotData::ClearModified();
@@ -208,7 +209,8 @@ bool ClassifierPlot::OnClicked(int, const OWL::TRect& plot, uint32_t, OWL::TPoin
   if (!doc) return false;
   CellRecord found;
   if (!FindNearest(up.x - plot.left, up.y - plot.top, kPickRadius, &found)) return false;
-  return doc->SelectCycleAtPosition(static_cast<std::uint32_t>(found.pointIndex));
+  if (found.pointIndex < 0 || static_cast<std::size_t>(found.pointIndex) >= points_.cycles.size()) return false;
+  return doc->SelectCycleAtPosition(points_.cycles[static_cast<std::size_t>(found.pointIndex)]);
 }
 
 bool ClassifierPlot::Receive(MessSys::Message* message) {
@@ -219,11 +221,13 @@ bool ClassifierPlot::Receive(MessSys::Message* message) {
       if (!text.IsEmpty()) text.Append(L", ");
       text.Append(hint.text.c_str());
     }
-    if (text != hintText_) {
-      hintText_ = text;
-      if (GetHandle()) Invalidate(true);
-    }
+    ShowHint(text);
     return true;
+  }
+  // The pointer left the graph: no point is under it any more. Others may want to know too.
+  if (dynamic_cast<MGraph1::MouseLeaveMsg*>(message)) {
+    ShowHint(MVN::String());
+    return false;
   }
   if (auto* end = dynamic_cast<MGraph1::MessageQueenTrackEnd*>(message)) {
     const int side = end->queenId;
@@ -246,6 +250,12 @@ bool ClassifierPlot::Receive(MessSys::Message* message) {
     return true;
   }
   return false;
+}
+
+void ClassifierPlot::ShowHint(const MVN::String& text) {
+  if (text == hintText_) return;
+  hintText_ = text;
+  if (GetHandle()) Invalidate(true);
 }
 
 void ClassifierPlot::Paint(OWL::TDC& dc, bool, OWL::TRect& rect) {

@@ -13,6 +13,7 @@
 #include "graph/PlotData.h"
 #include "graph/PointPlotters.h"
 #include "graph/QueenShapes.h"
+#include "views/ClassifierPoints.h"
 #include "views/GraphCore.h"
 
 namespace Vasora {
@@ -78,11 +79,14 @@ class ClassifierPlot : public GraphCore,
  private:
   // Sides not being dragged go to the box limits of the settings.
   void MoveSidesToLimits();
+  // Writes text into the strip (repainting it) when it differs from what the strip shows.
+  void ShowHint(const MVN::String& text);
 
   bool firstPaint_ = true;
   MGraph1::XYCPlotter scatter_;
   MGraph1::Graph2DWindow* graph_;  // a child window, deleted with the plot
   MVN::String hintText_;
+  Views::FinitePoints points_;  // what the scatter shows and a click picks
   std::unique_ptr<ClassifierBoxSides> sides_;
 
   DECLARE_RESPONSE_TABLE(ClassifierPlot);

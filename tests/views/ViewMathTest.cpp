@@ -1,7 +1,7 @@
 // The views' arithmetic on its own: the plots' axis fit with its nearness rule, the cycle
 // scroll bar's numbers (with the step and range kept within what the control takes, for a
 // view of no width and for millions of groups), the Analysis View's status text, and the
-// Classifier Plot's axes and point hint.
+// Classifier Plot's axes, its drawn points and point hint.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "views/AxisFit.h"
+#include "views/ClassifierPoints.h"
 #include "views/CycleScroll.h"
 #include "views/PointHint.h"
 #include "resources/StringIds.h"
@@ -189,6 +190,30 @@ TEST(ViewMath, TheStatusTextNamesTheGroupsCyclesAndHowManyWereUsed) {
     SCOPED_TRACE(c.name);
     EXPECT_STREQ(Vasora::Views::CycleStatusText(c.first, c.toAverage, c.used, MVN::String(c.note)).c_str(), c.text);
   }
+}
+
+TEST(ViewMath, TheClassifierDrawsAndPicksOnlyPointsWithAFiniteDurationAndHeight) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<float> durations = {0.8f, nan, 0.9f, 1.0f, inf, 1.1f};
+  const std::vector<float> heights = {100, 110, nan, 120, 130, -inf};
+  const std::vector<std::uint32_t> colours = {1, 2, 3, 4, 5, 6};
+  Vasora::ClassifierPointDescriptor points;
+  points.count = static_cast<std::int32_t>(durations.size());
+  points.durations = durations.data();
+  points.heights = heights.data();
+  points.colours = colours.data();
+  Vasora::Views::FinitePoints finite;
+  finite.durations = {9, 9, 9};  // an earlier copy is replaced
+  finite.Take(points);
+  EXPECT_EQ(finite.Count(), 2);
+  EXPECT_EQ(finite.durations, (std::vector<float>{0.8f, 1.0f}));
+  EXPECT_EQ(finite.heights, (std::vector<float>{100, 120}));
+  EXPECT_EQ(finite.colours, (std::vector<std::uint32_t>{1, 4}));
+  // Each point still names its cycle for a click.
+  EXPECT_EQ(finite.cycles, (std::vector<std::uint32_t>{0, 3}));
+  finite.Take(Vasora::ClassifierPointDescriptor{});
+  EXPECT_EQ(finite.Count(), 0);
 }
 
 }  // namespace

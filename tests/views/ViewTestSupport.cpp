@@ -1,5 +1,7 @@
 #include "tests/views/ViewTestSupport.h"
 
+#include <cmath>
+
 #include "platform/owl/Application.h"
 #include "platform/zef/CommandState.h"
 #include "tests/support/HostFixture.h"
@@ -44,6 +46,13 @@ bool Near(const GraphTest::Canvas& canvas, int x, int y, COLORREF colour) {
       if (px >= 0 && py >= 0 && px < canvas.Width() && py < canvas.Height() && canvas.At(px, py) == colour) return true;
     }
   return false;
+}
+
+POINT PixelOf(MGraph1::Graph2DWindow& graph, double x, double y) {
+  const OWL::TRect plot = graph.PlotRect(graph.bounds);
+  const MGraph1::Transform tx = graph.XTransform(), ty = graph.YTransform();
+  return {static_cast<LONG>(std::lround((x + tx.offset) * tx.scale + plot.left)),
+          static_cast<LONG>(std::lround((y + ty.offset) * ty.scale + plot.top))};
 }
 
 bool HasUpdateRegion(HWND window) {

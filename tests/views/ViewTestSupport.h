@@ -1,11 +1,12 @@
 #pragma once
 // What the tests of the views share: the view classes bound to the stand-in host once for
-// the program, message pumping, the screen's pixels of a window, and the host's view of a
-// command's state.
+// the program, message pumping, the screen's pixels of a window, a graph window's pixel of a
+// data position, and the host's view of a command's state.
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include "graph/GraphWindows.h"
 #include "platform/zef/ViewManager.h"
 #include "tests/graph/support/Canvas.h"
 #include "views/ViewClasses.h"
@@ -29,6 +30,8 @@ std::unique_ptr<GraphTest::Canvas> Grab(HWND window);
 // Whether the colour lies within one pixel of (x, y).
 bool Near(const GraphTest::Canvas& canvas, int x, int y, COLORREF colour);
 bool HasUpdateRegion(HWND window);
+// The graph window's client pixel of a data position.
+POINT PixelOf(MGraph1::Graph2DWindow& graph, double x, double y);
 
 // What the host's menu shows of a command of the view.
 struct Shown {

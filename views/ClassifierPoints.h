@@ -1,0 +1,23 @@
+#pragma once
+// The Classifier Plot's own copy of the document's cycle points: only those whose duration
+// and height are finite, each with the number of its cycle. A cycle with a gap is so neither
+// drawn nor picked, and a picked point still names its cycle in the document.
+#include <cstdint>
+#include <vector>
+
+#include "analysis/document/Doc.h"
+
+namespace Vasora::Views {
+
+struct FinitePoints {
+  std::vector<float> durations;
+  std::vector<float> heights;
+  std::vector<std::uint32_t> colours;
+  std::vector<std::uint32_t> cycles;  // the document's cycle of each point
+
+  // Replaces the copy with the finite points of the document's.
+  void Take(const ClassifierPointDescriptor& points);
+  std::int32_t Count() const { return static_cast<std::int32_t>(cycles.size()); }
+};
+
+}  // namespace Vasora::Views
