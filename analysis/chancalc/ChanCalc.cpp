@@ -33,47 +33,6 @@ bool IsArterial(const AnalysisSettings& settings) { return settings.pressureType
 
 ULONG HostFormulaClassId() { return MsgIdClass<&ZEF::GUID_HostFormulaClass, ZEF::kHostFormulaCalculation>::Id(); }
 
-MVN::String MeasurementUnitText(IUnknown* dataObject, std::int32_t channel, std::int32_t record,
-                                std::int32_t index, bool arterial) {
-  MVN::String source;
-  if (auto data = MVN::COMPtr<ZEF::IHostChannelData>::Query(dataObject))
-    GetChannelUnits(data.get(), channel, record, false, source);
-  auto with = [&](const wchar_t* suffix) {
-    MVN::String text = source;
-    text.Append(suffix);
-    return text;
-  };
-  if (index >= 0 && index <= 3) return source;
-  if (index == 4) return MVN::String(L"BPM");
-  if (arterial) {
-    if (index >= 5 && index <= 8) return MVN::String(L"s");
-    if (index == 9 || index == 10) return source;
-    if (index == 11) return MVN::String(L" ");
-    return MVN::String(L"?");
-  }
-  switch (index) {
-    case 5:
-    case 6:
-    case 14:
-      return with(L"/s");
-    case 7:
-      return source;
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-      return MVN::String(L"s");
-    case 12:
-      return with(L".s");
-    case 13:
-      return MVN::String(L"1/s");
-    case 16:
-      return MVN::String(L" ");
-    default:
-      return MVN::String(L"?");
-  }
-}
-
 bool IsSourceUnitMeasurement(std::int32_t index, bool arterial) {
   if (index >= 0 && index <= 3) return true;
   if (arterial) return index == 9 || index == 10;

@@ -14,10 +14,6 @@
 
 namespace Vasora {
 
-// The unit text of a measurement: the source channel's unit for the record (asked of the data
-// object), or the measurement's own ("BPM", "s", "1/s", ...); "?" for an index without one.
-MVN::String MeasurementUnitText(IUnknown* dataObject, std::int32_t channel, std::int32_t record,
-                                std::int32_t index, bool arterial);
 // Whether the measurement is in the source channel's units (and so scaled by its unit).
 bool IsSourceUnitMeasurement(std::int32_t index, bool arterial);
 // Whether channel a is channel b or depends on it, as the data interface's channel

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analysis/chancalc/ChanCalc.h"
+#include "analysis/document/HostQueries.h"
 #include "analysis/module/ModuleStrings.h"
 #include "controls/NumberEdits.h"
 #include "foundation/FormatStream.h"

@@ -1,6 +1,6 @@
 #pragma once
-// Small questions the analysis asks of the host's channel data, and the text of a value as
-// the Table View shows it.
+// Small questions the analysis asks of the host's channel data (a channel's units, a
+// measurement's unit), and the text of a value as the Table View shows it.
 #include <cstdint>
 
 #include "analysis/document/TableViewData.h"
@@ -20,6 +20,10 @@ bool GetChannelUnitsAnyRecord(ZEF::IHostChannelData* data, LONG channel, MVN::St
 // The measurement index of the other pressure type; false (index unchanged) when it has none.
 bool MapMeasurementIndex(std::int32_t& index, bool toVentricular);
 
+// The unit text of a measurement: the source channel's unit for the record (asked of the data
+// object), or the measurement's own ("BPM", "s", "1/s", ...); "?" for an index without one.
+MVN::String MeasurementUnitText(IUnknown* dataObject, std::int32_t channel, std::int32_t record,
+                                std::int32_t index, bool arterial);
 // A value in the user's number format: " " when it is not finite; a whole number (rounded half
 // away from zero) for the cycle-count columns; otherwise the general notation at the column's
 // significant figures (at most 17, the most a double holds) with trailing zeros kept and no
