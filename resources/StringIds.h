@@ -48,6 +48,8 @@
 #define IDS_TABLE_FIRST_CYCLE 130
 #define IDS_TABLE_LAST_CYCLE 131
 #define IDS_TABLE_TIME_DATE 132
+// The text export's failure; %1 the file's path.
+#define IDS_TABLE_EXPORT_FAILED 139
 
 #define IDS_SETTINGS_NOT_LOADED 133
 #define IDS_NOTCH_NOT_FOUND 134

@@ -69,7 +69,11 @@ Doc::Doc(IUnknown* creator, IUnknown* creatorObject, ULONG creationValue)
   CalibrateClockOffset(&lastTableRefresh_);
 }
 
-Doc::~Doc() { RevokeRegistrations(); }
+Doc::~Doc() {
+  RevokeRegistrations();
+  // The table-view framework may hold the model a little longer than the document lives.
+  if (tableViewData_) tableViewData_->ForgetDocument();
+}
 
 void Doc::RevokeRegistrations() {
   if (onlineRegistration_) onlineRegistration_->Unregister(this);
@@ -187,7 +191,7 @@ void Doc::GetClassifierPoints(ClassifierPointDescriptor& points) const {
 }
 
 VSTableViewData* Doc::GetTableViewData() {
-  if (!tableViewData_ && HostDocument()) tableViewData_ = std::make_unique<VSTableViewData>();
+  if (!tableViewData_ && HostDocument()) tableViewData_ = VSTableViewData::Create(*this, *detector_);
   return tableViewData_.get();
 }
 

@@ -292,7 +292,7 @@ class Doc : public KymoChildDocument,
     ULONG word = 0;
   };
 
-  std::unique_ptr<VSTableViewData> tableViewData_;
+  MVN::COMPtr<VSTableViewData> tableViewData_;
   MVN::COMPtr<ITableViewManager> tableViewManager_;
   std::vector<float> waveform_;
   std::vector<float> tauX_;

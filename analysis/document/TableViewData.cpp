@@ -1,5 +1,7 @@
 #include "analysis/document/TableViewData.h"
 
+#include "analysis/document/Doc.h"
+#include "analysis/document/HostQueries.h"
 #include "analysis/module/ModuleStrings.h"
 #include "resources/StringIds.h"
 
@@ -25,26 +27,77 @@ std::int32_t ReadValue(MVN::BinIStream& in) {
   return in.Good() ? value : 0;
 }
 
+// The document's answers: its settings, its detector's groups and times, its analysis
+// enumerators and the units over its data object.
+class DocumentTableSource final : public TableViewSource {
+ public:
+  DocumentTableSource(Doc& doc, CycleDetector& detector) : doc_(doc), detector_(detector) {}
+
+  const AnalysisSettings& Settings() const override { return doc_.Settings(); }
+  std::size_t GroupCount() const override { return detector_.GroupCount(); }
+  CycleGroup Group(std::size_t index) const override { return detector_.GetGroup(index); }
+  MVN::String CycleTime(std::size_t cycle) const override { return detector_.FormatCycleTime(cycle); }
+  MVN::COMPtr<ZEF::IEnumEventEx> CreateAnalysisEnum(std::int32_t record, std::int32_t output,
+                                                   LONG& length) override {
+    double interval = 0;
+    return doc_.CreateAnalysisEnum(record, output, interval, length);
+  }
+  MVN::String UnitText(std::int32_t output) const override {
+    const AnalysisSettings& settings = doc_.Settings();
+    return MeasurementUnitText(doc_.DataObject(), settings.channel, 0, output,
+                               settings.pressureType == kArterialPressure);
+  }
+
+ private:
+  Doc& doc_;
+  CycleDetector& detector_;
+};
+
 }  // namespace
+
+MVN::COMPtr<VSTableViewData> VSTableViewData::Create(Doc& doc, CycleDetector& detector) {
+  return Create(std::make_unique<DocumentTableSource>(doc, detector));
+}
+
+MVN::COMPtr<VSTableViewData> VSTableViewData::Create(std::unique_ptr<TableViewSource> source) {
+  return MVN::COMPtr<VSTableViewData>(new VSTableViewData(std::move(source)));
+}
+
+VSTableViewData::VSTableViewData(std::unique_ptr<TableViewSource> source) : source_(std::move(source)) {}
+
+VSTableViewData::~VSTableViewData() = default;
+
+void VSTableViewData::ForgetDocument() {
+  events_.Release();
+  source_.reset();
+}
+
+ColumnDescription VSTableViewData::DescribeColumn(std::int32_t columnId) const {
+  if (!source_) return {};
+  ColumnDescription column = DescribeColumnName(columnId, source_->Settings());
+  const bool measured = (columnId >= 1 && columnId <= 15) || columnId == kUsedColumn;
+  if (measured) column.unit = source_->UnitText(column.measurement);
+  return column;
+}
 
 ColumnDescription DescribeColumnName(std::int32_t columnId, const AnalysisSettings& settings) {
   const bool arterial = settings.pressureType == kArterialPressure;
   switch (columnId) {
-    case kTimeDateColumn: return {ModuleString(IDS_TABLE_TIME_DATE), kNoMeasurement};
-    case kFirstCycleColumn: return {ModuleString(IDS_TABLE_FIRST_CYCLE), kNoMeasurement};
-    case kLastCycleColumn: return {ModuleString(IDS_TABLE_LAST_CYCLE), kNoMeasurement};
+    case kTimeDateColumn: return {ModuleString(IDS_TABLE_TIME_DATE), kNoMeasurement, MVN::String()};
+    case kFirstCycleColumn: return {ModuleString(IDS_TABLE_FIRST_CYCLE), kNoMeasurement, MVN::String()};
+    case kLastCycleColumn: return {ModuleString(IDS_TABLE_LAST_CYCLE), kNoMeasurement, MVN::String()};
     case kUsedColumn:
-      return {ModuleString(IDS_TABLE_USED), arterial ? kArterialCyclesUsed : kVentricularCyclesUsed};
+      return {ModuleString(IDS_TABLE_USED), arterial ? kArterialCyclesUsed : kVentricularCyclesUsed, MVN::String()};
     default: break;
   }
-  if (columnId < 1 || columnId > 15) return {MVN::String(), 0};
+  if (columnId < 1 || columnId > 15) return {MVN::String(), 0, MVN::String()};
   if (!arterial) {
     const std::int32_t output = ColumnFlagOf(columnId);
-    return {settings.MeasurementName(output), output};
+    return {settings.MeasurementName(output), output, MVN::String()};
   }
-  if (columnId > 11) return {MVN::String(), 0};
+  if (columnId > 11) return {MVN::String(), 0, MVN::String()};
   const std::int32_t output = kArterialOutputs[columnId - 1];
-  return {settings.MeasurementName(output), output};
+  return {settings.MeasurementName(output), output, MVN::String()};
 }
 
 std::uint32_t VSTableViewData::RebuildColumns(const bool (&columnShown)[kColumnFlags]) {
@@ -76,8 +129,10 @@ void TableViewSettings::SetAllSignificantFigures(std::int32_t figures) {
 
 bool VSTableViewData::SaveState(MVN::BinOStream& out) const {
   out << kBlockMark << kBlockVersion;
-  for (const auto& [key, format] : settings_.formats)
+  for (const auto& [key, format] : settings_.formats) {
+    if (key == kEndMark) continue;  // it would end the block early: the entries after it would be lost
     out << key << kEntryTag << format.significantFigures << format.columnId;
+  }
   out << kEndMark << kEndMark;
   return true;
 }

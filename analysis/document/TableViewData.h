@@ -1,14 +1,24 @@
 #pragma once
-// The Table View's data model as far as it is built: the columns the settings show (their ids,
-// header names and the analysis outputs that fill them), the format of each column (its
-// significant figures) and the column-settings block of the document stream.
+// The Table View's data model: a counted object that gives the table-view framework every
+// cell of its two grids (one row per cycle group of the document with its measurements, and
+// the summary rows Avg, Min, Max and Count), the columns the settings show with their headers
+// and units, the format of each column (its significant figures), the column-settings block of
+// the document stream, and the table's tab-separated text export.
+#include <windows.h>
+
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "analysis/document/CycleDetector.h"
 #include "analysis/settings/AnalysisSettings.h"
 #include "foundation/BinStream.h"
+#include "foundation/ComObject.h"
 #include "foundation/String.h"
+#include "hostbinding/docview/ITableViewManager.h"
+#include "hostbinding/framework/ComPtr.h"
+#include "platform/zef/include/Zef.h"
 
 namespace Vasora {
 
@@ -47,24 +57,93 @@ constexpr std::int32_t kRowHeaderColumn = 20;
 // The measurement number of a column that no analysis output fills.
 constexpr std::int32_t kNoMeasurement = 17;
 
-// A column's header name and the analysis output that fills it.
+// The grids: only kSummaryGrid is tested; any other value means the main grid.
+constexpr ULONG kMainGrid = 8;
+constexpr ULONG kSummaryGrid = 16;
+
+// A column's header name, its unit and the analysis output that fills it.
 struct ColumnDescription {
   MVN::String name;
   std::int32_t measurement = kNoMeasurement;
+  MVN::String unit;
 };
 
 // The name and measurement of a column id for the settings' pressure type; an id outside 0 to
 // 18 (and an arterial id above 11) has an empty name and measurement 0.
 ColumnDescription DescribeColumnName(std::int32_t columnId, const AnalysisSettings& settings);
 
-class VSTableViewData {
+// The statistics of one column of the main grid, over the texts its cells show.
+struct ColumnSummary {
+  double average = 0;
+  double maximum = 0;
+  double minimum = 0;
+  std::int32_t count = 0;
+};
+
+// What the model reads of its document. The document's own (VSTableViewData::Create with the
+// document) answers from the document and its cycle detector.
+class TableViewSource {
  public:
+  virtual ~TableViewSource() = default;
+  virtual const AnalysisSettings& Settings() const = 0;
+  virtual std::size_t GroupCount() const = 0;
+  // {CycleGroup::kNoRecord, ...} for an index outside.
+  virtual CycleGroup Group(std::size_t index) const = 0;
+  // The host's time text of a cycle.
+  virtual MVN::String CycleTime(std::size_t cycle) const = 0;
+  // The analysis function's records of a host record for one output, started at the record's
+  // start, with the record's length; null when none can be made.
+  virtual MVN::COMPtr<ZEF::IEnumEventEx> CreateAnalysisEnum(std::int32_t record, std::int32_t output,
+                                                           LONG& length) = 0;
+  // The unit of an analysis output for the settings' pressure type and source channel.
+  virtual MVN::String UnitText(std::int32_t output) const = 0;
+};
+
+class Doc;
+struct CycleRecord;
+
+class VSTableViewData final : public MVN::SimpleUnknownImp2<ITableDataManager, ITableStoredRowInfo> {
+ public:
+  // A model over the document and its cycle detector (neither owned), with one reference.
+  static MVN::COMPtr<VSTableViewData> Create(Doc& doc, CycleDetector& detector);
+  // A model over any source; a null source gives a table without groups.
+  static MVN::COMPtr<VSTableViewData> Create(std::unique_ptr<TableViewSource> source);
+  ~VSTableViewData() override;
+
+  // ITableDataManager. Row 0 is the header row, column 0 the row-header column. S_FALSE, the
+  // text untouched, for a summary cell beyond the statistics of the last ComputeSummary.
+  HRESULT STDMETHODCALLTYPE GetCellText(ULONG grid, int row, int column, MVN::IMVNString** text) override;
+  // 0x10 for a header cell, 0x20 for a row header, 0 otherwise.
+  HRESULT STDMETHODCALLTYPE GetCellFlags(ULONG grid, int row, int column, ULONG* flags) override;
+  // Rebuilds the column list from the column flags: the columns with the row-header column.
+  HRESULT STDMETHODCALLTYPE GetCount(ULONG grid, ULONG* count) override;
+  HRESULT STDMETHODCALLTYPE GetExtraText(ULONG grid, MVN::IMVNString** text) override;
+  HRESULT STDMETHODCALLTYPE GetTableTitle(ULONG grid, MVN::IMVNString** text) override;
+  // ITableStoredRowInfo: the summary grid 5, the main grid one row per cycle group, each with
+  // its header row.
+  HRESULT STDMETHODCALLTYPE GetRowCount(ULONG grid, ULONG* count) override;
+
+  // The text of a cell, as GetCellText gives it.
+  HRESULT CellText(ULONG grid, int row, int column, MVN::String& text);
+  // Recomputes the summary rows over the texts the main grid shows now: the average, the
+  // single-precision minimum and maximum, and the count of the non-empty cells.
+  void ComputeSummary();
+  // Writes the table as tab-separated 8-bit text with CR LF line ends (the summary too when the
+  // settings show it), showing the host's progress. True when the whole table was written;
+  // false when the user cancelled or the file could not be written (then no file is left, and
+  // a failure is told in a message box owned by owner).
+  bool ExportToFile(const MVN::String& path, HWND owner);
+
   // Lists the ids the column flags show (TimeDate, the shown measurements, First Cycle, Last
   // Cycle, Used) and gives the column count, the row-header column included.
   std::uint32_t RebuildColumns(const bool (&columnShown)[kColumnFlags]);
   // The id at that index of the column list; kRowHeaderColumn for a negative index, and for
   // one beyond the list.
   std::int32_t ColumnIdAt(std::int32_t index) const;
+  // The column's header name, unit and analysis output for the settings' pressure type.
+  ColumnDescription DescribeColumn(std::int32_t columnId) const;
+  // Lets the document go: afterwards the table has no groups.
+  void ForgetDocument();
 
   TableViewSettings& Settings() { return settings_; }
   const TableViewSettings& Settings() const { return settings_; }
@@ -78,8 +157,22 @@ class VSTableViewData {
   bool LoadState(MVN::BinIStream& in);
 
  private:
+  explicit VSTableViewData(std::unique_ptr<TableViewSource> source);
+  HRESULT MainCellText(int row, std::int32_t columnId, const ColumnFormat& format, MVN::String& text);
+  // The analysis record of the group for the output, through the cached enumerator; false
+  // when there is none.
+  bool FetchRecord(const CycleGroup& group, std::int32_t output, CycleRecord& record);
+
+  std::unique_ptr<TableViewSource> source_;
   std::vector<std::int32_t> columns_;
+  std::vector<ColumnSummary> summaries_;
   TableViewSettings settings_;
+  // The enumerator cache: one analysis enumerator, the record and output it was made for, and
+  // the record's length that came with it.
+  MVN::COMPtr<ZEF::IEnumEventEx> events_;
+  std::int32_t eventsRecord_ = CycleGroup::kNoRecord;
+  std::int32_t eventsOutput_ = kNoMeasurement;
+  LONG eventsLength_ = 0;
 };
 
 }  // namespace Vasora

@@ -20,6 +20,9 @@ using Values = std::vector<std::int32_t>;
 using Vasora::ColumnFormat;
 using Vasora::VSTableViewData;
 
+// A table without a document.
+MVN::COMPtr<VSTableViewData> NewTable() { return VSTableViewData::Create(nullptr); }
+
 // A stream (with its header) holding these 32-bit values.
 Bytes StreamOf(const Values& values) {
   IStream* stream = TestStreams::MemoryStream();
@@ -32,11 +35,11 @@ Bytes StreamOf(const Values& values) {
   return bytes;
 }
 
-Bytes Saved(const VSTableViewData& table) {
+Bytes Saved(const MVN::COMPtr<VSTableViewData>& table) {
   IStream* stream = TestStreams::MemoryStream();
   {
     MVN::StorageBinOStreamLite out(stream);
-    EXPECT_TRUE(table.SaveState(out));
+    EXPECT_TRUE(table->SaveState(out));
   }
   Bytes bytes = TestStreams::Contents(stream);
   stream->Release();
@@ -49,12 +52,12 @@ struct Loaded {
   bool readerGood = false;
 };
 
-Loaded Load(VSTableViewData& table, const Bytes& bytes) {
+Loaded Load(const MVN::COMPtr<VSTableViewData>& table, const Bytes& bytes) {
   Loaded loaded;
   IStream* stream = TestStreams::MemoryStream(bytes);
   {
     MVN::StorageBinIStreamLite in(stream);
-    loaded.result = table.LoadState(in);
+    loaded.result = table->LoadState(in);
     loaded.readerGood = in.Good();
     in >> loaded.next;
   }
@@ -63,34 +66,34 @@ Loaded Load(VSTableViewData& table, const Bytes& bytes) {
 }
 
 TEST(ColumnBlock, AnUntouchedTableWritesNoEntries) {
-  EXPECT_EQ(Saved(VSTableViewData{}), StreamOf({-1, 2, 20, 20}));
+  EXPECT_EQ(Saved(NewTable()), StreamOf({-1, 2, 20, 20}));
 }
 
 TEST(ColumnBlock, EntriesRoundTripInColumnOrder) {
-  VSTableViewData table;
-  table.Settings().FormatFor(9).significantFigures = 3;
-  table.Settings().FormatFor(2);
+  auto table = NewTable();
+  table->Settings().FormatFor(9).significantFigures = 3;
+  table->Settings().FormatFor(2);
   EXPECT_EQ(Saved(table), StreamOf({-1, 2, 2, 1, 6, 2, 9, 1, 3, 9, 20, 20}));
 
-  VSTableViewData loaded;
-  Loaded result = Load(loaded, Saved(table) );
+  auto loaded = NewTable();
+  Loaded result = Load(loaded, Saved(table));
   EXPECT_TRUE(result.result);
-  ASSERT_EQ(loaded.Settings().formats.size(), 2u);
-  EXPECT_EQ(loaded.Settings().formats.at(9).significantFigures, 3);
-  EXPECT_EQ(loaded.Settings().formats.at(2).significantFigures, 6);
-  EXPECT_FALSE(loaded.Settings().applyToAll);
+  ASSERT_EQ(loaded->Settings().formats.size(), 2u);
+  EXPECT_EQ(loaded->Settings().formats.at(9).significantFigures, 3);
+  EXPECT_EQ(loaded->Settings().formats.at(2).significantFigures, 6);
+  EXPECT_FALSE(loaded->Settings().applyToAll);
 }
 
 TEST(ColumnBlock, ABlockOfTheEarlierBuildLoadsItsFifteenEntries) {
   Values block = {-1, 2};
   for (std::int32_t column = 1; column <= 15; ++column) block.insert(block.end(), {column, 1, 6, column});
   block.insert(block.end(), {20, 20, 77});
-  VSTableViewData table;
+  auto table = NewTable();
   Loaded result = Load(table, StreamOf(block));
   EXPECT_TRUE(result.result);
   EXPECT_EQ(result.next, 77);
-  ASSERT_EQ(table.Settings().formats.size(), 15u);
-  for (const auto& [key, format] : table.Settings().formats) {
+  ASSERT_EQ(table->Settings().formats.size(), 15u);
+  for (const auto& [key, format] : table->Settings().formats) {
     EXPECT_EQ(format.columnId, key);
     EXPECT_EQ(format.significantFigures, 6);
   }
@@ -109,14 +112,14 @@ class ColumnBlockRead : public ::testing::TestWithParam<BlockCase> {};
 TEST_P(ColumnBlockRead, ReadsItsBlockAndAnswers) {
   const BlockCase& c = GetParam();
   SCOPED_TRACE(c.name);
-  VSTableViewData table;
-  table.Settings().FormatFor(4).significantFigures = 2;
+  auto table = NewTable();
+  table->Settings().FormatFor(4).significantFigures = 2;
   Loaded result = Load(table, StreamOf(c.block));
   EXPECT_EQ(result.result, c.result);
   EXPECT_EQ(result.next, c.next);
   // None of these blocks holds an entry: the map is as it was.
-  ASSERT_EQ(table.Settings().formats.size(), 1u);
-  EXPECT_EQ(table.Settings().formats.at(4).significantFigures, 2);
+  ASSERT_EQ(table->Settings().formats.size(), 1u);
+  EXPECT_EQ(table->Settings().formats.at(4).significantFigures, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,19 +134,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(ColumnBlock, AStreamCutInsideTheEntriesKeepsTheEntriesRead) {
-  VSTableViewData table;
+  auto table = NewTable();
   Loaded result = Load(table, StreamOf({-1, 2, 3, 1, 4, 3, 5, 1, 9}));
   EXPECT_FALSE(result.result);
   EXPECT_FALSE(result.readerGood);
-  ASSERT_EQ(table.Settings().formats.size(), 1u);
-  EXPECT_EQ(table.Settings().formats.at(3).significantFigures, 4);
+  ASSERT_EQ(table->Settings().formats.size(), 1u);
+  EXPECT_EQ(table->Settings().formats.at(3).significantFigures, 4);
 }
 
 TEST(ColumnBlock, StoredFiguresAreKeptAsTheyAre) {
-  VSTableViewData table;
+  auto table = NewTable();
   EXPECT_TRUE(Load(table, StreamOf({-1, 2, 5, 1, 0x7FFFFFFF, 5, 6, 1, 0, 6, 20, 20})).result);
-  EXPECT_EQ(table.Settings().formats.at(5).significantFigures, 0x7FFFFFFF);
-  EXPECT_EQ(table.Settings().formats.at(6).significantFigures, 0);
+  EXPECT_EQ(table->Settings().formats.at(5).significantFigures, 0x7FFFFFFF);
+  EXPECT_EQ(table->Settings().formats.at(6).significantFigures, 0);
 }
 
 TEST(ColumnFormats, FormatForMakesTheDefaultOnceAndApplyToAllReachesOnlyEntriesPresent) {
@@ -216,24 +219,24 @@ TEST(TableColumns, TheColumnFlagsChooseTheMeasurementsBetweenTheFixedColumns) {
     SCOPED_TRACE(c.name);
     bool flags[Vasora::kColumnFlags] = {};
     for (int flag : c.flagsOn) flags[flag] = true;
-    VSTableViewData table;
-    EXPECT_EQ(table.RebuildColumns(flags), c.ids.size() + 1);
+    auto table = NewTable();
+    EXPECT_EQ(table->RebuildColumns(flags), c.ids.size() + 1);
     std::vector<std::int32_t> ids;
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(c.ids.size()); ++i) ids.push_back(table.ColumnIdAt(i));
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(c.ids.size()); ++i) ids.push_back(table->ColumnIdAt(i));
     EXPECT_EQ(ids, c.ids);
-    EXPECT_EQ(table.ColumnIdAt(-1), Vasora::kRowHeaderColumn);
-    EXPECT_EQ(table.ColumnIdAt(static_cast<std::int32_t>(c.ids.size())), Vasora::kRowHeaderColumn);
+    EXPECT_EQ(table->ColumnIdAt(-1), Vasora::kRowHeaderColumn);
+    EXPECT_EQ(table->ColumnIdAt(static_cast<std::int32_t>(c.ids.size())), Vasora::kRowHeaderColumn);
   }
 }
 
 TEST(TableColumns, ARebuildFollowsTheFlagsAtOnce) {
   bool flags[Vasora::kColumnFlags] = {};
   flags[0] = true;
-  VSTableViewData table;
-  EXPECT_EQ(table.RebuildColumns(flags), 6u);
+  auto table = NewTable();
+  EXPECT_EQ(table->RebuildColumns(flags), 6u);
   flags[0] = false;
-  EXPECT_EQ(table.RebuildColumns(flags), 5u);
-  EXPECT_EQ(table.ColumnIdAt(1), Vasora::kFirstCycleColumn);
+  EXPECT_EQ(table->RebuildColumns(flags), 5u);
+  EXPECT_EQ(table->ColumnIdAt(1), Vasora::kFirstCycleColumn);
 }
 
 struct ColumnNameCase {

@@ -1,0 +1,218 @@
+// The Table View's cells: headers, row headers, the groups' measurements through one cached
+// analysis enumerator, and the summary rows computed over the texts the main grid shows.
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "analysis/document/HostQueries.h"
+#include "analysis/document/TableViewData.h"
+#include "analysis/measure/CycleRecord.h"
+#include "controls/NumberEdits.h"
+#include "foundation/ComEntry.h"
+
+namespace Vasora {
+namespace {
+
+constexpr ULONG kHeaderCell = 0x10;
+constexpr ULONG kRowHeaderCell = 0x20;
+// The summary grid: its header row, then Avg, Min, Max and Count.
+constexpr ULONG kSummaryRowCount = 5;
+constexpr int kAverageRow = 1;
+constexpr int kMinimumRow = 2;
+constexpr int kMaximumRow = 3;
+constexpr int kCountRow = 4;
+const wchar_t* const kSummaryRowNames[] = {L"Avg", L"Min", L"Max", L"Count"};
+// What a value that is not finite shows.
+constexpr wchar_t kMissingText[] = L" ";
+
+bool IsSummaryGrid(ULONG grid) { return (grid & kSummaryGrid) != 0; }
+
+// The columns whose header has no unit and whose summary is the count alone.
+bool IsCountedOnly(std::int32_t columnId) {
+  return columnId == kTimeDateColumn || columnId == kFirstCycleColumn || columnId == kLastCycleColumn ||
+         columnId == kUsedColumn;
+}
+
+MVN::String Decimal(long long value) { return MVN::String(std::to_wstring(value).c_str()); }
+
+}  // namespace
+
+HRESULT STDMETHODCALLTYPE VSTableViewData::GetCellText(ULONG grid, int row, int column, MVN::IMVNString** text) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (!text) return E_POINTER;
+    MVN::String cell;
+    const HRESULT result = CellText(grid, row, column, cell);
+    if (result != S_OK) return result;  // the caller's text stays as it was
+    return cell.CopyTo(text);
+  });
+}
+
+HRESULT STDMETHODCALLTYPE VSTableViewData::GetCellFlags(ULONG, int row, int column, ULONG* flags) {
+  if (!flags) return E_POINTER;
+  *flags = 0;
+  if (row == 0 && column > 0) *flags = kHeaderCell;
+  if (row > 0 && column == 0) *flags = kRowHeaderCell;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE VSTableViewData::GetCount(ULONG, ULONG* count) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (!count) return E_POINTER;
+    if (source_) {
+      *count = RebuildColumns(source_->Settings().columnShown);
+    } else {
+      columns_.clear();
+      *count = 1;
+    }
+    return S_OK;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE VSTableViewData::GetExtraText(ULONG, MVN::IMVNString** text) {
+  return MVN::String().CopyTo(text);
+}
+
+HRESULT STDMETHODCALLTYPE VSTableViewData::GetTableTitle(ULONG, MVN::IMVNString** text) {
+  return MVN::String().CopyTo(text);
+}
+
+HRESULT STDMETHODCALLTYPE VSTableViewData::GetRowCount(ULONG grid, ULONG* count) {
+  if (!count) return E_POINTER;
+  if (IsSummaryGrid(grid))
+    *count = kSummaryRowCount;
+  else
+    *count = static_cast<ULONG>((source_ ? source_->GroupCount() : 0) + 1);
+  return S_OK;
+}
+
+HRESULT VSTableViewData::CellText(ULONG grid, int row, int column, MVN::String& text) {
+  text = MVN::String();
+  if (row < 0 || column < 0) return S_OK;
+  const std::int32_t columnId = column == 0 ? kRowHeaderColumn : ColumnIdAt(column - 1);
+  if (column > 0 && columnId == kRowHeaderColumn) return S_OK;  // beyond the column list
+  if (row == 0) {
+    if (column == 0) return S_OK;
+    const ColumnDescription description = DescribeColumn(columnId);
+    text = description.name;
+    if (!IsCountedOnly(columnId)) {
+      text.Append(L" (");
+      text.Append(description.unit);
+      text.Append(L")");
+    }
+    return S_OK;
+  }
+  if (column == 0) {
+    if (!IsSummaryGrid(grid))
+      text = Decimal(row);
+    else if (row <= kCountRow)
+      text = kSummaryRowNames[row - 1];
+    return S_OK;
+  }
+  const ColumnFormat& format = settings_.FormatFor(columnId);
+  if (!IsSummaryGrid(grid)) return MainCellText(row, columnId, format, text);
+
+  const std::size_t index = static_cast<std::size_t>(column - 1);
+  if (index >= summaries_.size()) return S_FALSE;
+  const ColumnSummary& summary = summaries_[index];
+  if (row == kCountRow) {
+    if (summary.count > 0) text = Decimal(summary.count);
+  } else if (!IsCountedOnly(columnId)) {
+    if (row == kAverageRow) text = FormatTableValue(summary.average, format);
+    if (row == kMinimumRow) text = FormatTableValue(summary.minimum, format);
+    if (row == kMaximumRow) text = FormatTableValue(summary.maximum, format);
+  }
+  return S_OK;
+}
+
+HRESULT VSTableViewData::MainCellText(int row, std::int32_t columnId, const ColumnFormat& format, MVN::String& text) {
+  if (!source_) return S_OK;
+  const AnalysisSettings& settings = source_->Settings();
+  const CycleGroup group = source_->Group(static_cast<std::size_t>(row - 1));
+  const std::int32_t output = DescribeColumnName(columnId, settings).measurement;
+  if (output != kNoMeasurement) {
+    CycleRecord record;
+    if (FetchRecord(group, output, record) && record.usedCycleCount > 0) {
+      text = FormatTableValue(record.outputValue, format);
+      return S_OK;
+    }
+  }
+  switch (columnId) {
+    case kTimeDateColumn: text = source_->CycleTime(static_cast<std::size_t>(group.firstCycle)); break;
+    case kFirstCycleColumn: text = Decimal(group.firstCycle + 1LL); break;
+    case kLastCycleColumn: text = Decimal(group.firstCycle + static_cast<long long>(settings.cyclesToAverage)); break;
+    case kUsedColumn: text = Decimal(settings.cyclesToAverage); break;
+    default: break;
+  }
+  return S_OK;
+}
+
+bool VSTableViewData::FetchRecord(const CycleGroup& group, std::int32_t output, CycleRecord& record) {
+  if (!events_ || eventsRecord_ != group.groupRecord || eventsOutput_ != output) {
+    eventsRecord_ = group.groupRecord;
+    eventsOutput_ = output;
+    events_.Release();
+    eventsLength_ = 0;
+    events_ = source_->CreateAnalysisEnum(group.groupRecord, output, eventsLength_);
+  }
+  if (!events_) return false;
+  ULONG size = 0;
+  if (FAILED(events_->GetRecordSize(&size)) || size < sizeof(CycleRecord)) return false;
+  std::vector<std::uint8_t> buffer(size);
+  // The enumerator hands out one record per group of its host record, in order.
+  ULONG index = 0;
+  events_->GetIndex(&index);
+  LONG skipped = 0;
+  events_->Skip(group.recordGroup - static_cast<LONG>(index), &skipped);
+  events_->GetIndex(&index);
+  // A skip that fell short would fetch another group's record.
+  if (static_cast<LONG>(index) != group.recordGroup) return false;
+  ULONG fetched = 0;
+  LONG position = 0;
+  if (FAILED(events_->Next(size, eventsLength_, buffer.data(), &fetched, &position)) || fetched == 0) return false;
+  std::memcpy(&record, buffer.data(), sizeof record);
+  return true;
+}
+
+void VSTableViewData::ComputeSummary() {
+  ULONG columns = 0;
+  GetCount(kMainGrid, &columns);
+  summaries_.resize(columns);
+  ULONG rows = 0;
+  GetRowCount(kMainGrid, &rows);
+  for (ULONG column = 1; column < columns; ++column) {
+    events_.Release();
+    double sum = 0;
+    std::int32_t count = 0;
+    float maximum = -FLT_MAX;
+    float minimum = FLT_MAX;
+    for (ULONG row = 1; row < rows; ++row) {
+      MVN::String text;
+      CellText(kMainGrid, static_cast<int>(row), static_cast<int>(column), text);
+      if (text.IsEmpty()) continue;
+      // The text as the user reads it: in the user's number format.
+      const double value = std::wcscmp(text.c_str(), kMissingText) == 0
+                               ? std::numeric_limits<double>::quiet_NaN()
+                               : ParseUserNumber(text.c_str());
+      if (!std::isfinite(value)) continue;
+      ++count;
+      sum += value;
+      const float single = static_cast<float>(value);
+      if (single > maximum) maximum = single;
+      if (single < minimum) minimum = single;
+    }
+    ColumnSummary& summary = summaries_[column - 1];
+    summary.count = count;
+    if (count > 0) {
+      summary.average = sum / count;
+      summary.maximum = maximum;
+      summary.minimum = minimum;
+    } else {
+      summary.average = summary.maximum = summary.minimum = std::numeric_limits<double>::quiet_NaN();
+    }
+  }
+}
+
+}  // namespace Vasora

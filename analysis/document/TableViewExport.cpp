@@ -1,0 +1,140 @@
+// The Table View's text export: the main grid, and the summary grid after an empty line when
+// the settings show it, as tab-separated 8-bit text with CR LF line ends, line by line with
+// the host's progress indicator. A file that is not written whole is not left behind.
+#include <windows.h>
+
+#include <string>
+#include <utility>
+
+#include "analysis/document/TableViewData.h"
+#include "analysis/module/ModuleStrings.h"
+#include "foundation/FormatStream.h"
+#include "foundation/MessageBox.h"
+#include "hostbinding/util/Progress.h"
+#include "resources/StringIds.h"
+
+namespace Vasora {
+namespace {
+
+constexpr wchar_t kProgressTitle[] = L"Exporting Table View";
+constexpr char kLineEnd[] = "\r\n";
+constexpr char kCellSeparator = '\t';
+
+// A character's one byte: its code up to 255; a character above has no one-byte form.
+char ByteOf(wchar_t c) { return c > 0xFF ? '?' : static_cast<char>(c); }
+
+// The export's file, shared for reading and writing, truncated when it exists. Unless it is
+// finished, it is closed and deleted when it goes.
+class ExportFile {
+ public:
+  explicit ExportFile(const MVN::String& path)
+      : path_(path),
+        handle_(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ExportFile(const ExportFile&) = delete;
+  ExportFile& operator=(const ExportFile&) = delete;
+  ~ExportFile() {
+    if (IsOpen()) {
+      ::CloseHandle(handle_);
+      ::DeleteFileW(path_.c_str());
+    }
+  }
+
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  // False when not every byte reached the file.
+  bool Write(const std::string& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+      DWORD done = 0;
+      if (!::WriteFile(handle_, bytes.data() + written, static_cast<DWORD>(bytes.size() - written), &done, nullptr) ||
+          done == 0)
+        return false;
+      written += done;
+    }
+    return true;
+  }
+  // Closes the file and keeps it; false (and the file deleted) when closing failed.
+  bool Finish() {
+    const bool closed = ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != FALSE;
+    if (!closed) ::DeleteFileW(path_.c_str());
+    return closed;
+  }
+
+ private:
+  MVN::String path_;
+  HANDLE handle_;
+};
+
+// The host's indicator over the lines of the export. Without one nothing can cancel.
+class ExportProgress {
+ public:
+  explicit ExportProgress(ULONG totalLines)
+      : indicator_(CreateProgress(MVN::String(kProgressTitle), MVN::String())), total_(totalLines) {}
+
+  // One more line written; false when the user cancelled.
+  bool Step() {
+    ++lines_;
+    if (!indicator_) return true;
+    const LONG percent = static_cast<LONG>(100ull * lines_ / total_);
+    if (percent != shown_) {
+      shown_ = percent;
+      indicator_->SetText(MVN::String((std::to_wstring(percent) + L" %").c_str()).Interface());
+    }
+    return indicator_->ReportPercent(percent) == 0;
+  }
+
+ private:
+  MVN::COMPtr<ZEF::IProgressIndicator> indicator_;
+  ULONG total_;
+  ULONG lines_ = 0;
+  LONG shown_ = -1;
+};
+
+void ShowExportFailure(HWND owner, const MVN::String& path) {
+  MVN::OFormatStringStream message(ModuleString(IDS_TABLE_EXPORT_FAILED));
+  message.Arg() << path.c_str();
+  message.EndArgument();
+  MVN::ShowMessageBox(owner, message.Str().c_str(), ModuleString(IDS_VASORA).c_str(), MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+bool VSTableViewData::ExportToFile(const MVN::String& path, HWND owner) {
+  ULONG columns = 0;
+  ULONG rows = 0;
+  ULONG summaryRows = 0;
+  GetCount(kMainGrid, &columns);
+  GetRowCount(kMainGrid, &rows);
+  GetRowCount(kSummaryGrid, &summaryRows);
+  const bool summary = source_ && source_->Settings().columnShown[kShowSummaryRows];
+  ExportProgress progress(rows + (summary ? summaryRows : 0));
+
+  enum class Outcome { kWritten, kFailed, kCancelled };
+  Outcome outcome = Outcome::kFailed;
+  {
+    ExportFile file(path);
+    auto writeRows = [&](ULONG grid, ULONG count) {
+      for (ULONG row = 0; row < count; ++row) {
+        std::string line;
+        for (ULONG column = 0; column < columns; ++column) {
+          MVN::String text;
+          CellText(grid, static_cast<int>(row), static_cast<int>(column), text);
+          for (const wchar_t* c = text.c_str(); *c; ++c) line += ByteOf(*c);
+          if (column + 1 < columns) line += kCellSeparator;
+        }
+        line += kLineEnd;
+        if (!file.Write(line)) return Outcome::kFailed;
+        if (!progress.Step()) return Outcome::kCancelled;
+      }
+      return Outcome::kWritten;
+    };
+    if (file.IsOpen()) outcome = writeRows(kMainGrid, rows);
+    if (outcome == Outcome::kWritten && summary)
+      outcome = file.Write(kLineEnd) ? writeRows(kSummaryGrid, summaryRows) : Outcome::kFailed;
+    if (outcome == Outcome::kWritten && !file.Finish()) outcome = Outcome::kFailed;
+  }  // a file not finished is deleted here, before the user is told
+  if (outcome == Outcome::kFailed) ShowExportFailure(owner, path);
+  return outcome == Outcome::kWritten;
+}
+
+}  // namespace Vasora
