@@ -179,7 +179,8 @@ bool VSTableViewData::FetchRecord(const CycleGroup& group, std::int32_t output, 
 void VSTableViewData::ComputeSummary() {
   ULONG columns = 0;
   GetCount(kMainGrid, &columns);
-  summaries_.resize(columns);
+  // One entry per data column: a column shown later has no statistics until the next call.
+  summaries_.resize(columns - 1);
   ULONG rows = 0;
   GetRowCount(kMainGrid, &rows);
   for (ULONG column = 1; column < columns; ++column) {
