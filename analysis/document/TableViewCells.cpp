@@ -131,7 +131,7 @@ HRESULT VSTableViewData::MainCellText(int row, std::int32_t columnId, const Colu
   if (!source_) return S_OK;
   const AnalysisSettings& settings = source_->Settings();
   const CycleGroup group = source_->Group(static_cast<std::size_t>(row - 1));
-  const std::int32_t output = DescribeColumnName(columnId, settings).measurement;
+  const std::int32_t output = ColumnMeasurement(columnId, settings);
   if (output != kNoMeasurement) {
     CycleRecord record;
     if (FetchRecord(group, output, record) && record.usedCycleCount > 0) {

@@ -71,6 +71,8 @@ struct ColumnDescription {
 // The name and measurement of a column id for the settings' pressure type; an id outside 0 to
 // 18 (and an arterial id above 11) has an empty name and measurement 0.
 ColumnDescription DescribeColumnName(std::int32_t columnId, const AnalysisSettings& settings);
+// The measurement alone, without loading the name.
+std::int32_t ColumnMeasurement(std::int32_t columnId, const AnalysisSettings& settings);
 
 // The statistics of one column of the main grid, over the texts its cells show.
 struct ColumnSummary {
