@@ -150,8 +150,9 @@ class VSTableViewData final : public MVN::SimpleUnknownImp2<ITableDataManager, I
   TableViewSettings& Settings() { return settings_; }
   const TableViewSettings& Settings() const { return settings_; }
 
-  // -1, version 2, {key, 1, significant figures, column id} per entry in key order, then 20,
-  // 20. Always true: a failed write leaves its mark on the writer.
+  // -1, version 2, {key, 1, significant figures, column id} per entry in key order (but one
+  // under the end mark 20), then 20, 20. Always true: a failed write leaves its mark on the
+  // writer.
   bool SaveState(MVN::BinOStream& out) const;
   // Reads that block, or the older form (a count n, then n + 1 values that are dropped).
   // False for another version (after reading two values), for a block cut short (the entries
