@@ -631,18 +631,9 @@ TEST_F(AnalysisViewTest, CopyPutsTheViewsPictureOnTheClipboardInBothFormatsAndNo
   ASSERT_TRUE(::PlayEnhMetaFile(played.dc(), picture, &all));
   ::CloseClipboard();
   // The drawer the view drew with, laid out the same way, tells where the cycle lies.
-  MGraph1::Graph2DDrawer layout(MGraph1::Graph2DDrawer::kStandAloneControls);
-  layout.SetXLimits(-DBL_MAX, DBL_MAX);
-  layout.SetYLimits(-DBL_MAX, DBL_MAX);
-  double low = 0, high = 0;
-  Graph(*view).GetDomain(low, high);
-  layout.SetDomain(low, high);
-  Graph(*view).GetRange(low, high);
-  layout.SetRange(low, high);
-  layout.bounds = OWL::TRect(all);
-  layout.Layout(layout.bounds, false);
-  layout.LayoutAxes(screen, 6, 6);
   ::ReleaseDC(nullptr, screen);
+  MGraph1::Graph2DDrawer layout(MGraph1::Graph2DDrawer::kStandAloneControls);
+  LayOutAsCopy(layout, Graph(*view), all);
   const OWL::TRect plot = layout.PlotRect(layout.bounds);
   EXPECT_GT(AverageOnCanvas(*open.doc, played, layout.XTransform(), layout.YTransform(), plot), 0.8);
   EXPECT_GT(played.Count(plot, kUsedCycle), 20);

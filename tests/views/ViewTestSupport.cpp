@@ -1,5 +1,6 @@
 #include "tests/views/ViewTestSupport.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "platform/owl/Application.h"
@@ -53,6 +54,21 @@ POINT PixelOf(MGraph1::Graph2DWindow& graph, double x, double y) {
   const MGraph1::Transform tx = graph.XTransform(), ty = graph.YTransform();
   return {static_cast<LONG>(std::lround((x + tx.offset) * tx.scale + plot.left)),
           static_cast<LONG>(std::lround((y + ty.offset) * ty.scale + plot.top))};
+}
+
+void LayOutAsCopy(MGraph1::Graph2DDrawer& layout, const MGraph1::Graph2DDrawer& graph, const RECT& area) {
+  layout.SetXLimits(-DBL_MAX, DBL_MAX);
+  layout.SetYLimits(-DBL_MAX, DBL_MAX);
+  double low = 0, high = 0;
+  graph.GetDomain(low, high);
+  layout.SetDomain(low, high);
+  graph.GetRange(low, high);
+  layout.SetRange(low, high);
+  layout.bounds = OWL::TRect(area);
+  layout.Layout(layout.bounds, false);
+  HDC screen = ::GetDC(nullptr);
+  layout.LayoutAxes(screen, 6, 6);
+  ::ReleaseDC(nullptr, screen);
 }
 
 bool HasUpdateRegion(HWND window) {

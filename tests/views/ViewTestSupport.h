@@ -1,7 +1,7 @@
 #pragma once
 // What the tests of the views share: the view classes bound to the stand-in host once for
 // the program, message pumping, the screen's pixels of a window, a graph window's pixel of a
-// data position, and the host's view of a command's state.
+// data position, the layout of a copy, and the host's view of a command's state.
 #include <chrono>
 #include <memory>
 #include <string>
@@ -32,6 +32,9 @@ bool Near(const GraphTest::Canvas& canvas, int x, int y, COLORREF colour);
 bool HasUpdateRegion(HWND window);
 // The graph window's client pixel of a data position.
 POINT PixelOf(MGraph1::Graph2DWindow& graph, double x, double y);
+// Lays a drawer out as a view lays out its copy of the graph into area: the graph's visible
+// intervals without limits, the axes measured on the screen.
+void LayOutAsCopy(MGraph1::Graph2DDrawer& layout, const MGraph1::Graph2DDrawer& graph, const RECT& area);
 
 // What the host's menu shows of a command of the view.
 struct Shown {
