@@ -325,10 +325,14 @@ TEST_F(ClassifierViewTest, AClickNearAPointMakesItsCyclesGroupCurrentAndScrollsT
   Click(graph, {picked.at.x + 3, picked.at.y - 3});
   Pump();
   EXPECT_EQ(open.doc->CurrentGroup(), picked.group);
-  // The host's trace view is left at the cycle.
+  // The host's trace view is left at the cycle, told as often as the document's selection
+  // tells it: the click selects once.
   const std::vector<ZEF::HostTime>& told = open.file_->TraceDisplay().Scrolls();
-  ASSERT_GT(told.size(), scrolls);
+  const std::size_t byClick = told.size() - scrolls;
+  ASSERT_GT(byClick, 0u);
   EXPECT_TRUE(SameTime(told.back(), open.doc->Detector().GetCycleTime(static_cast<std::size_t>(picked.cycle))));
+  open.doc->SelectCycleAtPosition(static_cast<std::size_t>(picked.cycle));
+  EXPECT_EQ(told.size() - scrolls - byClick, byClick);
 
   // Farther than 20 pixels from every point: nothing happens.
   const OWL::TRect plot = graph.PlotRect(graph.bounds);
