@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "graph/GraphMessages.h"
 #include "hostbinding/util/PictureUtils.h"
@@ -62,9 +64,7 @@ class ClassifierViewTest : public ::testing::Test {
   static MGraph1::Graph2DWindow& Graph(ClassifierView& view) { return *view.Plot().GraphWindow(); }
 
   static void Drag(MGraph1::Graph2DWindow& graph, POINT from, POINT to) {
-    ::SendMessageW(graph.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
-    ::SendMessageW(graph.GetHandle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
-    ::SendMessageW(graph.GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    DragOn(graph.GetHandle(), from, to);
     Pump();
   }
   static Vasora::ClassifierPointDescriptor Points(OpenDocument& open) {
@@ -151,6 +151,51 @@ TEST_F(ClassifierViewTest, TheFirstPaintOverNewSettingsFitsTheAxesToThePointsAnd
   // The settings hold what the drawer shows.
   EXPECT_DOUBLE_EQ(box.plotYMin, extent.y.low);
   EXPECT_DOUBLE_EQ(box.plotYMax, extent.y.high);
+}
+
+TEST_F(ClassifierViewTest, AZoomSurvivesANewAnalysisAndAPlotAtTheWholeRangeFollowsIt) {
+  OpenDocument open(VariedBeats());
+  ClassifierView* view = OpenPainted(open);
+  ASSERT_NE(view, nullptr);
+  MGraph1::Graph2DWindow& graph = Graph(*view);
+  double rangeLow = 0, rangeHigh = 0;
+  graph.GetYRange(rangeLow, rangeHigh);
+  // The user zooms the height axis with the host's control; the settings keep the interval.
+  const std::pair<double, double> zoom = ZoomYAxis(graph);
+  ASSERT_NE(zoom.second, rangeHigh);
+  EXPECT_EQ(open.doc->Settings().classifier.plotYMin, zoom.first);
+  EXPECT_EQ(open.doc->Settings().classifier.plotYMax, zoom.second);
+  // Other cycles, and the box fitted around them: the range follows, the zoom stays; at the
+  // whole range, the plot follows.
+  ExpectZoomKeptAndWholeRangeFollowed(open, graph);
+}
+
+TEST_F(ClassifierViewTest, AnAxisDragGoesBeyondOneAndTheSavedZoomComesBackWithTheView) {
+  OpenDocument open(VariedBeats());
+  ClassifierView* view = OpenPainted(open);
+  ASSERT_NE(view, nullptr);
+  MGraph1::Graph2DWindow& graph = Graph(*view);
+  // Drag the duration axis a long way: the visible interval ends beyond 1 s, where the
+  // drawer's default limits would stop it.
+  const auto [low, high] = DragXAxisLeft(graph);
+  double yLow = 0, yHigh = 0;
+  graph.GetRange(yLow, yHigh);
+  EXPECT_GT(high, 1.0);
+  const Vasora::ClassifierSettings& box = open.doc->Settings().classifier;
+  EXPECT_EQ(box.plotXMin, low);
+  EXPECT_EQ(box.plotXMax, high);
+
+  // Closed and opened again, the view shows what the user chose, painted without a new fit.
+  ASSERT_TRUE(HostFixture::Host().views().CloseView(LastOpened()));
+  ASSERT_EQ(open.doc->View(Doc::kClassifierSlot), nullptr);
+  ClassifierView* again = Open(open, false);
+  ASSERT_NE(again, nullptr);
+  Grab(again->GetHandle());
+  double againLow = 0, againHigh = 0;
+  Graph(*again).GetDomain(againLow, againHigh);
+  EXPECT_EQ(std::make_pair(againLow, againHigh), std::make_pair(low, high));
+  Graph(*again).GetRange(againLow, againHigh);
+  EXPECT_EQ(std::make_pair(againLow, againHigh), std::make_pair(yLow, yHigh));
 }
 
 TEST_F(ClassifierViewTest, DraggingTheMaximumDurationSideStoresItsLimitAndAnalysesAgain) {
