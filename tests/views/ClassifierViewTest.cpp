@@ -5,6 +5,7 @@
 // the drag-end messages, copy and print, the host's display event and sizes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -321,25 +322,35 @@ TEST_F(ClassifierViewTest, ADragsEndHandsSidesOneToFourToTheDocumentAndNoOther) 
   EXPECT_EQ(box.boxMaxDuration, stored.boxMaxDuration);
 }
 
+// Moves the real pointer to a window's client point and pumps until the condition holds, or
+// for at most two seconds; whether it held.
+template <class Condition>
+bool PointerTo(HWND window, POINT client, Condition condition) {
+  ::ClientToScreen(window, &client);
+  ::SetCursorPos(client.x, client.y);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!condition() && std::chrono::steady_clock::now() < end) {
+    Pump();
+    ::Sleep(5);
+  }
+  return condition();
+}
+
 TEST_F(ClassifierViewTest, HoveringAPointNamesItsHeightAndDurationInTheStripUntilThePointerLeaves) {
-  OpenDocument open;
+  OpenDocument open(VariedBeats());
   ClassifierView* view = OpenPainted(open);
   ASSERT_NE(view, nullptr);
   MGraph1::Graph2DWindow& graph = Graph(*view);
+  ::SetWindowPos(::GetAncestor(view->GetHandle(), GA_ROOT), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   const Vasora::ClassifierPointDescriptor points = Points(open);
-  ASSERT_GT(points.count, 0);
-  const POINT at = PixelOf(graph, points.durations[0], points.heights[0]);
-  ::SendMessageW(graph.GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
-  Pump();
-  // The text names one of the points under the pointer.
-  const std::wstring text = view->Plot().HintText().c_str();
-  std::set<std::wstring> named;
-  for (int i = 0; i < points.count; ++i) {
-    std::wostringstream hint;
-    hint << L"Height = " << double(points.heights[i]) << L" mmHg, Duration = " << double(points.durations[i]) << L" s";
-    named.insert(hint.str());
-  }
-  EXPECT_EQ(named.count(text), 1u) << std::string(text.begin(), text.end());
+  const Target hovered = ClickTarget(open, graph);
+  ASSERT_GE(hovered.cycle, 0);
+  // The pointer on the point: the strip names it.
+  ASSERT_TRUE(PointerTo(graph.GetHandle(), hovered.at, [&] { return !view->Plot().HintText().IsEmpty(); }));
+  std::wostringstream expected;
+  expected << L"Height = " << double(points.heights[hovered.cycle]) << L" mmHg, Duration = "
+           << double(points.durations[hovered.cycle]) << L" s";
+  EXPECT_EQ(std::wstring(view->Plot().HintText().c_str()), expected.str());
   // Dark text in the strip above the graph window, which starts below it.
   RECT graphRect;
   ::GetWindowRect(graph.GetHandle(), &graphRect);
@@ -349,9 +360,9 @@ TEST_F(ClassifierViewTest, HoveringAPointNamesItsHeightAndDurationInTheStripUnti
   auto shown = GraphTest::GrabWindow(view->Plot().GetHandle());
   EXPECT_GT(shown->Count(strip, RGB(0, 0, 0)), 20);
 
-  // The pointer leaves the graph window: the strip is empty again.
-  ::SendMessageW(graph.GetHandle(), WM_MOUSELEAVE, 0, 0);
-  EXPECT_STREQ(view->Plot().HintText().c_str(), L"");
+  // The pointer leaves the graph window for the strip: the graph's leave tracking empties it.
+  EXPECT_TRUE(PointerTo(view->Plot().GetHandle(), {strip.Width() / 2, 5},
+                        [&] { return view->Plot().HintText().IsEmpty(); }));
   shown = GraphTest::GrabWindow(view->Plot().GetHandle());
   EXPECT_EQ(shown->Count(strip, RGB(255, 255, 255)), strip.Width() * strip.Height());
 }
