@@ -191,7 +191,8 @@ std::unique_ptr<DocumentSettings> SavedSettings(ZefStandIn::HostFileChain& chain
   }
 }
 
-// Logs the stored duration limits of the box and whether every cycle counts, and the box and a point as the view shows them.
+// Logs the stored duration limits of the box and whether every cycle counts, and the box and
+// a point as the view shows them.
 BoxPicture LogClassifierBox(ZefStandIn::CallLog& log, ZefStandIn::HostFileChain& chain, HWND graph) {
   if (std::unique_ptr<DocumentSettings> settings = SavedSettings(chain)) {
     std::wostringstream stored;
@@ -203,11 +204,14 @@ BoxPicture LogClassifierBox(ZefStandIn::CallLog& log, ZefStandIn::HostFileChain&
     log.Add(L"host.classifier-box-missing");
   }
   const BoxPicture picture = ReadBoxPicture(ZefStandIn::WindowImage(graph));
-  if (picture.sidesFound)
-    log.Add(L"host.classifier-sides", std::to_wstring(picture.minDurationX) + L' ' + std::to_wstring(picture.maxDurationX));
-  if (picture.pointFound)
-    log.Add(L"host.classifier-point", std::to_wstring(picture.point.x) + L' ' + std::to_wstring(picture.point.y) + L' ' +
-                                          ZefStandIn::HexText(picture.pointColour));
+  if (picture.sidesFound) {
+    log.Add(L"host.classifier-sides",
+            std::to_wstring(picture.minDurationX) + L' ' + std::to_wstring(picture.maxDurationX));
+  }
+  if (picture.pointFound) {
+    log.Add(L"host.classifier-point", std::to_wstring(picture.point.x) + L' ' + std::to_wstring(picture.point.y) +
+                                          L' ' + ZefStandIn::HexText(picture.pointColour));
+  }
   return picture;
 }
 

@@ -233,7 +233,8 @@ TEST(KymoraStartup, TheHostProgramDragsTheClassifierViewsMaximumDurationSideLeft
   const ChildProcess::Result& result = ViewReport();
   ASSERT_EQ(result.exitCode, 0u);
   const std::vector<std::wstring>& lines = result.lines;
-  for (const std::wstring& line : LinesOf(lines, L"host.classifier")) std::printf("  host.classifier%ls\n", line.c_str());
+  for (const std::wstring& line : LinesOf(lines, L"host.classifier"))
+    std::printf("  host.classifier%ls\n", line.c_str());
   EXPECT_EQ(LinesOf(lines, L"host.view-class "),
             (std::vector<std::wstring>{L"MVN::Vasora Analysis View", L"MVN::Vasora Classifier View"}));
   EXPECT_EQ(LinesOf(lines, L"host.view-title "),
