@@ -35,6 +35,28 @@ void PlaceSide(Side& side, double x, double y) {
   side.anchor = side.current = MGraph1::QueenPoint{x, y};
 }
 
+// The document's points for a drawing of the plot elsewhere (a copy, a printout). A plotter
+// maps the points of its source as it draws them, and a click or the hint on screen picks by
+// the plot's own map: this source keeps the other drawing's map away from it.
+class DrawnElsewhere : public MGraph1::XYCPlotData {
+ public:
+  explicit DrawnElsewhere(Doc* doc) {
+    ClassifierPointDescriptor all;
+    if (doc) doc->GetClassifierPoints(all);
+    points_.Take(all);
+  }
+  bool GetSeries(int, int* count, uint32_t* firstIndex, const float** x, const float** y, const COLORREF** colours,
+                 COLORREF* colour, uint32_t* flags) override {
+    points_.AsSeries(count, firstIndex, x, y, colours);
+    *colour = 0;
+    *flags = kScatterMarkers;
+    return true;
+  }
+
+ private:
+  Views::FinitePoints points_;
+};
+
 }  // namespace
 
 // --- ClassifierBoxSides
@@ -180,11 +202,7 @@ bool ClassifierPlot::GetSeries(int, int* count, uint32_t* firstIndex, const floa
   ClassifierPointDescriptor points;
   if (Document()) Document()->GetClassifierPoints(points);
   points_.Take(points);
-  *count = points_.Count();
-  *firstIndex = 0;
-  *x = points_.durations.empty() ? nullptr : points_.durations.data();
-  *y = points_.heights.empty() ? nullptr : points_.heights.data();
-  *colours = points_.colours.empty() ? nullptr : reinterpret_cast<const COLORREF*>(points_.colours.data());
+  points_.AsSeries(count, firstIndex, x, y, colours);
   *colour = 0;
   *flags = kScatterMarkers;
   XYCPlotData::ClearModified();
@@ -296,9 +314,10 @@ void ClassifierPlot::DrawTo(OWL::TDC& dc, OWL::TDC* attributeDc, const OWL::TRec
   MGraph1::Graph2DDrawer drawer(MGraph1::Graph2DDrawer::kStandAloneControls);
   PrepareDrawer(drawer, dc, attributeDc, rect);
   HDC device = attributeDc ? attributeDc->GetHDC() : dc.GetHDC();
+  DrawnElsewhere points(Document());
   MGraph1::XYCPlotter scatter;
   scatter.SetColour(kScatterColour);
-  scatter.SetData(static_cast<MGraph1::XYCPlotData*>(this), 0, false);
+  scatter.SetData(&points, 0, false);
   drawer.AddLayer(&scatter, false);
   // The printed box stands where the user sees it, even during a drag.
   ClassifierBoxSides sides(false);

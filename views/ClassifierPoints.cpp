@@ -18,4 +18,13 @@ void FinitePoints::Take(const ClassifierPointDescriptor& points) {
   }
 }
 
+void FinitePoints::AsSeries(int* count, std::uint32_t* firstIndex, const float** x, const float** y,
+                           const COLORREF** pointColours) const {
+  *count = Count();
+  *firstIndex = 0;
+  *x = durations.empty() ? nullptr : durations.data();
+  *y = heights.empty() ? nullptr : heights.data();
+  *pointColours = colours.empty() ? nullptr : reinterpret_cast<const COLORREF*>(colours.data());
+}
+
 }  // namespace Vasora::Views

@@ -13,7 +13,7 @@
 //                                    registered document class over the recording (two
 //                                    records of zeros when none is given), then opening a
 //                                    document again, analysing it and working its Analysis
-//                                    View (ViewReport.h)
+//                                    and Classifier Views (ViewReport.h)
 //   Kymora.exe analyze RECORDING --channel N --type arterial|ventricular [--set NAME=VALUE]...
 //              [--interval SECONDS] --out DIR
 //                                    analyses a channel of a recording with Vasora.dll beside
@@ -63,7 +63,7 @@ void OpenReportDocuments(Kymora::HostSession& session, ZefStandIn::HostRecording
   ZefStandIn::HostFileChain chain(log, recording, &session.host().framework(), &session.host().framework());
   session.OpenAndCloseDocuments(chain.HostDocumentInterface());
   log.Add(L"host.sinks-left", std::to_wstring(chain.Site().Sinks().size()));
-  Kymora::ReportAnalysisView(session, chain);
+  Kymora::ReportViews(session, chain);
 }
 
 // documents: the recording the documents are opened over (not counted yet: the documents'

@@ -1,20 +1,38 @@
 #include "platform/kymora/ViewReport.h"
 
 #include <algorithm>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/kymora/DocumentSettings.h"
 #include "platform/zef/CommandServices.h"
 #include "platform/zef/HostWindows.h"
+#include "platform/zef/PrintDriver.h"
 
 namespace Kymora {
 
 namespace {
 
-// The module's menu command of its Analysis View, and the view's status bar (control 101,
+// The module's menu commands of its views, and the Analysis View's status bar (control 101,
 // whose text is the status text).
 constexpr wchar_t kAnalysisViewCommand[] = L"Pressure|&Analysis View";
+constexpr wchar_t kClassifierViewCommand[] = L"Pressure|&Classifier View";
 constexpr int kStatusBarId = 101;
+
+// The Classifier View draws the sides of its box in red, and each cycle's point in the colour
+// of its class: inside the box or outside it (or grey, unused, which the report leaves out).
+constexpr COLORREF kBoxSideColour = RGB(255, 0, 0);
+constexpr COLORREF kPointInsideBox = 0x00BF00, kPointOutsideBox = 0x0000D5;
+// How far a point's marker reaches from its middle, at most.
+constexpr int kMarkerReach = 4;
+// The shortest run of the side colour down a column that is a vertical side, not a crossing
+// horizontal side or a label.
+constexpr int kShortestSide = 10;
+// A side is picked by a press within 5 pixels of it: the press lands this far to its right.
+constexpr int kPressBesideSide = 2;
 
 std::wstring ClassOf(HWND window) {
   wchar_t name[128] = {};
@@ -46,47 +64,191 @@ std::wstring ClipboardFormats() {
   return text;
 }
 
+// The view a menu command of the document opened (the module asks the host to open it), its
+// window class and title logged; null (logged) when none opened.
+ZefStandIn::OpenedView* OpenView(ZefStandIn::ZefHost& host, ZefStandIn::ModuleDocument& document,
+                                 const wchar_t* command) {
+  ZefStandIn::CallLog& log = host.log();
+  auto* commands = host.framework().ServiceObject<ZefStandIn::CommandBindingService>(ZEF::kServiceCommandBinding);
+  const size_t opened = host.DocumentViews().size();
+  document.Execute(commands ? commands->CommandAt(command) : 0);
+  ZefStandIn::RunWaitingMessages();
+  if (host.DocumentViews().size() == opened) {
+    log.Add(L"host.view-missing", command);
+    return nullptr;
+  }
+  ZefStandIn::OpenedView* view = host.DocumentViews().back().view.get();
+  log.Add(L"host.view-class", ClassOf(view->Window()));
+  log.Add(L"host.view-title", TextOf(view->Window()));
+  return view;
+}
+
+void WorkAnalysisView(ZefStandIn::ZefHost& host, ZefStandIn::HostFileChain& chain, ZefStandIn::OpenedView& view) {
+  ZefStandIn::CallLog& log = host.log();
+  HWND window = view.Window();
+  log.Add(L"host.view-status", TextOf(::GetDlgItem(window, kStatusBarId)));
+  // The keys go to the window that had the focus when the view opened: a window of another
+  // program on the same display can take the focus from this one while the report runs.
+  HWND keys = ::GetFocus();
+  if (keys != window && !::IsChild(window, keys)) keys = window;
+  for (UINT key : {VK_RIGHT, VK_END}) {
+    ::PostMessageW(keys, WM_KEYDOWN, key, 1);
+    ::PostMessageW(keys, WM_KEYUP, key, 0xC0000001);
+    ZefStandIn::RunWaitingMessages();
+    log.Add(L"host.view-status", TextOf(::GetDlgItem(window, kStatusBarId)));
+  }
+  view.SendHostMessage(ZEF::kMessageCopy);
+  log.Add(L"host.clipboard", ClipboardFormats());
+  ZefStandIn::HostPrintDocument& printer = chain.Document().PrintDocument();
+  printer.ResetJobs();
+  view.SendHostMessage(ZEF::kMessagePrint);
+  const ZefStandIn::PrintJob& job = printer.LastJob();
+  log.Add(L"host.printed", std::to_wstring(job.pages.size()) + L" " + job.title);
+}
+
+// The window a mouse at the middle of a window's client area points at: its deepest visible
+// descendant there.
+HWND WindowAtMiddle(HWND window) {
+  RECT client = {};
+  ::GetClientRect(window, &client);
+  POINT at = {client.right / 2, client.bottom / 2};
+  for (;;) {
+    HWND child = ::ChildWindowFromPointEx(window, at, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+    if (!child || child == window) return window;
+    ::MapWindowPoints(window, child, &at, 1);
+    window = child;
+  }
+}
+
+// What the host sees of the classification box in the Classifier View's pixels: the columns
+// of its two vertical sides with the middle of the maximum-duration side, and the middle of
+// the rightmost point of a classified cycle (the longest one) with its colour.
+struct BoxPicture {
+  bool sidesFound = false;
+  int minDurationX = 0, maxDurationX = 0, sideMiddleY = 0;
+  bool pointFound = false;
+  POINT point = {};
+  COLORREF pointColour = 0;
+};
+
+BoxPicture ReadBoxPicture(const ZefStandIn::PageImage& image) {
+  BoxPicture picture;
+  // The longest run of the side colour down each column: the vertical sides run from the
+  // bottom side to the top side.
+  std::vector<int> runLength(static_cast<size_t>(image.Width())), runMiddle(runLength.size());
+  int longest = 0;
+  for (int x = 0; x < image.Width(); ++x) {
+    for (int y = 0, run = 0; y < image.Height(); ++y) {
+      run = image.Pixel(x, y) == kBoxSideColour ? run + 1 : 0;
+      if (run > runLength[x]) {
+        runLength[x] = run;
+        runMiddle[x] = y - run / 2;
+      }
+    }
+    longest = std::max(longest, runLength[x]);
+  }
+  for (int x = 0; x < image.Width(); ++x) {
+    if (runLength[x] < std::max(kShortestSide, longest / 2)) continue;
+    if (!picture.sidesFound) picture.minDurationX = x;
+    picture.sidesFound = true;
+    picture.maxDurationX = x;
+    picture.sideMiddleY = runMiddle[x];
+  }
+  // The rightmost pixel of a classified point, and its marker around it.
+  auto classified = [&](int x, int y) {
+    const COLORREF colour = image.Pixel(x, y);
+    return colour == kPointInsideBox || colour == kPointOutsideBox;
+  };
+  for (int x = image.Width() - 1; x >= 0 && !picture.pointFound; --x)
+    for (int y = 0; y < image.Height() && !picture.pointFound; ++y)
+      if (classified(x, y)) {
+        picture.pointFound = true;
+        picture.point = {x, y};
+        picture.pointColour = image.Pixel(x, y);
+      }
+  if (!picture.pointFound) return picture;
+  const int right = picture.point.x, row = picture.point.y;
+  int top = row, bottom = row, left = right;
+  for (int y = std::max(0, row - kMarkerReach * 2); y <= std::min(image.Height() - 1, row + kMarkerReach * 2); ++y)
+    for (int x = std::max(0, right - kMarkerReach * 2); x <= right; ++x)
+      if (image.Pixel(x, y) == picture.pointColour) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        left = std::min(left, x);
+      }
+  picture.point = {(left + right) / 2, (top + bottom) / 2};
+  return picture;
+}
+
+// The document's settings as the host file saves them, or null when it saves none.
+std::unique_ptr<DocumentSettings> SavedSettings(ZefStandIn::HostFileChain& chain) {
+  std::vector<std::vector<BYTE>> streams;
+  if (FAILED(chain.File().SaveRegistered(streams)) || streams.empty()) return nullptr;
+  try {
+    return std::make_unique<DocumentSettings>(streams.back());
+  } catch (const std::runtime_error&) {
+    return nullptr;
+  }
+}
+
+// Logs the stored duration limits of the box and whether every cycle counts, and the box and
+// a point as the view shows them.
+BoxPicture LogClassifierBox(ZefStandIn::CallLog& log, ZefStandIn::HostFileChain& chain, HWND graph) {
+  if (std::unique_ptr<DocumentSettings> settings = SavedSettings(chain)) {
+    std::wostringstream stored;
+    stored.precision(12);
+    stored << settings->Double("boxMinDuration") << L' ' << settings->Double("boxMaxDuration") << L' '
+           << settings->Int("classifyAllGood");
+    log.Add(L"host.classifier-box", stored.str());
+  } else {
+    log.Add(L"host.classifier-box-missing");
+  }
+  const BoxPicture picture = ReadBoxPicture(ZefStandIn::WindowImage(graph));
+  if (picture.sidesFound) {
+    log.Add(L"host.classifier-sides",
+            std::to_wstring(picture.minDurationX) + L' ' + std::to_wstring(picture.maxDurationX));
+  }
+  if (picture.pointFound) {
+    log.Add(L"host.classifier-point", std::to_wstring(picture.point.x) + L' ' + std::to_wstring(picture.point.y) +
+                                          L' ' + ZefStandIn::HexText(picture.pointColour));
+  }
+  return picture;
+}
+
+// Drags the maximum-duration side from the right of the rightmost point to just left of it,
+// with a press, a move and a release posted to the window under the pointer.
+void WorkClassifierView(ZefStandIn::CallLog& log, ZefStandIn::HostFileChain& chain, ZefStandIn::OpenedView& view) {
+  HWND graph = WindowAtMiddle(view.Window());
+  const BoxPicture before = LogClassifierBox(log, chain, graph);
+  const int target = before.point.x - kMarkerReach;
+  if (!before.sidesFound || !before.pointFound || target <= before.minDurationX || before.maxDurationX <= target) {
+    log.Add(L"host.classifier-drag-impossible");
+    return;
+  }
+  const POINT press = {before.maxDurationX + kPressBesideSide, before.sideMiddleY};
+  const POINT release = {target + kPressBesideSide, before.sideMiddleY};
+  log.Add(L"host.classifier-drag", std::to_wstring(press.x) + L' ' + std::to_wstring(release.x));
+  ::PostMessageW(graph, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+  ZefStandIn::RunWaitingMessages();
+  ::PostMessageW(graph, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(release.x, release.y));
+  ZefStandIn::RunWaitingMessages();
+  ::PostMessageW(graph, WM_LBUTTONUP, 0, MAKELPARAM(release.x, release.y));
+  ZefStandIn::RunWaitingMessages();
+  LogClassifierBox(log, chain, graph);
+}
+
 }  // namespace
 
-void ReportAnalysisView(HostSession& session, ZefStandIn::HostFileChain& chain) {
+void ReportViews(HostSession& session, ZefStandIn::HostFileChain& chain) {
   ZefStandIn::ZefHost& host = session.host();
-  ZefStandIn::CallLog& log = host.log();
   ZefStandIn::HostMainWindow main;
   host.application().SetMainWindow(main.Handle());
-  {
-    std::unique_ptr<ZefStandIn::ModuleDocument> document = session.OpenDocument(chain.HostDocumentInterface());
-    if (!document) return;
+  if (std::unique_ptr<ZefStandIn::ModuleDocument> document = session.OpenDocument(chain.HostDocumentInterface())) {
     document->SendAutomationMessage(L"VS_Analyze");
-    auto* commands = host.framework().ServiceObject<ZefStandIn::CommandBindingService>(ZEF::kServiceCommandBinding);
-    const ULONG command = commands ? commands->CommandAt(kAnalysisViewCommand) : 0;
-    document->Execute(command);
-    ZefStandIn::RunWaitingMessages();
-    if (host.DocumentViews().empty()) {
-      log.Add(L"host.view-missing", kAnalysisViewCommand);
-    } else {
-      ZefStandIn::OpenedView& view = *host.DocumentViews().back().view;
-      HWND window = view.Window();
-      log.Add(L"host.view-class", ClassOf(window));
-      log.Add(L"host.view-title", TextOf(window));
-      log.Add(L"host.view-status", TextOf(::GetDlgItem(window, kStatusBarId)));
-      // The keys go to the window that had the focus when the view opened: a window of another
-      // program on the same display can take the focus from this one while the report runs.
-      HWND keys = ::GetFocus();
-      if (keys != window && !::IsChild(window, keys)) keys = window;
-      for (UINT key : {VK_RIGHT, VK_END}) {
-        ::PostMessageW(keys, WM_KEYDOWN, key, 1);
-        ::PostMessageW(keys, WM_KEYUP, key, 0xC0000001);
-        ZefStandIn::RunWaitingMessages();
-        log.Add(L"host.view-status", TextOf(::GetDlgItem(window, kStatusBarId)));
-      }
-      view.SendHostMessage(ZEF::kMessageCopy);
-      log.Add(L"host.clipboard", ClipboardFormats());
-      ZefStandIn::HostPrintDocument& printer = chain.Document().PrintDocument();
-      printer.ResetJobs();
-      view.SendHostMessage(ZEF::kMessagePrint);
-      const ZefStandIn::PrintJob& job = printer.LastJob();
-      log.Add(L"host.printed", std::to_wstring(job.pages.size()) + L" " + job.title);
-    }
+    if (ZefStandIn::OpenedView* analysis = OpenView(host, *document, kAnalysisViewCommand))
+      WorkAnalysisView(host, chain, *analysis);
+    if (ZefStandIn::OpenedView* classifier = OpenView(host, *document, kClassifierViewCommand))
+      WorkClassifierView(host.log(), chain, *classifier);
     document->Close();
   }
   host.application().SetMainWindow(nullptr);

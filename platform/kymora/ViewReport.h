@@ -1,15 +1,20 @@
 #pragma once
-// The host program's report of a module document's Analysis View, the last step of the
-// --document mode: the document analysed through "VS_Analyze", the view opened through the
-// document's menu command (the module asks the host to open it), Right and End pressed in
-// it through the program's own message loop, then Copy and Print sent to it. One line of the
-// host's log each: the view's window class and title, its status text after each key, the
-// clipboard's formats and the printed job.
+// The host program's report of a module document's views, the last step of the --document
+// mode. The document is analysed through "VS_Analyze" and its views opened through the
+// document's menu commands (the module asks the host to open each), then worked through the
+// program's own message loop, one line of the host's log for each thing seen:
+// - the Analysis View: its window class and title, its status text before and after Right
+//   and End pressed in it, the clipboard's formats after Copy and the printed job after Print;
+// - the Classifier View: its window class and title; then before and after a press, move and
+//   release that drag the maximum-duration side of its classification box to the left of the
+//   points: the stored duration limits of the box and "classify all cycles as good" (from the document's saved
+//   stream), and the side's and a point's pixels with the point's colour (from the view's
+//   pixels on the screen, where the host finds the side by its colour).
 #include "platform/kymora/HostSession.h"
 #include "platform/zef/HostFileChain.h"
 
 namespace Kymora {
 
-void ReportAnalysisView(HostSession& session, ZefStandIn::HostFileChain& chain);
+void ReportViews(HostSession& session, ZefStandIn::HostFileChain& chain);
 
 }  // namespace Kymora

@@ -53,6 +53,21 @@ class PageSurface {
   HGDIOBJ original_ = nullptr;
 };
 
+}  // namespace
+
+PageImage WindowImage(HWND window) {
+  ::UpdateWindow(window);
+  RECT client = {};
+  ::GetClientRect(window, &client);
+  PageSurface surface(client.right, client.bottom);
+  HDC screen = ::GetDC(window);
+  ::BitBlt(surface.Handle(), 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+  ::ReleaseDC(window, screen);
+  return surface.Snapshot();
+}
+
+namespace {
+
 // The printer's page: the display device's whole area.
 SIZE PrinterPageSize() {
   HDC screen = ::GetDC(nullptr);

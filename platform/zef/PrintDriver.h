@@ -35,6 +35,10 @@ class PageImage {
   std::vector<COLORREF> pixels_;
 };
 
+// The client area of a window as the screen shows it, painted first where it waits for paint
+// (the host reads the views it reports on this way).
+PageImage WindowImage(HWND window);
+
 struct PrintJob {
   bool preview = false;
   std::wstring title;

@@ -307,46 +307,13 @@ TEST_F(AnalysisViewTest, AZoomSurvivesANewExtentAndTheWholeRangeFollowsIt) {
   // The user zooms the y axis with the host's control: the settings keep the new interval
   // without the document counting as changed.
   open.doc->Persistence().modified = false;
-  HWND yAxis = graph.YAxisWindow()->GetHandle();
-  RECT r;
-  ::GetClientRect(yAxis, &r);
-  ::SendMessageW(yAxis, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right / 2, 2));
-  ::SendMessageW(yAxis, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(r.right / 2, r.bottom / 2));
-  ::SendMessageW(yAxis, WM_LBUTTONUP, 0, MAKELPARAM(r.right / 2, r.bottom / 2));
-  double zoomLow = 0, zoomHigh = 0;
-  graph.GetRange(zoomLow, zoomHigh);
-  ASSERT_NE(zoomHigh, rangeHigh);
-  EXPECT_EQ(open.doc->Settings().analysisPlotYMin, zoomLow);
-  EXPECT_EQ(open.doc->Settings().analysisPlotYMax, zoomHigh);
+  const std::pair<double, double> zoom = ZoomYAxis(graph);
+  ASSERT_NE(zoom.second, rangeHigh);
+  EXPECT_EQ(open.doc->Settings().analysisPlotYMin, zoom.first);
+  EXPECT_EQ(open.doc->Settings().analysisPlotYMax, zoom.second);
   EXPECT_FALSE(open.doc->Persistence().modified);
-
-  // Higher pressure: a new extent. The range follows, the zoom stays.
-  for (LONG record = 0; record < open.recording_->RecordCount(); ++record) {
-    std::vector<float> samples = *open.recording_->Samples(record, 0);
-    for (float& v : samples) v *= 1.5f;
-    open.recording_->EditSamples(record, 0, 0, samples);
-  }
-  open.Host().SendAutomationMessage(L"VS_Analyze");
-  double newLow = 0, newHigh = 0;
-  graph.GetYRange(newLow, newHigh);
-  EXPECT_GT(newHigh, rangeHigh);
-  graph.GetRange(low, high);
-  EXPECT_EQ(std::make_pair(low, high), std::make_pair(zoomLow, zoomHigh));
-
-  // The whole range shown again (a double click): the next extent is followed.
-  ::SendMessageW(yAxis, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.right / 2, r.bottom / 2));
-  graph.GetRange(low, high);
-  ASSERT_EQ(std::make_pair(low, high), std::make_pair(newLow, newHigh));
-  for (LONG record = 0; record < open.recording_->RecordCount(); ++record) {
-    std::vector<float> samples = *open.recording_->Samples(record, 0);
-    for (float& v : samples) v *= 0.5f;
-    open.recording_->EditSamples(record, 0, 0, samples);
-  }
-  open.Host().SendAutomationMessage(L"VS_Analyze");
-  graph.GetYRange(rangeLow, rangeHigh);
-  graph.GetRange(low, high);
-  EXPECT_LT(rangeHigh, newHigh);
-  EXPECT_EQ(std::make_pair(low, high), std::make_pair(rangeLow, rangeHigh));
+  // A new extent: the range follows, the zoom stays; at the whole range, the plot follows.
+  ExpectZoomKeptAndWholeRangeFollowed(open, graph);
 }
 
 TEST_F(AnalysisViewTest, AnXDragGoesBeyondTheDrawersDefaultLimitsAndTheIntervalsComeBackWithTheView) {
@@ -354,15 +321,8 @@ TEST_F(AnalysisViewTest, AnXDragGoesBeyondTheDrawersDefaultLimitsAndTheIntervals
   AnalysisView* view = Open(open, 1);
   ASSERT_NE(view, nullptr);
   MGraph1::Graph2DWindow& graph = Graph(*view);
-  HWND xAxis = graph.XAxisWindow()->GetHandle();
-  RECT r;
-  ::GetClientRect(xAxis, &r);
   // Drag the time axis a long way: the visible interval ends beyond 1 s.
-  ::SendMessageW(xAxis, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right - 5, 5));
-  ::SendMessageW(xAxis, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 5));
-  ::SendMessageW(xAxis, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-  double low = 0, high = 0;
-  graph.GetDomain(low, high);
+  const auto [low, high] = DragXAxisLeft(graph);
   EXPECT_GT(high, 1.0);
   EXPECT_EQ(open.doc->Settings().analysisPlotXMin, low);
   EXPECT_EQ(open.doc->Settings().analysisPlotXMax, high);
@@ -631,18 +591,9 @@ TEST_F(AnalysisViewTest, CopyPutsTheViewsPictureOnTheClipboardInBothFormatsAndNo
   ASSERT_TRUE(::PlayEnhMetaFile(played.dc(), picture, &all));
   ::CloseClipboard();
   // The drawer the view drew with, laid out the same way, tells where the cycle lies.
-  MGraph1::Graph2DDrawer layout(MGraph1::Graph2DDrawer::kStandAloneControls);
-  layout.SetXLimits(-DBL_MAX, DBL_MAX);
-  layout.SetYLimits(-DBL_MAX, DBL_MAX);
-  double low = 0, high = 0;
-  Graph(*view).GetDomain(low, high);
-  layout.SetDomain(low, high);
-  Graph(*view).GetRange(low, high);
-  layout.SetRange(low, high);
-  layout.bounds = OWL::TRect(all);
-  layout.Layout(layout.bounds, false);
-  layout.LayoutAxes(screen, 6, 6);
   ::ReleaseDC(nullptr, screen);
+  MGraph1::Graph2DDrawer layout(MGraph1::Graph2DDrawer::kStandAloneControls);
+  LayOutAsCopy(layout, Graph(*view), all);
   const OWL::TRect plot = layout.PlotRect(layout.bounds);
   EXPECT_GT(AverageOnCanvas(*open.doc, played, layout.XTransform(), layout.YTransform(), plot), 0.8);
   EXPECT_GT(played.Count(plot, kUsedCycle), 20);

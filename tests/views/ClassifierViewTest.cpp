@@ -5,11 +5,14 @@
 // the drag-end messages, copy and print, the host's display event and sizes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "graph/GraphMessages.h"
 #include "hostbinding/util/PictureUtils.h"
@@ -17,6 +20,7 @@
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/HostFixture.h"
 #include "tests/views/ViewTestSupport.h"
+#include "views/AnalysisView.h"
 #include "views/AxisFit.h"
 
 namespace {
@@ -28,6 +32,14 @@ using Vasora::Doc;
 
 constexpr COLORREF kBoxFill = 0xDCDCFF;
 constexpr COLORREF kInsideBox = 0x00BF00;
+constexpr COLORREF kOutsideBox = 0x0000D5;
+constexpr COLORREF kUnused = 0x808080;
+
+// Two records whose beats differ in length and height, so that the cycles' points stand
+// apart in the plot.
+ZefStandIn::HostRecording* VariedBeats() {
+  return VentricularRecording(2, {}, kRecordSeconds, Synthetic::Variation{0.04, 0.04, 5});
+}
 
 class ClassifierViewTest : public ::testing::Test {
  protected:
@@ -53,9 +65,7 @@ class ClassifierViewTest : public ::testing::Test {
   static MGraph1::Graph2DWindow& Graph(ClassifierView& view) { return *view.Plot().GraphWindow(); }
 
   static void Drag(MGraph1::Graph2DWindow& graph, POINT from, POINT to) {
-    ::SendMessageW(graph.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
-    ::SendMessageW(graph.GetHandle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
-    ::SendMessageW(graph.GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    DragOn(graph.GetHandle(), from, to);
     Pump();
   }
   static Vasora::ClassifierPointDescriptor Points(OpenDocument& open) {
@@ -63,6 +73,44 @@ class ClassifierViewTest : public ::testing::Test {
     open.doc->GetClassifierPoints(points);
     return points;
   }
+  // A classified cycle whose point lies at least gap pixels from every other point on the
+  // graph, the longest such one when longest is set (else the first); -1 when none does.
+  static int LonePoint(MGraph1::Graph2DWindow& graph, const Vasora::ClassifierPointDescriptor& points, double gap,
+                       bool longest = false) {
+    int found = -1;
+    for (int i = 0; i < points.count; ++i) {
+      if (points.colours[i] == kUnused) continue;
+      const POINT p = PixelOf(graph, points.durations[i], points.heights[i]);
+      bool alone = true;
+      for (int j = 0; j < points.count && alone; ++j) {
+        const POINT q = PixelOf(graph, points.durations[j], points.heights[j]);
+        alone = j == i || std::hypot(p.x - q.x, p.y - q.y) >= gap;
+      }
+      if (!alone) continue;
+      if (!longest) return i;
+      if (found < 0 || points.durations[i] > points.durations[found]) found = i;
+    }
+    return found;
+  }
+  // A point to click: a classified cycle with no other point within 12 pixels, so that a
+  // click 4 pixels off it is nearest to it alone; its cycle's group and its pixel.
+  struct Target {
+    int cycle;
+    std::uint32_t group;
+    POINT at;
+  };
+  static Target ClickTarget(OpenDocument& open, MGraph1::Graph2DWindow& graph) {
+    const Vasora::ClassifierPointDescriptor points = Points(open);
+    const int cycle = LonePoint(graph, points, 12.0);
+    if (cycle < 0) return {cycle, 0, {}};
+    return {cycle, static_cast<std::uint32_t>(open.doc->Detector().GroupOfCycle(static_cast<std::size_t>(cycle))),
+            PixelOf(graph, points.durations[cycle], points.heights[cycle])};
+  }
+  static void Click(MGraph1::Graph2DWindow& graph, POINT at) {
+    ::SendMessageW(graph.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    ::SendMessageW(graph.GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  }
+  static bool SameTime(const ZEF::HostTime& a, const ZEF::HostTime& b) { return a.low == b.low && a.high == b.high; }
   static double DataXOf(MGraph1::Graph2DWindow& graph, int pixel) {
     const OWL::TRect plot = graph.PlotRect(graph.bounds);
     const MGraph1::Transform tx = graph.XTransform();
@@ -106,6 +154,51 @@ TEST_F(ClassifierViewTest, TheFirstPaintOverNewSettingsFitsTheAxesToThePointsAnd
   EXPECT_DOUBLE_EQ(box.plotYMax, extent.y.high);
 }
 
+TEST_F(ClassifierViewTest, AZoomSurvivesANewAnalysisAndAPlotAtTheWholeRangeFollowsIt) {
+  OpenDocument open(VariedBeats());
+  ClassifierView* view = OpenPainted(open);
+  ASSERT_NE(view, nullptr);
+  MGraph1::Graph2DWindow& graph = Graph(*view);
+  double rangeLow = 0, rangeHigh = 0;
+  graph.GetYRange(rangeLow, rangeHigh);
+  // The user zooms the height axis with the host's control; the settings keep the interval.
+  const std::pair<double, double> zoom = ZoomYAxis(graph);
+  ASSERT_NE(zoom.second, rangeHigh);
+  EXPECT_EQ(open.doc->Settings().classifier.plotYMin, zoom.first);
+  EXPECT_EQ(open.doc->Settings().classifier.plotYMax, zoom.second);
+  // Other cycles, and the box fitted around them: the range follows, the zoom stays; at the
+  // whole range, the plot follows.
+  ExpectZoomKeptAndWholeRangeFollowed(open, graph);
+}
+
+TEST_F(ClassifierViewTest, AnAxisDragGoesBeyondOneAndTheSavedZoomComesBackWithTheView) {
+  OpenDocument open(VariedBeats());
+  ClassifierView* view = OpenPainted(open);
+  ASSERT_NE(view, nullptr);
+  MGraph1::Graph2DWindow& graph = Graph(*view);
+  // Drag the duration axis a long way: the visible interval ends beyond 1 s, where the
+  // drawer's default limits would stop it.
+  const auto [low, high] = DragXAxisLeft(graph);
+  double yLow = 0, yHigh = 0;
+  graph.GetRange(yLow, yHigh);
+  EXPECT_GT(high, 1.0);
+  const Vasora::ClassifierSettings& box = open.doc->Settings().classifier;
+  EXPECT_EQ(box.plotXMin, low);
+  EXPECT_EQ(box.plotXMax, high);
+
+  // Closed and opened again, the view shows what the user chose, painted without a new fit.
+  ASSERT_TRUE(HostFixture::Host().views().CloseView(LastOpened()));
+  ASSERT_EQ(open.doc->View(Doc::kClassifierSlot), nullptr);
+  ClassifierView* again = Open(open, false);
+  ASSERT_NE(again, nullptr);
+  Grab(again->GetHandle());
+  double againLow = 0, againHigh = 0;
+  Graph(*again).GetDomain(againLow, againHigh);
+  EXPECT_EQ(std::make_pair(againLow, againHigh), std::make_pair(low, high));
+  Graph(*again).GetRange(againLow, againHigh);
+  EXPECT_EQ(std::make_pair(againLow, againHigh), std::make_pair(yLow, yHigh));
+}
+
 TEST_F(ClassifierViewTest, DraggingTheMaximumDurationSideStoresItsLimitAndAnalysesAgain) {
   OpenDocument open;
   ClassifierView* view = OpenPainted(open);
@@ -136,6 +229,58 @@ TEST_F(ClassifierViewTest, DraggingTheMaximumDurationSideStoresItsLimitAndAnalys
   Drag(graph, {minimumSide.x + 1, minimumSide.y}, PixelOf(graph, 1.8, middleHeight));
   EXPECT_LE(box.boxMinDuration, box.boxMaxDuration);
   EXPECT_LE(view->Plot().Sides().minDuration.current.x, view->Plot().Sides().maxDuration.current.x);
+}
+
+TEST_F(ClassifierViewTest, DraggingTheMaximumDurationSideLeftOfAPointTurnsThePointFromGreenToRed) {
+  OpenDocument open(VariedBeats());
+  ClassifierView* view = OpenPainted(open);
+  ASSERT_NE(view, nullptr);
+  MGraph1::Graph2DWindow& graph = Graph(*view);
+  const Vasora::ClassifierSettings& box = open.doc->Settings().classifier;
+  const Vasora::ClassifierPointDescriptor before = Points(open);
+  const int longest = LonePoint(graph, before, 12.0, true);
+  ASSERT_GE(longest, 0);
+  const POINT point = PixelOf(graph, before.durations[longest], before.heights[longest]);
+  EXPECT_TRUE(Near(*Grab(graph.GetHandle()), point.x, point.y, kInsideBox));
+
+  const double middleHeight = (box.boxMinHeight + box.boxMaxHeight) / 2;
+  const POINT side = PixelOf(graph, box.boxMaxDuration, middleHeight);
+  Drag(graph, {side.x + 2, side.y}, {point.x - 6 + 2, side.y});
+  EXPECT_LT(box.boxMaxDuration, before.durations[longest]);
+  EXPECT_GT(box.boxMaxDuration, box.boxMinDuration);
+  const Vasora::ClassifierPointDescriptor after = Points(open);
+  ASSERT_EQ(after.count, before.count);
+  EXPECT_EQ(after.colours[longest], kOutsideBox);
+  // Where the point lies now (the axes follow the smaller box), the screen shows it red.
+  const POINT moved = PixelOf(graph, after.durations[longest], after.heights[longest]);
+  EXPECT_TRUE(Near(*Grab(graph.GetHandle()), moved.x, moved.y, kOutsideBox));
+}
+
+TEST_F(ClassifierViewTest, TheEndOfADragRefreshesEveryViewOfTheDocument) {
+  OpenDocument open;
+  open.Host().SendAutomationMessage(L"VS_Analyze");
+  open.Host().Execute(Command(kAnalysisView));
+  ClassifierView* view = OpenPainted(open);
+  ASSERT_NE(view, nullptr);
+  auto* analysis = dynamic_cast<Vasora::AnalysisView*>(open.doc->View(Doc::kAnalysisSlot));
+  ASSERT_NE(analysis, nullptr);
+  HWND analysisGraph = analysis->Plot().GraphWindow()->GetHandle();
+  MGraph1::Graph2DWindow& graph = Graph(*view);
+  const Vasora::ClassifierSettings& box = open.doc->Settings().classifier;
+  const double limit = box.boxMaxDuration;
+  const POINT side = PixelOf(graph, limit, (box.boxMinHeight + box.boxMaxHeight) / 2);
+  ::RedrawWindow(analysis->GetHandle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ::RedrawWindow(view->GetHandle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ASSERT_FALSE(HasUpdateRegion(analysisGraph));
+  // A drag that ends where it began stores nothing and analyses nothing, and still every
+  // view is refreshed when it ends.
+  ::SendMessageW(graph.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(side.x + 2, side.y));
+  EXPECT_TRUE(view->Plot().Sides().maxDuration.tracking);
+  ::SendMessageW(graph.GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(side.x + 2, side.y));
+  EXPECT_EQ(box.boxMaxDuration, limit);
+  EXPECT_TRUE(box.classifyAllGood);
+  EXPECT_TRUE(HasUpdateRegion(analysisGraph));
+  Pump();
 }
 
 TEST_F(ClassifierViewTest, ADragsEndHandsSidesOneToFourToTheDocumentAndNoOther) {
@@ -177,25 +322,35 @@ TEST_F(ClassifierViewTest, ADragsEndHandsSidesOneToFourToTheDocumentAndNoOther) 
   EXPECT_EQ(box.boxMaxDuration, stored.boxMaxDuration);
 }
 
+// Moves the real pointer to a window's client point and pumps until the condition holds, or
+// for at most two seconds; whether it held.
+template <class Condition>
+bool PointerTo(HWND window, POINT client, Condition condition) {
+  ::ClientToScreen(window, &client);
+  ::SetCursorPos(client.x, client.y);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!condition() && std::chrono::steady_clock::now() < end) {
+    Pump();
+    ::Sleep(5);
+  }
+  return condition();
+}
+
 TEST_F(ClassifierViewTest, HoveringAPointNamesItsHeightAndDurationInTheStripUntilThePointerLeaves) {
-  OpenDocument open;
+  OpenDocument open(VariedBeats());
   ClassifierView* view = OpenPainted(open);
   ASSERT_NE(view, nullptr);
   MGraph1::Graph2DWindow& graph = Graph(*view);
+  ::SetWindowPos(::GetAncestor(view->GetHandle(), GA_ROOT), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   const Vasora::ClassifierPointDescriptor points = Points(open);
-  ASSERT_GT(points.count, 0);
-  const POINT at = PixelOf(graph, points.durations[0], points.heights[0]);
-  ::SendMessageW(graph.GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
-  Pump();
-  // The text names one of the points under the pointer.
-  const std::wstring text = view->Plot().HintText().c_str();
-  std::set<std::wstring> named;
-  for (int i = 0; i < points.count; ++i) {
-    std::wostringstream hint;
-    hint << L"Height = " << double(points.heights[i]) << L" mmHg, Duration = " << double(points.durations[i]) << L" s";
-    named.insert(hint.str());
-  }
-  EXPECT_EQ(named.count(text), 1u) << std::string(text.begin(), text.end());
+  const Target hovered = ClickTarget(open, graph);
+  ASSERT_GE(hovered.cycle, 0);
+  // The pointer on the point: the strip names it.
+  ASSERT_TRUE(PointerTo(graph.GetHandle(), hovered.at, [&] { return !view->Plot().HintText().IsEmpty(); }));
+  std::wostringstream expected;
+  expected << L"Height = " << double(points.heights[hovered.cycle]) << L" mmHg, Duration = "
+           << double(points.durations[hovered.cycle]) << L" s";
+  EXPECT_EQ(std::wstring(view->Plot().HintText().c_str()), expected.str());
   // Dark text in the strip above the graph window, which starts below it.
   RECT graphRect;
   ::GetWindowRect(graph.GetHandle(), &graphRect);
@@ -205,42 +360,35 @@ TEST_F(ClassifierViewTest, HoveringAPointNamesItsHeightAndDurationInTheStripUnti
   auto shown = GraphTest::GrabWindow(view->Plot().GetHandle());
   EXPECT_GT(shown->Count(strip, RGB(0, 0, 0)), 20);
 
-  // The pointer leaves the graph window: the strip is empty again.
-  ::SendMessageW(graph.GetHandle(), WM_MOUSELEAVE, 0, 0);
-  EXPECT_STREQ(view->Plot().HintText().c_str(), L"");
+  // The pointer leaves the graph window for the strip: the graph's leave tracking empties it.
+  EXPECT_TRUE(PointerTo(view->Plot().GetHandle(), {strip.Width() / 2, 5},
+                        [&] { return view->Plot().HintText().IsEmpty(); }));
   shown = GraphTest::GrabWindow(view->Plot().GetHandle());
   EXPECT_EQ(shown->Count(strip, RGB(255, 255, 255)), strip.Width() * strip.Height());
 }
 
 TEST_F(ClassifierViewTest, AClickNearAPointMakesItsCyclesGroupCurrentAndScrollsTheHostsTraceView) {
-  OpenDocument open;
+  OpenDocument open(VariedBeats());
   ClassifierView* view = OpenPainted(open);
   ASSERT_NE(view, nullptr);
   MGraph1::Graph2DWindow& graph = Graph(*view);
   const Vasora::ClassifierPointDescriptor points = Points(open);
-  Vasora::CycleDetector& detector = open.doc->Detector();
-  ASSERT_GT(detector.GroupCount(), 1u);
-  const int last = points.count - 1;
-  const POINT at = PixelOf(graph, points.durations[last], points.heights[last]);
-  // The groups of the points on that pixel, one of which the click picks.
-  std::set<std::uint32_t> groups;
-  for (int i = 0; i < points.count; ++i) {
-    const POINT p = PixelOf(graph, points.durations[i], points.heights[i]);
-    if (std::abs(p.x - at.x) <= 1 && std::abs(p.y - at.y) <= 1)
-      groups.insert(static_cast<std::uint32_t>(detector.GroupOfCycle(static_cast<std::size_t>(i))));
-  }
-  for (std::uint32_t g = 0; g < detector.GroupCount(); ++g)
-    if (!groups.count(g)) {
-      open.doc->SetCurrentCycle(g, false);
-      break;
-    }
+  ASSERT_GT(open.doc->Detector().GroupCount(), 1u);
+  const Target picked = ClickTarget(open, graph);
+  ASSERT_GE(picked.cycle, 0);
+  open.doc->SetCurrentCycle(picked.group == 0 ? 1 : 0, false);
   const std::size_t scrolls = open.file_->TraceDisplay().Scrolls().size();
-  const POINT click = {at.x + 3, at.y - 3};
-  ::SendMessageW(graph.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(click.x, click.y));
-  ::SendMessageW(graph.GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(click.x, click.y));
+  Click(graph, {picked.at.x + 3, picked.at.y - 3});
   Pump();
-  EXPECT_EQ(groups.count(open.doc->CurrentGroup()), 1u) << open.doc->CurrentGroup();
-  EXPECT_GT(open.file_->TraceDisplay().Scrolls().size(), scrolls);
+  EXPECT_EQ(open.doc->CurrentGroup(), picked.group);
+  // The host's trace view is left at the cycle, told as often as the document's selection
+  // tells it: the click selects once.
+  const std::vector<ZEF::HostTime>& told = open.file_->TraceDisplay().Scrolls();
+  const std::size_t byClick = told.size() - scrolls;
+  ASSERT_GT(byClick, 0u);
+  EXPECT_TRUE(SameTime(told.back(), open.doc->Detector().GetCycleTime(static_cast<std::size_t>(picked.cycle))));
+  open.doc->SelectCycleAtPosition(static_cast<std::size_t>(picked.cycle));
+  EXPECT_EQ(told.size() - scrolls - byClick, byClick);
 
   // Farther than 20 pixels from every point: nothing happens.
   const OWL::TRect plot = graph.PlotRect(graph.bounds);
@@ -251,15 +399,37 @@ TEST_F(ClassifierViewTest, AClickNearAPointMakesItsCyclesGroupCurrentAndScrollsT
   }
   const std::uint32_t current = open.doc->CurrentGroup();
   const std::size_t scrolled = open.file_->TraceDisplay().Scrolls().size();
-  ::SendMessageW(graph.GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(away.x, away.y));
-  ::SendMessageW(graph.GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(away.x, away.y));
+  Click(graph, away);
   Pump();
   EXPECT_EQ(open.doc->CurrentGroup(), current);
   EXPECT_EQ(open.file_->TraceDisplay().Scrolls().size(), scrolled);
 }
 
+TEST_F(ClassifierViewTest, AClickRightAfterACopyOrAPrintoutPicksByThePointsOnTheScreen) {
+  OpenDocument open(VariedBeats());
+  ClassifierView* view = OpenPainted(open);
+  ASSERT_NE(view, nullptr);
+  MGraph1::Graph2DWindow& graph = Graph(*view);
+  const Target picked = ClickTarget(open, graph);
+  ASSERT_GE(picked.cycle, 0);
+  struct Case {
+    const char* name;
+    ULONG message;
+  };
+  for (const Case& c : {Case{"copy", ZEF::kMessageCopy}, Case{"print", ZEF::kMessagePrint}}) {
+    SCOPED_TRACE(c.name);
+    open.doc->SetCurrentCycle(picked.group == 0 ? 1 : 0, false);
+    LastOpened().SendHostMessage(c.message);
+    // The click comes before the view has painted again.
+    ASSERT_TRUE(HasUpdateRegion(graph.GetHandle()));
+    Click(graph, {picked.at.x + 3, picked.at.y - 3});
+    EXPECT_EQ(open.doc->CurrentGroup(), picked.group);
+    Pump();
+  }
+}
+
 TEST_F(ClassifierViewTest, CopyShowsThePointsAndTheBoxAndPrintGivesOnePage) {
-  OpenDocument open;
+  OpenDocument open(VariedBeats());
   ClassifierView* view = OpenPainted(open);
   ASSERT_NE(view, nullptr);
   LastOpened().SendHostMessage(ZEF::kMessageCopy);
@@ -270,14 +440,54 @@ TEST_F(ClassifierViewTest, CopyShowsThePointsAndTheBoxAndPrintGivesOnePage) {
   ::GetEnhMetaFileHeader(picture, sizeof header, &header);
   HDC screen = ::GetDC(nullptr);
   const SIZE device = HiMetricToDevice(screen, SIZE{header.rclFrame.right, header.rclFrame.bottom});
-  ::ReleaseDC(nullptr, screen);
   GraphTest::Canvas played(device.cx, device.cy);
   const RECT all = {0, 0, device.cx, device.cy};
   ASSERT_TRUE(::PlayEnhMetaFile(played.dc(), picture, &all));
   ::CloseClipboard();
-  const OWL::TRect whole(0, 0, device.cx, device.cy);
-  EXPECT_GT(played.Count(whole, kBoxFill), 20);    // the sides' extensions beyond the box
-  EXPECT_GT(played.Count(whole, kInsideBox), 4);  // the points
+  // A drawer laid out as the copy's, with the room of the sides' labels, tells where the
+  // points and the sides lie in the picture.
+  ::ReleaseDC(nullptr, screen);
+  Vasora::ClassifierBoxSides sides(false);
+  MGraph1::Graph2DDrawer layout(MGraph1::Graph2DDrawer::kStandAloneControls);
+  LayOutAsCopy(layout, Graph(*view), all);
+  sides.AddTo(layout);
+  layout.Layout(layout.bounds, false);
+  layout.ResetQueens();
+  const OWL::TRect plot = layout.PlotRect(layout.bounds);
+  const MGraph1::Transform tx = layout.XTransform(), ty = layout.YTransform();
+  auto pixelOf = [&](double x, double y) {
+    return POINT{static_cast<LONG>(std::lround((x + tx.offset) * tx.scale + plot.left)),
+                 static_cast<LONG>(std::lround((y + ty.offset) * ty.scale + plot.top))};
+  };
+  // Every point that stands apart shows in its own colour where it lies.
+  const Vasora::ClassifierPointDescriptor points = Points(open);
+  int alone = 0, shown = 0;
+  for (int i = 0; i < points.count; ++i) {
+    const POINT p = pixelOf(points.durations[i], points.heights[i]);
+    bool apart = true;
+    for (int j = 0; j < points.count && apart; ++j) {
+      const POINT q = pixelOf(points.durations[j], points.heights[j]);
+      apart = j == i || std::hypot(p.x - q.x, p.y - q.y) >= 8.0;
+    }
+    if (!apart) continue;
+    ++alone;
+    shown += Near(played, p.x, p.y, points.colours[i]);
+  }
+  ASSERT_GT(alone, 5);
+  EXPECT_EQ(shown, alone);
+  // The vertical sides run on above the box in the fill colour, at the box's durations.
+  const Vasora::ClassifierSettings& box = open.doc->Settings().classifier;
+  for (double duration : {box.boxMinDuration, box.boxMaxDuration}) {
+    const LONG x = pixelOf(duration, 0).x;
+    const LONG top = pixelOf(0, box.boxMaxHeight).y;
+    EXPECT_GT(played.Count(OWL::TRect(x - 1, plot.top, x + 2, top), kBoxFill), 10) << duration;
+  }
+  // And the horizontal ones to the right of it, at the box's heights.
+  for (double height : {box.boxMinHeight, box.boxMaxHeight}) {
+    const LONG y = pixelOf(0, height).y;
+    const LONG right = pixelOf(box.boxMaxDuration, 0).x;
+    EXPECT_GT(played.Count(OWL::TRect(right + 1, y - 1, plot.right, y + 2), kBoxFill), 10) << height;
+  }
 
   ZefStandIn::HostPrintDocument& printer = open.Chain().Document().PrintDocument();
   printer.ResetJobs();
@@ -286,10 +496,10 @@ TEST_F(ClassifierViewTest, CopyShowsThePointsAndTheBoxAndPrintGivesOnePage) {
   EXPECT_EQ(printer.Jobs()[0].pageCount, 1u);
   ASSERT_EQ(printer.Jobs()[0].pages.size(), 1u);
   const ZefStandIn::PageImage& page = printer.Jobs()[0].pages[0];
-  int points = 0;
+  int printed = 0;
   for (int y = 0; y < page.Height(); ++y)
-    for (int x = 0; x < page.Width(); ++x) points += page.Pixel(x, y) == kInsideBox;
-  EXPECT_GT(points, 4);
+    for (int x = 0; x < page.Width(); ++x) printed += page.Pixel(x, y) == kInsideBox;
+  EXPECT_GT(printed, 4);
 }
 
 TEST_F(ClassifierViewTest, TheHostsDisplayEventHandsTheGraphTheHostsGrid) {

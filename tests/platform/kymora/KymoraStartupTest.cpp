@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "hostbinding/framework/ModuleGuids.h"
 #include "tests/hostbinding/ChildProcess.h"
 #include "tests/platform/kymora/SampleRecording.h"
+#include "tests/support/WfdbWriter.h"
 
 namespace {
 
@@ -170,21 +172,41 @@ std::vector<std::wstring> LinesOf(const std::vector<std::wstring>& lines, const 
   return found;
 }
 
+// The report of the views of a document over 30 s of the sample's synthetic pressure (75
+// beats a minute) whose beats differ a little in length and height, so that each cycle's
+// point in the Classifier View stands apart; made once for the tests that read it.
+const ChildProcess::Result& ViewReport() {
+  static const ChildProcess::Result result = [] {
+    using ChildProcess::BuildPath;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vasora-view-report-" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::create_directories(folder);
+    const double seconds = 30.0;
+    const Synthetic::Variation beats = {0.03, 0.03, 7};
+    const std::filesystem::path header = Synthetic::WriteWfdb(
+        folder, "view-report", SampleRecording::kRate, SampleRecording::kGain,
+        {{"LVP", Synthetic::Sample(Synthetic::VentricularWaveform(SampleRecording::Ventricle()), SampleRecording::kRate,
+                                   0.0, seconds, {}, beats)}},
+        "Synthetic left-ventricular pressure, beats of varying length");
+    ChildProcess::Result run = ChildProcess::Run(
+        BuildPath(KYMORA_EXE), L"--document \"" + BuildPath(VASORA_DLL) + L"\" \"" + header.wstring() + L"\"");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return run;
+  }();
+  return result;
+}
+
 TEST(KymoraStartup, TheHostProgramWorksTheAnalysisViewOfAnAnalysedDocumentThroughItsOwnMessageLoop) {
-  using ChildProcess::BuildPath;
-  // 30 s of the sample's synthetic pressure, 75 beats a minute.
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("vasora-view-report-" + std::to_string(GetCurrentProcessId()));
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path header = SampleRecording::Write(folder, "view-report", 30.0);
-  ChildProcess::Result result = ChildProcess::Run(
-      BuildPath(KYMORA_EXE), L"--document \"" + BuildPath(VASORA_DLL) + L"\" \"" + header.wstring() + L"\"");
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
+  const ChildProcess::Result& result = ViewReport();
   ASSERT_EQ(result.exitCode, 0u);
   const std::vector<std::wstring>& lines = result.lines;
-  EXPECT_EQ(LinesOf(lines, L"host.view-class "), std::vector<std::wstring>{L"MVN::Vasora Analysis View"});
-  EXPECT_EQ(LinesOf(lines, L"host.view-title "), std::vector<std::wstring>{L"Vasora Analysis View"});
+  const std::vector<std::wstring> classes = LinesOf(lines, L"host.view-class ");
+  const std::vector<std::wstring> titles = LinesOf(lines, L"host.view-title ");
+  ASSERT_FALSE(classes.empty());
+  ASSERT_FALSE(titles.empty());
+  EXPECT_EQ(classes[0], L"MVN::Vasora Analysis View");
+  EXPECT_EQ(titles[0], L"Vasora Analysis View");
   // The first group, then Right: the next, then End: the last of the two records' groups.
   const std::vector<std::wstring> status = LinesOf(lines, L"host.view-status ");
   ASSERT_EQ(status.size(), 3u);
@@ -197,6 +219,64 @@ TEST(KymoraStartup, TheHostProgramWorksTheAnalysisViewOfAnAnalysedDocumentThroug
   EXPECT_NE(clipboard[0].find(L"CF_ENHMETAFILE"), std::wstring::npos) << clipboard[0];
   EXPECT_NE(clipboard[0].find(L"CF_METAFILEPICT"), std::wstring::npos) << clipboard[0];
   EXPECT_EQ(LinesOf(lines, L"host.printed "), std::vector<std::wstring>{L"1 view-report.hea: Vasora Analysis View"});
+}
+
+// The numbers of a report line, separated by blanks.
+std::vector<double> NumbersOf(const std::wstring& line) {
+  std::wistringstream in(line);
+  std::vector<double> numbers;
+  for (std::wstring word; in >> word;) numbers.push_back(std::stod(word, nullptr));
+  return numbers;
+}
+
+TEST(KymoraStartup, TheHostProgramDragsTheClassifierViewsMaximumDurationSideLeftOfThePointsWhichTurnRed) {
+  const ChildProcess::Result& result = ViewReport();
+  ASSERT_EQ(result.exitCode, 0u);
+  const std::vector<std::wstring>& lines = result.lines;
+  for (const std::wstring& line : LinesOf(lines, L"host.classifier"))
+    std::printf("  host.classifier%ls\n", line.c_str());
+  EXPECT_EQ(LinesOf(lines, L"host.view-class "),
+            (std::vector<std::wstring>{L"MVN::Vasora Analysis View", L"MVN::Vasora Classifier View"}));
+  EXPECT_EQ(LinesOf(lines, L"host.view-title "),
+            (std::vector<std::wstring>{L"Vasora Analysis View", L"Vasora Classifier View"}));
+  ASSERT_EQ(LinesOf(lines, L"host.classifier-drag ").size(), 1u);
+  // Before and after the drag: the stored limits (minimum, maximum, all good), the columns of
+  // the two duration sides on the screen, and a point's position and colour.
+  const std::vector<std::wstring> box = LinesOf(lines, L"host.classifier-box ");
+  const std::vector<std::wstring> sides = LinesOf(lines, L"host.classifier-sides ");
+  const std::vector<std::wstring> point = LinesOf(lines, L"host.classifier-point ");
+  ASSERT_EQ(box.size(), 2u);
+  ASSERT_EQ(sides.size(), 2u);
+  ASSERT_EQ(point.size(), 2u);
+  const std::vector<double> boxBefore = NumbersOf(box[0]), boxAfter = NumbersOf(box[1]);
+  ASSERT_EQ(boxBefore.size(), 3u);
+  ASSERT_EQ(boxAfter.size(), 3u);
+  const double period = 60.0 / SampleRecording::kHeartRate;
+  // The box fitted around the beats while every cycle counts as good...
+  EXPECT_LT(boxBefore[0], period);
+  EXPECT_GT(boxBefore[1], period);
+  EXPECT_EQ(boxBefore[2], 1);
+  // ...and after the drag a shorter maximum period is stored and only the box's cycles count;
+  // the minimum stays.
+  EXPECT_EQ(boxAfter[0], boxBefore[0]);
+  EXPECT_GT(boxAfter[1], boxAfter[0]);
+  EXPECT_LT(boxAfter[1], boxBefore[1]);
+  EXPECT_EQ(boxAfter[2], 0);
+  // On the screen the side moved from the right of the points to their left, and the
+  // repainted points changed from green (inside the box) to red (outside it).
+  const std::vector<double> sidesBefore = NumbersOf(sides[0]), sidesAfter = NumbersOf(sides[1]);
+  const std::vector<double> pointBefore = NumbersOf(point[0].substr(0, point[0].rfind(L' ')));
+  const std::vector<double> pointAfter = NumbersOf(point[1].substr(0, point[1].rfind(L' ')));
+  ASSERT_EQ(sidesBefore.size(), 2u);
+  ASSERT_EQ(sidesAfter.size(), 2u);
+  ASSERT_EQ(pointBefore.size(), 2u);
+  ASSERT_EQ(pointAfter.size(), 2u);
+  EXPECT_LT(sidesBefore[0], pointBefore[0]);
+  EXPECT_GT(sidesBefore[1], pointBefore[0]);
+  EXPECT_LT(sidesAfter[0], sidesAfter[1]);
+  EXPECT_LT(sidesAfter[1], pointAfter[0]);
+  EXPECT_EQ(point[0].substr(point[0].rfind(L' ') + 1), L"0x0000BF00");
+  EXPECT_EQ(point[1].substr(point[1].rfind(L' ') + 1), L"0x000000D5");
 }
 
 }  // namespace
