@@ -1,6 +1,9 @@
 #include "tests/hostbinding/ChildProcess.h"
 
+#include <cstdio>
 #include <sstream>
+
+#include "tests/support/InternationalSettings.h"
 
 namespace ChildProcess {
 
@@ -90,6 +93,21 @@ std::wstring ScratchFolder::Copy(const std::wstring& file) {
   CopyFileW(file.c_str(), target.c_str(), FALSE);
   files_.push_back(target);
   return target;
+}
+
+Result RunUnderCommaDecimals(const std::wstring& filter, const wchar_t* childVariable) {
+  Result result;
+  {
+    TestSupport::InternationalSettings international;
+    international.Set(L"sDecimal", L",");
+    international.Set(L"sThousand", L".");
+    international.Set(L"sList", L";");
+    SetEnvironmentVariableW(childVariable, L"1");
+    result = Run(TestSupport::ThisProgram(), L"--gtest_filter=" + filter);
+    SetEnvironmentVariableW(childVariable, nullptr);
+  }
+  for (const std::wstring& line : result.lines) std::printf("  %ls\n", line.c_str());
+  return result;
 }
 
 }  // namespace ChildProcess

@@ -16,6 +16,12 @@ struct Result {
 // Runs "program arguments" with standard output captured; waits at most timeout.
 Result Run(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs = 30000);
 
+// This program filtered to its child tests (a gtest filter), run under the user settings of a
+// comma as decimal separator (with "." between thousands and ";" between list items) and
+// with the variable set to 1, so that the child tests know they are the child; the settings
+// are put back afterwards. The child's output is printed.
+Result RunUnderCommaDecimals(const std::wstring& filter, const wchar_t* childVariable);
+
 // A build path given in the build system's form ("/work/.../x.exe") as a Windows path.
 std::wstring BuildPath(const char* path);
 
