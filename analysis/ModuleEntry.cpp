@@ -9,6 +9,7 @@
 #include "hostbinding/framework/FrameworkAccess.h"
 #include "hostbinding/messages/MessageClass.h"
 #include "platform/zef/include/Zef.h"
+#include "views/SettingsDialog.h"
 #include "views/ViewClasses.h"
 
 namespace {
@@ -42,6 +43,8 @@ extern "C" HRESULT STDAPICALLTYPE DllRegisterClassObjects(ZEF::IModuleHost* host
   MVN::COMPtr<IUnknown> hostInterface;
   if (host) MVN::GuardedCall([&] { host->GetHostInterface(hostInterface.Out()); });
   MVN::GuardedCall([&] { RegisterLinkedClassObjects(); });
+  // The document opens its Settings dialog through the factory the views give it.
+  Vasora::RegisterSettingsDialog();
   MVN::GuardedCall([&] {
     ZEF::IZEFFrameWork* framework = GetZEFFrameWork();
     RegisterNewClassObject<Vasora::VasoraDocumentClass>(framework);

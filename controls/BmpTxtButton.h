@@ -34,6 +34,7 @@ class TBmpTxtButton : public OWL::TGlyphButton {
 
   void SetGlyph(UINT bitmapResourceId);
   void SetTipText(const MVN::String& text) { tipText_ = text; }
+  const MVN::String& TipText() const { return tipText_; }
 
   void SetupWindow() override;
   void PaintFrame(OWL::TDC& dc, OWL::TRect& rect) override;

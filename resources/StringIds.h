@@ -66,6 +66,15 @@
 // The Help button's tip.
 #define IDS_HELP_BUTTON_TIP 3310
 
+// The Settings dialog: its field checks (137: with a unit, %3) and its refusals.
+#define IDS_VALUE_NOT_IN_RANGE 122
+#define IDS_CHANGE_FROM_EDP 128  // %1: the channel's unit
+#define IDS_RANGE_MESSAGE 136
+#define IDS_RANGE_MESSAGE_WITH_UNIT 137
+#define IDS_PRESSURE_SOURCE_USED 2500
+#define IDS_ECG_SOURCE_USED 2502
+#define IDS_ECG_IS_PRESSURE_SOURCE 2503
+
 // The document's menu: for a command's text s the host reads s (menu text), s + 1 (status
 // line) and s + 2 (short name) where they exist.
 #define IDS_MENU_ROOT 2000

@@ -19,6 +19,9 @@ bool IsSourceUnitMeasurement(std::int32_t index, bool arterial);
 // Whether channel a is channel b or depends on it, as the data interface's channel
 // dependencies tell.
 bool ChannelDependsOn(LONG a, LONG b, IUnknown* dataInterface);
+// The calculation of a channel of the host's channel container (counted) when it is the
+// module's channel calculation; false (and calculation empty) otherwise.
+bool FindModuleChannelCalculation(IUnknown* container, LONG channel, MVN::COMPtr<IUnknown>& calculation);
 // The conversion factor of the channel's unit in the record (the record being sampled when
 // the record has none); 1.0 without a unit object.
 double ChannelUnitScale(IUnknown* dataObject, std::int32_t record, std::int32_t channel);

@@ -26,21 +26,6 @@ MVN::COMPtr<ZEF::IChannelCalcMessage> ChannelCalcMessage(ULONG classId, LONG cha
   return message;
 }
 
-// The calculation of a channel of the host's channel container (counted) when it is the
-// module's channel calculation.
-bool FindModuleChannelCalculation(IUnknown* container, LONG channel, MVN::COMPtr<IUnknown>& calculation) {
-  calculation.Release();
-  auto channels = MVN::COMPtr<ZEF::IHostChannelContainer>::Query(container);
-  if (!channels) return false;
-  MVN::COMPtr<IUnknown> found;
-  channels->GetCalculation(kAnyChannelCode, channel, found.Out());
-  auto type = MVN::COMPtr<ZEF::IHostCalculationType>::Query(found.get());
-  ULONG id = 0;
-  if (!type || FAILED(type->GetTypeId(&id)) || id != MsgIdClass<&ChanCalcGUID, 0>::Id()) return false;
-  calculation = found;
-  return true;
-}
-
 void ReapplyChannelCalculation(const ChanCalcValues& settings, LONG channel, IUnknown* hostObject) {
   MVN::COMPtr<ChanCalcSettings> copy(new ChanCalcSettings(settings));
   MVN::COMPtr<ZEF::IChannelCalcMessage> message =
@@ -57,6 +42,19 @@ void ReapplyChannelCalculation(const ChanCalcValues& settings, LONG channel, IUn
 }
 
 }  // namespace
+
+bool FindModuleChannelCalculation(IUnknown* container, LONG channel, MVN::COMPtr<IUnknown>& calculation) {
+  calculation.Release();
+  auto channels = MVN::COMPtr<ZEF::IHostChannelContainer>::Query(container);
+  if (!channels) return false;
+  MVN::COMPtr<IUnknown> found;
+  channels->GetCalculation(kAnyChannelCode, channel, found.Out());
+  auto type = MVN::COMPtr<ZEF::IHostCalculationType>::Query(found.get());
+  ULONG id = 0;
+  if (!type || FAILED(type->GetTypeId(&id)) || id != MsgIdClass<&ChanCalcGUID, 0>::Id()) return false;
+  calculation = found;
+  return true;
+}
 
 void Doc::UpdateViews(bool pressureTypeChanged) {
   if (!ChannelData()) return;

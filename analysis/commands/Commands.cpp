@@ -3,6 +3,7 @@
 #include "analysis/document/Doc.h"
 #include "analysis/module/ModuleObject.h"
 #include "analysis/module/ModuleStrings.h"
+#include "analysis/document/SettingsEditor.h"
 #include "analysis/document/ViewStandIns.h"
 #include "analysis/document/WaitCursor.h"
 #include "foundation/ComEntry.h"
@@ -185,12 +186,12 @@ void Doc::CeAnalyze(ZEFCommandEnabler& enabler) {
 
 void Doc::CmSettings() {
   Settings().CaptureSelection(CreatorDocument());
-  SettingsDialog dialog(HostMainWindowParent(), *this, Settings());
+  std::unique_ptr<SettingsEditor> dialog = MakeSettingsEditor(HostMainWindowParent(), *this, Settings());
   std::int32_t pressureType = Settings().pressureType;
-  if (dialog.Execute() != IDOK) return;
+  if (!dialog || dialog->Execute() != IDOK) return;
   MarkChanged();
   AnalysisSettings chosen;
-  chosen = dialog.Settings();
+  chosen = dialog->Settings();
   bool typeChanged = chosen.pressureType != pressureType;
   Settings() = chosen;
   Analyze(false);

@@ -1,7 +1,7 @@
 #pragma once
-// The modal dialogs the document's commands open, as far as the document relies on them:
-// the Settings dialog and the Table View Options dialog. The dialogs themselves come with
-// the views; until then each is a stand-in whose window a test or the host program plays.
+// The modal dialog the document's Table View Options command opens, as far as the document
+// relies on it. The dialog itself comes with the views; until then it is a stand-in whose
+// window a test or the host program plays.
 #include <functional>
 
 #include "analysis/settings/AnalysisSettings.h"
@@ -38,19 +38,6 @@ class ModalDialogStandIn {
     return runner;
   }
   OWL::TWindow* parent_;
-};
-
-// The Settings dialog: it edits its copy of the document's settings.
-class SettingsDialog : public ModalDialogStandIn<SettingsDialog> {
- public:
-  SettingsDialog(OWL::TWindow* parent, Doc& doc, const AnalysisSettings& settings)
-      : ModalDialogStandIn(parent), doc_(doc), settings_(settings) {}
-  Doc& Document() const { return doc_; }
-  AnalysisSettings& Settings() { return settings_; }
-
- private:
-  Doc& doc_;
-  AnalysisSettings settings_;
 };
 
 // The Table View Options dialog: the 17 column flags and the pressure type.

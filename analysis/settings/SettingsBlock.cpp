@@ -48,6 +48,9 @@ bool KeepIfWithin(double& value, double low, double high, double fallback) {
 
 bool KeepIfFinite(double& value, double fallback) { return Replace(value, std::isfinite(value), fallback); }
 
+// The analysed channel of a record whose channel the user could not pick.
+constexpr std::int32_t kNoChannel = -1;
+
 // A channel index the host can have; its formula text adds 1 to it.
 bool KeepChannel(std::int32_t& channel, std::int32_t fallback) {
   return Replace(channel, channel >= 0 && channel < kMostChannels, fallback);
@@ -68,7 +71,8 @@ bool Validate(AnalysisSettings& s) {
   replaced |= Replace(s.cyclesToAverage, cycles == s.cyclesToAverage, cycles);
   replaced |= Replace(s.pressureType, s.pressureType == kVentricularPressure || s.pressureType == kArterialPressure,
                       defaults.pressureType);
-  replaced |= KeepChannel(s.channel, defaults.channel);
+  // The Settings dialog stores -1 when the user's channel was refused: no channel to analyse.
+  if (s.channel != kNoChannel) replaced |= KeepChannel(s.channel, defaults.channel);
   replaced |= KeepChannel(s.ecgChannel, defaults.ecgChannel);
   // A range that cannot lie in a recording loses the analysis that claims it.
   if (!IsRecordingPosition(s.rangeStart) || !IsRecordingPosition(s.rangeEnd)) {

@@ -70,6 +70,14 @@ LOGFONTW TGadgetWindowFont2::MessageFont() {
 
 TGadgetWindowFont2::TGadgetWindowFont2() : TFont(MessageFont()) {}
 
+LOGFONTW TDefaultGUIFont2::DefaultGUIFont() {
+  LOGFONTW font{};
+  ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+  return font;
+}
+
+TDefaultGUIFont2::TDefaultGUIFont2() : TFont(DefaultGUIFont()) {}
+
 namespace {
 LOGFONTW MessageFontAt(int pointSize, bool bold, bool italic) {
   LOGFONTW font = TGadgetWindowFont2::MessageFont();

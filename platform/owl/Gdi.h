@@ -87,6 +87,14 @@ class TGadgetWindowFont2 : public TFont {
   static LOGFONTW MessageFont();
 };
 
+// A copy of the system's default GUI font (DEFAULT_GUI_FONT), which the window owns and
+// deletes: the font of dialog fields that a window sets itself.
+class TDefaultGUIFont2 : public TFont {
+ public:
+  TDefaultGUIFont2();
+  static LOGFONTW DefaultGUIFont();
+};
+
 // The gadget windows' font at a size of its own: the message font's face at pointSize points
 // of the screen.
 class TGadgetWindowFont : public TFont {

@@ -630,9 +630,10 @@ HRESULT STDMETHODCALLTYPE HostRecording::GetCalculation(ULONG, LONG channel, IUn
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE HostRecording::GetChannelCount(ULONG, LONG* count) {
+HRESULT STDMETHODCALLTYPE HostRecording::GetChannelCount(ULONG code, LONG* count) {
   if (!count) return E_POINTER;
-  *count = ChannelCount();
+  auto answer = channelCountAnswers_.find(code);
+  *count = answer != channelCountAnswers_.end() ? answer->second : ChannelCount();
   return S_OK;
 }
 

@@ -136,6 +136,9 @@ class HostRecording
   // A display preference's new value (what a host's settings dialog does); the host tells
   // its observers (ZefHost::ChangeDisplayPreference).
   void SetDisplayPreference(ULONG id, LONG value) { preferences_[id] = value; }
+  // What the channel container answers for the channel count asked with a code, in place of
+  // the recording's channel count (a host whose counts differ by what is counted).
+  void SetChannelCountAnswer(ULONG code, LONG count) { channelCountAnswers_[code] = count; }
   // IChildDataContainer
   HRESULT STDMETHODCALLTYPE Attach(ZEF::IKymoDataChildData* child) override;
   HRESULT STDMETHODCALLTYPE Find(ULONG typeId, ZEF::IKymoDataChildData** out) override;
@@ -267,6 +270,7 @@ class HostRecording
   std::vector<std::wstring> preparations_;
   std::vector<IUnknown*> stored_;  // counted
   std::map<ULONG, LONG> preferences_;
+  std::map<ULONG, LONG> channelCountAnswers_;
   CallLog log_;
 };
 

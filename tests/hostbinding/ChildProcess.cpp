@@ -1,52 +1,11 @@
 #include "tests/hostbinding/ChildProcess.h"
 
 #include <cstdio>
-#include <cwchar>
 #include <sstream>
-#include <utility>
-#include <vector>
+
+#include "tests/support/InternationalSettings.h"
 
 namespace ChildProcess {
-namespace {
-
-constexpr wchar_t kInternational[] = L"Control Panel\\International";
-
-std::wstring ThisProgram() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return path;
-}
-
-// Sets values of the user's regional settings (the International key), and puts the old ones
-// back when it goes.
-class InternationalSettings {
- public:
-  InternationalSettings() {
-    RegCreateKeyExW(HKEY_CURRENT_USER, kInternational, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
-  }
-  ~InternationalSettings() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-      RegSetValueExW(key_, it->first.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(it->second.c_str()),
-                     static_cast<DWORD>((it->second.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key_);
-  }
-  InternationalSettings(const InternationalSettings&) = delete;
-  InternationalSettings& operator=(const InternationalSettings&) = delete;
-  void Set(const wchar_t* name, const wchar_t* value) {
-    wchar_t old[256] = {};
-    DWORD size = sizeof old - sizeof(wchar_t), type = 0;
-    RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(old), &size);
-    saved_.emplace_back(name, old);
-    RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                   static_cast<DWORD>((std::wcslen(value) + 1) * sizeof(wchar_t)));
-  }
-
- private:
-  HKEY key_ = nullptr;
-  std::vector<std::pair<std::wstring, std::wstring>> saved_;
-};
-
-}  // namespace
 
 Result Run(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs) {
   Result result;
@@ -143,19 +102,19 @@ std::wstring ScratchFolder::Copy(const std::wstring& file) {
   return target;
 }
 
-DWORD RunUnderCommaDecimal(const wchar_t* childVariable, const std::wstring& filter) {
+Result RunUnderCommaDecimals(const std::wstring& filter, const wchar_t* childVariable) {
   Result result;
   {
-    InternationalSettings settings;
-    settings.Set(L"sDecimal", L",");
-    settings.Set(L"sThousand", L".");
-    settings.Set(L"sList", L";");
+    TestSupport::InternationalSettings international;
+    international.Set(L"sDecimal", L",");
+    international.Set(L"sThousand", L".");
+    international.Set(L"sList", L";");
     SetEnvironmentVariableW(childVariable, L"1");
-    result = Run(ThisProgram(), L"--gtest_filter=" + filter);
+    result = Run(TestSupport::ThisProgram(), L"--gtest_filter=" + filter);
     SetEnvironmentVariableW(childVariable, nullptr);
   }
   for (const std::wstring& line : result.lines) std::printf("  %ls\n", line.c_str());
-  return result.exitCode;
+  return result;
 }
 
 }  // namespace ChildProcess

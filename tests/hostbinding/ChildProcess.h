@@ -16,11 +16,11 @@ struct Result {
 // Runs "program arguments" with standard output captured; waits at most timeout.
 Result Run(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs = 30000);
 
-// Runs this program's tests that match filter (a --gtest_filter pattern) in a child process
-// under a comma as the user's decimal separator (a point groups thousands, a semicolon
-// separates lists), with childVariable set to 1 for the child alone. Prints the child's
-// output and gives its exit code.
-DWORD RunUnderCommaDecimal(const wchar_t* childVariable, const std::wstring& filter);
+// This program filtered to its child tests (a gtest filter), run under the user settings of a
+// comma as decimal separator (with "." between thousands and ";" between list items) and
+// with the variable set to 1, so that the child tests know they are the child; the settings
+// are put back afterwards. The child's output is printed.
+Result RunUnderCommaDecimals(const std::wstring& filter, const wchar_t* childVariable);
 
 // A build path given in the build system's form ("/work/.../x.exe") as a Windows path.
 std::wstring BuildPath(const char* path);
@@ -38,6 +38,7 @@ class ScratchFolder {
 
  private:
   std::wstring path_;
+  std::vector<std::wstring> files_;
 };
 
 }  // namespace ChildProcess

@@ -13,6 +13,7 @@
 #include "platform/zef/HostWindows.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/TestStreams.h"
+#include "views/SettingsDialog.h"
 
 namespace DocumentFixture {
 
@@ -62,6 +63,7 @@ void RegisterModuleObjects() {
                                                                                    false, 0, L"");
   RegisterLinkedClassObjects();
   RegisterMessageClasses();
+  Vasora::RegisterSettingsDialog();
 }
 
 HWND MainWindow() {

@@ -1,18 +1,22 @@
 // The views' arithmetic on its own: the plots' axis fit with its nearness rule, the cycle
 // scroll bar's numbers (with the step and range kept within what the control takes, for a
 // view of no width and for millions of groups), the Analysis View's status text, and the
-// Classifier Plot's axes, its drawn points and point hint.
+// Classifier Plot's axes, its drawn points and point hint, and the Settings dialog's period
+// texts.
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cwchar>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "views/AxisFit.h"
 #include "views/ClassifierPoints.h"
 #include "views/CycleScroll.h"
+#include "views/PeriodText.h"
 #include "views/PointHint.h"
 #include "resources/StringIds.h"
 
@@ -214,6 +218,48 @@ TEST(ViewMath, TheClassifierDrawsAndPicksOnlyPointsWithAFiniteDurationAndHeight)
   EXPECT_EQ(finite.cycles, (std::vector<std::uint32_t>{0, 3}));
   finite.Take(Vasora::ClassifierPointDescriptor{});
   EXPECT_EQ(finite.Count(), 0);
+}
+
+TEST(ViewMath, PeriodTextsAreSecondsUnlessTheirFirstLettersStartWithM) {
+  struct Case {
+    const wchar_t* text;
+    double seconds;
+  };
+  const Case cases[] = {
+      {L"250 ms", 0.25}, {L"250ms", 0.25}, {L"250 m", 0.25},   {L"0.25", 0.25},   {L"0.25 s", 0.25},
+      {L"1e-3", 0.001},  {L"2 min", 0.002}, {L"2 Min", 0.002}, {L"", 0.0},        {L"ms", 0.0},
+      {L"x 5", 0.0},     {L" 7 S", 7.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text, c.text + wcslen(c.text)));
+    EXPECT_DOUBLE_EQ(Vasora::ParseNumberWithUnit(c.text), c.seconds);
+  }
+}
+
+TEST(ViewMath, PeriodsShowInMillisecondsBelowASecond) {
+  struct Case {
+    double seconds;
+    const wchar_t* text;
+  };
+  const Case cases[] = {{0.0, L"0 ms"},        {2.5, L"2.5 s"},  {0.0001, L"0.1 ms"}, {0.25, L"250 ms"},
+                        {1.0, L"1 s"},          {5e-9, L"0 ms"},  {-1.0, L"0 ms"},     {0.1234567, L"123.457 ms"},
+                        {12345678.0, L"1.23457e+07 s"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    EXPECT_EQ(Vasora::FormatPeriod(c.seconds), c.text);
+  }
+  EXPECT_EQ(Vasora::FormatPeriod(std::nan("")), L"NaN s");
+}
+
+TEST(ViewMath, PeriodsRoundToATenthOfAMillisecondWithoutOverflow) {
+  EXPECT_DOUBLE_EQ(Vasora::RoundPeriod(0.00012345), 0.0001);
+  EXPECT_DOUBLE_EQ(Vasora::RoundPeriod(0.00016), 0.0002);
+  EXPECT_DOUBLE_EQ(Vasora::RoundPeriod(10000.0), 10000.0);
+  EXPECT_GT(Vasora::RoundPeriod(10000.0001), 10000.0);
+  // Far beyond what a 32-bit step count holds the period stays as large as it was.
+  EXPECT_DOUBLE_EQ(Vasora::RoundPeriod(1e12), 1e12);
+  EXPECT_EQ(Vasora::RoundPeriod(HUGE_VAL), HUGE_VAL);
+  EXPECT_DOUBLE_EQ(Vasora::RoundPeriod(-1.0), -1.0);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace {
 constexpr wchar_t kChildVariable[] = L"VASORA_CHANCALC_LOCALE_CHILD";
 
 TEST(ChannelCalculationLocale, NumbersRoundTripWithACommaAsDecimalSeparator) {
-  EXPECT_EQ(ChildProcess::RunUnderCommaDecimal(kChildVariable, L"ChannelCalculationLocaleChild.*"), 0u);
+  EXPECT_EQ(ChildProcess::RunUnderCommaDecimals(L"ChannelCalculationLocaleChild.*", kChildVariable).exitCode, 0u);
 }
 
 TEST(ChannelCalculationLocaleChild, Checks) {

@@ -28,7 +28,11 @@
 #include "platform/zef/ModuleDocument.h"
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/HostFixture.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/SyntheticPressure.h"
+#include "tests/support/TestSupport.h"
+#include "resources/DialogIds.h"
+#include "views/SettingsDialog.h"
 #include "views/ViewClasses.h"
 
 namespace {
@@ -55,7 +59,6 @@ class CommandsTest : public ::testing::Test {
   }
   void TearDown() override {
     MVN::SetMessageBoxHandler(previous_);
-    Vasora::SettingsDialog::SetRunner(nullptr);
     Vasora::TableViewOptionsDialog::SetRunner(nullptr);
   }
   std::vector<std::wstring> LogLines(const wchar_t* prefix) {
@@ -316,23 +319,27 @@ TEST_F(CommandsTest, SettingsTakesTheConfirmedRecordWholeAndAnalysesAgain) {
   // The channel's converter steps are a thousandth of a unit, known only for any record.
   open.recording_->SetChannelScaling(0, {1.0, 7, 0.001, 0.0});
   open.view_->Select({100, 1}, {4100, 1});
-  HWND parent = reinterpret_cast<HWND>(1);
-  OWL::TWindow* parentObject = nullptr;
+  TestSupport::AllowDialogs modal;
+  HWND owner = reinterpret_cast<HWND>(1);
   Vasora::AnalysisSettings seen;
-  Vasora::SettingsDialog::SetRunner([&](Vasora::SettingsDialog& dialog) {
-    parentObject = dialog.Parent();
-    parent = parentObject ? parentObject->GetHandle() : nullptr;
-    seen = dialog.Settings();
-    dialog.Settings().cyclesToAverage = 3;
-    dialog.Settings().pressureType = Vasora::kArterialPressure;
-    return IDOK;
-  });
-  open.Host().Execute(Command(kSettings));
+  auto confirm = [&] {
+    HWND dialog = TestSupport::FindDialog(L"Vasora Settings");
+    if (!dialog) return false;
+    owner = ::GetWindow(dialog, GW_OWNER);
+    if (auto* settings = dynamic_cast<Vasora::SettingsDialog*>(OWL::GetWindowPtr(dialog))) seen = settings->Settings();
+    ::SetDlgItemTextW(dialog, IDC_SETTINGS_CYCLES_TO_AVERAGE, L"3");
+    ::SendDlgItemMessageW(dialog, IDC_SETTINGS_ARTERIAL, BM_CLICK, 0, 0);
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    return true;
+  };
+  {
+    TestSupport::ModalScript script({confirm});
+    open.Host().Execute(Command(kSettings));
+    EXPECT_TRUE(script.Finished());
+  }
   HWND main = nullptr;
   HostFixture::Host().application().GetMainWindow(&main);
-  EXPECT_EQ(parent, main);
-  // The alias is the OWL application's main window, so dialogs and controls find the host's.
-  EXPECT_EQ(OWL::GetApplicationObject()->GetMainWindow(), parentObject);
+  EXPECT_EQ(owner, main);
   // The dialog saw the captured selection and scaling.
   EXPECT_EQ(seen.previewRecord, 1);
   EXPECT_EQ(seen.previewStart.sample, 100);
@@ -345,11 +352,18 @@ TEST_F(CommandsTest, SettingsTakesTheConfirmedRecordWholeAndAnalysesAgain) {
   EXPECT_TRUE(open.doc->Settings().analysisPresent);
   EXPECT_TRUE(open.doc->Persistence().modified);
   // Cancel changes nothing.
-  Vasora::SettingsDialog::SetRunner([](Vasora::SettingsDialog& dialog) {
-    dialog.Settings().cyclesToAverage = 9;
-    return IDCANCEL;
-  });
-  open.Host().Execute(Command(kSettings));
+  auto cancel = [&] {
+    HWND dialog = TestSupport::FindDialog(L"Vasora Settings");
+    if (!dialog) return false;
+    ::SetDlgItemTextW(dialog, IDC_SETTINGS_CYCLES_TO_AVERAGE, L"9");
+    ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    return true;
+  };
+  {
+    TestSupport::ModalScript script({cancel});
+    open.Host().Execute(Command(kSettings));
+    EXPECT_TRUE(script.Finished());
+  }
   EXPECT_EQ(open.doc->Settings().cyclesToAverage, 3);
 }
 

@@ -16,7 +16,7 @@ namespace {
 constexpr wchar_t kChildVariable[] = L"VASORA_TABLE_LOCALE_CHILD";
 
 TEST(TableViewLocale, CellsAndSummaryUseACommaAsDecimalSeparator) {
-  EXPECT_EQ(ChildProcess::RunUnderCommaDecimal(kChildVariable, L"TableViewLocaleChild.*"), 0u);
+  EXPECT_EQ(ChildProcess::RunUnderCommaDecimals(L"TableViewLocaleChild.*", kChildVariable).exitCode, 0u);
 }
 
 TEST(TableViewLocaleChild, Checks) {

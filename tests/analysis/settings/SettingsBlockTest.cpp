@@ -295,6 +295,9 @@ INSTANTIATE_TEST_SUITE_P(
         Int("ArterialPressureType", 36, 1, 1, &AnalysisSettings::pressureType),
         Int("NegativeChannel", 4, -3, 0, &AnalysisSettings::channel),
         Int("NegativeEcgChannel", 76, -1, 0, &AnalysisSettings::ecgChannel),
+        // -1 is the Settings dialog's "no channel", stored after the user's channel was refused.
+        Int("NoChannel", 4, -1, -1, &AnalysisSettings::channel),
+        Int("ChannelBelowNone", 4, -2, 0, &AnalysisSettings::channel),
         // The formula text names channel + 1: the largest 32-bit channel would overflow it.
         Int("LargestChannel", 4, 0x7FFFFFFF, 0, &AnalysisSettings::channel),
         Int("LargestEcgChannel", 76, 0x7FFFFFFF, 0, &AnalysisSettings::ecgChannel),

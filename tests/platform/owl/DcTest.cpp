@@ -152,3 +152,27 @@ TEST(DeviceContext, PrintPreviewMapsThePrinterPageOntoItsArea) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DeviceContext, DefaultGuiFontCopyIsAFontOfItsOwnWithTheStockFontsLook) {
+  LOGFONTW stock{};
+  ASSERT_EQ(::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof stock, &stock), static_cast<int>(sizeof stock));
+  HGDIOBJ handle = nullptr;
+  {
+    OWL::TDefaultGUIFont2 copy;
+    handle = copy.GetHandle();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_NE(handle, ::GetStockObject(DEFAULT_GUI_FONT));
+    LOGFONTW made{};
+    ASSERT_TRUE(copy.GetObject(made));
+    EXPECT_STREQ(made.lfFaceName, stock.lfFaceName);
+    EXPECT_EQ(made.lfHeight, stock.lfHeight);
+    EXPECT_EQ(made.lfWeight, stock.lfWeight);
+  }
+  // The copy is deleted with its object; the stock font stays.
+  EXPECT_EQ(::GetObjectType(handle), 0u);
+  EXPECT_EQ(::GetObjectType(::GetStockObject(DEFAULT_GUI_FONT)), static_cast<DWORD>(OBJ_FONT));
+}
+
+}  // namespace
