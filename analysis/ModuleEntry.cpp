@@ -9,6 +9,7 @@
 #include "hostbinding/framework/FrameworkAccess.h"
 #include "hostbinding/messages/MessageClass.h"
 #include "platform/zef/include/Zef.h"
+#include "views/TableViewOptionsDialog.h"
 #include "views/ViewClasses.h"
 
 namespace {
@@ -50,6 +51,8 @@ extern "C" HRESULT STDAPICALLTYPE DllRegisterClassObjects(ZEF::IModuleHost* host
     RegisterNewClassObject<Vasora::TableViewClass>(framework);
   });
   MVN::GuardedCall([&] { RegisterMessageClasses(); });
+  // The document's commands open the views' dialogs through the factories installed here.
+  Vasora::InstallTableViewOptionsDialog();
   MVN::GuardedCall([&] {
     MVN::COMPtr<ZEF::IUnitTest> selfTest(new Vasora::Vasora_Document());
     if (ZEF::IUnitTestRegistry* registry = GetUnitTestRegistry()) registry->Register(selfTest.get());

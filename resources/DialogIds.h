@@ -19,3 +19,14 @@
 #define IDC_CHANCALC_TO_LABEL 1033
 #define IDC_CHANCALC_TO 1007
 #define IDC_CHANCALC_HELP 9
+
+// The Table View Options dialog: column box k (1 to 15) is IDC_TABLE_COLUMN_BOX + k - 1.
+#define IDD_TABLE_VIEW_OPTIONS 9
+#define IDC_TABLE_COLUMN_BOX 1035
+#define IDC_TABLE_SHOW_SUMMARY 1071
+
+// The Table View's column format dialog.
+#define IDD_SIGNIFICANT_FIGURES 1004
+#define IDC_SIGFIG_FIGURES 1001
+#define IDC_SIGFIG_APPLY_TO_ALL 1002
+#define IDC_SIGFIG_SPIN 1003

@@ -1,7 +1,7 @@
 #pragma once
-// The modal dialogs the document's commands open, as far as the document relies on them:
-// the Settings dialog and the Table View Options dialog. The dialogs themselves come with
-// the views; until then each is a stand-in whose window a test or the host program plays.
+// The modal dialog the document's Settings command opens, as far as the document relies on
+// it. The dialog itself comes with the views; until then it is a stand-in whose window a
+// test or the host program plays.
 #include <functional>
 
 #include "analysis/settings/AnalysisSettings.h"
@@ -51,15 +51,6 @@ class SettingsDialog : public ModalDialogStandIn<SettingsDialog> {
  private:
   Doc& doc_;
   AnalysisSettings settings_;
-};
-
-// The Table View Options dialog: the 17 column flags and the pressure type.
-class TableViewOptionsDialog : public ModalDialogStandIn<TableViewOptionsDialog> {
- public:
-  explicit TableViewOptionsDialog(OWL::TWindow* parent) : ModalDialogStandIn(parent) {}
-  Doc* document = nullptr;
-  bool columnShown[kColumnFlags] = {};
-  std::int32_t pressureType = kVentricularPressure;
 };
 
 }  // namespace Vasora
