@@ -131,7 +131,7 @@ HRESULT VSTableViewData::MainCellText(int row, std::int32_t columnId, const Colu
   if (!source_) return S_OK;
   const AnalysisSettings& settings = source_->Settings();
   const CycleGroup group = source_->Group(static_cast<std::size_t>(row - 1));
-  const std::int32_t output = DescribeColumnName(columnId, settings).measurement;
+  const std::int32_t output = ColumnMeasurement(columnId, settings);
   if (output != kNoMeasurement) {
     CycleRecord record;
     if (FetchRecord(group, output, record) && record.usedCycleCount > 0) {
@@ -179,7 +179,8 @@ bool VSTableViewData::FetchRecord(const CycleGroup& group, std::int32_t output, 
 void VSTableViewData::ComputeSummary() {
   ULONG columns = 0;
   GetCount(kMainGrid, &columns);
-  summaries_.resize(columns);
+  // One entry per data column: a column shown later has no statistics until the next call.
+  summaries_.resize(columns - 1);
   ULONG rows = 0;
   GetRowCount(kMainGrid, &rows);
   for (ULONG column = 1; column < columns; ++column) {

@@ -80,24 +80,33 @@ ColumnDescription VSTableViewData::DescribeColumn(std::int32_t columnId) const {
   return column;
 }
 
-ColumnDescription DescribeColumnName(std::int32_t columnId, const AnalysisSettings& settings) {
+std::int32_t ColumnMeasurement(std::int32_t columnId, const AnalysisSettings& settings) {
   const bool arterial = settings.pressureType == kArterialPressure;
   switch (columnId) {
-    case kTimeDateColumn: return {ModuleString(IDS_TABLE_TIME_DATE), kNoMeasurement, MVN::String()};
-    case kFirstCycleColumn: return {ModuleString(IDS_TABLE_FIRST_CYCLE), kNoMeasurement, MVN::String()};
-    case kLastCycleColumn: return {ModuleString(IDS_TABLE_LAST_CYCLE), kNoMeasurement, MVN::String()};
-    case kUsedColumn:
-      return {ModuleString(IDS_TABLE_USED), arterial ? kArterialCyclesUsed : kVentricularCyclesUsed, MVN::String()};
+    case kTimeDateColumn:
+    case kFirstCycleColumn:
+    case kLastCycleColumn: return kNoMeasurement;
+    case kUsedColumn: return arterial ? kArterialCyclesUsed : kVentricularCyclesUsed;
     default: break;
   }
-  if (columnId < 1 || columnId > 15) return {MVN::String(), 0, MVN::String()};
-  if (!arterial) {
-    const std::int32_t output = ColumnFlagOf(columnId);
-    return {settings.MeasurementName(output), output, MVN::String()};
+  if (columnId < 1 || columnId > (arterial ? 11 : 15)) return 0;
+  return arterial ? kArterialOutputs[columnId - 1] : ColumnFlagOf(columnId);
+}
+
+ColumnDescription DescribeColumnName(std::int32_t columnId, const AnalysisSettings& settings) {
+  const std::int32_t measurement = ColumnMeasurement(columnId, settings);
+  MVN::String name;
+  switch (columnId) {
+    case kTimeDateColumn: name = ModuleString(IDS_TABLE_TIME_DATE); break;
+    case kFirstCycleColumn: name = ModuleString(IDS_TABLE_FIRST_CYCLE); break;
+    case kLastCycleColumn: name = ModuleString(IDS_TABLE_LAST_CYCLE); break;
+    case kUsedColumn: name = ModuleString(IDS_TABLE_USED); break;
+    default:
+      if (columnId >= 1 && columnId <= (settings.pressureType == kArterialPressure ? 11 : 15))
+        name = settings.MeasurementName(measurement);
+      break;
   }
-  if (columnId > 11) return {MVN::String(), 0, MVN::String()};
-  const std::int32_t output = kArterialOutputs[columnId - 1];
-  return {settings.MeasurementName(output), output, MVN::String()};
+  return {name, measurement, MVN::String()};
 }
 
 std::uint32_t VSTableViewData::RebuildColumns(const bool (&columnShown)[kColumnFlags]) {

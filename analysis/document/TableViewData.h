@@ -71,6 +71,8 @@ struct ColumnDescription {
 // The name and measurement of a column id for the settings' pressure type; an id outside 0 to
 // 18 (and an arterial id above 11) has an empty name and measurement 0.
 ColumnDescription DescribeColumnName(std::int32_t columnId, const AnalysisSettings& settings);
+// The measurement alone, without loading the name.
+std::int32_t ColumnMeasurement(std::int32_t columnId, const AnalysisSettings& settings);
 
 // The statistics of one column of the main grid, over the texts its cells show.
 struct ColumnSummary {
@@ -148,8 +150,9 @@ class VSTableViewData final : public MVN::SimpleUnknownImp2<ITableDataManager, I
   TableViewSettings& Settings() { return settings_; }
   const TableViewSettings& Settings() const { return settings_; }
 
-  // -1, version 2, {key, 1, significant figures, column id} per entry in key order, then 20,
-  // 20. Always true: a failed write leaves its mark on the writer.
+  // -1, version 2, {key, 1, significant figures, column id} per entry in key order (but one
+  // under the end mark 20), then 20, 20. Always true: a failed write leaves its mark on the
+  // writer.
   bool SaveState(MVN::BinOStream& out) const;
   // Reads that block, or the older form (a count n, then n + 1 values that are dropped).
   // False for another version (after reading two values), for a block cut short (the entries

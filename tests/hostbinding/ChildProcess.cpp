@@ -1,8 +1,52 @@
 #include "tests/hostbinding/ChildProcess.h"
 
+#include <cstdio>
+#include <cwchar>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace ChildProcess {
+namespace {
+
+constexpr wchar_t kInternational[] = L"Control Panel\\International";
+
+std::wstring ThisProgram() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return path;
+}
+
+// Sets values of the user's regional settings (the International key), and puts the old ones
+// back when it goes.
+class InternationalSettings {
+ public:
+  InternationalSettings() {
+    RegCreateKeyExW(HKEY_CURRENT_USER, kInternational, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+  }
+  ~InternationalSettings() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+      RegSetValueExW(key_, it->first.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(it->second.c_str()),
+                     static_cast<DWORD>((it->second.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key_);
+  }
+  InternationalSettings(const InternationalSettings&) = delete;
+  InternationalSettings& operator=(const InternationalSettings&) = delete;
+  void Set(const wchar_t* name, const wchar_t* value) {
+    wchar_t old[256] = {};
+    DWORD size = sizeof old - sizeof(wchar_t), type = 0;
+    RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(old), &size);
+    saved_.emplace_back(name, old);
+    RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                   static_cast<DWORD>((std::wcslen(value) + 1) * sizeof(wchar_t)));
+  }
+
+ private:
+  HKEY key_ = nullptr;
+  std::vector<std::pair<std::wstring, std::wstring>> saved_;
+};
+
+}  // namespace
 
 Result Run(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs) {
   Result result;
@@ -81,15 +125,37 @@ ScratchFolder::ScratchFolder() {
 }
 
 ScratchFolder::~ScratchFolder() {
-  for (const std::wstring& file : files_) DeleteFileW(file.c_str());
+  // Every file in it, the copies and what the test wrote there.
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((path_ + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((path_ + L"\\" + found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
   RemoveDirectoryW(path_.c_str());
 }
 
 std::wstring ScratchFolder::Copy(const std::wstring& file) {
   std::wstring target = path_ + L"\\" + file.substr(file.find_last_of(L"\\/") + 1);
   CopyFileW(file.c_str(), target.c_str(), FALSE);
-  files_.push_back(target);
   return target;
+}
+
+DWORD RunUnderCommaDecimal(const wchar_t* childVariable, const std::wstring& filter) {
+  Result result;
+  {
+    InternationalSettings settings;
+    settings.Set(L"sDecimal", L",");
+    settings.Set(L"sThousand", L".");
+    settings.Set(L"sList", L";");
+    SetEnvironmentVariableW(childVariable, L"1");
+    result = Run(ThisProgram(), L"--gtest_filter=" + filter);
+    SetEnvironmentVariableW(childVariable, nullptr);
+  }
+  for (const std::wstring& line : result.lines) std::printf("  %ls\n", line.c_str());
+  return result.exitCode;
 }
 
 }  // namespace ChildProcess

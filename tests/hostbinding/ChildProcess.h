@@ -16,6 +16,12 @@ struct Result {
 // Runs "program arguments" with standard output captured; waits at most timeout.
 Result Run(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs = 30000);
 
+// Runs this program's tests that match filter (a --gtest_filter pattern) in a child process
+// under a comma as the user's decimal separator (a point groups thousands, a semicolon
+// separates lists), with childVariable set to 1 for the child alone. Prints the child's
+// output and gives its exit code.
+DWORD RunUnderCommaDecimal(const wchar_t* childVariable, const std::wstring& filter);
+
 // A build path given in the build system's form ("/work/.../x.exe") as a Windows path.
 std::wstring BuildPath(const char* path);
 
@@ -32,7 +38,6 @@ class ScratchFolder {
 
  private:
   std::wstring path_;
-  std::vector<std::wstring> files_;
 };
 
 }  // namespace ChildProcess

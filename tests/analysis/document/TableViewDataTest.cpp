@@ -84,6 +84,13 @@ TEST(ColumnBlock, EntriesRoundTripInColumnOrder) {
   EXPECT_FALSE(loaded->Settings().applyToAll);
 }
 
+TEST(ColumnBlock, AnEntryUnderTheEndMarkIsNotWrittenSinceItWouldEndTheBlock) {
+  auto table = NewTable();
+  table->Settings().FormatFor(Vasora::kRowHeaderColumn);
+  table->Settings().FormatFor(21).significantFigures = 4;
+  EXPECT_EQ(Saved(table), StreamOf({-1, 2, 21, 1, 4, 21, 20, 20}));
+}
+
 TEST(ColumnBlock, ABlockOfTheEarlierBuildLoadsItsFifteenEntries) {
   Values block = {-1, 2};
   for (std::int32_t column = 1; column <= 15; ++column) block.insert(block.end(), {column, 1, 6, column});

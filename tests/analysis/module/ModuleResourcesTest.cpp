@@ -51,6 +51,7 @@ TEST_F(ModuleResources, TheModuleReadsItsTextsThroughItsOwnHandle) {
       {IDS_TAU_FIT_FAILED, L"Tau curve fit failed."},
       {IDS_NOTCH_NOT_FOUND, L"Dicrotic notch not found."},
       {IDS_TABLE_TIME_DATE, L"TimeDate"},
+      {IDS_TABLE_EXPORT_FAILED, L"The Table View could not be exported to %1."},
       {IDS_ARTERIAL_MEASUREMENTS, L"Systolic Pressure"},
       {IDS_MEAN_DIASTOLIC_PRESSURE, L"Mean Diastolic Pressure"},
       {IDS_VENTRICULAR_MEASUREMENTS + 11, L"Tau"},

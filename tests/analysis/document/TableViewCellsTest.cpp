@@ -1,0 +1,364 @@
+// The Table View's data model: its cells (headers with units, values at their figures, the
+// fallbacks of a group without a record), its one cached analysis enumerator, the summary
+// rows, and the model as a COM object; over a small fake document, and over the module's
+// document analysing a synthetic recording in the stand-in host.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "analysis/document/Doc.h"
+#include "analysis/document/HostQueries.h"
+#include "analysis/document/TableViewData.h"
+#include "analysis/measure/CycleRecord.h"
+#include "tests/analysis/document/FakeTableSource.h"
+#include "tests/support/DocumentFixture.h"
+#include "tests/support/HostFixture.h"
+
+namespace {
+
+using TableTest::FakeTableSource;
+using TableTest::GroupValues;
+using Vasora::kMainGrid;
+using Vasora::kSummaryGrid;
+using Vasora::VSTableViewData;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Outputs of the ventricular columns used here: Max Pressure (column id 1), EDP (id 3), Used.
+constexpr std::int32_t kMaxPressure = 0;
+constexpr std::int32_t kEdp = 7;
+constexpr std::int32_t kCyclesUsed = 16;
+
+// A model over a fake source, which the test keeps a pointer to.
+struct Table {
+  explicit Table(std::unique_ptr<FakeTableSource> made = std::make_unique<FakeTableSource>())
+      : source(made.get()), model(VSTableViewData::Create(std::move(made))) {}
+  std::wstring Text(ULONG grid, int row, int column) {
+    MVN::String text;
+    EXPECT_EQ(model->CellText(grid, row, column, text), S_OK) << grid << " " << row << " " << column;
+    return text.c_str();
+  }
+  ULONG Columns() {
+    ULONG count = 0;
+    model->GetCount(kMainGrid, &count);
+    return count;
+  }
+  FakeTableSource* source;
+  MVN::COMPtr<VSTableViewData> model;
+};
+
+// Ventricular pressure, Max Pressure and EDP shown, 3 cycles to average; the columns are
+// TimeDate, Max Pressure, EDP, First Cycle, Last Cycle, Used. Row 1 and 2 are groups 0 and 1 of
+// record 0, row 3 a group whose record gives no analysis, row 4 a group whose record holds no
+// cycle.
+std::unique_ptr<FakeTableSource> FourGroups() {
+  auto source = std::make_unique<FakeTableSource>();
+  source->settings.columnShown[kMaxPressure] = true;
+  source->settings.columnShown[kEdp] = true;
+  source->settings.cyclesToAverage = 3;
+  source->AddGroup(0, 1, {{{kMaxPressure, 120.5}, {kEdp, 100}, {kCyclesUsed, 2}}, 2});
+  source->AddGroup(0, 4, {{{kMaxPressure, kNaN}, {kEdp, 0.5}, {kCyclesUsed, 3}}, 3});
+  source->AddGroupWithoutRecord(9, 7);
+  source->AddGroup(1, 10, {{{kMaxPressure, 50}, {kCyclesUsed, 0}}, 0});
+  return source;
+}
+
+struct CellCase {
+  const char* name;
+  ULONG grid;
+  int row;
+  int column;
+  std::int32_t edpFigures;  // 0: the default
+  const wchar_t* text;
+};
+
+TEST(TableCells, EveryKindOfCellShowsItsText) {
+  const CellCase cases[] = {
+      {"the row-header column's header", kMainGrid, 0, 0, 0, L""},
+      {"TimeDate without a unit", kMainGrid, 0, 1, 0, L"TimeDate"},
+      {"a measurement with its unit", kMainGrid, 0, 2, 0, L"Max Pressure (mmHg)"},
+      {"column 3 ventricular", kMainGrid, 0, 3, 0, L"EDP (mmHg)"},
+      {"First Cycle", kMainGrid, 0, 4, 0, L"First Cycle"},
+      {"Used without a unit", kMainGrid, 0, 6, 0, L"Used"},
+      {"the summary's headers", kSummaryGrid, 0, 2, 0, L"Max Pressure (mmHg)"},
+      {"a header beyond the columns", kMainGrid, 0, 7, 0, L""},
+      {"a cell beyond the columns", kMainGrid, 1, 7, 0, L""},
+      {"the time of the group's first cycle", kMainGrid, 1, 1, 0, L"12:00:01"},
+      {"6 figures by default", kMainGrid, 1, 2, 0, L"120.500"},
+      {"grid flag 0 is the main grid", 0, 1, 2, 0, L"120.500"},
+      {"a user's change (bit 1) is still the main grid", kMainGrid | 1, 1, 2, 0, L"120.500"},
+      {"NaN", kMainGrid, 2, 2, 0, L" "},
+      {"100 with 3 figures", kMainGrid, 1, 3, 3, L"100"},
+      {"0.5 with 4 figures", kMainGrid, 2, 3, 4, L"0.5000"},
+      {"First Cycle is one based", kMainGrid, 2, 4, 0, L"5"},
+      {"Last Cycle adds the cycles to average", kMainGrid, 2, 5, 0, L"7"},
+      {"Used from the record", kMainGrid, 1, 6, 0, L"2"},
+      {"no record: the measurement is empty", kMainGrid, 3, 2, 0, L""},
+      {"no record: Used shows the cycles to average", kMainGrid, 3, 6, 0, L"3"},
+      {"no record: the time still shows", kMainGrid, 3, 1, 0, L"12:00:07"},
+      {"no cycle in the record: empty", kMainGrid, 4, 2, 0, L""},
+      {"no cycle in the record: Used shows the cycles to average", kMainGrid, 4, 6, 0, L"3"},
+      {"a main row header", kMainGrid, 2, 0, 0, L"2"},
+      {"Avg", kSummaryGrid, 1, 0, 0, L"Avg"},
+      {"Min", kSummaryGrid, 2, 0, 0, L"Min"},
+      {"Max", kSummaryGrid, 3, 0, 0, L"Max"},
+      {"Count", kSummaryGrid, 4, 0, 0, L"Count"},
+  };
+  for (const CellCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table table(FourGroups());
+    EXPECT_EQ(table.Columns(), 7u);
+    if (c.edpFigures) table.model->Settings().FormatFor(3).significantFigures = c.edpFigures;
+    EXPECT_EQ(table.Text(c.grid, c.row, c.column), c.text);
+  }
+}
+
+TEST(TableCells, AllMeasurementsOffLeaveTheFourFixedColumns) {
+  Table table(FourGroups());
+  table.source->settings.columnShown[kMaxPressure] = false;
+  table.source->settings.columnShown[kEdp] = false;
+  EXPECT_EQ(table.Columns(), 5u);
+  std::vector<std::wstring> headers;
+  for (int column = 1; column < 5; ++column) headers.push_back(table.Text(kMainGrid, 0, column));
+  EXPECT_EQ(headers, (std::vector<std::wstring>{L"TimeDate", L"First Cycle", L"Last Cycle", L"Used"}));
+}
+
+TEST(TableCells, ArterialPressureNamesAndFillsColumnThreeByTheSameFlag) {
+  auto source = std::make_unique<FakeTableSource>();
+  source->settings.pressureType = Vasora::kArterialPressure;
+  source->settings.columnShown[kEdp] = true;
+  source->AddGroup(0, 1, {{{9, 62.25}, {kEdp, 1.0}}, 1});
+  Table table(std::move(source));
+  ASSERT_EQ(table.Columns(), 6u);
+  EXPECT_EQ(table.Text(kMainGrid, 0, 2), L"Dicrotic Notch Pressure (mmHg)");
+  EXPECT_EQ(table.Text(kMainGrid, 1, 2), L"62.2500");
+}
+
+TEST(TableCells, CellsOfOneRecordAndOutputShareOneEnumeratorAndGiveBackItsLength) {
+  Table table(FourGroups());
+  table.Columns();
+  // Down the Max Pressure column, back up, then the next record.
+  EXPECT_EQ(table.Text(kMainGrid, 2, 2), L" ");
+  EXPECT_EQ(table.Text(kMainGrid, 1, 2), L"120.500");
+  EXPECT_EQ(table.Text(kMainGrid, 2, 2), L" ");
+  EXPECT_EQ(table.source->enumeratorsMade, 1);
+  EXPECT_EQ(table.source->last->lastLimit, FakeTableSource::kRecordLength);
+  EXPECT_EQ(table.Text(kMainGrid, 4, 2), L"");
+  EXPECT_EQ(table.source->enumeratorsMade, 2);
+  // Another output of the same record needs its own.
+  EXPECT_EQ(table.Text(kMainGrid, 4, 3), L"");
+  EXPECT_EQ(table.source->enumeratorsMade, 3);
+  // Columns without an output ask for none.
+  table.Text(kMainGrid, 1, 1);
+  table.Text(kMainGrid, 1, 4);
+  table.Text(kMainGrid, 1, 5);
+  EXPECT_EQ(table.source->enumeratorsMade, 3);
+  EXPECT_EQ(table.source->ownAlive, 1);
+}
+
+TEST(TableSummary, StatisticsOverTheShownTextsCountOnlyWhatShows) {
+  auto source = std::make_unique<FakeTableSource>();
+  source->settings.columnShown[kMaxPressure] = true;
+  source->AddGroup(0, 1, {{{kMaxPressure, 1.5}, {kCyclesUsed, 1}}, 1});
+  source->AddGroup(0, 2, {{{kMaxPressure, kNaN}, {kCyclesUsed, 1}}, 1});
+  source->AddGroup(0, 3, {{{kMaxPressure, 2.25}, {kCyclesUsed, 1}}, 1});
+  Table table(std::move(source));
+  table.model->ComputeSummary();
+  // Max Pressure: Avg, Min, Max over 1.5 and 2.25; the NaN is left out.
+  EXPECT_EQ(table.Text(kSummaryGrid, 1, 2), L"1.87500");
+  EXPECT_EQ(table.Text(kSummaryGrid, 2, 2), L"1.50000");
+  EXPECT_EQ(table.Text(kSummaryGrid, 3, 2), L"2.25000");
+  EXPECT_EQ(table.Text(kSummaryGrid, 4, 2), L"2");
+  // TimeDate (a text), First Cycle and Used: the count of cells that show, nothing else.
+  for (int column : {1, 3, 5}) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(table.Text(kSummaryGrid, 1, column), L"");
+    EXPECT_EQ(table.Text(kSummaryGrid, 3, column), L"");
+    EXPECT_EQ(table.Text(kSummaryGrid, 4, column), L"3");
+  }
+}
+
+TEST(TableSummary, AColumnWithNothingToCountShowsBlanksAndNoCount) {
+  auto source = std::make_unique<FakeTableSource>();
+  source->settings.columnShown[kMaxPressure] = true;
+  source->AddGroup(0, 1, {{{kMaxPressure, kNaN}}, 1});
+  Table table(std::move(source));
+  table.model->ComputeSummary();
+  EXPECT_EQ(table.Text(kSummaryGrid, 1, 2), L" ");
+  EXPECT_EQ(table.Text(kSummaryGrid, 4, 2), L"");
+}
+
+TEST(TableSummary, MinimumAndMaximumAreSinglePrecision) {
+  auto source = std::make_unique<FakeTableSource>();
+  source->settings.columnShown[kMaxPressure] = true;
+  source->AddGroup(0, 1, {{{kMaxPressure, 123456.783}}, 1});
+  source->AddGroup(0, 2, {{{kMaxPressure, 123456.701}}, 1});
+  Table table(std::move(source));
+  table.model->Settings().FormatFor(1).significantFigures = 9;
+  table.Columns();
+  EXPECT_EQ(table.Text(kMainGrid, 1, 2), L"123456.783");
+  EXPECT_EQ(table.Text(kMainGrid, 2, 2), L"123456.701");
+  table.model->ComputeSummary();
+  // The nearest floats, 1/128 apart there, differ from both cells in the last digits.
+  EXPECT_EQ(table.Text(kSummaryGrid, 3, 2), L"123456.781");
+  EXPECT_EQ(table.Text(kSummaryGrid, 2, 2), L"123456.703");
+  EXPECT_EQ(table.Text(kSummaryGrid, 1, 2), L"123456.742");
+}
+
+TEST(TableSummary, ASummaryFollowsTheLastComputationOnly) {
+  Table table(FourGroups());
+  table.Columns();
+  MVN::String text;
+  EXPECT_EQ(table.model->CellText(kSummaryGrid, 1, 2, text), S_FALSE);
+  table.model->ComputeSummary();
+  EXPECT_EQ(table.Text(kSummaryGrid, 1, 3), L"50.2500");  // EDP: 100 and 0.5
+  // A column shown later has no statistics until the next computation.
+  table.source->settings.columnShown[1] = true;  // Min Pressure, column id 2
+  table.Columns();
+  EXPECT_EQ(table.model->CellText(kSummaryGrid, 1, 7, text), S_FALSE);
+}
+
+TEST(TableModel, AnswersItsInterfacesAndLetsItsEnumeratorGoWithTheLastReference) {
+  int alive = 0;
+  auto source = FourGroups();
+  source->alive = &alive;
+  Table table(std::move(source));
+  table.Columns();
+
+  ITableDataManager* data = nullptr;
+  ITableStoredRowInfo* rows = nullptr;
+  IUnknown* unknown = nullptr;
+  void* other = reinterpret_cast<void*>(1);
+  ASSERT_EQ(table.model->QueryInterface(IID_ITableDataManager, reinterpret_cast<void**>(&data)), S_OK);
+  ASSERT_EQ(table.model->QueryInterface(IID_ITableStoredRowInfo, reinterpret_cast<void**>(&rows)), S_OK);
+  ASSERT_EQ(rows->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
+  EXPECT_EQ(unknown, static_cast<IUnknown*>(data));
+  EXPECT_EQ(table.model->QueryInterface(IID_ITableUserActionHandler, &other), E_NOINTERFACE);
+  EXPECT_EQ(other, nullptr);
+
+  ULONG count = 0;
+  EXPECT_EQ(rows->GetRowCount(kMainGrid, &count), S_OK);
+  EXPECT_EQ(count, 5u);
+  EXPECT_EQ(rows->GetRowCount(kSummaryGrid, &count), S_OK);
+  EXPECT_EQ(count, 5u);
+  struct FlagCase {
+    int row, column;
+    ULONG flags;
+  };
+  for (FlagCase c : {FlagCase{0, 1, 0x10}, FlagCase{1, 0, 0x20}, FlagCase{0, 0, 0}, FlagCase{2, 3, 0}}) {
+    ULONG flags = 99;
+    EXPECT_EQ(data->GetCellFlags(kSummaryGrid, c.row, c.column, &flags), S_OK);
+    EXPECT_EQ(flags, c.flags) << c.row << " " << c.column;
+  }
+  // A summary cell without statistics leaves the caller's text as it was.
+  MVN::IMVNString* text = reinterpret_cast<MVN::IMVNString*>(8);
+  EXPECT_EQ(data->GetCellText(kSummaryGrid, 1, 2, &text), S_FALSE);
+  EXPECT_EQ(text, reinterpret_cast<MVN::IMVNString*>(8));
+  text = nullptr;
+  ASSERT_EQ(data->GetCellText(kMainGrid, 1, 2, &text), S_OK);
+  EXPECT_EQ(MVN::String().AttachInterface(text), MVN::String(L"120.500"));
+  EXPECT_EQ(alive, 1);
+
+  unknown->Release();
+  rows->Release();
+  data->Release();
+  table.model.Release();
+  EXPECT_EQ(alive, 0);
+}
+
+// The module's document over a synthetic recording, analysed through the Analyze command.
+class TableOfADocument : public ::testing::Test {
+ protected:
+  void SetUp() override { DocumentFixture::RegisterModuleObjects(); }
+};
+
+// The analysis record of a group, fetched apart from the model.
+bool GroupRecord(Vasora::Doc& doc, const Vasora::CycleGroup& group, std::int32_t output, Vasora::CycleRecord& record) {
+  double interval = 0;
+  LONG length = 0;
+  MVN::COMPtr<ZEF::IEnumEventEx> events = doc.CreateAnalysisEnum(group.groupRecord, output, interval, length);
+  if (!events) return false;
+  LONG skipped = 0;
+  events->Skip(group.recordGroup, &skipped);
+  std::vector<std::uint8_t> buffer(sizeof record);
+  ULONG fetched = 0;
+  LONG position = 0;
+  events->Next(static_cast<ULONG>(buffer.size()), length, buffer.data(), &fetched, &position);
+  if (fetched != 1) return false;
+  std::memcpy(&record, buffer.data(), sizeof record);
+  return true;
+}
+
+TEST_F(TableOfADocument, EveryRowShowsItsOwnGroupWhateverTheCyclesToAverage) {
+  Synthetic::Variation variation;
+  variation.amplitudeSd = 0.05;
+  for (std::int32_t cycles : {1, 2, 3}) {
+    SCOPED_TRACE(testing::Message() << cycles << " cycles to average");
+    DocumentFixture::OpenDocument open(DocumentFixture::VentricularRecording(2, {}, DocumentFixture::kRecordSeconds, variation));
+    ASSERT_NE(open.doc, nullptr);
+    open.doc->Settings().cyclesToAverage = cycles;
+    open.doc->Settings().classifier.classifyAllGood = true;
+    open.Host().Execute(DocumentFixture::Command(DocumentFixture::kAnalyze));
+    VSTableViewData* table = open.doc->GetTableViewData();
+    ASSERT_NE(table, nullptr);
+    ULONG columns = 0, rows = 0;
+    table->GetCount(kMainGrid, &columns);
+    table->GetRowCount(kMainGrid, &rows);
+    const std::size_t groups = open.doc->Detector().GroupCount();
+    ASSERT_GE(groups, 6u);
+    ASSERT_EQ(rows, groups + 1);
+    ASSERT_EQ(table->ColumnIdAt(1), 1);  // Max Pressure, column 2
+    ASSERT_EQ(table->ColumnIdAt(static_cast<std::int32_t>(columns) - 4), Vasora::kFirstCycleColumn);
+
+    std::vector<std::wstring> shown;
+    for (ULONG row = 1; row < rows; ++row) {
+      const Vasora::CycleGroup group = open.doc->Detector().GetGroup(row - 1);
+      Vasora::CycleRecord record;
+      ASSERT_TRUE(GroupRecord(*open.doc, group, kMaxPressure, record)) << row;
+      MVN::String text;
+      table->CellText(kMainGrid, static_cast<int>(row), 2, text);
+      EXPECT_EQ(std::wstring(text.c_str()), Vasora::FormatTableValue(record.outputValue, {6, 1}).c_str()) << row;
+      EXPECT_NEAR(record.outputValue, Synthetic::VentricularShape().systolic, 20.0) << row;
+      shown.push_back(text.c_str());
+      table->CellText(kMainGrid, static_cast<int>(row), static_cast<int>(columns) - 3, text);
+      EXPECT_EQ(std::wstring(text.c_str()), std::to_wstring(group.firstCycle + 1)) << row;
+      table->CellText(kMainGrid, static_cast<int>(row), static_cast<int>(columns) - 1, text);
+      EXPECT_EQ(std::wstring(text.c_str()), std::to_wstring(cycles)) << row;
+    }
+    // The beats vary: a row that showed another group's record would show another value.
+    EXPECT_GT(std::set<std::wstring>(shown.begin(), shown.end()).size(), shown.size() / 2);
+  }
+}
+
+TEST_F(TableOfADocument, OneHostCalculationServesARunOfCellsOfOneRecordAndMeasurement) {
+  DocumentFixture::OpenDocument open(2);
+  ASSERT_NE(open.doc, nullptr);
+  open.Host().Execute(DocumentFixture::Command(DocumentFixture::kAnalyze));
+  VSTableViewData* table = open.doc->GetTableViewData();
+  ULONG columns = 0, rows = 0;
+  table->GetCount(kMainGrid, &columns);
+  table->GetRowCount(kMainGrid, &rows);
+  ASSERT_GT(rows, 10u);
+  auto calculations = [] { return HostFixture::Host().log().LinesOf(L"engine.load").size(); };
+  const std::size_t before = calculations();
+  for (int column : {2, 3}) {
+    for (ULONG row = 1; row < rows; ++row) {
+      MVN::String text;
+      table->CellText(kMainGrid, static_cast<int>(row), column, text);
+      EXPECT_FALSE(text.IsEmpty()) << row << " " << column;
+    }
+  }
+  // Two records, two columns.
+  EXPECT_EQ(calculations() - before, 4u);
+  // The summary takes each column afresh: one per record and measurement column again.
+  const std::size_t measured = columns - 5;  // without TimeDate, First Cycle, Last Cycle and the row headers
+  const std::size_t beforeSummary = calculations();
+  table->ComputeSummary();
+  EXPECT_EQ(calculations() - beforeSummary, 2 * (measured + 1));  // Used is filled by the analysis too
+}
+
+}  // namespace
