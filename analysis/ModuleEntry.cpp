@@ -10,6 +10,7 @@
 #include "hostbinding/messages/MessageClass.h"
 #include "platform/zef/include/Zef.h"
 #include "views/SettingsDialog.h"
+#include "views/TableViewOptionsDialog.h"
 #include "views/ViewClasses.h"
 
 namespace {
@@ -53,6 +54,8 @@ extern "C" HRESULT STDAPICALLTYPE DllRegisterClassObjects(ZEF::IModuleHost* host
     RegisterNewClassObject<Vasora::TableViewClass>(framework);
   });
   MVN::GuardedCall([&] { RegisterMessageClasses(); });
+  // The document's commands open the views' dialogs through the factories installed here.
+  Vasora::InstallTableViewOptionsDialog();
   MVN::GuardedCall([&] {
     MVN::COMPtr<ZEF::IUnitTest> selfTest(new Vasora::Vasora_Document());
     if (ZEF::IUnitTestRegistry* registry = GetUnitTestRegistry()) registry->Register(selfTest.get());

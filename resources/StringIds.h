@@ -11,6 +11,8 @@
 #define IDS_POINT_HINT 105  // a classifier point's height (%1, units %2) and duration (%4); %3 the list separator
 #define IDS_COPY_ANALYSIS_VIEW 108
 #define IDS_PRINT_ANALYSIS_VIEW 109
+#define IDS_COPY_TABLE_VIEW 124
+#define IDS_PRINT_TABLE_VIEW 125
 
 // Labels of the measured points in the Analysis View.
 #define IDS_ONLINE_GAP 110  // online analysis refused: a gap after the analysed data

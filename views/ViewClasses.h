@@ -7,7 +7,7 @@
 #include "hostbinding/framework/ModuleGuids.h"
 #include "views/AnalysisView.h"
 #include "views/ClassifierView.h"
-#include "views/ViewStandIns.h"
+#include "views/TableView.h"
 
 namespace Vasora {
 

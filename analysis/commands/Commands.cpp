@@ -4,7 +4,7 @@
 #include "analysis/module/ModuleObject.h"
 #include "analysis/module/ModuleStrings.h"
 #include "analysis/document/SettingsEditor.h"
-#include "analysis/document/ViewStandIns.h"
+#include "analysis/document/TableOptionsEditor.h"
 #include "analysis/document/WaitCursor.h"
 #include "foundation/ComEntry.h"
 #include "foundation/MessageBox.h"
@@ -306,15 +306,17 @@ void Doc::CmHelp() {
 }
 
 void Doc::CmTableViewOptions() {
-  TableViewOptionsDialog dialog(HostMainWindowParent());
-  dialog.document = this;
-  std::copy(std::begin(Settings().columnShown), std::end(Settings().columnShown), dialog.columnShown);
-  dialog.pressureType = Settings().pressureType;
-  if (dialog.Execute() != IDOK) return;
-  if (std::equal(std::begin(dialog.columnShown), std::end(dialog.columnShown), std::begin(Settings().columnShown)))
-    return;
-  std::copy(std::begin(dialog.columnShown), std::end(dialog.columnShown), Settings().columnShown);
+  std::unique_ptr<TableOptionsEditor> dialog =
+      MakeTableOptionsEditor(HostMainWindowParent(), *this, Settings().columnShown, Settings().pressureType);
+  if (!dialog || dialog->Execute() != IDOK) return;
+  const ColumnFlags& chosen = dialog->ColumnShown();
+  if (std::equal(std::begin(chosen), std::end(chosen), std::begin(Settings().columnShown))) return;
+  std::copy(std::begin(chosen), std::end(chosen), Settings().columnShown);
   RefreshTableView();
+  MarkTableChanged();
+}
+
+void Doc::MarkTableChanged() {
   RegisterWithFile();
   persist_.modified = true;
 }

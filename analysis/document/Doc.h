@@ -180,6 +180,9 @@ class Doc : public KymoChildDocument,
   // The change notification: the analysis manager told (when it wants to hear), registered
   // with the file, modified, the change sink told.
   void MarkChanged();
+  // What a change of the Table View's columns or formats does: registered with the file and
+  // modified, without the analysis manager's step or the change sink.
+  void MarkTableChanged();
 
   // Builds the document's menu on the document class's command binding.
   static void BuildMenus(ZEF::ICommandBinding* binding);

@@ -109,6 +109,7 @@ HRESULT STDMETHODCALLTYPE Doc::DataAppended(ULONG samples) {
       CalibrateClockOffset(&now);
       if (now.localSeconds - lastTableRefresh_.localSeconds > kTableRefreshSeconds) {
         table->Refresh();
+        table->ScrollTableToLastRow();
         lastTableRefresh_ = now;
       }
     }

@@ -364,9 +364,11 @@ HostFileDocument::HostFileDocument(CallLog& log, ZEF::IHostDocument* document, R
       site_(site),
       framework_(framework),
       manager_(HostPtr<HostAnalysisManager>::Adopt(new HostAnalysisManager(log))),
-      traceDisplay_(HostPtr<HostTraceDisplay>::Adopt(new HostTraceDisplay)) {
+      traceDisplay_(HostPtr<HostTraceDisplay>::Adopt(new HostTraceDisplay)),
+      tabulon_(HostPtr<TabulonSheet>::Adopt(new TabulonSheet)) {
   manager_->AddRef();
   traceDisplay_->AddRef();
+  tabulon_->AddRef();
   if (document_) document_->AddRef();
   site_->AddRef();
 }
@@ -379,8 +381,14 @@ HRESULT STDMETHODCALLTYPE HostFileDocument::GetHostObject(IUnknown** out) {
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE HostFileDocument::GetObjectById(ULONG id, ULONG, IUnknown** out) {
+HRESULT STDMETHODCALLTYPE HostFileDocument::GetObjectById(ULONG id, ULONG reserved, IUnknown** out) {
   if (!out) return E_POINTER;
+  if (framework_ && tabulonAvailable_ && reserved == 1 &&
+      id == framework_->FrameworkId(ZEF::GUID_HostObjectClass, ZEF::kHostObjectTabulon)) {
+    *out = static_cast<ZEF::ITabulonSheet*>(tabulon_.get());
+    (*out)->AddRef();
+    return S_OK;
+  }
   if (!framework_ || id != framework_->FrameworkId(ZEF::GUID_HostDocumentEvents, ZEF::kHostDocumentAnalysisManager))
     return NoObject(out);
   *out = manager_.get();

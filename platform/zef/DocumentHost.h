@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/zef/CallLog.h"
+#include "platform/zef/HostDocumentObject.h"
 #include "platform/zef/HostObject.h"
 #include "platform/zef/HostPtr.h"
 #include "platform/zef/include/Zef.h"
@@ -234,7 +235,7 @@ class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileReg
   HRESULT STDMETHODCALLTYPE GetTimeFormat(ULONG* format) override;
   HRESULT STDMETHODCALLTYPE GetDataObject(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetObjectById(ULONG id, IUnknown** out) override;
-  // IHostObjectSource: the analysis manager.
+  // IHostObjectSource: the analysis manager, and the host's Tabulon (asked for with 1).
   HRESULT STDMETHODCALLTYPE GetObjectById(ULONG id, ULONG reserved, IUnknown** out) override;
   // The recording's host document's services (its display preferences and object store).
   HRESULT STDMETHODCALLTYPE GetServices(IUnknown** out) override {
@@ -267,6 +268,9 @@ class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileReg
   const std::vector<IUnknown*>& Registered() const { return registered_; }
   RecordingSite& Site() { return *site_; }
   HostAnalysisManager& AnalysisManager() { return *manager_.get(); }
+  TabulonSheet& Tabulon() { return *tabulon_.get(); }
+  // Whether the host has a Tabulon (default: yes).
+  void SetTabulonAvailable(bool available) { tabulonAvailable_ = available; }
   HostTraceDisplay& TraceDisplay() { return *traceDisplay_.get(); }
 
  private:
@@ -276,6 +280,8 @@ class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileReg
   Framework* framework_;
   HostPtr<HostAnalysisManager> manager_;
   HostPtr<HostTraceDisplay> traceDisplay_;
+  HostPtr<TabulonSheet> tabulon_;
+  bool tabulonAvailable_ = true;
   std::vector<IUnknown*> registered_;  // not counted
   std::wstring title_;
 

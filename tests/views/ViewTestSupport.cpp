@@ -146,3 +146,62 @@ Shown StateOf(ZefStandIn::OpenedView& opened, ULONG command) {
 }
 
 }  // namespace ViewTest
+
+namespace ViewTest {
+
+namespace {
+
+constexpr UINT kDriverPeriod = 20;  // ms
+
+struct DriverState {
+  std::function<bool(OWL::TWindow&)> action;
+  bool ran = false;
+};
+DriverState& Driver() {
+  static DriverState state;
+  return state;
+}
+
+void CALLBACK DriveDialog(HWND, UINT, UINT_PTR, DWORD) {
+  DriverState& state = Driver();
+  if (!state.action) return;
+  OWL::TWindow* found = nullptr;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM result) -> BOOL {
+        wchar_t name[16] = {};
+        ::GetClassNameW(window, name, 16);
+        OWL::TWindow* object = OWL::GetWindowPtr(window);
+        if (std::wstring(name) != L"#32770" || !::IsWindowVisible(window) || !object) return TRUE;
+        *reinterpret_cast<OWL::TWindow**>(result) = object;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  if (!found) return;
+  // The action may run a loop of its own: it runs once.
+  std::function<bool(OWL::TWindow&)> action = std::move(state.action);
+  state.action = nullptr;
+  state.ran = action(*found);
+  if (!state.ran) state.action = std::move(action);
+}
+
+}  // namespace
+
+DialogDriver::DialogDriver(std::function<bool(OWL::TWindow&)> action) {
+  Driver() = DriverState{std::move(action), false};
+  timer_ = ::SetTimer(nullptr, 0, kDriverPeriod, &DriveDialog);
+}
+
+DialogDriver::~DialogDriver() {
+  ::KillTimer(nullptr, timer_);
+  Driver().action = nullptr;
+}
+
+bool DialogDriver::Ran() const { return Driver().ran; }
+
+void Press(OWL::TWindow& dialog, int id) {
+  ::SendMessageW(dialog.GetHandle(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(dialog.GetDlgItem(id)));
+}
+
+}  // namespace ViewTest

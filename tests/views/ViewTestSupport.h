@@ -1,9 +1,10 @@
 #pragma once
 // What the tests of the views share: the view classes bound to the stand-in host once for
 // the program, message pumping, the screen's pixels of a window, a graph window's pixel of a
-// data position, the layout of a copy, mouse drags, the recording's pressure scaled, and the
-// host's view of a command's state.
+// data position, the layout of a copy, mouse drags, the recording's pressure scaled, the
+// host's view of a command's state, and a driver of modal dialogs.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -63,5 +64,37 @@ struct Shown {
   bool enabled;
 };
 Shown StateOf(ZefStandIn::OpenedView& opened, ULONG command);
+
+}  // namespace ViewTest
+
+namespace ViewTest {
+
+// Plays the user's part on a modal dialog: the action runs once on the first dialog of this
+// thread whose window object it takes (answers true), inside the dialog's modal loop, found
+// by a thread timer every 20 ms while the driver lives.
+class DialogDriver {
+ public:
+  explicit DialogDriver(std::function<bool(OWL::TWindow&)> action);
+  ~DialogDriver();
+  DialogDriver(const DialogDriver&) = delete;
+  DialogDriver& operator=(const DialogDriver&) = delete;
+  bool Ran() const;
+
+ private:
+  UINT_PTR timer_;
+};
+
+// A driver for the first dialog of class D.
+template <class D>
+std::function<bool(OWL::TWindow&)> OnDialog(std::function<void(D&)> action) {
+  return [action](OWL::TWindow& window) {
+    auto* dialog = dynamic_cast<D*>(&window);
+    if (dialog) action(*dialog);
+    return dialog != nullptr;
+  };
+}
+
+// Presses a button of a dialog as a click does (its WM_COMMAND).
+void Press(OWL::TWindow& dialog, int id);
 
 }  // namespace ViewTest

@@ -8,13 +8,14 @@
 #include <cstring>
 #include <cwchar>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/document/Doc.h"
 #include "analysis/document/DocumentClasses.h"
-#include "analysis/document/ViewStandIns.h"
+#include "analysis/document/TableOptionsEditor.h"
 #include "foundation/MessageBox.h"
 #include "platform/owl/Application.h"
 #include "graph/PlotData.h"
@@ -33,6 +34,8 @@
 #include "tests/support/TestSupport.h"
 #include "resources/DialogIds.h"
 #include "views/SettingsDialog.h"
+#include "tests/views/ViewTestSupport.h"
+#include "views/TableViewOptionsDialog.h"
 #include "views/ViewClasses.h"
 
 namespace {
@@ -59,7 +62,6 @@ class CommandsTest : public ::testing::Test {
   }
   void TearDown() override {
     MVN::SetMessageBoxHandler(previous_);
-    Vasora::TableViewOptionsDialog::SetRunner(nullptr);
   }
   std::vector<std::wstring> LogLines(const wchar_t* prefix) {
     std::vector<std::wstring> found;
@@ -383,25 +385,53 @@ TEST_F(CommandsTest, ChannelScalingWithoutAnAnswerKeepsItsDefaults) {
 }
 
 TEST_F(CommandsTest, TableViewOptionsStoresChangedColumnsWithoutTheManager) {
+  TestSupport::AllowDialogs dialogsAllowed;
+  Vasora::InstallTableViewOptionsDialog();
   OpenDocument open;
   ASSERT_NE(open.doc, nullptr);
-  bool given = false;
-  Vasora::TableViewOptionsDialog::SetRunner([&](Vasora::TableViewOptionsDialog& dialog) {
-    given = dialog.document == open.doc && dialog.columnShown[0] == open.doc->Settings().columnShown[0];
-    return IDOK;
-  });
-  open.Host().Execute(Command(kTableViewOptions));
-  EXPECT_TRUE(given);
+  using Vasora::TableViewOptionsDialog;
+  // The dialog belongs to the host's main window and shows the document's flags.
+  auto confirm = [&](std::function<void(TableViewOptionsDialog&)> change) {
+    ViewTest::DialogDriver driver(ViewTest::OnDialog<TableViewOptionsDialog>([&](TableViewOptionsDialog& dialog) {
+      EXPECT_EQ(dialog.document, open.doc);
+      EXPECT_EQ(::GetParent(dialog.GetHandle()), MainWindow());
+      for (int k = 1; k <= TableViewOptionsDialog::kColumnBoxes; ++k)
+        EXPECT_EQ(dialog.ColumnBox(k).GetCheck() == BST_CHECKED,
+                  open.doc->Settings().columnShown[Vasora::ColumnFlagOf(k)]) << k;
+      change(dialog);
+    }));
+    open.Host().Execute(Command(kTableViewOptions));
+    EXPECT_TRUE(driver.Ran());
+  };
+  confirm([](TableViewOptionsDialog& dialog) { ViewTest::Press(dialog, IDOK); });
   EXPECT_FALSE(open.doc->Persistence().modified);  // nothing changed
-  Vasora::TableViewOptionsDialog::SetRunner([&](Vasora::TableViewOptionsDialog& dialog) {
-    dialog.columnShown[3] = !dialog.columnShown[3];
-    return IDOK;
+
+  // Cancel keeps the flags whatever the boxes showed.
+  const bool before = open.doc->Settings().columnShown[3];
+  confirm([](TableViewOptionsDialog& dialog) {
+    ::SendMessageW(dialog.ColumnBox(5).GetHandle(), BM_CLICK, 0, 0);
+    ViewTest::Press(dialog, IDCANCEL);
   });
-  bool before = open.doc->Settings().columnShown[3];
-  open.Host().Execute(Command(kTableViewOptions));
+  EXPECT_EQ(open.doc->Settings().columnShown[3], before);
+  EXPECT_FALSE(open.doc->Persistence().modified);
+
+  // Column 5 (Max-Min Pressure) is flag 3.
+  confirm([](TableViewOptionsDialog& dialog) {
+    ::SendMessageW(dialog.ColumnBox(5).GetHandle(), BM_CLICK, 0, 0);
+    ViewTest::Press(dialog, IDOK);
+  });
   EXPECT_NE(open.doc->Settings().columnShown[3], before);
   EXPECT_TRUE(open.doc->Persistence().modified);
   EXPECT_TRUE(open.file_->AnalysisManager().Clients().empty());  // no manager step
+  Vasora::SetTableOptionsEditorFactory(nullptr);
+}
+
+TEST_F(CommandsTest, WithoutTheViewsTheTableViewOptionsCommandOpensNothing) {
+  Vasora::SetTableOptionsEditorFactory(nullptr);
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  EXPECT_EQ(open.Host().Execute(Command(kTableViewOptions)), S_OK);
+  EXPECT_FALSE(open.doc->Persistence().modified);
 }
 
 TEST_F(CommandsTest, DataEditsClearTheAnalysisUpToItsEnd) {

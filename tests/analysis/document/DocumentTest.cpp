@@ -430,6 +430,8 @@ TEST(PreReleaseNotice, TheBuildNumberChoosesTheStageAndAReleaseShowsNone) {
 }  // namespace
 
 #include "platform/zef/HostWindows.h"
+#include "tableview/TableView.h"
+#include "tableview/TableViewMgr.h"
 #include "views/ViewClasses.h"
 
 namespace {
@@ -483,10 +485,14 @@ TEST_F(DocumentTest, ViewsOpenedInHostFramesRegisterWithTheirDocumentInTheirSlot
   ASSERT_TRUE(table);
   auto* tableView = dynamic_cast<Vasora::VSTableViewEx*>(open.doc->View(Vasora::Doc::kTableSlot));
   ASSERT_NE(tableView, nullptr);
-  int refreshes = tableView->RefreshCount();
-  EXPECT_GE(refreshes, 1);  // registering refreshes the view
+  // Registering refreshes the view: the framework's window shows the summary grid as the
+  // settings say, and so does every refresh the document asks for.
+  auto* manager = static_cast<TVF::TVF_TableViewMgr*>(open.doc->GetTableViewManager());
+  ASSERT_NE(manager->View(), nullptr);
+  EXPECT_EQ(manager->View()->SecondGridShown(), open.doc->Settings().columnShown[Vasora::kShowSummaryRows]);
+  open.doc->Settings().columnShown[Vasora::kShowSummaryRows] = !manager->View()->SecondGridShown();
   open.doc->ClearResults();
-  EXPECT_GT(tableView->RefreshCount(), refreshes);
+  EXPECT_EQ(manager->View()->SecondGridShown(), open.doc->Settings().columnShown[Vasora::kShowSummaryRows]);
   EXPECT_TRUE(host.views().CloseView(*table));
   table.reset();
   tableClass->Release();

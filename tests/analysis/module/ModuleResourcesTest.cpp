@@ -4,13 +4,17 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "controls/GdiPlusBitmap.h"
 #include "foundation/String.h"
+#include "resources/DialogIds.h"
 #include "resources/ImageIds.h"
 #include "resources/StringIds.h"
 #include "tests/hostbinding/ChildProcess.h"
@@ -51,6 +55,8 @@ TEST_F(ModuleResources, TheModuleReadsItsTextsThroughItsOwnHandle) {
       {IDS_ARTERIAL_MEASUREMENTS, L"Systolic Pressure"},
       {IDS_MEAN_DIASTOLIC_PRESSURE, L"Mean Diastolic Pressure"},
       {IDS_VENTRICULAR_MEASUREMENTS + 11, L"Tau"},
+      {IDS_COPY_TABLE_VIEW, L"Copy Table View"},
+      {IDS_PRINT_TABLE_VIEW, L"Print Table View..."},
   };
   for (const ModuleText& t : texts) {
     EXPECT_EQ(Text(t.id), t.text) << t.id;
@@ -145,6 +151,162 @@ TEST_F(ModuleResources, ThePreviewTextsReadAsQuoted) {
     LoadStringW(module_, t.id, text, 128);  // unbranded: the texts as the table holds them
     EXPECT_STREQ(text, t.text);
   }
+}
+
+// A dialog template of the module as its extended form lays it out.
+struct DialogItem {
+  int id;
+  std::wstring kind;  // the class: "Button", "Edit", "Static" or the class name (any case)
+  std::wstring text;
+  DWORD style;
+  short x, y, w, h;
+};
+struct DialogTemplate {
+  DWORD style = 0;
+  short w = 0, h = 0;
+  std::wstring title, font;
+  WORD points = 0;
+  std::vector<DialogItem> items;
+};
+
+class TemplateReader {
+ public:
+  explicit TemplateReader(const BYTE* bytes) : start_(bytes), at_(bytes) {}
+  template <class T>
+  T Read() {
+    T value;
+    std::memcpy(&value, at_, sizeof value);
+    at_ += sizeof value;
+    return value;
+  }
+  // A string, or an ordinal (0xFFFF and the number), given as the class name of a control.
+  std::wstring TextOrOrdinal() {
+    if (Peek() == 0xFFFF) {
+      Read<WORD>();
+      switch (Read<WORD>()) {
+        case 0x80: return L"Button";
+        case 0x81: return L"Edit";
+        case 0x82: return L"Static";
+        default: return L"?";
+      }
+    }
+    std::wstring text;
+    for (WORD c = Read<WORD>(); c; c = Read<WORD>()) text += static_cast<wchar_t>(c);
+    return text;
+  }
+  void AlignToDword() { at_ = start_ + ((at_ - start_ + 3) & ~3); }
+
+ private:
+  WORD Peek() const {
+    WORD value;
+    std::memcpy(&value, at_, sizeof value);
+    return value;
+  }
+  const BYTE* start_;
+  const BYTE* at_;
+};
+
+DialogTemplate ReadDialog(HMODULE module, int id) {
+  DialogTemplate dialog;
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), reinterpret_cast<LPCWSTR>(RT_DIALOG));
+  if (!found) return dialog;
+  TemplateReader in(static_cast<const BYTE*>(LockResource(LoadResource(module, found))));
+  EXPECT_EQ(in.Read<WORD>(), 1);       // version
+  EXPECT_EQ(in.Read<WORD>(), 0xFFFF);  // the extended form
+  in.Read<DWORD>();                    // help id
+  in.Read<DWORD>();                    // extended style
+  dialog.style = in.Read<DWORD>();
+  const WORD count = in.Read<WORD>();
+  in.Read<short>();
+  in.Read<short>();
+  dialog.w = in.Read<short>();
+  dialog.h = in.Read<short>();
+  in.TextOrOrdinal();  // menu
+  in.TextOrOrdinal();  // class
+  dialog.title = in.TextOrOrdinal();
+  dialog.points = in.Read<WORD>();
+  in.Read<WORD>();  // weight
+  in.Read<WORD>();  // italic, character set
+  dialog.font = in.TextOrOrdinal();
+  for (WORD i = 0; i < count; ++i) {
+    in.AlignToDword();
+    DialogItem item{};
+    in.Read<DWORD>();  // help id
+    in.Read<DWORD>();  // extended style
+    item.style = in.Read<DWORD>();
+    item.x = in.Read<short>();
+    item.y = in.Read<short>();
+    item.w = in.Read<short>();
+    item.h = in.Read<short>();
+    item.id = static_cast<int>(in.Read<DWORD>());
+    item.kind = in.TextOrOrdinal();
+    item.text = in.TextOrOrdinal();
+    const WORD extra = in.Read<WORD>();
+    for (WORD b = 0; b < extra; ++b) in.Read<BYTE>();
+    dialog.items.push_back(item);
+  }
+  return dialog;
+}
+
+void ExpectItems(const DialogTemplate& dialog, const std::vector<DialogItem>& expected) {
+  ASSERT_EQ(dialog.items.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const DialogItem& got = dialog.items[i];
+    const DialogItem& want = expected[i];
+    SCOPED_TRACE(std::string(want.text.begin(), want.text.end()) + " " + std::to_string(want.id));
+    EXPECT_EQ(got.id, want.id);
+    EXPECT_EQ(_wcsicmp(got.kind.c_str(), want.kind.c_str()), 0) << std::string(got.kind.begin(), got.kind.end());
+    EXPECT_EQ(got.text, want.text);
+    EXPECT_EQ(got.style & want.style, want.style);
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, want.y);
+    EXPECT_EQ(got.w, want.w);
+    EXPECT_EQ(got.h, want.h);
+  }
+}
+
+// The dialog's frame: style word, size in dialog units, title and the font MS Shell Dlg 8.
+void ExpectFrame(const DialogTemplate& dialog, DWORD style, short w, short h, const wchar_t* title) {
+  EXPECT_EQ(dialog.style, style);
+  EXPECT_EQ(dialog.w, w);
+  EXPECT_EQ(dialog.h, h);
+  EXPECT_EQ(dialog.title, title);
+  EXPECT_EQ(dialog.font, L"MS Shell Dlg");
+  EXPECT_EQ(dialog.points, 8);
+}
+
+constexpr DWORD kAutoCheckBox = BS_AUTOCHECKBOX | WS_TABSTOP;
+
+TEST_F(ModuleResources, TheTableViewOptionsDialogHoldsItsBoxesWhereTheyBelong) {
+  ASSERT_NE(module_, nullptr) << "Vasora.dll did not load";
+  const DialogTemplate dialog = ReadDialog(module_, IDD_TABLE_VIEW_OPTIONS);
+  ExpectFrame(dialog, 0x80C808C8, 210, 230, L"Table View Options");
+  std::vector<DialogItem> expected = {{-1, L"Button", L"Show columns", BS_GROUPBOX, 7, 7, 196, 155}};
+  const short left[] = {22, 39, 56, 73, 90, 107, 124, 141};
+  const short right[] = {23, 39, 56, 73, 90, 107, 124};
+  for (int k = 1; k <= 15; ++k)
+    expected.push_back({IDC_TABLE_COLUMN_BOX + k - 1, L"Button", L"Check" + std::to_wstring(k), kAutoCheckBox,
+                        static_cast<short>(k <= 8 ? 14 : 110), k <= 8 ? left[k - 1] : right[k - 9], 90, 10});
+  expected.push_back({IDOK, L"Button", L"OK", BS_DEFPUSHBUTTON, 99, 209, 50, 14});
+  expected.push_back({IDCANCEL, L"Button", L"Cancel", 0, 153, 209, 50, 14});
+  expected.push_back({-1, L"Button", L"Display options", BS_GROUPBOX, 7, 169, 196, 33});
+  expected.push_back({IDC_TABLE_SHOW_SUMMARY, L"Button", L"Show summary information", kAutoCheckBox, 14, 183, 102, 10});
+  ExpectItems(dialog, expected);
+}
+
+TEST_F(ModuleResources, TheColumnFormatDialogHoldsItsEditAndUpDownControl) {
+  ASSERT_NE(module_, nullptr) << "Vasora.dll did not load";
+  const DialogTemplate dialog = ReadDialog(module_, IDD_SIGNIFICANT_FIGURES);
+  ExpectFrame(dialog, 0x80C810C8, 186, 78, L"Format Column");
+  ExpectItems(dialog, {
+                          {-1, L"Static", L"Significant figures:", SS_RIGHT, 7, 15, 72, 8},
+                          {IDC_SIGFIG_FIGURES, L"Edit", L"", ES_NUMBER, 82, 14, 40, 14},
+                          {IDC_SIGFIG_SPIN, L"msctls_updown32", L"", UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_AUTOBUDDY,
+                           121, 14, 11, 14},
+                          {IDC_SIGFIG_APPLY_TO_ALL, L"Button", L"Apply to all columns", kAutoCheckBox, 35, 39, 121, 10},
+                          {IDOK, L"Button", L"OK", BS_DEFPUSHBUTTON, 71, 57, 50, 14},
+                          {IDCANCEL, L"Button", L"Cancel", 0, 129, 57, 50, 14},
+                      });
 }
 
 }  // namespace
