@@ -225,6 +225,8 @@ TEST(SlotOrder, HostDocumentAndData) {
   EXPECT_SLOT(IHostSelection::GetCompression, 5);
   EXPECT_SLOT(IHostSelection::ClearSelection, 12);
   EXPECT_SLOT(IHostSelection::SelectChannel, 16);
+  EXPECT_SLOT(IHostCalculationChannels::CreateCalculationChannel, 3);
+  EXPECT_SLOT(IHostCalculationChannels::ReleaseCalculationChannel, 4);
   EXPECT_SLOT(IHostDataReader::Read, 8);
   EXPECT_SLOT(ICalcHostContext::GetDataObject, 3);
   EXPECT_SLOT(IHostDataObject::GetBlockStart, 3);
