@@ -21,6 +21,8 @@
 //   the context's.
 // - The data object's reader (op 62) answers both IHostDataReader and IEnumFloatEx; its
 //   start and end are host times, and its positions are relative to its start.
+#include <cstddef>
+
 #include "platform/zef/include/ZefCalc.h"
 
 namespace ZEF {
@@ -122,6 +124,23 @@ struct IHostCalculationChannels : IUnknown {
   // output they made from it is given up. E_INVALIDARG for an id the object did not hand out.
   virtual HRESULT STDMETHODCALLTYPE ReleaseCalculationChannel(ULONG channelIndex, ULONG channelSelector) = 0;
 };
+
+// What the preview message (GUID_HostPreviewServices 0) carries: a module sends it to a host
+// document (IMessageHandler) to set a calculation on a calculation channel
+// (IHostCalculationChannels), replacing the channel's earlier one; the host then drops the
+// channel's values and the comments generated on it. The message's data words are the byte
+// count, sizeof(PreviewMessageData), then this record, so the block holds the pointers at a
+// 4-byte boundary: read it with memcpy. The pointers are the sender's, valid while the
+// message is handled; the host takes references of its own for what it keeps.
+struct PreviewMessageData {
+  ICalcEnum* calculation;  // loaded with its formula
+  IMVNString* unit;        // the unit text of the channel's values
+  ULONG channelIndex;
+  ULONG channelSelector;
+};
+static_assert(sizeof(PreviewMessageData) == 2 * sizeof(void*) + 8 &&
+                  offsetof(PreviewMessageData, channelIndex) == 2 * sizeof(void*),
+              "preview message layout");
 
 // The end of the recorded data as a host time.
 constexpr HostTime kEndOfData = {0xFFFFFFFF, 0xFFFF};

@@ -152,6 +152,10 @@ TEST(SlotOrder, TraceData) {
   EXPECT_SLOT(ISamplingSource::Stop, 7);
   EXPECT_SLOT(ISamplingSource::AddDataSink, 8);
   EXPECT_SLOT(ISamplingSource::RemoveDataSink, 9);
+  EXPECT_SLOT(IHostRecordingSetup::IsSampling, 3);
+  EXPECT_SLOT(IHostRecordingSetup::GetDeviceCount, 4);
+  EXPECT_SLOT(IHostRecordingSetup::GetSamplingSource, 5);
+  EXPECT_SLOT(IHostRecordingSetup::Prepare, 6);
   EXPECT_SLOT(ITraceDataSink::SamplingStarted, 3);
   EXPECT_SLOT(ITraceDataSink::DataArrived, 4);
   EXPECT_SLOT(ITraceDataSink::SamplingStopped, 5);
