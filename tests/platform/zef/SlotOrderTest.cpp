@@ -31,6 +31,7 @@ TEST(SlotOrder, FrameworkAndRegistry) {
   EXPECT_SLOT(IHostApplication::GetMainWindow, 10);
   EXPECT_SLOT(IHostApplication::GetPrintService, 20);
   EXPECT_SLOT(IHostApplication::ShowHelp, 21);
+  EXPECT_SLOT(IHostApplication::ShowMessageBox, 22);
   EXPECT_SLOT(IHostApplication::GetOptionStore, 27);
   EXPECT_SLOT(IHostApplication::GetLanguage, 33);
   EXPECT_SLOT(IHostOptionStore::QueryBoolOption, 3);
