@@ -48,8 +48,10 @@ HRESULT STDMETHODCALLTYPE KymoComment::Draw(HDC dc, HDC attributeDc, ZEF::Commen
   return MVN::GuardedCall([&]() -> HRESULT {
     const bool whole = (info->flags & ZEF::kCommentOwnChannel) != 0;
     const LONG bottom = whole ? info->bottom : std::min(info->bottom, info->top + kMarkHeight);
+    const int oldRop = ::SetROP2(dc, R2_XORPEN);
     ::MoveToEx(dc, info->x, info->top, nullptr);
     ::LineTo(dc, info->x, bottom);
+    ::SetROP2(dc, oldRop);
     if (text_.empty()) return S_OK;
     const int height = -::MulDiv(kTextPoints, ::GetDeviceCaps(attributeDc ? attributeDc : dc, LOGPIXELSY), 72);
     HFONT font = ::CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,

@@ -4,10 +4,12 @@
 // comment enumerator of that service (IHostCommentEnumerator).
 //
 // Decisions:
-// - A comment draws a vertical line at its column in the pen the drawer selected: over the
-//   whole band (top to bottom) on the drawer's own channel (kCommentOwnChannel), a short mark
-//   at the top otherwise; its text to the right of the line's top in a small font, white on a
-//   black background (kCommentOnBlack), else black, on a transparent background.
+// - A comment draws a vertical line at its column in the pen the drawer selected, exclusive-or
+//   onto what lies below (the drawer selects the background's own colour, so the line shows
+//   inverted on any background): over the whole band (top to bottom) on the drawer's own
+//   channel (kCommentOwnChannel), a short mark at the top otherwise; its text to the right of
+//   the line's top in a small font, white on a black background (kCommentOnBlack), else
+//   black, on a transparent background.
 // - Its id is the recording's number of the comment, unique for the recording's life; its info
 //   word is its tag; its channel is the one it is presented on (the output channel of a
 //   generated comment, -1 for a comment on every channel).

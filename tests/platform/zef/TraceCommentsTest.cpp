@@ -1,7 +1,7 @@
 // The recording's comments as the trace panes reach them: the comment service of the record
 // data (the comments shown on a channel in a strip's range, handed out 16 at a time), the
 // comment objects it and the recording's own enumeration hand out, and how they draw
-// themselves on a real device context.
+// themselves on a real device context (the line exclusive-or the selected pen).
 #include <gtest/gtest.h>
 
 #include <set>
@@ -239,10 +239,11 @@ TEST_F(TraceComments, ACommentDrawsItsLineInTheSelectedPenAndItsTextBesideIt) {
     Canvas canvas(c.background);
     ZEF::CommentDrawInfo info = {sizeof info, 20, 10, 50, 60, c.flags};
     ASSERT_EQ(comment->Draw(canvas.dc(), canvas.dc(), &info, 0, 0), S_OK);
-    EXPECT_EQ(canvas.At(20, 10), red);
-    EXPECT_EQ(canvas.At(20, c.lineEnd - 1), red);
-    EXPECT_NE(canvas.At(20, c.lineEnd), red);
-    EXPECT_EQ(canvas.Count(0, 20, red), 0);               // nothing left of the line
+    const COLORREF line = c.background ^ red;  // the pen exclusive-or the background
+    EXPECT_EQ(canvas.At(20, 10), line);
+    EXPECT_EQ(canvas.At(20, c.lineEnd - 1), line);
+    EXPECT_NE(canvas.At(20, c.lineEnd), line);
+    EXPECT_EQ(canvas.Count(0, 20, line), 0);               // nothing left of the line
     EXPECT_GT(canvas.Count(21, Canvas::kWidth, c.text), 5);  // the text right of it
   }
   ZEF::CommentDrawInfo small = {8, 0, 0, 0, 0, 0};
