@@ -13,6 +13,7 @@
 #include "platform/zef/ChannelReader.h"
 #include "platform/zef/EventSource.h"
 #include "platform/zef/HostString.h"
+#include "platform/zef/Message.h"
 #include "platform/zef/UnitsService.h"
 #include "platform/zef/trace/CommentObjects.h"
 #include "platform/zef/trace/LiveSource.h"
@@ -489,14 +490,14 @@ LONG STDMETHODCALLTYPE HostDocument::HandleMessage(ZEF::IMessage* message) {
   if (!message || !recording_) return 0;
   return MVN::GuardedCall([&]() -> HRESULT {
            ULONG id = 0;
-           const ULONG* words = nullptr;
-           if (FAILED(message->GetId(&id)) || id == 0 || id != PreviewMessageId(framework_) ||
-               FAILED(message->GetParameters(reinterpret_cast<const void**>(&words))) || !words)
+           // Messages come from the host's factory: its own record says how much data they hold.
+           auto* hostMessage = dynamic_cast<Message*>(message);
+           if (FAILED(message->GetId(&id)) || id == 0 || id != PreviewMessageId(framework_) || !hostMessage ||
+               hostMessage->Data()[0] < sizeof(ZEF::PreviewMessageData))
              return S_FALSE;
-           // The byte count, then the record at a 4-byte boundary.
-           if (words[-1] < sizeof(ZEF::PreviewMessageData)) return S_FALSE;
+           // The record follows the byte count, at a 4-byte boundary.
            ZEF::PreviewMessageData data;
-           std::memcpy(&data, words, sizeof data);
+           std::memcpy(&data, hostMessage->Data().data() + 1, sizeof data);
            if (data.channelSelector != ZEF::kRecordingChannelSelector) return S_FALSE;
            return recording_->SetChannelCalculation(static_cast<LONG>(data.channelIndex), data.calculation,
                                                     TextOf(data.unit))
