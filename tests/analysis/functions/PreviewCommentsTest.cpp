@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "analysis/functions/CommentCoordinator.h"
-#include "analysis/functions/PeakEvent.h"
 #include "foundation/String.h"
 #include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/Framework.h"
@@ -99,17 +98,7 @@ class PreviewComments : public testing::Test {
     }
     return samples;
   }
-  std::vector<LONG> Peaks(LONG record) {
-    std::vector<unsigned char> bytes =
-        EngineRun::Events(*recording, L"peakcyc( Ch1 , 20)", sizeof(Vasora::PeakEvent), record);
-    std::vector<LONG> samples;
-    for (size_t at = 0; at + sizeof(Vasora::PeakEvent) <= bytes.size(); at += sizeof(Vasora::PeakEvent)) {
-      Vasora::PeakEvent event;
-      std::memcpy(&event, bytes.data() + at, sizeof event);
-      samples.push_back(event.sample);
-    }
-    return samples;
-  }
+  std::vector<LONG> Peaks(LONG record) { return EngineRun::PeakSamples(*recording, L"peakcyc( Ch1 , 20)", record); }
 
   ZefStandIn::Framework& framework;
   HostRecording* recording;
