@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "analysis/functions/CommentCoordinator.h"
-#include "analysis/functions/PeakEvent.h"
 #include "tests/analysis/functions/EngineRun.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/SyntheticPressure.h"
@@ -85,16 +84,7 @@ class EngineComments : public ::testing::Test {
     EXPECT_EQ(EngineRun::Values(*recording_, kCommentFormula, record).size(), static_cast<size_t>(Length(record)));
   }
   // The peaks the host's detector finds in a record: where its comments belong.
-  std::vector<LONG> Peaks(LONG record) {
-    std::vector<unsigned char> bytes = EngineRun::Events(*recording_, kPeakFormula, sizeof(Vasora::PeakEvent), record);
-    std::vector<LONG> samples;
-    for (size_t at = 0; at + sizeof(Vasora::PeakEvent) <= bytes.size(); at += sizeof(Vasora::PeakEvent)) {
-      Vasora::PeakEvent event;
-      std::memcpy(&event, bytes.data() + at, sizeof event);
-      samples.push_back(event.sample);
-    }
-    return samples;
-  }
+  std::vector<LONG> Peaks(LONG record) { return EngineRun::PeakSamples(*recording_, kPeakFormula, record); }
   // The generated comments of a record, by position, in the recording's own store.
   std::vector<LONG> Generated(LONG record) const {
     std::vector<LONG> samples;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
+#include "analysis/functions/PeakEvent.h"
 #include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/ChannelCalculation.h"
 #include "platform/zef/Framework.h"
@@ -105,6 +107,17 @@ std::vector<unsigned char> Events(ZefStandIn::HostRecording& recording, const st
     if (result != S_OK) break;
   }
   return events;
+}
+
+std::vector<LONG> PeakSamples(ZefStandIn::HostRecording& recording, const std::wstring& formula, LONG record) {
+  std::vector<unsigned char> bytes = Events(recording, formula, sizeof(Vasora::PeakEvent), record);
+  std::vector<LONG> samples;
+  for (size_t at = 0; at + sizeof(Vasora::PeakEvent) <= bytes.size(); at += sizeof(Vasora::PeakEvent)) {
+    Vasora::PeakEvent event;
+    std::memcpy(&event, bytes.data() + at, sizeof event);
+    samples.push_back(event.sample);
+  }
+  return samples;
 }
 
 ZefStandIn::HostRecording* NewRecording(ZefStandIn::Rec::RecordingData data) {

@@ -20,6 +20,10 @@ std::vector<float> Values(ZefStandIn::HostRecording& recording, const std::wstri
 std::vector<unsigned char> Events(ZefStandIn::HostRecording& recording, const std::wstring& formula, ULONG recordBytes,
                                   LONG record = 0, const std::vector<LONG>& channels = {0});
 
+// The samples of the peaks an event formula of the module's peak records finds in a record, in
+// order.
+std::vector<LONG> PeakSamples(ZefStandIn::HostRecording& recording, const std::wstring& formula, LONG record = 0);
+
 // A recording over data, held by the caller until it releases it.
 ZefStandIn::HostRecording* NewRecording(ZefStandIn::Rec::RecordingData data);
 void Release(ZefStandIn::HostRecording* recording);
