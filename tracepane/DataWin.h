@@ -45,33 +45,33 @@ class DataWin : public DataWinBase, public P {
   // ---- The window.
   void SetupWindow() override {
     DataWinBase::SetupWindow();
-    MVN::GuardedCall([&] { P::AttachWindow(GetParentH(), GetHandle()); });
+    MVN::GuardedCall([&] { PaneHalf().AttachWindow(GetParentH(), GetHandle()); });
   }
   void CleanupWindow() override {
     MVN::GuardedCall([&] {
-      P::DetachWindow();
-      P::DestroyControls();
+      PaneHalf().DetachWindow();
+      PaneHalf().DestroyControls();
     });
     DataWinBase::CleanupWindow();
   }
   LRESULT EvNotify(UINT id, NMHDR& info) override {
-    MVN::GuardedCall([&] { P::DispatchNotify(id, reinterpret_cast<LPARAM>(&info)); });
+    MVN::GuardedCall([&] { PaneHalf().DispatchNotify(id, reinterpret_cast<LPARAM>(&info)); });
     return 0;
   }
   void EvMove(const OWL::TPoint& clientOrigin) override {
     DataWinBase::EvMove(clientOrigin);
-    P::SetWindowPosition(clientOrigin);
+    PaneHalf().SetWindowPosition(clientOrigin);
   }
   // A window of height 0 (a collapsed dialog area) keeps the pane's layout.
   void EvSize(UINT sizeType, const OWL::TSize& size) override {
     DataWinBase::EvSize(sizeType, size);
-    if (size.cx >= 0 && size.cy >= 1) MVN::GuardedCall([&] { P::SetClientSize(size); });
+    if (size.cx >= 0 && size.cy >= 1) MVN::GuardedCall([&] { PaneHalf().SetClientSize(size); });
   }
   void EvPaint() override {
-    MVN::GuardedCall([&] { P::UpdateBeforePaint(); });
+    MVN::GuardedCall([&] { PaneHalf().UpdateBeforePaint(); });
     regionValid_ = ::GetUpdateRgn(GetHandle(), updateRegion_, FALSE) != ERROR;
     OWL::TPaintDC dc(GetHandle());
-    MVN::GuardedCall([&] { P::Paint(dc, dc.Ps.rcPaint, regionValid_ ? updateRegion_.GetHandle() : nullptr); });
+    MVN::GuardedCall([&] { PaneHalf().Paint(dc, dc.Ps.rcPaint, regionValid_ ? updateRegion_.GetHandle() : nullptr); });
   }
   void EvLButtonDown(UINT modKeys, const OWL::TPoint& point) override { Mouse(WM_LBUTTONDOWN, modKeys, point); }
   void EvLButtonDblClk(UINT modKeys, const OWL::TPoint& point) override { Mouse(WM_LBUTTONDBLCLK, modKeys, point); }
@@ -89,15 +89,15 @@ class DataWin : public DataWinBase, public P {
   void EvMouseLeave() override {
     tracking_ = 0;
     DataWinBase::EvMouseLeave();
-    MVN::GuardedCall([&] { P::DispatchMouseLeave(); });
+    MVN::GuardedCall([&] { PaneHalf().DispatchMouseLeave(); });
   }
   void EvTimer(UINT timerId) override {
     DataWinBase::EvTimer(timerId);
-    MVN::GuardedCall([&] { P::DispatchTimer(timerId); });
+    MVN::GuardedCall([&] { PaneHalf().DispatchTimer(timerId); });
   }
   bool EvSetCursor(HWND window, UINT hitTest, UINT mouseMsg) override {
     bool set = false;
-    MVN::GuardedCall([&] { set = P::DispatchSetCursor(window, hitTest, mouseMsg); });
+    MVN::GuardedCall([&] { set = PaneHalf().DispatchSetCursor(window, hitTest, mouseMsg); });
     if (set || window != GetHandle()) return true;
     return DataWinBase::EvSetCursor(window, hitTest, mouseMsg);
   }
@@ -105,6 +105,9 @@ class DataWin : public DataWinBase, public P {
   SHORT MouseTracking() const { return tracking_; }
 
  private:
+  // The pane half, whose operations are called as the virtual ones they are.
+  P& PaneHalf() { return *this; }
+
   void Mouse(UINT message, UINT modKeys, const OWL::TPoint& point) {
     switch (message) {
       case WM_LBUTTONDOWN: DataWinBase::EvLButtonDown(modKeys, point); break;
@@ -114,7 +117,7 @@ class DataWin : public DataWinBase, public P {
       case WM_RBUTTONUP: DataWinBase::EvRButtonUp(modKeys, point); break;
       default: DataWinBase::EvMouseMove(modKeys, point); break;
     }
-    MVN::GuardedCall([&] { P::DispatchMouse(message, modKeys, point); });
+    MVN::GuardedCall([&] { PaneHalf().DispatchMouse(message, modKeys, point); });
   }
 
   OWL::TRegion updateRegion_;

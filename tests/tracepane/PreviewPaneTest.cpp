@@ -14,8 +14,6 @@
 namespace {
 
 using namespace KymoDraw;
-using PaneTest::ForwardingSource;
-using PaneTest::OpenedRecording;
 using PaneTest::ScriptedSamplingSource;
 
 constexpr HRESULT kSilent = PreviewDataPane::kSilentRefusal;
@@ -57,28 +55,19 @@ class TestPreviewPane : public PaneTest::RecorderPane<PreviewDataPane> {
 };
 
 // A recording of 20 s at 1 kHz that can sample into live sources over a second one.
-struct PreviewOver {
+struct PreviewOver : PaneTest::SamplingRecording {
   PreviewOver()
-      : recording(PaneTest::SyntheticPressureRecords({20000}, 1000)),
-        liveData(PaneTest::SyntheticPressureRecords({3000}, 1000)),
-        source(new ForwardingSource(recording.Source(), log)),
-        sampling(new ScriptedSamplingSource(log)),
+      : SamplingRecording(PaneTest::SyntheticPressureRecords({20000}, 1000),
+                          PaneTest::SyntheticPressureRecords({3000}, 1000)),
         pane(Recording()),
         attached(pane) {
-    source->makesLive = true;
-    source->liveTarget = liveData.Source();
     pane.SetClientSize(SIZE{300, 100});
     pane.ScrollToPosition(5000);
     edgeBeforeStart = pane.rightEdge;
   }
   IUnknown* Shown() { return pane.RecordSource(); }
-  IUnknown* Recording() { return static_cast<ZEF::ITraceRecordSource*>(source.get()); }
+  IUnknown* Recording() { return Source(); }
 
-  std::vector<std::string> log;
-  OpenedRecording recording;
-  OpenedRecording liveData;
-  MVN::COMPtr<ForwardingSource> source;
-  MVN::COMPtr<ScriptedSamplingSource> sampling;
   TestPreviewPane pane;
   PaneTest::Attached attached;
   LONGLONG edgeBeforeStart = 0;

@@ -2,16 +2,18 @@
 // Scripted host sampling for the preview pane's tests: a sampling source that writes down each
 // call and answers a start as told, and record sources that forward to a real host recording,
 // one of them able to make live sources (each over a recording of its own) as the host's
-// live-record interface does.
+// live-record interface does; the three together over recordings opened as the host opens them.
 #include <windows.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/ComObject.h"
 #include "foundation/ComPtr.h"
 #include "platform/zef/include/Zef.h"
+#include "tests/tracepane/PaneTestSupport.h"
 
 namespace PaneTest {
 
@@ -125,6 +127,27 @@ class ForwardingSource
  private:
   MVN::COMPtr<ZEF::ITraceRecordSource> target_;
   std::vector<std::string>& log_;
+};
+
+// A host recording whose record source makes live sources over a second recording, with a
+// scripted sampling source; the host calls of all of them in one log.
+struct SamplingRecording {
+  SamplingRecording(ZefStandIn::Rec::RecordingData shown, ZefStandIn::Rec::RecordingData live)
+      : recording(std::move(shown)),
+        liveData(std::move(live)),
+        source(new ForwardingSource(recording.Source(), log)),
+        sampling(new ScriptedSamplingSource(log)) {
+    source->makesLive = true;
+    source->liveTarget = liveData.Source();
+  }
+  // The record source the preview is given.
+  IUnknown* Source() const { return static_cast<ZEF::ITraceRecordSource*>(source.get()); }
+
+  std::vector<std::string> log;
+  OpenedRecording recording;
+  OpenedRecording liveData;
+  MVN::COMPtr<ForwardingSource> source;
+  MVN::COMPtr<ScriptedSamplingSource> sampling;
 };
 
 }  // namespace PaneTest
