@@ -453,6 +453,14 @@ HRESULT STDMETHODCALLTYPE HostFileDocument::GetTimeFormat(ULONG* format) {
   return document_->GetTimeFormat(format);
 }
 
+HRESULT STDMETHODCALLTYPE HostFileDocument::QueryInterface(REFIID iid, void** out) {
+  if (document_ && (IsEqualIID(iid, IID_IMessageHandler) || IsEqualIID(iid, IID_IHostTraceDocument) ||
+                    IsEqualIID(iid, IID_IHostRecordingSetup)))
+    return document_->QueryInterface(iid, out);
+  return HostObject<ZEF::IHostDocument, ZEF::IHostFileRegistration, ZEF::IHostObjectSource, ZEF::IHostChannelContainer,
+                    ZEF::IHostChannelInfo, ZEF::IHostDocumentName, ZEF::IHostPrintoutOwner>::QueryInterface(iid, out);
+}
+
 HRESULT STDMETHODCALLTYPE HostFileDocument::GetDataObject(IUnknown** out) {
   if (!out) return E_POINTER;
   *out = static_cast<ZEF::IHostDataObject*>(site_);

@@ -218,6 +218,10 @@ class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileReg
   HostFileDocument(CallLog& log, ZEF::IHostDocument* document, RecordingSite* site, Framework* framework = nullptr);
   ~HostFileDocument() override;
 
+  // The recording's host document answers for the file its preview message
+  // (IMessageHandler), display mode (IHostTraceDocument) and recording setup.
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+
   // IHostDocument
   HRESULT STDMETHODCALLTYPE GetSubInterface(ZEF::IHostPrintDocument** out) override;
   HRESULT STDMETHODCALLTYPE GetHostObject(IUnknown** out) override;

@@ -48,6 +48,22 @@ HRESULT STDMETHODCALLTYPE HostApplication::ShowHelp(MVN::IMVNString* topic, MVN:
   });
 }
 
+HRESULT STDMETHODCALLTYPE HostApplication::ShowMessageBox(HWND owner, MVN::IMVNString* text, MVN::IMVNString* caption,
+                                                          ULONG style, ULONG messageCode, LONG* button, ULONG, ULONG,
+                                                          HRESULT result) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    MessageBoxCall call = {owner, TextOf(text), TextOf(caption), style, messageCode, result};
+    messageBoxes_.push_back(call);
+    log_.Add(L"application.messagebox", HexText(style) + L" " + HexText(messageCode) + L" " +
+                                            HexText(static_cast<ULONG>(result)) + L" " + call.caption + L": " + call.text);
+    const UINT modality = owner ? 0 : MB_TASKMODAL;
+    const LONG chosen = messageBoxAnswer_ ? messageBoxAnswer_
+                                          : ::MessageBoxW(owner, call.text.c_str(), call.caption.c_str(), style | modality);
+    if (button) *button = chosen;
+    return chosen ? S_OK : HRESULT_FROM_WIN32(GetLastError());
+  });
+}
+
 HRESULT STDMETHODCALLTYPE HostApplication::GetLanguage(LANGID* language) {
   if (!language) return E_POINTER;
   *language = language_;

@@ -1,8 +1,9 @@
 #pragma once
-// The host application object: main window, language, help, the pre-release query and the
-// option store.
+// The host application object: main window, language, help, message boxes, the pre-release
+// query and the option store.
 // Its answers are the host program's settings; every query is loader-lock safe.
 #include <string>
+#include <vector>
 
 #include "platform/zef/CallLog.h"
 #include "platform/zef/HostObject.h"
@@ -30,6 +31,9 @@ class HostApplication : public HostObject<ZEF::IHostApplication> {
   // The print service, or null and E_NOINTERFACE while the host gives none.
   HRESULT STDMETHODCALLTYPE GetPrintService(ZEF::IHostPrintDocument** out) override;
   HRESULT STDMETHODCALLTYPE ShowHelp(MVN::IMVNString* topic, MVN::IMVNString* helpFile) override;
+  // A real box (task-modal without an owner), unless a test set an answer.
+  HRESULT STDMETHODCALLTYPE ShowMessageBox(HWND owner, MVN::IMVNString* text, MVN::IMVNString* caption, ULONG style,
+                                           ULONG messageCode, LONG* button, ULONG, ULONG, HRESULT result) override;
   HRESULT STDMETHODCALLTYPE GetOptionStore(ZEF::IHostOptionStore** out) override;
   HRESULT STDMETHODCALLTYPE GetLanguage(LANGID* language) override;
   HRESULT STDMETHODCALLTYPE QueryPreReleaseNotice() override;
@@ -39,6 +43,17 @@ class HostApplication : public HostObject<ZEF::IHostApplication> {
   // Whether op 20 gives the print service (default: yes).
   void SetPrintServiceAvailable(bool available) { printServiceAvailable_ = available; }
   void SetLanguage(LANGID language) { language_ = language; }
+  // Tests: message boxes are recorded and answered at once with this button; 0 shows them
+  // (the default).
+  void SetMessageBoxAnswer(LONG button) { messageBoxAnswer_ = button; }
+  struct MessageBoxCall {
+    HWND owner;
+    std::wstring text, caption;
+    ULONG style, messageCode;
+    HRESULT result;
+  };
+  // The message boxes asked for, in order.
+  const std::vector<MessageBoxCall>& MessageBoxes() const { return messageBoxes_; }
   // Whether modules may show their pre-release notice (the host program's default: no).
   void SetPreReleaseNoticeWanted(bool wanted) { noticeWanted_ = wanted; }
   // What the option "mvn\\application\\visible" answers (default: visible).
@@ -50,6 +65,8 @@ class HostApplication : public HostObject<ZEF::IHostApplication> {
   LANGID language_ = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
   bool noticeWanted_ = false;
   bool printServiceAvailable_ = true;
+  LONG messageBoxAnswer_ = 0;
+  std::vector<MessageBoxCall> messageBoxes_;
   HostPrintDocument* printService_;  // counted
   // Lives as long as the application object (modules keep it without a reference).
   HostOptionStore* options_;

@@ -14,6 +14,9 @@
 #include "platform/zef/EventSource.h"
 #include "platform/zef/HostString.h"
 #include "platform/zef/UnitsService.h"
+#include "platform/zef/trace/CommentObjects.h"
+#include "platform/zef/trace/LiveSource.h"
+#include "platform/zef/trace/SamplingSource.h"
 
 namespace ZefStandIn {
 
@@ -62,7 +65,7 @@ HostRecording::HostRecording(Rec::RecordingData data)
       preferences_{{ZEF::kPrefGridColour, 0xFFAFAF}, {ZEF::kPrefGridStyle, 0}, {ZEF::kPrefShowGrid, 1},
                    {ZEF::kPrefLineWidth, 1}} {
   for (const Rec::Comment& c : data_.comments)
-    comments_.push_back({c.channel, c.record, static_cast<LONG>(c.sample), 0, 0, commentTexts_.Store(Wide(c.text))});
+    StoreComment({c.channel, c.record, static_cast<LONG>(c.sample), 0, 0, commentTexts_.Store(Wide(c.text))});
 }
 
 HostRecording::HostRecording(std::vector<LONG> lengths, double interval)
@@ -82,6 +85,8 @@ ULONGLONG HostRecording::StartOf(LONG record) const {
 
 const std::vector<float>* HostRecording::Samples(LONG record, LONG channel) const {
   if (!IsRecord(record) || channel < 0) return nullptr;
+  if (calculationChannels_.Has(channel))
+    return calculationChannels_.Values(const_cast<HostRecording&>(*this), record, channel);
   const Rec::Record& r = data_.records[record];
   return static_cast<size_t>(channel) < r.samples.size() ? &r.samples[channel] : nullptr;
 }
@@ -151,8 +156,13 @@ HRESULT STDMETHODCALLTYPE HostRecording::GetSampleInterval(LONG record, double* 
 HRESULT STDMETHODCALLTYPE HostRecording::GetUnitObject(ULONG, LONG record, LONG channel, ZEF::IUnitName** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (!IsRecord(RecordOf(record)) || !IsChannel(channel)) return E_INVALIDARG;
+  if (!IsRecord(RecordOf(record)) || !HasChannel(channel)) return E_INVALIDARG;
   return MVN::GuardedCall([&] {
+    if (const std::wstring* unit = calculationChannels_.Unit(channel)) {
+      *out = new UnitName(*unit, 1.0, 1);
+      (*out)->AddRef();
+      return;
+    }
     ChannelScaling scaling = static_cast<std::size_t>(channel) < scalings_.size() ? scalings_[channel] : ChannelScaling();
     *out = new UnitName(Wide(data_.channels[channel].unit), scaling.unitFactor, scaling.prefixIndex);
     (*out)->AddRef();
@@ -224,7 +234,7 @@ HRESULT STDMETHODCALLTYPE HostRecording::CreateReader(ULONG, const ZEF::HostTime
   *out = nullptr;
   if (!start || !end) return E_POINTER;
   ZEF::SamplePosition first = {};
-  if (TimeToPosition(start, &first) != S_OK || !IsChannel(channel)) return E_INVALIDARG;
+  if (TimeToPosition(start, &first) != S_OK || !HasChannel(channel)) return E_INVALIDARG;
   // The reader stays in the record its start falls in.
   LONG last = 0x7FFFFFFF;
   if (!IsEndOfData(*end)) {
@@ -281,8 +291,9 @@ HRESULT STDMETHODCALLTYPE HostRecording::GetChannelContainer(IUnknown** out) {
 
 HRESULT STDMETHODCALLTYPE HostRecording::GetUnitText(ULONG, LONG record, LONG channel, BSTR* text) {
   if (!text) return E_POINTER;
-  if (!IsRecord(RecordOf(record)) || !IsChannel(channel)) return E_INVALIDARG;
-  return MVN::GuardedCall([&] { ReplaceBstr(text, Wide(data_.channels[channel].unit)); });
+  if (!IsRecord(RecordOf(record)) || !HasChannel(channel)) return E_INVALIDARG;
+  const std::wstring* unit = calculationChannels_.Unit(channel);
+  return MVN::GuardedCall([&] { ReplaceBstr(text, unit ? *unit : Wide(data_.channels[channel].unit)); });
 }
 
 HRESULT STDMETHODCALLTYPE HostRecording::GetBlockObject(ULONG, LONG record, LONG channel, IUnknown** out) {
@@ -397,11 +408,12 @@ HRESULT STDMETHODCALLTYPE HostView::GetCompression(double* samplesPerPixel) {
 }
 
 HostDocument::HostDocument(HostRecording* recording, HostView* view, Framework* framework)
-    : EmptyHostDocument<>(framework),
+    : EmptyHostDocument(framework),
       recording_(recording),
       view_(view),
       printDocument_(new HostPrintDocument),
-      container_(new HostDocumentContainer(framework)) {
+      container_(new HostDocumentContainer(framework)),
+      framework_(framework) {
   if (recording_) static_cast<ZEF::IHostDataObject*>(recording_)->AddRef();
   if (view_) view_->AddRef();
   printDocument_->AddRef();
@@ -456,24 +468,99 @@ HRESULT STDMETHODCALLTYPE HostDocument::GetDataObject(IUnknown** out) {
   return GiveObject(static_cast<ZEF::IHostDataObject*>(recording_), out);
 }
 
+namespace {
+
+// The framework id of the preview message: the document's framework's, or the registered
+// framework's when the document has none (a document of live data).
+ULONG PreviewMessageId(Framework* framework) {
+  if (framework) return framework->FrameworkId(ZEF::GUID_HostPreviewServices, ZEF::kHostPreviewMessage);
+  HostPtr<ZEF::IGuidIdMap> ids;
+  USHORT classId = 0;
+  if (FAILED(CoGetClassObject(ZEF::CLSID_ZEFFrameWork, CLSCTX_INPROC_SERVER, nullptr, IID_IGuidIdMap,
+                              reinterpret_cast<void**>(ids.Out()))) ||
+      !ids || FAILED(ids->GetClassId(&ZEF::GUID_HostPreviewServices, &classId)))
+    return 0;
+  return (static_cast<ULONG>(classId) << 16) | ZEF::kHostPreviewMessage;
+}
+
+}  // namespace
+
+LONG STDMETHODCALLTYPE HostDocument::HandleMessage(ZEF::IMessage* message) {
+  if (!message || !recording_) return 0;
+  return MVN::GuardedCall([&]() -> HRESULT {
+           ULONG id = 0;
+           const ULONG* words = nullptr;
+           if (FAILED(message->GetId(&id)) || id == 0 || id != PreviewMessageId(framework_) ||
+               FAILED(message->GetParameters(reinterpret_cast<const void**>(&words))) || !words)
+             return S_FALSE;
+           // The byte count, then the record at a 4-byte boundary.
+           if (words[-1] < sizeof(ZEF::PreviewMessageData)) return S_FALSE;
+           ZEF::PreviewMessageData data;
+           std::memcpy(&data, words, sizeof data);
+           if (data.channelSelector != ZEF::kRecordingChannelSelector) return S_FALSE;
+           return recording_->SetChannelCalculation(static_cast<LONG>(data.channelIndex), data.calculation,
+                                                    TextOf(data.unit))
+                      ? S_OK
+                      : S_FALSE;
+         }) == S_OK
+             ? 1
+             : 0;
+}
+
+HRESULT STDMETHODCALLTYPE HostDocument::GetIntegerDisplayMode(LONG* mode) {
+  if (!mode) return E_POINTER;
+  *mode = displayMode_;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostDocument::IsSampling(VARIANT_BOOL* sampling) {
+  if (!sampling) return E_POINTER;
+  *sampling = samplingSource_ && SamplingSource().Sampling() ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE HostDocument::GetDeviceCount(ULONG, LONG* count) {
+  if (!count) return E_POINTER;
+  *count = samplingDevices_;
+  return S_OK;
+}
+
+TimedSamplingSource& HostDocument::SamplingSource() {
+  if (!samplingSource_) samplingSource_ = HostPtr<TimedSamplingSource>(new TimedSamplingSource(recording_));
+  return *samplingSource_.get();
+}
+
+HRESULT STDMETHODCALLTYPE HostDocument::GetSamplingSource(ZEF::ISamplingSource** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return MVN::GuardedCall([&] { *out = &SamplingSource(); (*out)->AddRef(); });
+}
+
+HRESULT STDMETHODCALLTYPE HostDocument::Prepare(ULONG reserved, ULONG flags) {
+  return MVN::GuardedCall(
+      [&] { setupPreparations_.push_back(std::to_wstring(reserved) + L" " + HexText(flags)); });
+}
+
 }  // namespace ZefStandIn
 
 namespace ZefStandIn {
 
 namespace {
 
-// A comment as an enumeration hands it out, with a text of its own.
-class HostComment : public HostObject<IUnknown> {
- public:
-  explicit HostComment(const HostRecording::StoredComment& comment) : comment(comment), text(comment.text) {
-    this->comment.text = text;
-  }
-  HostRecording::StoredComment comment;
-  const std::wstring text;
-};
-
 bool Before(const HostRecording::StoredComment& c, LONG record, LONG sample) {
   return c.record < record || (c.record == record && c.sample < sample);
+}
+
+bool Presents(const std::vector<LONG>& channels, LONG channel) {
+  return std::find(channels.begin(), channels.end(), channel) != channels.end();
+}
+
+template <class Action>
+void ForEachGenerator(const std::vector<ZEF::IKymoDataChildData*>& children, Action action) {
+  for (ZEF::IKymoDataChildData* child : std::vector<ZEF::IKymoDataChildData*>(children)) {
+    HostPtr<ZEF::IDynamicCommentGenerator> generator = HostPtr<ZEF::IDynamicCommentGenerator>::Query(child);
+    if (generator) action(generator.get(), child);
+  }
 }
 
 }  // namespace
@@ -484,6 +571,111 @@ HRESULT STDMETHODCALLTYPE HostRecording::RemoveTagged(ULONG tag) {
                   comments_.end());
   KeepCommentTextsSmall();
   return S_OK;
+}
+
+void HostRecording::StoreComment(StoredComment comment) {
+  comment.id = nextCommentId_++;
+  comments_.push_back(comment);
+}
+
+std::vector<LONG> HostRecording::OutputChannelsOf(LONG generating) {
+  std::vector<LONG> outputs;
+  ForEachGenerator(children_, [&](ZEF::IDynamicCommentGenerator* generator, ZEF::IKymoDataChildData*) {
+    MVN::Bitset channels;
+    if (FAILED(generator->GetOutputChannels(0, generating, channels.Interface()))) return;
+    for (int c = 0; c < channels.WordCount() * 32; ++c)
+      if (channels.TestBit(c) && !Presents(outputs, c)) outputs.push_back(c);
+  });
+  return outputs;
+}
+
+void HostRecording::GenerateComments(LONG channel, LONG record, LONG first, LONG end) {
+  for (LONG generating : calculationChannels_.Indexes()) {
+    if (generating == channel || !Presents(OutputChannelsOf(generating), channel)) continue;
+    if (!NeedsComments(generating, channel, record, first, end) ||
+        calculationChannels_.HasValues(*this, record, generating))
+      continue;
+    calculationChannels_.Values(*this, record, generating);
+  }
+}
+
+std::vector<HostRecording::ShownComment> HostRecording::CommentsShownOn(LONG channel, LONG record, LONG first,
+                                                                       LONG last, ULONG tag) {
+  std::vector<LONG> generating;
+  if (channel >= 0) {
+    GenerateComments(channel, record, first, last + 1);
+    for (LONG c : calculationChannels_.Indexes())
+      if (c != channel && Presents(OutputChannelsOf(c), channel)) generating.push_back(c);
+  }
+  std::vector<ShownComment> shown;
+  for (const StoredComment& c : comments_) {
+    if (c.record != record || c.sample < first || c.sample > last || (tag && c.tag != tag)) continue;
+    if (channel < 0 || c.channel == channel || c.channel == -1)
+      shown.push_back({c, c.channel});
+    else if (Presents(generating, c.channel))
+      shown.push_back({c, channel});
+  }
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](const ShownComment& a, const ShownComment& b) { return a.comment.sample < b.comment.sample; });
+  return shown;
+}
+
+void HostRecording::RemoveCommentsOn(LONG channel) {
+  comments_.erase(std::remove_if(comments_.begin(), comments_.end(),
+                                 [&](const StoredComment& c) { return c.channel == channel; }),
+                  comments_.end());
+  KeepCommentTextsSmall();
+}
+
+void HostRecording::DropGeneratedComments(LONG channel) {
+  const std::vector<LONG> outputs = OutputChannelsOf(channel);
+  RemoveCommentsOn(channel);
+  // What a generator made of the channel is gone: its output's records are to be made again.
+  ForEachGenerator(children_, [&](ZEF::IDynamicCommentGenerator*, ZEF::IKymoDataChildData* child) {
+    for (LONG output : outputs) child->ChannelRecordsChanged(0, 0, output, 0, 0, 0, 0, 0, 0, 0, RecordCount());
+  });
+}
+
+bool HostRecording::SetChannelCalculation(LONG channel, ZEF::ICalcEnum* calculation, const std::wstring& unit) {
+  if (!calculationChannels_.Has(channel)) return false;
+  log_.Add(L"recording.preview-calculation", std::to_wstring(channel) + L" " + unit);
+  DropGeneratedComments(channel);
+  calculationChannels_.SetCalculation(channel, calculation, unit);
+  return true;
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::CreateCalculationChannel(ULONG, VARIANT_BOOL, ULONG, BSTR* name,
+                                                                 ULONG* channelIndex, ULONG* channelSelector) {
+  if (!channelIndex || !channelSelector) return E_POINTER;
+  return MVN::GuardedCall([&] {
+    const LONG index = calculationChannels_.Create(ChannelCount());
+    *channelIndex = static_cast<ULONG>(index);
+    *channelSelector = ZEF::kRecordingChannelSelector;
+    if (name) ReplaceBstr(name, L"Calculation " + std::to_wstring(index + 1));
+    log_.Add(L"recording.calculation-channel", std::to_wstring(index));
+  });
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::CreateLiveSource(ULONG, ZEF::ITraceRecordSource** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return MVN::GuardedCall([&] {
+    auto* live = new LiveSource(*this);
+    live->AddRef();
+    *out = live;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE HostRecording::ReleaseCalculationChannel(ULONG channelIndex, ULONG channelSelector) {
+  const LONG index = static_cast<LONG>(channelIndex);
+  if (channelSelector != ZEF::kRecordingChannelSelector || !calculationChannels_.Has(index)) return E_INVALIDARG;
+  return MVN::GuardedCall([&] {
+    const std::vector<LONG> outputs = OutputChannelsOf(index);
+    RemoveCommentsOn(index);
+    calculationChannels_.Remove(index);
+    for (LONG output : outputs) ReleaseOutputChannel(output);
+    log_.Add(L"recording.release-calculation-channel", std::to_wstring(index));
+  });
 }
 
 void HostRecording::KeepCommentTextsSmall() {
@@ -515,16 +707,25 @@ HRESULT STDMETHODCALLTYPE HostRecording::EnumerateTagged(ULONG, LONG channel, co
   *out = nullptr;
   if (!from) return E_POINTER;
   return MVN::GuardedCall([&] {
-    std::vector<StoredComment> found;
-    for (const StoredComment& c : comments_)
-      if (c.tag == tag && (channel < 0 || c.channel == channel) && !Before(c, from->record, from->sample))
-        found.push_back(c);
-    std::sort(found.begin(), found.end(), [](const StoredComment& a, const StoredComment& b) {
-      return Before(a, b.record, b.sample);
+    // The channel's own comments and the generated ones presented on it.
+    std::vector<LONG> generating;
+    if (channel >= 0)
+      for (LONG c : calculationChannels_.Indexes())
+        if (c != channel && Presents(OutputChannelsOf(c), channel)) generating.push_back(c);
+    std::vector<ShownComment> found;
+    for (const StoredComment& c : comments_) {
+      if (c.tag != tag || Before(c, from->record, from->sample)) continue;
+      if (channel < 0 || c.channel == channel)
+        found.push_back({c, c.channel});
+      else if (Presents(generating, c.channel))
+        found.push_back({c, channel});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const ShownComment& a, const ShownComment& b) {
+      return Before(a.comment, b.comment.record, b.comment.sample);
     });
     if (limit >= 0 && found.size() > static_cast<size_t>(limit)) found.resize(static_cast<size_t>(limit));
     std::vector<IUnknown*> objects;
-    for (const StoredComment& c : found) objects.push_back(new HostComment(c));
+    for (const ShownComment& c : found) objects.push_back(static_cast<ZEF::IKymoComment*>(new KymoComment(c.comment, c.channel)));
     auto* enumeration = new UnknownsSource(objects);
     enumeration->AddRef();
     *out = enumeration;
@@ -544,7 +745,7 @@ HRESULT STDMETHODCALLTYPE HostRecording::EndBatch() {
 
 HRESULT STDMETHODCALLTYPE HostRecording::AddComment(ULONG, LONG channel, LONG sample, LONG record, ULONG tag, ULONG,
                                                     COLORREF color, MVN::IMVNString* text) {
-  if (!IsRecord(record) || sample < 0 || sample > LengthOf(record) || (channel != -1 && !IsChannel(channel)))
+  if (!IsRecord(record) || sample < 0 || sample > LengthOf(record) || (channel != -1 && !HasChannel(channel)))
     return E_INVALIDARG;
   return MVN::GuardedCall([&] {
     // A string of the shared layout gives its text in place; others through a copy.
@@ -552,7 +753,7 @@ HRESULT STDMETHODCALLTYPE HostRecording::AddComment(ULONG, LONG channel, LONG sa
     std::wstring copy;
     if (text && !units) copy = TextOf(text);
     const std::wstring_view view = units ? std::wstring_view(units, static_cast<size_t>(text->Length())) : copy;
-    comments_.push_back({channel, record, sample, tag, color, commentTexts_.Store(view)});
+    StoreComment({channel, record, sample, tag, color, commentTexts_.Store(view)});
   });
 }
 
@@ -591,28 +792,16 @@ void HostRecording::RemoveRecord(LONG index) {
 }
 
 void HostRecording::ReleaseOutputChannel(LONG channel) {
-  std::vector<ZEF::IKymoDataChildData*> children = children_;
-  for (ZEF::IKymoDataChildData* child : children) {
-    ZEF::IDynamicCommentGenerator* generator = nullptr;
-    if (FAILED(child->QueryInterface(IID_IDynamicCommentGenerator, reinterpret_cast<void**>(&generator))) ||
-        !generator)
-      continue;
+  ForEachGenerator(children_, [&](ZEF::IDynamicCommentGenerator* generator, ZEF::IKymoDataChildData*) {
     generator->Notify(0x80000000, channel, 0, 0);
-    generator->Release();
-  }
+  });
 }
 
 bool HostRecording::NeedsComments(LONG channel, LONG outputChannel, LONG record, LONG first, LONG end) {
   bool needed = false;
-  std::vector<ZEF::IKymoDataChildData*> children = children_;
-  for (ZEF::IKymoDataChildData* child : children) {
-    ZEF::IDynamicCommentGenerator* generator = nullptr;
-    if (FAILED(child->QueryInterface(IID_IDynamicCommentGenerator, reinterpret_cast<void**>(&generator))) ||
-        !generator)
-      continue;
+  ForEachGenerator(children_, [&](ZEF::IDynamicCommentGenerator* generator, ZEF::IKymoDataChildData*) {
     needed = needed || generator->NeedsGeneration(0, channel, outputChannel, 0, record, first, end) == S_OK;
-    generator->Release();
-  }
+  });
   return needed;
 }
 

@@ -33,12 +33,21 @@
 //   sets can be written, and only within their words.
 // - The recording is a record source of the trace panes over all of its records
 //   (ITraceRecordSource, trace/TraceSource.h); its data version counts the edits of its data.
+// - Its calculation channels (IHostCalculationChannels, CalculationChannels.h) are channels
+//   of its readers, record data and comments, never of its channel list.
+// - Generated comments: those a calculation adds on its generating channel are presented on
+//   every output channel that the recording's comment generators report for it
+//   (IDynamicCommentGenerator::GetOutputChannels), in every comment query of that channel.
+//   Such a query first asks the generators whether they want comments there (NeedsComments)
+//   and, when they do, evaluates the generating calculation channel's record unless its
+//   values for the record as it is now are kept already (that evaluation made them).
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/zef/CallLog.h"
+#include "platform/zef/CalculationChannels.h"
 #include "platform/zef/HostObject.h"
 #include "platform/zef/HostPtr.h"
 #include "platform/zef/HostPrintDocument.h"
@@ -57,7 +66,8 @@ class HostRecording
                                       ZEF::ICalcHostContext, ZEF::IHostComments, ZEF::IHostChannelContainer,
                                       ZEF::IHostChannelInfo, ZEF::IChannelDependencies, ZEF::ICalculationContext,
                                       ZEF::IMessageHandler, ZEF::IHostObjectStore, ZEF::IHostDisplayPreferences,
-                                      ZEF::IHostColorMapping, ZEF::ITraceRecordSource>> {
+                                      ZEF::IHostColorMapping, ZEF::ITraceRecordSource,
+                                      ZEF::IHostCalculationChannels, ZEF::ITraceLiveRecord>> {
  public:
   explicit HostRecording(Rec::RecordingData data);
   // One channel of zeros: records of these lengths, seconds per sample.
@@ -139,6 +149,12 @@ class HostRecording
   // IChildDataContainer
   HRESULT STDMETHODCALLTYPE Attach(ZEF::IKymoDataChildData* child) override;
   HRESULT STDMETHODCALLTYPE Find(ULONG typeId, ZEF::IKymoDataChildData** out) override;
+  // IHostCalculationChannels. The name is "Calculation n" (n: index + 1).
+  HRESULT STDMETHODCALLTYPE CreateCalculationChannel(ULONG, VARIANT_BOOL, ULONG, BSTR* name, ULONG* channelIndex,
+                                                     ULONG* channelSelector) override;
+  HRESULT STDMETHODCALLTYPE ReleaseCalculationChannel(ULONG channelIndex, ULONG channelSelector) override;
+  // ITraceLiveRecord: a LiveSource (trace/LiveSource.h) with this recording's channels.
+  HRESULT STDMETHODCALLTYPE CreateLiveSource(ULONG, ZEF::ITraceRecordSource** out) override;
 
   // How a channel's values were converted: the unit's factor and prefix (the unit object's
   // answers) and the converter's steps (scale 0: none). Channels start with 1.0, no prefix
@@ -173,8 +189,19 @@ class HostRecording
     ULONG tag;
     COLORREF color;
     std::wstring_view text;
+    ULONG id = 0;  // the recording's number of the comment
   };
   const std::vector<StoredComment>& Comments() const { return comments_; }
+  // The comments shown on a channel in samples [first, last] of a record, in position order:
+  // its own, those on every channel (-1) and the generated comments presented on it, of one
+  // tag (0: any); each with the channel it is shown on.
+  struct ShownComment {
+    StoredComment comment;
+    LONG channel;
+  };
+  std::vector<ShownComment> CommentsShownOn(LONG channel, LONG record, LONG first, LONG last, ULONG tag);
+  // The channels a generating channel's comments are presented on.
+  std::vector<LONG> OutputChannelsOf(LONG generating);
   // Batches opened and not closed.
   int OpenBatches() const { return openBatches_; }
   // Data changes, told to the child data (IKymoDataChildData ops 5, 6 and 7): samples of a
@@ -198,6 +225,13 @@ class HostRecording
   LONG BlockBeingRecorded() const override { return sampling_ ? RecordCount() - 1 : -1; }
   LONG RecordCount() const { return static_cast<LONG>(data_.records.size()); }
   LONG ChannelCount() const { return static_cast<LONG>(data_.channels.size()); }
+  // A channel of the recording or one of its calculation channels.
+  bool HasChannel(LONG channel) const { return IsChannel(channel) || calculationChannels_.Has(channel); }
+  CalculationChannels& Calculations() { return calculationChannels_; }
+  // What the preview message does: the calculation channel's calculation (replacing an earlier
+  // one) and unit; its values and the comments generated on it are dropped. False for a
+  // channel that is not a calculation channel.
+  bool SetChannelCalculation(LONG channel, ZEF::ICalcEnum* calculation, const std::wstring& unit);
   // Sampling: a new, open record; samples appended to it (one vector per channel, of equal
   // lengths); the record closed.
   void BeginSampling(double sampleInterval);
@@ -260,7 +294,17 @@ class HostRecording
   std::vector<ChannelScaling> scalings_;  // by channel; missing: the defaults
   // Stores the texts of the comments afresh when most of those stored have been removed.
   void KeepCommentTextsSmall();
+  void StoreComment(StoredComment comment);
+  void RemoveCommentsOn(LONG channel);
+  // Removes the comments stored on a generating channel and has the comment generators forget
+  // what they made of it.
+  void DropGeneratedComments(LONG channel);
+  // Evaluates the generating channels presented on channel in a record where the generators
+  // want comments.
+  void GenerateComments(LONG channel, LONG record, LONG first, LONG end);
   std::vector<StoredComment> comments_;
+  ULONG nextCommentId_ = 1;
+  mutable CalculationChannels calculationChannels_;
   TextBlocks commentTexts_;
   int openBatches_ = 0;
   std::vector<CalculatedChannel*> calculations_;  // counted
@@ -333,9 +377,17 @@ class EmptyHostDocument : public HostSubjectObject<ZEF::IHostDocument, Interface
 // host gives a framework).
 using HostDocumentContainer = EmptyHostDocument<>;
 
+class TimedSamplingSource;
+
 // A host document over a recording, with its view, its print interface and its container as
 // parent. With a framework, it and its container are subjects.
-class HostDocument : public EmptyHostDocument<> {
+// - The preview message (GUID_HostPreviewServices 0, ZEF::PreviewMessageData) sets the
+//   calculation of a calculation channel of its recording (HostRecording::SetChannelCalculation).
+// - Its integer display mode is 2 unless a test sets another.
+// - Its recording setup reports that it does not sample and has no sampling device unless a
+//   test gives it some (SetSamplingDevices); its sampling source plays the document's
+//   recording (TimedSamplingSource, made on first request); the preparations are recorded.
+class HostDocument : public EmptyHostDocument<ZEF::IMessageHandler, ZEF::IHostTraceDocument, ZEF::IHostRecordingSetup> {
  public:
   HostDocument(HostRecording* recording, HostView* view, Framework* framework = nullptr);
   ~HostDocument() override;
@@ -349,6 +401,27 @@ class HostDocument : public EmptyHostDocument<> {
   HRESULT STDMETHODCALLTYPE GetDataObject(IUnknown** out) override;
   // The recording's object store (IHostObjectStore).
   HRESULT STDMETHODCALLTYPE GetServices(IUnknown** out) override;
+  // IMessageHandler: the preview message (1 when it named a calculation channel).
+  LONG STDMETHODCALLTYPE HandleMessage(ZEF::IMessage* message) override;
+  HRESULT STDMETHODCALLTYPE AddListener(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE RemoveListener(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetSource(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetOwner(IUnknown** owner) override { return NoObject(owner); }
+  BOOL STDMETHODCALLTYPE Accept(ZEF::IMessage*) override { return TRUE; }
+  // IHostTraceDocument
+  HRESULT STDMETHODCALLTYPE GetIntegerDisplayMode(LONG* mode) override;
+  // IHostRecordingSetup
+  HRESULT STDMETHODCALLTYPE IsSampling(VARIANT_BOOL* sampling) override;
+  HRESULT STDMETHODCALLTYPE GetDeviceCount(ULONG, LONG* count) override;
+  HRESULT STDMETHODCALLTYPE GetSamplingSource(ZEF::ISamplingSource** out) override;
+  HRESULT STDMETHODCALLTYPE Prepare(ULONG reserved, ULONG flags) override;
+
+  void SetIntegerDisplayMode(LONG mode) { displayMode_ = mode; }
+  void SetSamplingDevices(LONG count) { samplingDevices_ = count; }
+  // The sampling source of the recording setup (made on first use).
+  TimedSamplingSource& SamplingSource();
+  // The preparations of the recording setup ("0 0x80000000").
+  const std::vector<std::wstring>& SetupPreparations() const { return setupPreparations_; }
 
   HostPrintDocument& PrintDocument() { return *printDocument_; }
   HostView& View() { return *view_; }
@@ -361,6 +434,11 @@ class HostDocument : public EmptyHostDocument<> {
   HostView* view_;            // counted
   HostPrintDocument* printDocument_;  // counted
   HostDocumentContainer* container_;  // counted
+  Framework* framework_;
+  LONG displayMode_ = 2;
+  LONG samplingDevices_ = 0;
+  HostPtr<TimedSamplingSource> samplingSource_;
+  std::vector<std::wstring> setupPreparations_;
 };
 
 }  // namespace ZefStandIn

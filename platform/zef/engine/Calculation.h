@@ -76,8 +76,10 @@ class Calculation : public HostObject<ZEF::ICalcEnum> {
   // The formula loaded, and why the last Load or Setup failed (empty when it did not).
   const std::wstring& Formula() const { return formula_; }
   const std::wstring& Error() const { return error_; }
-  // The number of distinct channels the formula reads.
+  // The number of distinct channels the formula reads, and their numbers (Ch n) in the order
+  // of their sources.
   size_t ChannelCount() const { return channels_.size(); }
+  const std::vector<int>& Channels() const { return channels_; }
 
  private:
   struct Node {

@@ -222,7 +222,13 @@ struct IHostApplication : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetPrintService(IHostPrintDocument** out) = 0;
   // 21: shows a topic of a help file.
   virtual HRESULT STDMETHODCALLTYPE ShowHelp(IMVNString* topic, IMVNString* helpFile) = 0;
-  ZEF_RESERVED_SLOTS(22, 27)
+  // 22: shows a message box (owner null: none) with the text, caption and style (MB_ words),
+  // and writes the button chosen (IDOK, ...) to *button. The message code and result code
+  // say what the box reports (the host may log them); two reserved words (0).
+  virtual HRESULT STDMETHODCALLTYPE ShowMessageBox(HWND owner, IMVNString* text, IMVNString* caption, ULONG style,
+                                                   ULONG messageCode, LONG* button, ULONG reserved, ULONG reserved2,
+                                                   HRESULT result) = 0;
+  ZEF_RESERVED_SLOTS(23, 27)
   // 27: the host's option store with a reference. Modules may keep the pointer for the
   // life of the process without a reference of their own: the host keeps the store alive as
   // long as any module is loaded.

@@ -21,6 +21,8 @@
 //   the context's.
 // - The data object's reader (op 62) answers both IHostDataReader and IEnumFloatEx; its
 //   start and end are host times, and its positions are relative to its start.
+#include <cstddef>
+
 #include "platform/zef/include/ZefCalc.h"
 
 namespace ZEF {
@@ -103,6 +105,42 @@ struct IHostSelection : IUnknown {
 struct IPreviewCalculationService : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE CreateCalculation(IUnknown* hostDocument, ICalcEnum** out) = 0;  // 3
 };
+
+// The calculation channels of a recording's data object (QueryInterface of IHostDataObject):
+// temporary channels whose values are those of the calculation set on them (the preview
+// message, PreviewMessageData), evaluated record by record as readers ask for them. They are
+// not among the recording's channels (channel count, titles, the host's own windows) and are
+// never saved with the host document. A channel id is (channel index, channel selector), as
+// the trace-data interfaces name channels (ZefTraceData.h); the record data, the channel
+// data and the comments of the recording accept it.
+struct IHostCalculationChannels : IUnknown {
+  // 3: a new calculation channel (reserved 0, VARIANT_FALSE, 0): its name in *name (a BSTR
+  // the caller initialises) and its id.
+  virtual HRESULT STDMETHODCALLTYPE CreateCalculationChannel(ULONG reserved, VARIANT_BOOL flag, ULONG reserved2,
+                                                             BSTR* name, ULONG* channelIndex,
+                                                             ULONG* channelSelector) = 0;
+  // 4: gives a calculation channel back: the channel goes with its calculation and every
+  // comment generated on it, and the comment generators of the data object hear that the
+  // output they made from it is given up. E_INVALIDARG for an id the object did not hand out.
+  virtual HRESULT STDMETHODCALLTYPE ReleaseCalculationChannel(ULONG channelIndex, ULONG channelSelector) = 0;
+};
+
+// What the preview message (GUID_HostPreviewServices 0) carries: a module sends it to a host
+// document (IMessageHandler) to set a calculation on a calculation channel
+// (IHostCalculationChannels), replacing the channel's earlier one; the host then drops the
+// channel's values and the comments generated on it. The message's data words are the byte
+// count, sizeof(PreviewMessageData), then this record, so the block holds the pointers at a
+// 4-byte boundary: read it with memcpy. The pointers are the sender's, valid while the
+// message is handled; the host takes references of its own for what it keeps.
+struct PreviewMessageData {
+  ICalcEnum* calculation;  // loaded with its formula
+  IMVNString* unit;        // the unit text of the channel's values
+  ULONG channelIndex;
+  ULONG channelSelector;
+};
+static_assert(sizeof(PreviewMessageData) == 2 * sizeof(void*) + 8 &&
+                  offsetof(PreviewMessageData, channelIndex) == 2 * sizeof(void*),
+              "preview message layout");
 
 // The end of the recorded data as a host time.
 constexpr HostTime kEndOfData = {0xFFFFFFFF, 0xFFFF};
@@ -407,6 +445,7 @@ MVN_DECLARE_IID(ZEF::IHostObjectSource, IID_IHostObjectSource, 0x6a9dfe35, 0xda9
 MVN_DECLARE_IID(ZEF::IHostTraceView, IID_IHostTraceView, 0x2de2a7ec, 0x25d0, 0x49bd, 0xa3, 0x1d, 0x0a, 0xfb, 0x6b, 0x31, 0x4a, 0x80)
 MVN_DECLARE_IID(ZEF::IHostSelection, IID_IHostSelection, 0x8bb611bb, 0x5205, 0x4ed4, 0xac, 0xff, 0xc4, 0xc4, 0x60, 0xd4, 0xa0, 0x6e)
 MVN_DECLARE_IID(ZEF::IPreviewCalculationService, IID_IPreviewCalculationService, 0xd5354fa7, 0x8d3c, 0x4ac0, 0x8c, 0xf5, 0x61, 0x8a, 0x7f, 0x06, 0x50, 0x95)
+MVN_DECLARE_IID(ZEF::IHostCalculationChannels, IID_IHostCalculationChannels, 0x6c0e3f58, 0x2b9d, 0x4e71, 0x93, 0xa4, 0x1f, 0x5d, 0xc2, 0x87, 0x0b, 0xe6)
 MVN_DECLARE_IID(ZEF::IHostDataReader, IID_IHostDataReader, 0x0ba1217f, 0x5d5e, 0x4ec6, 0xb7, 0x2a, 0xc1, 0x40, 0xf9, 0xff, 0x31, 0x90)
 MVN_DECLARE_IID(ZEF::ICalcHostContext, IID_ICalcHostContext, 0x5b0c7e91, 0x3d2a, 0x4f6e, 0x9a, 0x14, 0x6e, 0x28, 0xc3, 0x71, 0x0b, 0x5d)
 MVN_DECLARE_IID(ZEF::IHostDataObject, IID_IHostDataObject, 0x0ce6c367, 0xfce6, 0x48c2, 0xaa, 0x15, 0xba, 0x6f, 0xc0, 0xcd, 0x93, 0x17)

@@ -27,8 +27,6 @@
 //   ZefHostData.h), the drag-scale interfaces
 //   (ZefDragScale.h), ISubject and the id map (ZefFramework.h). The trace panes' host
 //   notifications are GUID_HostEventClass 46 and 47 (ZefIds.h).
-// - Still to be declared here by a later issue: the recording-setup interface of the
-//   settings preview (not sampling, count query, sampling object, prepare (0, 0x80000000)).
 #include <cstddef>
 
 #include "platform/zef/include/ZefDragScale.h"
@@ -268,6 +266,18 @@ struct ISamplingSource : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE RemoveDataSink(ULONG reserved, IUnknown* sink) = 0;
 };
 
+// The host document's recording setup (QueryInterface of the host document): the host's
+// sampling as the settings preview finds it.
+struct IHostRecordingSetup : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE IsSampling(VARIANT_BOOL* sampling) = 0;  // 3
+  // 4: how many sampling devices the host has (reserved 0); 0: it cannot sample.
+  virtual HRESULT STDMETHODCALLTYPE GetDeviceCount(ULONG reserved, LONG* count) = 0;
+  // 5: the sampling source, one reference.
+  virtual HRESULT STDMETHODCALLTYPE GetSamplingSource(ISamplingSource** out) = 0;
+  // 6: prepares the host's sampling for a preview (0, 0x80000000).
+  virtual HRESULT STDMETHODCALLTYPE Prepare(ULONG reserved, ULONG flags) = 0;
+};
+
 // The data sink of a live record source (QueryInterface), which the sampling source feeds.
 struct ITraceDataSink : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE SamplingStarted(ULONG reserved) = 0;              // 3
@@ -320,6 +330,7 @@ MVN_DECLARE_IID(ZEF::IHostCommentService, IID_IHostCommentService, 0xc99e2c8d, 0
 MVN_DECLARE_IID(ZEF::IKymoComment, IID_IKymoComment, 0x7335bca0, 0xebec, 0x44bb, 0x80, 0x63, 0x6f, 0xd4, 0x5f, 0xa4, 0xd7, 0xb3)
 MVN_DECLARE_IID(ZEF::ICommentsObserver, IID_ICommentsObserver, 0x41b70830, 0x8aa9, 0x4805, 0x84, 0x5e, 0x59, 0x21, 0xd8, 0x33, 0x40, 0xfe)
 MVN_DECLARE_IID(ZEF::ISamplingSource, IID_ISamplingSource, 0x3b9b854b, 0xecd7, 0x41b7, 0x99, 0x0c, 0x9b, 0x52, 0xa0, 0x7a, 0xcb, 0x91)
+MVN_DECLARE_IID(ZEF::IHostRecordingSetup, IID_IHostRecordingSetup, 0x1e7b9a34, 0x5fd2, 0x4c08, 0xa6, 0x3b, 0x8e, 0x41, 0x0d, 0x9c, 0x27, 0x5a)
 MVN_DECLARE_IID(ZEF::ITraceDataSink, IID_ITraceDataSink, 0x2ecd7be4, 0xfd20, 0x49b3, 0x8b, 0x97, 0x0f, 0xa1, 0x38, 0xc1, 0x1a, 0x0e)
 MVN_DECLARE_IID(ZEF::ITraceChannelSettings, IID_ITraceChannelSettings, 0x2e8c5136, 0x8e3d, 0x448a, 0xa7, 0x44, 0x46, 0x78, 0x0e, 0x3e, 0x10, 0xe2)
 MVN_DECLARE_IID(ZEF::ITraceDisplaySettings, IID_ITraceDisplaySettings, 0x40c97e4b, 0x4326, 0x4784, 0xa3, 0x1f, 0x91, 0x61, 0xe5, 0x8a, 0xca, 0x84)

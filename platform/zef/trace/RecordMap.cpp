@@ -8,6 +8,7 @@
 #include "platform/zef/CallLog.h"
 #include "platform/zef/HostRecording.h"
 #include "platform/zef/trace/ChannelSettings.h"
+#include "platform/zef/trace/CommentObjects.h"
 #include "platform/zef/trace/PointEnumerator.h"
 
 namespace ZefStandIn {
@@ -44,7 +45,7 @@ ULONG HostRecordMap::DataVersion() const {
 
 LONG HostRecordMap::ChannelIndex(ULONG selector, LONG channel) const {
   HostRecording* recording = view_->ShownRecording();
-  if (!recording || !(selector & kChannelSelectorBit) || channel < 0 || channel >= recording->ChannelCount()) return -1;
+  if (!recording || !(selector & kChannelSelectorBit) || !recording->HasChannel(channel)) return -1;
   return channel;
 }
 
@@ -381,6 +382,29 @@ HRESULT STDMETHODCALLTYPE HostRecordMap::GetChannelTitle(LONG channel, ULONG sel
   });
 }
 
+// ---- IHostCommentService.
+
+HRESULT STDMETHODCALLTYPE HostRecordMap::CreateEnumerator(ULONG, double rangeStart, LONG channel, double rangeEnd,
+                                                          double, ULONG filter, ZEF::IHostCommentEnumerator** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  const BlockLayout layout = Layout();
+  HostRecording* recording = view_->ShownRecording();
+  if (!recording || !layout.IsBlock(timingBlock_) || (channel != -1 && !recording->HasChannel(channel)))
+    return E_INVALIDARG;
+  return MVN::GuardedCall([&] {
+    const double shownEnd = static_cast<double>(layout.Length(timingBlock_)) - 1;
+    const LONG first = static_cast<LONG>(std::ceil(std::clamp(rangeStart, 0.0, std::max(shownEnd, 0.0))));
+    const LONG last = static_cast<LONG>(std::floor(std::min(rangeEnd, shownEnd)));
+    std::vector<HostPtr<KymoComment>> comments;
+    if (last >= first)
+      for (const HostRecording::ShownComment& shown :
+           recording->CommentsShownOn(channel, timingBlock_, first, last, filter))
+        comments.push_back(HostPtr<KymoComment>(new KymoComment(shown.comment, shown.channel)));
+    HandOut<ZEF::IHostCommentEnumerator>(new KymoCommentEnumerator(std::move(comments)), out);
+  });
+}
+
 // ---- Full ranges.
 
 HostRecordMap::Extent& HostRecordMap::ExtentOf(LONG channel) {
@@ -415,7 +439,7 @@ HostRecordMap::Extent& HostRecordMap::ExtentOf(LONG channel) {
 
 bool HostRecordMap::FullRangeConverter(LONG channel, double* scale, double* offset) {
   HostRecording* recording = view_->ShownRecording();
-  if (!recording || channel < 0 || channel >= recording->ChannelCount()) return false;
+  if (!recording || !recording->HasChannel(channel)) return false;
   *scale = 0;
   *offset = 0;
   if (recording->RecordCount() && recording->GetSampleScaling(0, 0, channel, scale, offset) == S_OK) return true;

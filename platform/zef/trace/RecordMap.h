@@ -21,6 +21,9 @@
 // - Pending work: kRedrawAllLayers once the recording's data changed (an edit), until the
 //   pane acknowledges it.
 // - The host offers no point source (QueryInterface answers E_NOINTERFACE).
+// - The comment service is the record data's (IHostCommentService): the comments the
+//   recording shows on the channel (HostRecording::CommentsShownOn) whose samples lie in the
+//   range asked of the block that the block timing selected, within what is shown of it.
 #include <vector>
 
 #include "platform/zef/HostObject.h"
@@ -30,7 +33,8 @@
 
 namespace ZefStandIn {
 
-class HostRecordMap : public HostObject<ZEF::IRecordDataPixMap, ZEF::IHostTraceRecord, ZEF::IHostTraceData> {
+class HostRecordMap
+    : public HostObject<ZEF::IRecordDataPixMap, ZEF::IHostTraceRecord, ZEF::IHostTraceData, ZEF::IHostCommentService> {
  public:
   static constexpr ULONG kDataChanged = 0xFF000000;
   static constexpr ULONG kBlockTimingOfSamples = 2;
@@ -118,6 +122,11 @@ class HostRecordMap : public HostObject<ZEF::IRecordDataPixMap, ZEF::IHostTraceR
                                                   const ZEF::DragScaleTransform* transform, ULONG style,
                                                   ZEF::ITracePointEnumerator** out) override;
   HRESULT STDMETHODCALLTYPE GetChannelTitle(LONG channel, ULONG selector, ULONG reserved, BSTR* text) override;
+
+  // IHostCommentService: rangeStart and rangeEnd are sample positions of the selected block.
+  HRESULT STDMETHODCALLTYPE CreateEnumerator(ULONG kinds, double rangeStart, LONG channel, double rangeEnd,
+                                             double endPosition, ULONG filter,
+                                             ZEF::IHostCommentEnumerator** out) override;
 
   // A channel's converter {scale, offset} that takes -32000 to +32000 steps over its full
   // range; scale 0 when the range is empty. False for a channel the recording lacks.

@@ -31,6 +31,7 @@ TEST(SlotOrder, FrameworkAndRegistry) {
   EXPECT_SLOT(IHostApplication::GetMainWindow, 10);
   EXPECT_SLOT(IHostApplication::GetPrintService, 20);
   EXPECT_SLOT(IHostApplication::ShowHelp, 21);
+  EXPECT_SLOT(IHostApplication::ShowMessageBox, 22);
   EXPECT_SLOT(IHostApplication::GetOptionStore, 27);
   EXPECT_SLOT(IHostApplication::GetLanguage, 33);
   EXPECT_SLOT(IHostOptionStore::QueryBoolOption, 3);
@@ -152,6 +153,10 @@ TEST(SlotOrder, TraceData) {
   EXPECT_SLOT(ISamplingSource::Stop, 7);
   EXPECT_SLOT(ISamplingSource::AddDataSink, 8);
   EXPECT_SLOT(ISamplingSource::RemoveDataSink, 9);
+  EXPECT_SLOT(IHostRecordingSetup::IsSampling, 3);
+  EXPECT_SLOT(IHostRecordingSetup::GetDeviceCount, 4);
+  EXPECT_SLOT(IHostRecordingSetup::GetSamplingSource, 5);
+  EXPECT_SLOT(IHostRecordingSetup::Prepare, 6);
   EXPECT_SLOT(ITraceDataSink::SamplingStarted, 3);
   EXPECT_SLOT(ITraceDataSink::DataArrived, 4);
   EXPECT_SLOT(ITraceDataSink::SamplingStopped, 5);
@@ -225,6 +230,8 @@ TEST(SlotOrder, HostDocumentAndData) {
   EXPECT_SLOT(IHostSelection::GetCompression, 5);
   EXPECT_SLOT(IHostSelection::ClearSelection, 12);
   EXPECT_SLOT(IHostSelection::SelectChannel, 16);
+  EXPECT_SLOT(IHostCalculationChannels::CreateCalculationChannel, 3);
+  EXPECT_SLOT(IHostCalculationChannels::ReleaseCalculationChannel, 4);
   EXPECT_SLOT(IHostDataReader::Read, 8);
   EXPECT_SLOT(ICalcHostContext::GetDataObject, 3);
   EXPECT_SLOT(IHostDataObject::GetBlockStart, 3);

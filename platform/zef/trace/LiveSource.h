@@ -1,0 +1,51 @@
+#pragma once
+// The live source of a recording (ITraceLiveRecord::CreateLiveSource): an empty recording with
+// the channels of the recording it was made from, in its sampling mode, which grows from the
+// samples its data sink receives (ITraceDataSink with the stand-in's ISampledDataTarget) and
+// shows them as a record source. The panes registered with it hear the data in the order
+// PlayRecording tells them: SamplingStarted(0) and BlockStarted(record, 0, start time) when a
+// block begins, DataAppended(count) for each share, BlockEnded(0, 0) and SamplingStopped(0)
+// when sampling stops. Each block is a record of its own, starting where the one before ended.
+//
+// Decisions:
+// - It answers QueryInterface for IHostDocument with a host document of its own data (a new
+//   one each time), through which the preview message sets calculations on it; its data know
+//   the calculation channels of the recording it was made from under the same ids, without
+//   their calculations.
+#include "platform/zef/HostObject.h"
+#include "platform/zef/HostPtr.h"
+#include "platform/zef/HostRecording.h"
+#include "platform/zef/trace/SamplingSource.h"
+#include "platform/zef/trace/TraceSource.h"
+
+namespace ZefStandIn {
+
+class LiveSource
+    : public TraceSourceOf<HostObject<ZEF::ITraceRecordSource, ZEF::ITraceDataSink, ISampledDataTarget>> {
+ public:
+  // from: the recording whose channels it takes.
+  explicit LiveSource(HostRecording& from);
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+  // ITraceDataSink
+  HRESULT STDMETHODCALLTYPE SamplingStarted(ULONG) override;
+  HRESULT STDMETHODCALLTYPE DataArrived(ULONG count) override;
+  HRESULT STDMETHODCALLTYPE SamplingStopped(VARIANT_BOOL aborted) override;
+  // ISampledDataTarget
+  HRESULT STDMETHODCALLTYPE BeginBlock(double sampleInterval) override;
+  HRESULT STDMETHODCALLTYPE Append(ULONG channels, ULONG count, const float* samples) override;
+
+  HostRecording& Recording() const { return *recording_.get(); }
+  // TraceView: the live data.
+  HostRecording* ShownRecording() const override { return recording_.get(); }
+  LONG ShownRecords() const override { return recording_->ShownRecords(); }
+  LONG ShownLength(LONG record) const override { return recording_->ShownLength(record); }
+  LONG BlockBeingRecorded() const override { return recording_->BlockBeingRecorded(); }
+
+ private:
+  HostPtr<HostRecording> recording_;
+  bool blockOpen_ = false;
+  double blockStart_ = 0;  // seconds: where the block being recorded starts
+};
+
+}  // namespace ZefStandIn

@@ -1,0 +1,97 @@
+// The host application's message box: a real task-modal box that answers the button the user
+// pressed, and the test switch that records the call and answers at once.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hostbinding/framework/ComPtr.h"
+#include "platform/zef/CallLog.h"
+#include "platform/zef/HostApplication.h"
+#include "platform/zef/HostString.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using ZefStandIn::HostApplication;
+
+constexpr ULONG kStyle = MB_TASKMODAL | MB_ICONERROR;
+constexpr ULONG kMessageCode = 0xA004820F;
+constexpr HRESULT kRefused = static_cast<HRESULT>(0x80004005);
+
+class MessageBoxTest : public ::testing::Test {
+ protected:
+  MessageBoxTest() { application->AddRef(); }
+  ~MessageBoxTest() override { application->Release(); }
+
+  LONG Show(const std::wstring& text, ULONG style = kStyle, HRESULT* answer = nullptr) {
+    MVN::COMPtr<ZefStandIn::HostString> body(new ZefStandIn::HostString(text));
+    MVN::COMPtr<ZefStandIn::HostString> caption(new ZefStandIn::HostString(L"Kymora"));
+    LONG button = -1;
+    const HRESULT result = application->ShowMessageBox(nullptr, body.get(), caption.get(), style, kMessageCode,
+                                                       &button, 0, 0, kRefused);
+    if (answer) *answer = result;
+    return button;
+  }
+
+  ZefStandIn::CallLog log;
+  HostApplication* application = new HostApplication(log);
+};
+
+TEST_F(MessageBoxTest, ATestAnswerRecordsTheCallAndAnswersAtOnce) {
+  application->SetMessageBoxAnswer(IDCANCEL);
+  HRESULT result = E_FAIL;
+  EXPECT_EQ(Show(L"Cannot start sampling", kStyle, &result), IDCANCEL);
+  EXPECT_EQ(result, S_OK);
+  ASSERT_EQ(application->MessageBoxes().size(), 1u);
+  const HostApplication::MessageBoxCall& call = application->MessageBoxes()[0];
+  EXPECT_EQ(call.owner, nullptr);
+  EXPECT_EQ(call.text, L"Cannot start sampling");
+  EXPECT_EQ(call.caption, L"Kymora");
+  EXPECT_EQ(call.style, kStyle);
+  EXPECT_EQ(call.messageCode, kMessageCode);
+  EXPECT_EQ(call.result, kRefused);
+  EXPECT_EQ(log.LinesOf(L"application.messagebox").size(), 1u);
+}
+
+// The visible task-modal box of this thread, or null.
+HWND FindBox() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM result) -> BOOL {
+        wchar_t name[16] = {};
+        GetClassNameW(window, name, 16);
+        if (std::wstring(name) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+        *reinterpret_cast<HWND*>(result) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Presses "No" on the box once it shows, remembering its caption.
+struct PressNo {
+  static inline std::wstring caption;
+  static inline bool pressed = false;
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    HWND box = FindBox();
+    if (!box || pressed) return;
+    wchar_t text[64] = {};
+    GetWindowTextW(box, text, 64);
+    caption = text;
+    pressed = true;
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDNO)));
+  }
+};
+
+TEST_F(MessageBoxTest, ARealBoxAnswersTheButtonPressed) {
+  TestSupport::AllowDialogs dialogsAllowed;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, &PressNo::Tick);
+  EXPECT_EQ(Show(L"Start again?", MB_YESNO | MB_ICONQUESTION), IDNO);
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(PressNo::pressed);
+  EXPECT_EQ(PressNo::caption, L"Kymora");
+  EXPECT_EQ(application->MessageBoxes().size(), 1u);
+}
+
+}  // namespace
