@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/MessageBox.h"
 #include "hostbinding/framework/ComPtr.h"
 #include "platform/owl/Menu.h"
+#include "platform/zef/trace/SamplingSource.h"
 #include "tests/controls/ControlsTestSupport.h"
 #include "tests/graph/support/Canvas.h"
 #include "tests/hostbinding/ChildProcess.h"
@@ -382,17 +382,6 @@ TEST_F(SamplingBar, HoldingTheButtonHidesTheTipsUntilItIsReleased) {
   ::SetWindowLongPtrW(bar->GetTooltip(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(tooltipProcedure));
 }
 
-// A message box as the host would show it, written down and answered at once.
-struct ShownBox {
-  std::wstring text, caption;
-  UINT flags;
-};
-std::vector<ShownBox> shownBoxes;
-int RecordBox(HWND, const wchar_t* text, const wchar_t* caption, UINT flags) {
-  shownBoxes.push_back({text, caption, flags});
-  return IDOK;
-}
-
 // Shows a popup menu as if the user chose the item with the command chosenCommand: the
 // system would post it to the owner.
 UINT chosenCommand = 0;
@@ -435,7 +424,7 @@ class PreviewWindow : public ::testing::Test, protected PaneTest::SamplingRecord
                           PaneTest::SyntheticPressureRecords({3000}, 1000)) {}
   void SetUp() override {
     HostFixture::Host();
-    preview = new PreviewDataWin(&dialog, Source());
+    preview = new PreviewDataWin(&dialog, PreviewSource());
     ASSERT_TRUE(dialog.Create());
     ASSERT_TRUE(preview->GetHandle());
     grid = MVN::COMPtr<GraticuleDrawer>(new GraticuleDrawer(kGridColour, 0, 0x40000000));
@@ -454,6 +443,8 @@ class PreviewWindow : public ::testing::Test, protected PaneTest::SamplingRecord
     scrollBar = dynamic_cast<ScrollBarWin*>(preview->ScrollBarControl());
   }
   void TearDown() override { OWL::SetTrackPopupMenuFunction(nullptr); }
+  // The record source the preview shows.
+  virtual IUnknown* PreviewSource() { return Source(); }
 
   std::unique_ptr<GraphTest::Canvas> Capture() {
     OwlTest::PumpFor(30);
@@ -594,20 +585,42 @@ TEST_F(PreviewWindow, StartPauseAndKymoViewSwitchBetweenLiveDataAndTheRecording)
 }
 
 TEST_F(PreviewWindow, ARefusedStartShowsTheHostsMessageOnce) {
-  const MVN::MessageBoxHandler previous = MVN::SetMessageBoxHandler(&RecordBox);
-  shownBoxes.clear();
+  ZefStandIn::HostApplication& application = HostFixture::Host().application();
+  application.SetMessageBoxAnswer(IDOK);  // written down and answered at once
+  const size_t before = application.MessageBoxes().size();
   sampling->startResult = E_FAIL;
   sampling->refusal = L"The recorder is busy.";
   preview->SetSamplingSource(sampling.get());
   OWL::RunIdleActions(0);
   ClickAt(GadgetCentre(*bar, bar->StartButton()));
   OwlTest::PumpFor(50);
-  MVN::SetMessageBoxHandler(previous);
-  ASSERT_EQ(shownBoxes.size(), 1u);
-  EXPECT_EQ(shownBoxes[0].text, L"The recorder is busy.");
-  EXPECT_EQ(shownBoxes[0].caption, L"Kymora");
-  EXPECT_EQ(shownBoxes[0].flags, UINT(MB_TASKMODAL | MB_ICONERROR));
+  application.SetMessageBoxAnswer(0);
+  ASSERT_EQ(application.MessageBoxes().size(), before + 1);
+  const ZefStandIn::HostApplication::MessageBoxCall& box = application.MessageBoxes().back();
+  EXPECT_EQ(box.owner, nullptr);
+  EXPECT_EQ(box.text, L"The recorder is busy.");
+  EXPECT_EQ(box.caption, L"Kymora");
+  EXPECT_EQ(box.style, ULONG(MB_TASKMODAL | MB_ICONERROR));
+  EXPECT_EQ(box.messageCode, ULONG(PreviewDataPane::kSilentRefusal));
+  EXPECT_EQ(box.result, E_FAIL);
   EXPECT_EQ(bar->StartButton().GetButtonState(), OWL::TButtonGadget::Down) << "as the user left it";
+}
+
+TEST_F(PreviewWindow, AClickOnTheScrollBarsArrowScrollsTheTraceALine) {
+  // While its button is held the bar runs a loop of its own that ends only at the release,
+  // repeating the scroll: press and release are queued together, so that the loop finds the
+  // release waiting (a press alone would keep the test inside that loop).
+  const LONGLONG edge = preview->rightEdge;
+  const OWL::TRect bar = scrollBar->GetWindowRect();
+  ControlsTest::MovePointerTo(bar.right - ::GetSystemMetrics(SM_CXHSCROLL) / 2, (bar.top + bar.bottom) / 2);
+  INPUT click[2] = {};
+  click[0].type = click[1].type = INPUT_MOUSE;
+  click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ::SendInput(2, click, sizeof click[0]);
+  OwlTest::PumpFor(100);
+  EXPECT_GT(preview->rightEdge, edge);
+  EXPECT_LT(preview->rightEdge - edge, preview->DataWidth() / 2) << "a line, not a page";
 }
 
 // A drawer whose drawing fails with an exception.
@@ -633,6 +646,66 @@ TEST_F(PreviewWindow, AFailedPaintLeavesTheWindowAndThePaneAsTheyWere) {
   EXPECT_FALSE(::GetUpdateRect(preview->GetHandle(), &update, FALSE)) << "the paint was taken";
   preview->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(500, 200));
   EXPECT_EQ(preview->clientWidth, 500);
+}
+
+// The preview over the host's own recording, whose live-record interface makes the host's
+// live sources, sampled by the host's timer-driven source.
+class LivePreviewWindow : public PreviewWindow {
+ protected:
+  IUnknown* PreviewSource() override {
+    return static_cast<ZEF::ITraceRecordSource*>(&recording.chain.Recording());
+  }
+  LONGLONG LiveLength() {
+    LONGLONG total = 0;
+    if (preview->RecordMap()) preview->RecordMap()->GetTotalLength(&total);
+    return total;
+  }
+};
+
+TEST_F(LivePreviewWindow, StartPlaysTheRecordingLiveAndKymoViewShowsTheRecordingAsBefore) {
+  // 500 samples a tick: 50 columns at 10:1.
+  MVN::COMPtr<ZefStandIn::TimedSamplingSource> timed(
+      new ZefStandIn::TimedSamplingSource(&recording.chain.Recording(), 500));
+  preview->ScrollToPosition(1500);
+  preview->SetSamplingSource(timed.get());
+  OWL::RunIdleActions(0);
+  const LONGLONG edge = preview->rightEdge;
+  auto recorded = Capture();
+  ClickAt(GadgetCentre(*bar, bar->StartButton()));
+  ASSERT_TRUE(timed->Sampling());
+  ASSERT_NE(preview->LiveSource(), nullptr);
+  EXPECT_EQ(preview->RecordSource(), preview->LiveSource());
+  const LONGLONG width = preview->DataWidth();
+  EXPECT_TRUE(OwlTest::PumpUntil([&] { return LiveLength() > 3 * width / 2; }, 5000)) << LiveLength();
+  // The right edge follows the newest data, which are drawn at the right.
+  EXPECT_EQ(preview->rightEdge, LiveLength());
+  auto live = Capture();
+  const RECT& strip = preview->Pane(0)->Rect();
+  EXPECT_GT(live->Count(OWL::TRect(strip.right - 6, strip.top, strip.right, strip.bottom), trace->Colour()), 0);
+  EXPECT_GT(live->Count(OWL::TRect(strip.left, strip.top, strip.right, strip.bottom), trace->Colour()),
+            strip.right - strip.left);
+  // Pause: nothing more arrives and the picture stays.
+  OWL::RunIdleActions(0);
+  ClickAt(GadgetCentre(*bar, bar->PauseButton()));
+  EXPECT_FALSE(timed->Sampling());
+  const LONGLONG paused = LiveLength();
+  auto held = Capture();
+  OwlTest::PumpFor(200);
+  EXPECT_EQ(LiveLength(), paused);
+  auto later = Capture();
+  int changed = 0;
+  for (int y = strip.top; y < strip.bottom; ++y)
+    for (int x = strip.left; x < strip.right; ++x) changed += later->At(x, y) != held->At(x, y);
+  EXPECT_EQ(changed, 0);
+  // Kymo View: the recording at the right edge it had before Start.
+  ClickAt(GadgetCentre(*bar, *bar->KymoViewButton()));
+  EXPECT_EQ(preview->rightEdge, edge);
+  auto again = Capture();
+  int differing = 0;
+  for (int y = strip.top; y < strip.bottom; ++y)
+    for (int x = strip.left; x < strip.right; ++x) differing += again->At(x, y) != recorded->At(x, y);
+  EXPECT_EQ(differing, 0);
+  preview->SetSamplingSource(nullptr);
 }
 
 }  // namespace
