@@ -87,6 +87,9 @@ class SimpleUnknownImp1 : public detail::SimpleUnknownImpl<LockModule, I> {};
 template <class I1, class I2, int LockModule = 0>
 class SimpleUnknownImp2 : public detail::SimpleUnknownImpl<LockModule, I1, I2> {};
 
+template <class I1, class I2, class I3, int LockModule = 0>
+class SimpleUnknownImp3 : public detail::SimpleUnknownImpl<LockModule, I1, I2, I3> {};
+
 template <class I1, class I2, class I3, class I4, int LockModule = 0>
 class SimpleUnknownImp4 : public detail::SimpleUnknownImpl<LockModule, I1, I2, I3, I4> {};
 

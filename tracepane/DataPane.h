@@ -340,6 +340,13 @@ class DataPane : public ZEF::IOnlineDataSink,
   int TimeScaleHeight();
   RECT DataArea() const { return RECT{GetMargin(), 0, clientWidth - GetMargin(), clientHeight}; }
 
+  // The scroll bar and the zoom control deleted: the data window lets them go with its own
+  // window, before their parent's window object would delete them.
+  void DestroyControls() {
+    scrollBar_.reset();
+    zoom_.reset();
+  }
+
   // For the data window and the tests.
   ULONG PaneCount() const { return panes_.Count(); }
   ChannelPane* Pane(ULONG i) const { return panes_.At(i); }

@@ -19,6 +19,8 @@ constexpr USHORT kUnitsNoticeSecond = 2;
 using ChannelEventId = MsgIdClass<&ZEF::GUID_HostEventClass, ZEF::kHostEventChannelScaleDragged>;
 // The channel pane's auto-scale request when the owner has no auto-scale callback.
 using AutoScaleEventId = MsgIdClass<&ZEF::GUID_HostEventClass, ZEF::kHostEventAutoScaleRequest>;
+// The preview bar's notice of the mode the user chose.
+using PreviewBarNoticeId = MsgIdClass<&GUID_TracePaneEventFamily, kPreviewBarNotice>;
 // The channel pane's two units notices.
 using UnitsNoticeFirstId = MsgIdClass<&GUID_TracePaneEventFamily, kUnitsNoticeFirst>;
 using UnitsNoticeSecondId = MsgIdClass<&GUID_TracePaneEventFamily, kUnitsNoticeSecond>;

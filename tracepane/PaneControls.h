@@ -1,9 +1,9 @@
 #pragma once
 // The small controls a data pane places around its strips, as the pane holds them: WindowBase,
 // the root of each (the pane deletes them through its virtual destructor), the time scroll
-// bar and the zoom-ratio control. The data window's factories make the real windows; the
+// bar, the zoom-ratio control and the preview pane's sampling bar. The data window's factories make the real windows; the
 // pane only drives them through these interfaces. Slot orders: WindowBase 1 destructor,
-// 2 MoveWindow, 3 IsWindowEnabled, 4 EnableWindow; ScrollBar and ZoomControl append theirs.
+// 2 MoveWindow, 3 IsWindowEnabled, 4 EnableWindow; the others append theirs.
 #include <windows.h>
 
 #include <boost/rational.hpp>
@@ -54,6 +54,16 @@ class ZoomControl : public WindowBase {
   // The ratio of a menu item (command ids 1130 to 1146).
   virtual void GetMenuRatio(Rational& ratio, int id) = 0;                                     // 11
   virtual void Invalidate() = 0;                                                              // 12
+};
+
+// The bar of the preview pane that switches between the recording ("Kymo View"), live
+// sampling and a paused live display.
+class PreviewControl : public WindowBase {
+ public:
+  virtual void GetDesiredSize(SIZE& size) = 0;  // 5
+  virtual void Notify(ULONG word) = 0;          // 6: ignored
+  // 7: the recording shown again, as if the user had pressed "Kymo View".
+  virtual void SelectKymoView() = 0;
 };
 
 }  // namespace KymoDraw

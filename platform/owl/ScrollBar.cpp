@@ -54,6 +54,14 @@ void TScrollBar::SetScrollInfo(SCROLLINFO& info, bool redraw) {
   ::SetScrollInfo(GetHandle(), SB_CTL, &info, redraw);
 }
 
+void TScrollBar::SetPageMagnitude(int magnitude) {
+  PageMagnitude = magnitude;
+  SCROLLINFO info = {};
+  info.fMask = SIF_PAGE;
+  info.nPage = static_cast<UINT>(magnitude > 0 ? magnitude : 0);
+  SetScrollInfo(info, true);
+}
+
 void TScrollBar::SBLineUp() { SetPosition(GetPosition() - LineMagnitude); }
 void TScrollBar::SBLineDown() { SetPosition(GetPosition() + LineMagnitude); }
 void TScrollBar::SBPageUp() { SetPosition(GetPosition() - PageMagnitude); }

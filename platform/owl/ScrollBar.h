@@ -23,7 +23,10 @@ class TScrollBar : public TControl {
   int GetPosition() const;
   void SetPosition(int position, bool redraw = true);
   bool GetScrollInfo(SCROLLINFO& info, UINT mask) const;
-  void SetScrollInfo(SCROLLINFO& info, bool redraw = true);
+  // Every change of the bar's numbers made through the object goes through this one call.
+  virtual void SetScrollInfo(SCROLLINFO& info, bool redraw = true);
+  // The page step, which is also the thumb's size (SIF_PAGE).
+  void SetPageMagnitude(int magnitude);
 
   int LineMagnitude = 1;
   int PageMagnitude = 10;

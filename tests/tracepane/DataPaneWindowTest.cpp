@@ -14,6 +14,7 @@
 #include "tests/support/HostFixture.h"
 #include "tests/support/TestOnlineSink.h"
 #include "tests/tracepane/PaneTestSupport.h"
+#include "tests/tracepane/TraceProfile.h"
 #include "tracepane/GraticuleDrawer.h"
 #include "tracepane/TraceDrawers.h"
 
@@ -120,15 +121,7 @@ class DataPaneWindow : public testing::Test {
   }
   // The topmost trace row of each column of the channel strip (-1 where it has none).
   std::vector<int> TraceProfile(const GraphTest::Canvas& canvas) const {
-    const RECT& strip = pane->Pane(0)->Rect();
-    std::vector<int> rows;
-    for (int x = strip.left; x < strip.right; ++x) {
-      int row = -1;
-      for (int y = strip.top; y < strip.bottom && row < 0; ++y)
-        if (canvas.At(x, y) == trace->Colour()) row = y;
-      rows.push_back(row);
-    }
-    return rows;
+    return PaneTest::TraceProfile(canvas, pane->Pane(0)->Rect(), trace->Colour());
   }
 
   PaneTest::OpenedRecording opened;
@@ -157,14 +150,9 @@ TEST_F(DataPaneWindow, ScrollingMovesTheDrawnTraceByTheScrollDistance) {
   pane->ScrollToPosition(160);
   const std::vector<int> after = TraceProfile(*Capture());
   ASSERT_EQ(before.size(), after.size());
-  size_t compared = 0, same = 0;
-  for (size_t x = 0; x + 60 < before.size(); ++x) {
-    if (before[x + 60] < 0) continue;
-    ++compared;
-    same += std::abs(after[x] - before[x + 60]) <= 1;
-  }
-  EXPECT_GT(compared, before.size() / 2);
-  EXPECT_GE(same, compared * 95 / 100);
+  const PaneTest::ShiftMatch match = PaneTest::MatchShifted(before, after, 60);
+  EXPECT_GT(match.compared, before.size() / 2);
+  EXPECT_GE(match.same, match.compared * 95 / 100);
 }
 
 // A sink registered after the pane: it looks at the pane and its window after each arrival.

@@ -5,7 +5,7 @@
 
 namespace PaneTest {
 
-Attached::Attached(TestPane& pane) : pane_(pane) {
+Attached::Attached(KymoDraw::DataPane& pane) : pane_(pane) {
   HostFixture::Host();
   parent_ = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 200, nullptr, nullptr, nullptr, nullptr);
   pane.AttachWindow(parent_, nullptr);

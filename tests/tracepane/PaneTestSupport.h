@@ -6,6 +6,7 @@
 // program opens a file.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/ComObject.h"
@@ -15,16 +16,21 @@
 
 namespace PaneTest {
 
-// What the pane did with a control.
-class RecordingScrollBar : public KymoDraw::ScrollBar {
+// Where the pane placed a control and whether it enabled it.
+template <class Control>
+class RecordingWindow : public Control {
  public:
   void MoveWindow(const RECT& rect) override { moves.push_back(rect); }
   bool IsWindowEnabled() override { return enabled; }
-  bool EnableWindow(bool enable) override {
-    const bool was = enabled;
-    enabled = enable;
-    return was;
-  }
+  bool EnableWindow(bool enable) override { return std::exchange(enabled, enable); }
+
+  bool enabled = true;
+  std::vector<RECT> moves;
+};
+
+// What the pane did with a control.
+class RecordingScrollBar : public RecordingWindow<KymoDraw::ScrollBar> {
+ public:
   int GetPosition() override { return info.nPos; }
   void SetPosition(int position, bool) override { info.nPos = position; }
   void GetScrollInfo(SCROLLINFO* out) override { *out = info; }
@@ -44,9 +50,7 @@ class RecordingScrollBar : public KymoDraw::ScrollBar {
   void Invalidate() override {}
 
   SCROLLINFO info = {sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
-  bool enabled = true;
   int line = 0, page = 0;
-  std::vector<RECT> moves;
   std::vector<UINT> masks;
 };
 
@@ -72,27 +76,29 @@ class RecordingZoomControl : public KymoDraw::ZoomControl {
   std::vector<bool> buttonStates;
 };
 
-class TestPane : public KymoDraw::DataPane {
+// A pane of class Base whose window services are recorders.
+template <class Base>
+class RecorderPane : public Base {
  public:
-  explicit TestPane(IUnknown* source = nullptr) : DataPane(source) {}
-  ~TestPane() override { DetachWindow(); }
+  explicit RecorderPane(IUnknown* source = nullptr) : Base(source) {}
+  ~RecorderPane() override { this->DetachWindow(); }
 
   // Window services.
   void Invalidate(bool) override { ++invalidations; }
   void InvalidateRect(const RECT& rect, bool erase) override {
     invalidatedRects.push_back(rect);
-    DataPane::InvalidateRect(rect, erase);
+    Base::InvalidateRect(rect, erase);
   }
   int ScrollWindow(LONGLONG dx, const RECT* rect) override {
     scrolls.push_back({dx, rect ? *rect : RECT{}});
     return 1;
   }
-  std::unique_ptr<KymoDraw::ScrollBar> CreateScrollBar(DataPane&) override {
+  std::unique_ptr<KymoDraw::ScrollBar> CreateScrollBar(KymoDraw::DataPane&) override {
     auto bar = std::make_unique<RecordingScrollBar>();
     scrollBar = bar.get();
     return bar;
   }
-  std::unique_ptr<KymoDraw::ZoomControl> CreateZoomControl(DataPane&, ULONG) override {
+  std::unique_ptr<KymoDraw::ZoomControl> CreateZoomControl(KymoDraw::DataPane&, ULONG) override {
     auto zoom = std::make_unique<RecordingZoomControl>();
     zoomControl = zoom.get();
     return zoom;
@@ -102,23 +108,7 @@ class TestPane : public KymoDraw::DataPane {
     return true;
   }
   void UpdateWindow() override { ++updates; }
-  // Channel pane i shows channel i of the recording.
-  ZEF::TraceChannel ChannelOfPane(int pane) override {
-    return pane >= 0 && static_cast<ULONG>(pane) < PaneCount() ? ZEF::TraceChannel{ULONG(pane), 0x40000000}
-                                                               : ZEF::TraceChannel{0x80000000, 0xC0000000};
-  }
-  ULONG CheckPaneIndex(int pane) override {
-    return pane >= 0 && static_cast<ULONG>(pane) < PaneCount() ? ULONG(pane) : 0x80000000;
-  }
-  ZEF::TraceChannel CheckChannel(const ZEF::TraceChannel& channel) override { return channel; }
-  ZEF::TraceChannel CheckDrawnChannel(const ZEF::TraceChannel& channel) override { return channel; }
   ULONG TickCount() override { return ticks; }
-
-  using DataPane::channelEventHandler;
-  using DataPane::channelPaneHook;
-  using DataPane::scrollWhileSamplingHandler;
-  using DataPane::timeLocale;
-  using DataPane::viewChangedHandler;
 
   struct Scroll {
     LONGLONG dx;
@@ -134,17 +124,39 @@ class TestPane : public KymoDraw::DataPane {
   ULONG ticks = 100000;
 };
 
+class TestPane : public RecorderPane<KymoDraw::DataPane> {
+ public:
+  explicit TestPane(IUnknown* source = nullptr) : RecorderPane(source) {}
+
+  // Channel pane i shows channel i of the recording.
+  ZEF::TraceChannel ChannelOfPane(int pane) override {
+    return pane >= 0 && static_cast<ULONG>(pane) < PaneCount() ? ZEF::TraceChannel{ULONG(pane), 0x40000000}
+                                                               : ZEF::TraceChannel{0x80000000, 0xC0000000};
+  }
+  ULONG CheckPaneIndex(int pane) override {
+    return pane >= 0 && static_cast<ULONG>(pane) < PaneCount() ? ULONG(pane) : 0x80000000;
+  }
+  ZEF::TraceChannel CheckChannel(const ZEF::TraceChannel& channel) override { return channel; }
+  ZEF::TraceChannel CheckDrawnChannel(const ZEF::TraceChannel& channel) override { return channel; }
+
+  using DataPane::channelEventHandler;
+  using DataPane::channelPaneHook;
+  using DataPane::scrollWhileSamplingHandler;
+  using DataPane::timeLocale;
+  using DataPane::viewChangedHandler;
+};
+
 // A pane attached to a hidden parent window (its channel pane and its controls made, with the
 // host's scale window), detached again at the end.
 class Attached {
  public:
-  explicit Attached(TestPane& pane);
+  explicit Attached(KymoDraw::DataPane& pane);
   Attached(const Attached&) = delete;
   Attached& operator=(const Attached&) = delete;
   ~Attached();
 
  private:
-  TestPane& pane_;
+  KymoDraw::DataPane& pane_;
   HWND parent_;
 };
 
