@@ -15,6 +15,7 @@
 #include "foundation/LocaleInfo.h"
 #include "foundation/NumericText.h"
 #include "platform/kymora/HostStringIds.h"
+#include "tests/hostbinding/InternationalSettings.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -22,7 +23,6 @@ namespace {
 using MVN::DoubleToWString;
 using MVN::String;
 
-constexpr wchar_t kInternational[] = L"Control Panel\\International";
 constexpr wchar_t kCaseVariable[] = L"VASORA_LOCALE_CASE";
 constexpr DWORD kChildTimeoutMs = 60000;
 
@@ -39,42 +39,6 @@ const LocaleCase kCases[] = {
     {L"list-is-decimal", L",", L",", L",", IDS_HOST_LOCALE_LIST_IS_DECIMAL},  // not the date warning
     {L"date-is-decimal", L".", L".", L";", IDS_HOST_LOCALE_DATE_IS_DECIMAL},
     {L"two-characters", L"<>", L"/", L";", IDS_HOST_LOCALE_ODD_DECIMAL},
-};
-
-// Sets values under the International key and restores (or removes) them when it goes.
-class InternationalSettings {
- public:
-  InternationalSettings() { RegCreateKeyExW(HKEY_CURRENT_USER, kInternational, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr); }
-  ~InternationalSettings() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->existed)
-        RegSetValueExW(key_, it->name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(it->value.c_str()),
-                       static_cast<DWORD>((it->value.size() + 1) * sizeof(wchar_t)));
-      else
-        RegDeleteValueW(key_, it->name.c_str());
-    }
-    RegCloseKey(key_);
-  }
-  void Set(const wchar_t* name, const wchar_t* value) {
-    Saved old{name, L"", false};
-    wchar_t buffer[256] = {};
-    DWORD size = sizeof buffer - sizeof(wchar_t), type = 0;
-    if (RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS) {
-      old.existed = true;
-      old.value = buffer;
-    }
-    saved_.push_back(old);
-    RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                   static_cast<DWORD>((std::wcslen(value) + 1) * sizeof(wchar_t)));
-  }
-
- private:
-  struct Saved {
-    std::wstring name, value;
-    bool existed;
-  };
-  HKEY key_ = nullptr;
-  std::vector<Saved> saved_;
 };
 
 // Runs this program's LocaleChild test for one case; its exit code.
