@@ -1,7 +1,11 @@
 #include "hostbinding/util/PreviewHelpers.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "hostbinding/framework/ComPtr.h"
 #include "hostbinding/framework/FrameworkIds.h"
+#include "hostbinding/messages/EventHandlers.h"
 
 namespace {
 
@@ -62,4 +66,19 @@ bool CreatePreviewCalculation(IUnknown* hostDocument, MVN::IMVNString* formula, 
   if (FAILED(service->CreateCalculation(hostDocument, out)) || !*out) return false;
   ULONG flags = 0;
   return SUCCEEDED((*out)->Load(formula, &flags));
+}
+
+bool SetChannelFormula(IUnknown* hostDocument, ULONG messageId, const MVN::String& formula, const MVN::String& unit,
+                       const ZEF::TraceChannel& channel) {
+  auto handler = MVN::COMPtr<ZEF::IMessageHandler>::Query(hostDocument);
+  if (!handler) return false;
+  MVN::COMPtr<ZEF::ICalcEnum> calculation;
+  if (!CreatePreviewCalculation(hostDocument, formula.Interface(), calculation.Out())) return false;
+  const ZEF::PreviewMessageData data = {calculation.get(), unit.Interface(), channel.index, channel.selector};
+  // {id, flags, byte count, the record}: the record as the message's data words.
+  constexpr std::size_t kDataWords = (sizeof data + sizeof(ULONG) - 1) / sizeof(ULONG);
+  ULONG descriptor[3 + kDataWords] = {messageId, 0, static_cast<ULONG>(sizeof data)};
+  std::memcpy(descriptor + 3, &data, sizeof data);
+  ZEFMessageSender sender;
+  return SendMsgIdMessage(descriptor, sender, handler.get(), 0) == S_OK;
 }

@@ -56,6 +56,11 @@ bool CalculationChannels::HasCalculation(LONG index) const {
   return found != channels_.end() && found->second.calculation;
 }
 
+ZEF::ICalcEnum* CalculationChannels::Calculation(LONG index) const {
+  auto found = channels_.find(index);
+  return found != channels_.end() ? found->second.calculation.get() : nullptr;
+}
+
 const std::wstring* CalculationChannels::Unit(LONG index) const {
   auto found = channels_.find(index);
   return found == channels_.end() ? nullptr : &found->second.unit;

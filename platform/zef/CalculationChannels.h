@@ -39,6 +39,8 @@ class CalculationChannels {
   // channel it does not have.
   bool SetCalculation(LONG index, ZEF::ICalcEnum* calculation, const std::wstring& unit);
   bool HasCalculation(LONG index) const;
+  // The channel's calculation (not counted); null without one.
+  ZEF::ICalcEnum* Calculation(LONG index) const;
   // The unit text; null for a channel it does not have.
   const std::wstring* Unit(LONG index) const;
   // The values of a record, evaluated when none are kept for the record as it is now; null

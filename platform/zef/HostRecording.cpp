@@ -157,15 +157,18 @@ HRESULT STDMETHODCALLTYPE HostRecording::GetSampleInterval(LONG record, double* 
 HRESULT STDMETHODCALLTYPE HostRecording::GetUnitObject(ULONG, LONG record, LONG channel, ZEF::IUnitName** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
+  log_.Add(L"recording.unit-object", std::to_wstring(record) + L" " + std::to_wstring(channel));
   if (!IsRecord(RecordOf(record)) || !HasChannel(channel)) return E_INVALIDARG;
+  const ChannelScaling scaling = ScalingOf(channel);
+  if (scaling.unitOnlyInSetup && record != -2) return E_FAIL;
   return MVN::GuardedCall([&] {
     if (const std::wstring* unit = calculationChannels_.Unit(channel)) {
       *out = new UnitName(*unit, 1.0, 1);
       (*out)->AddRef();
       return;
     }
-    ChannelScaling scaling = static_cast<std::size_t>(channel) < scalings_.size() ? scalings_[channel] : ChannelScaling();
-    *out = new UnitName(Wide(data_.channels[channel].unit), scaling.unitFactor, scaling.prefixIndex);
+    *out = new UnitName(Wide(data_.channels[channel].unit), scaling.unitFactor, scaling.prefixIndex,
+                        scaling.derivedUnit);
     (*out)->AddRef();
   });
 }
@@ -175,10 +178,13 @@ HRESULT STDMETHODCALLTYPE HostRecording::GetSampleScaling(ULONG, LONG record, LO
   if (!scale || !offset) return E_POINTER;
   *scale = 1.0;
   *offset = 0.0;
+  log_.Add(L"recording.sample-scaling", std::to_wstring(record) + L" " + std::to_wstring(channel));
   if (!IsRecord(RecordOf(record)) || !IsChannel(channel)) return E_INVALIDARG;
-  if (static_cast<std::size_t>(channel) >= scalings_.size() || scalings_[channel].scale == 0.0) return S_FALSE;
-  *scale = scalings_[channel].scale;
-  *offset = scalings_[channel].offset;
+  const ChannelScaling scaling = ScalingOf(channel);
+  if (scaling.scale == 0.0) return S_FALSE;
+  if (scaling.scalingOnlyInSetup && record != -2) return E_FAIL;
+  *scale = scaling.scale;
+  *offset = scaling.offset;
   return S_OK;
 }
 

@@ -82,8 +82,10 @@ class HostRecording
   // The recording itself (ICalculationContext): calculations made over it run over its data.
   HRESULT STDMETHODCALLTYPE GetCalculationContext(IUnknown** out) override;
   HRESULT STDMETHODCALLTYPE GetSampleInterval(LONG record, double* seconds) override;
+  // Both queries are logged ("recording.unit-object" and "recording.sample-scaling", with the
+  // record and the channel).
   HRESULT STDMETHODCALLTYPE GetUnitObject(ULONG code, LONG record, LONG channel, ZEF::IUnitName** out) override;
-  // S_FALSE (1.0 and 0.0) for a channel without a converter scaling (see SetConverterScaling).
+  // S_FALSE (1.0 and 0.0) for a channel without a converter scaling (see SetChannelScaling).
   HRESULT STDMETHODCALLTYPE GetSampleScaling(ULONG code, LONG record, LONG channel, double* scale,
                                              double* offset) override;
   HRESULT STDMETHODCALLTYPE FormatTime(ULONG flags, ULONG format, const ZEF::HostTime* time, BSTR* text) override;
@@ -161,12 +163,17 @@ class HostRecording
 
   // How a channel's values were converted: the unit's factor and prefix (the unit object's
   // answers) and the converter's steps (scale 0: none). Channels start with 1.0, no prefix
-  // and no converter.
+  // and no converter. A derived unit (one made of others, such as mmHg/s) names no prefix.
+  // The host may know the unit or the converter only from the channel's set-up: then only
+  // record -2 answers.
   struct ChannelScaling {
     double unitFactor = 1.0;
     LONG prefixIndex = 1;
     double scale = 0.0;
     double offset = 0.0;
+    bool derivedUnit = false;
+    bool unitOnlyInSetup = false;
+    bool scalingOnlyInSetup = false;
   };
   void SetChannelScaling(LONG channel, const ChannelScaling& scaling);
 
@@ -273,7 +280,8 @@ class HostRecording
   bool ApplyChannelCalcMessage(ULONG classId, LONG channel, ZEF::IPersistObject* settings);
   // What channel calculations asked the calculation context to prepare, one line each.
   const std::vector<std::wstring>& Preparations() const { return preparations_; }
-  // The calls of the channel calculations (host contexts, feeders made with them).
+  // The calls of the channel calculations (host contexts, feeders made with them) and the
+  // channels' unit and scaling queries.
   CallLog& Log() { return log_; }
 
  private:
@@ -282,6 +290,9 @@ class HostRecording
   // A record, with -2 for the record being sampled (the last).
   LONG RecordOf(LONG record) const { return record == -2 ? RecordCount() - 1 : record; }
   LONG LengthOf(LONG record) const { return static_cast<LONG>(data_.records[record].Length()); }
+  ChannelScaling ScalingOf(LONG channel) const {
+    return static_cast<std::size_t>(channel) < scalings_.size() ? scalings_[channel] : ChannelScaling();
+  }
   ULONGLONG StartOf(LONG record) const;
 
   struct DisplayRange {

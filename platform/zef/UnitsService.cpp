@@ -30,7 +30,7 @@ HRESULT STDMETHODCALLTYPE UnitName::GetDescription(BSTR* name, BSTR* symbol, ZEF
   return MVN::GuardedCall([&] {
     ReplaceBstr(name, text_);
     ReplaceBstr(symbol, text_);
-    *kind = {0, 0, 0};
+    *kind = {0, 0, static_cast<USHORT>(derived_ ? 1 : 0)};
     *prefix = {prefixIndex_, 0};
   });
 }

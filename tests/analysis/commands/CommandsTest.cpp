@@ -384,6 +384,69 @@ TEST_F(CommandsTest, ChannelScalingWithoutAnAnswerKeepsItsDefaults) {
   EXPECT_EQ(s.channelRange, 10.0);  // no converter scaling for the channel
 }
 
+TEST_F(CommandsTest, ChannelScalingAsksTheSelectionRecordThenAnyRecord) {
+  using Scaling = ZefStandIn::HostRecording::ChannelScaling;
+  struct Case {
+    const char* name;
+    Scaling host;
+    double unitScale;
+    LONG unitFlag;
+    double channelRange;
+    std::vector<std::wstring> unitQueries, scalingQueries;  // records asked, in order
+  };
+  const std::vector<std::wstring> first = {L"1 0"}, retried = {L"1 0", L"-2 0"};
+  const Case cases[] = {
+      {"known in the record", {2.5, 7, 0.001, 0.0}, 2.5, 7, 64.0, first, first},
+      {"unit only for any record", {2.5, 7, 0.001, 0.0, false, true, false}, 2.5, 7, 64.0, retried, first},
+      {"scaling only for any record", {2.5, 7, 0.002, 0.0, false, false, true}, 2.5, 7, 128.0, first, retried},
+      {"derived unit", {2.5, 7, 0.001, 0.0, true}, 2.5, 1, 64.0, first, first},
+      {"no converter", {2.5, 7}, 2.5, 7, 10.0, first, retried},
+  };
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open.recording_->SetChannelScaling(0, c.host);
+    open.recording_->Log().Clear();
+    Vasora::AnalysisSettings s;
+    s.channel = 0;
+    s.previewRecord = 1;
+    s.UpdateChannelScaling(open.doc->DataObject());
+    EXPECT_EQ(s.unitScale, c.unitScale);
+    EXPECT_EQ(s.unitFlag, c.unitFlag);
+    EXPECT_DOUBLE_EQ(s.channelRange, c.channelRange);
+    const ZefStandIn::CallLog& log = open.recording_->Log();
+    std::vector<std::wstring> unitQueries, scalingQueries;
+    for (const std::wstring& line : log.LinesOf(L"recording.unit-object")) unitQueries.push_back(line.substr(22));
+    for (const std::wstring& line : log.LinesOf(L"recording.sample-scaling")) scalingQueries.push_back(line.substr(25));
+    EXPECT_EQ(unitQueries, c.unitQueries);
+    EXPECT_EQ(scalingQueries, c.scalingQueries);
+  }
+}
+
+TEST_F(CommandsTest, ChannelScalingWithoutADataObjectAsksNothing) {
+  OpenDocument open;
+  ASSERT_NE(open.doc, nullptr);
+  open.recording_->SetChannelScaling(0, {2.5, 7, 0.001, 0.0});
+  open.recording_->Log().Clear();
+  Vasora::AnalysisSettings s;
+  s.unitScale = 5;
+  s.unitFlag = 7;
+  s.channelRange = 3;
+  s.UpdateChannelScaling(nullptr);
+  EXPECT_EQ(s.unitScale, 1.0);
+  EXPECT_EQ(s.unitFlag, 1);
+  EXPECT_EQ(s.channelRange, 10.0);
+  // A host document without a recording gives no selection and the same defaults.
+  MVN::COMPtr<ZefStandIn::HostDocumentContainer> bare(new ZefStandIn::HostDocumentContainer(nullptr));
+  s.unitScale = 5;
+  s.CaptureSelection(static_cast<ZEF::IHostDocument*>(bare.get()));
+  EXPECT_EQ(s.unitScale, 1.0);
+  EXPECT_EQ(s.channelRange, 10.0);
+  EXPECT_EQ(s.previewCompression, 1.0);
+  EXPECT_TRUE(open.recording_->Log().Lines().empty());
+}
+
 TEST_F(CommandsTest, TableViewOptionsStoresChangedColumnsWithoutTheManager) {
   TestSupport::AllowDialogs dialogsAllowed;
   Vasora::InstallTableViewOptionsDialog();

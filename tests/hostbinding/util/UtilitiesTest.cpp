@@ -5,6 +5,7 @@
 #include "hostbinding/framework/Arrays.h"
 #include "hostbinding/util/ColorPalettes.h"
 #include "hostbinding/util/GuiFont.h"
+#include "hostbinding/framework/FrameworkIds.h"
 #include "hostbinding/framework/HostUnits.h"
 #include "hostbinding/docview/ITableViewManager.h"
 #include "hostbinding/util/PictureUtils.h"
@@ -505,6 +506,36 @@ TEST(Preview, ThePreviewCalculationComesFromTheHostsServiceWithItsFormula) {
   calculation->Release();
   EXPECT_FALSE(CreatePreviewCalculation(nullptr, formula.Interface(), &calculation));
   EXPECT_EQ(calculation, nullptr);
+  document->Release();
+}
+
+TEST(Preview, AChannelFormulaIsSetOnACalculationChannelThroughThePreviewMessage) {
+  HostFixture::Host();
+  auto* recording = new ZefStandIn::HostRecording({10}, 1.0);
+  auto* document = new ZefStandIn::HostDocument(recording, new ZefStandIn::HostView);
+  document->AddRef();
+  IUnknown* host = static_cast<ZEF::IHostDocument*>(document);
+  ULONG index = 0, selector = 0;
+  ASSERT_EQ(recording->CreateCalculationChannel(0, VARIANT_FALSE, 0, nullptr, &index, &selector), S_OK);
+  using PreviewMessage = MsgIdClass<&ZEF::GUID_HostPreviewServices, ZEF::kHostPreviewMessage>;
+  EXPECT_TRUE(SetChannelFormula(host, PreviewMessage::Id(), MVN::String(L"Ch1"), MVN::String(L"mmHg"),
+                                ZEF::TraceChannel{index, selector}));
+  ZEF::ICalcEnum* calculation = recording->Calculations().Calculation(static_cast<LONG>(index));
+  ASSERT_NE(calculation, nullptr);
+  MVN::String saved;
+  calculation->Save(MVN::StringInterfaceOut(saved));
+  EXPECT_EQ(saved, L"Ch1");
+  EXPECT_EQ(*recording->Calculations().Unit(static_cast<LONG>(index)), L"mmHg");
+  // A second formula replaces the first.
+  EXPECT_TRUE(SetChannelFormula(host, PreviewMessage::Id(), MVN::String(L"SmoothSec( Ch1 , 0.002)"),
+                                MVN::String(L"mmHg"), ZEF::TraceChannel{index, selector}));
+  recording->Calculations().Calculation(static_cast<LONG>(index))->Save(MVN::StringInterfaceOut(saved));
+  EXPECT_EQ(saved, L"SmoothSec( Ch1 , 0.002)");
+  // The host handles no calculation for a recorded channel, and nothing reaches no document.
+  EXPECT_FALSE(SetChannelFormula(host, PreviewMessage::Id(), MVN::String(L"Ch1"), MVN::String(L"mmHg"),
+                                 ZEF::TraceChannel{0, ZEF::kRecordingChannelSelector}));
+  EXPECT_FALSE(SetChannelFormula(nullptr, PreviewMessage::Id(), MVN::String(L"Ch1"), MVN::String(L"mmHg"),
+                                 ZEF::TraceChannel{index, selector}));
   document->Release();
 }
 
