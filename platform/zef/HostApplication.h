@@ -39,6 +39,10 @@ class HostApplication : public HostObject<ZEF::IHostApplication> {
   HRESULT STDMETHODCALLTYPE QueryPreReleaseNotice() override;
 
   void SetMainWindow(HWND window) { mainWindow_ = window; }
+  // The host program's interactive mode: requests that a user answers (help) show their
+  // window. Off by default: they are only recorded.
+  void SetInteractive(bool interactive) { interactive_ = interactive; }
+  bool Interactive() const { return interactive_; }
   HostPrintDocument& PrintService() { return *printService_; }
   // Whether op 20 gives the print service (default: yes).
   void SetPrintServiceAvailable(bool available) { printServiceAvailable_ = available; }
@@ -67,6 +71,7 @@ class HostApplication : public HostObject<ZEF::IHostApplication> {
   bool printServiceAvailable_ = true;
   LONG messageBoxAnswer_ = 0;
   std::vector<MessageBoxCall> messageBoxes_;
+  bool interactive_ = false;
   HostPrintDocument* printService_;  // counted
   // Lives as long as the application object (modules keep it without a reference).
   HostOptionStore* options_;
