@@ -70,7 +70,9 @@ reset_international() {
 winepath_of() { echo "Z:${1//\//\\}"; }
 
 # The project's own prefix, made on first use under a lock, so that runs started together
-# make it once.
+# make it once. The tests' and the batch's prefix leaves windows unmanaged; the interactive
+# host program's (scripts/run --interactive) has one of its own with managed windows.
+windows_managed=N
 make_prefix() {
   export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   mkdir -p "$build"
@@ -84,7 +86,7 @@ make_prefix() {
       limited "creating the Wine prefix" env -u DISPLAY "$wine" wineboot -i </dev/null >/dev/null 2>&1 9>&-
       # Without a window manager, Wine waits 2 s for one each time an active top-level window
       # goes away; unmanaged windows do not wait.
-      env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 9>&-
+      env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$windows_managed" /f </dev/null >/dev/null 2>&1 9>&-
       limited "waiting for the Wine prefix" "$wineserver" -w
       touch "$prefix/.vasora-prefix-2"
     fi

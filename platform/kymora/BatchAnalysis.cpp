@@ -19,6 +19,7 @@
 #include "platform/kymora/CsvTable.h"
 #include "platform/kymora/DocumentSettings.h"
 #include "platform/kymora/ExitCodes.h"
+#include "platform/kymora/HostDocumentFile.h"
 #include "platform/kymora/HostSession.h"
 #include "platform/kymora/Measurements.h"
 #include "platform/kymora/OutputSet.h"
@@ -132,53 +133,6 @@ bool HoldsValidSample(const ZefStandIn::Rec::RecordingData& data, size_t channel
       if (std::isfinite(value)) return true;
   }
   return false;
-}
-
-std::vector<std::uint8_t> SaveStream(IPersistStreamInit* persistence) {
-  HostPtr<IStream> stream;
-  Check(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()), "making a memory stream");
-  Check(persistence->Save(stream.get(), FALSE), "saving the module's document");
-  HGLOBAL memory = nullptr;
-  Check(GetHGlobalFromStream(stream.get(), &memory), "reading the memory stream");
-  STATSTG stat = {};
-  Check(stream->Stat(&stat, STATFLAG_NONAME), "reading the memory stream");
-  std::vector<std::uint8_t> bytes(static_cast<size_t>(stat.cbSize.QuadPart));
-  if (!bytes.empty()) {
-    const void* data = GlobalLock(memory);
-    std::memcpy(bytes.data(), data, bytes.size());
-    GlobalUnlock(memory);
-  }
-  return bytes;
-}
-
-// The host document file's bytes: a compound file with the module document's stream in it,
-// made in memory so that the file is written as every other output is.
-std::string HostDocumentBytes(IPersistStreamInit* persistence, const std::wstring& streamName) {
-  HostPtr<ILockBytes> bytes;
-  Check(CreateILockBytesOnHGlobal(nullptr, TRUE, bytes.Out()), "making the host document in memory");
-  {
-    HostPtr<IStorage> storage;
-    Check(StgCreateDocfileOnILockBytes(bytes.get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
-                                       storage.Out()),
-          "making the host document");
-    HostPtr<IStream> stream;
-    Check(storage->CreateStream(streamName.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
-                                stream.Out()),
-          "creating the document's stream");
-    Check(persistence->Save(stream.get(), TRUE), "saving the module's document");
-    Check(storage->Commit(STGC_DEFAULT), "writing the host document");
-  }
-  STATSTG stat = {};
-  Check(bytes->Stat(&stat, STATFLAG_NONAME), "reading the host document");
-  HGLOBAL memory = nullptr;
-  Check(GetHGlobalFromILockBytes(bytes.get(), &memory), "reading the host document");
-  std::string file(static_cast<size_t>(stat.cbSize.QuadPart), '\0');
-  if (!file.empty()) {
-    const void* data = GlobalLock(memory);
-    std::memcpy(file.data(), data, file.size());
-    GlobalUnlock(memory);
-  }
-  return file;
 }
 
 struct Event {
@@ -310,8 +264,10 @@ class BatchRun {
     OpenDocument(std::move(data));
     ApplySettings();
     Analyze();
-    std::string document = HostDocumentBytes(persistence_, streamName_);
-    DocumentSettings analysed(SaveStream(persistence_));
+    HostStream host;
+    host.recording = StoredRecordingPath(outputs_.PathOf(kDocumentFile).absolute, options_.recording.absolute);
+    std::string document = HostDocumentFileBytes(host, {{streamName_, SavedDocumentBytes(persistence_, true)}});
+    DocumentSettings analysed(SavedDocumentBytes(persistence_, false));
     Measure(analysed);
     WarnOfTheResult(analysed);
     outputs_.Add(kTableFile, Table());
@@ -352,14 +308,14 @@ class BatchRun {
 
   // The settings go in as a host file brings them: the document loads its stream.
   void ApplySettings() {
-    DocumentSettings settings(SaveStream(persistence_));
+    DocumentSettings settings(SavedDocumentBytes(persistence_, false));
     settings.SetChannel(options_.channel - 1);
     settings.SetArterial(options_.type == PressureKind::kArterial);
     for (const auto& [name, value] : options_.settings) settings.Set(name, value);
     if (settings.Bool("edpFromEcg") && settings.Int("ecgChannel") > static_cast<int>(Data().channels.size()))
       throw BadInput("ecgChannel " + std::to_string(settings.Int("ecgChannel")) + " is not in the recording");
     Check(ZefStandIn::HostFileDocument::LoadFrom(persistence_, settings.Stream()), "loading the settings");
-    DocumentSettings loaded(SaveStream(persistence_));
+    DocumentSettings loaded(SavedDocumentBytes(persistence_, false));
     if (loaded.Stream() != settings.Stream()) throw InternalFailure("the module did not take the settings");
   }
 

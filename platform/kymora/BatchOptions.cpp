@@ -75,6 +75,14 @@ std::string Utf8(const std::wstring& text) {
   return out;
 }
 
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return std::wstring();
+  int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
+  return out;
+}
+
 BatchOptions ParseBatchOptions(const std::vector<std::wstring>& arguments) {
   BatchOptions options;
   bool haveChannel = false, haveType = false;

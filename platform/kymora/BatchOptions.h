@@ -43,7 +43,8 @@ struct BatchOptions {
 // The arguments after the mode's own, their paths made absolute; throws BadInput.
 BatchOptions ParseBatchOptions(const std::vector<std::wstring>& arguments);
 
-// The UTF-8 of a wide text.
+// The UTF-8 of a wide text, and the wide text of UTF-8.
 std::string Utf8(const std::wstring& text);
+std::wstring Wide(const std::string& utf8);
 
 }  // namespace Kymora

@@ -2,7 +2,9 @@
 // framework's class objects, loads the module, calls its entry point and shuts down in
 // order (every module object released before the module unloads).
 //
-//   Kymora.exe                       runs with a main window until it is closed
+//   Kymora.exe [RECORDING]           runs with a main window until it is closed, the
+//                                    recording opened at start (InteractiveMode.h), with
+//                                    Vasora.dll beside the program (VASORA_MODULE names another)
 //   Kymora.exe --report [module]     loads the module (Vasora.dll beside the program when no
 //                                    path is given), writes what the framework recorded to
 //                                    standard output, one line per call, and exits
@@ -33,27 +35,13 @@
 #include "platform/kymora/ExitCodes.h"
 #include "platform/kymora/HostSession.h"
 #include "platform/kymora/ViewReport.h"
+#include "platform/kymora/interactive/InteractiveMode.h"
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostFileChain.h"
-#include "platform/zef/HostMenuBar.h"
 #include "platform/zef/HostRecording.h"
-#include "platform/zef/HostWindows.h"
 #include "platform/zef/recording/RecordingReader.h"
 
 namespace {
-
-int RunInteractive(Kymora::HostSession& session) {
-  ZefStandIn::HostMainWindow main(ZefStandIn::HostMainWindow::Mode::Program);
-  session.host().application().SetMainWindow(main.Handle());
-  if (!session.LoadModule(Kymora::HostSession::DefaultModulePath())) return Kymora::kInternalFailure;
-  // The modules' menus, over the command bindings they made while loading.
-  ZefStandIn::HostMenuBar menuBar(session.host().framework());
-  menuBar.Attach(main.Handle());
-  MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) ZefStandIn::DispatchHostMessage(message);
-  session.host().application().SetMainWindow(nullptr);
-  return Kymora::kDone;
-}
 
 // The report's documents without a recording of the user's: records of these lengths at 1 kHz.
 constexpr double kReportInterval = 0.001;
@@ -81,8 +69,9 @@ int RunReport(Kymora::HostSession& session, const std::wstring& modulePath, bool
   return failed ? Kymora::kSelfTestsFailed : Kymora::kDone;
 }
 
-// The module of the batch mode: VASORA_MODULE when set, else the one beside the program.
-std::wstring BatchModulePath() {
+// The module of the batch and the interactive mode: VASORA_MODULE when set, else the one
+// beside the program.
+std::wstring ProgramModulePath() {
   wchar_t path[MAX_PATH] = {};
   DWORD length = GetEnvironmentVariableW(L"VASORA_MODULE", path, MAX_PATH);
   return length > 0 && length < MAX_PATH ? std::wstring(path, length) : Kymora::HostSession::DefaultModulePath();
@@ -100,9 +89,15 @@ int main() {
   bool selfTests = mode == L"--selftest";
   bool documents = mode == L"--document";
   bool report = mode == L"--report" || selfTests || documents;
-  if (!mode.empty() && !batch && !report) {
+  // Any other first argument is the recording of the interactive mode, unless it is an option.
+  bool option = !mode.empty() && mode[0] == L'-';
+  if (option && !batch && !report) {
     std::fprintf(stderr, "Kymora: unknown mode %ls; the modes are --report, --selftest, --document and analyze\n",
                  mode.c_str());
+    return Kymora::kBadInput;
+  }
+  if (!batch && !report && arguments.size() > 1) {
+    std::fprintf(stderr, "Kymora: one recording at most; %ls is one more\n", arguments[1].c_str());
     return Kymora::kBadInput;
   }
   std::wstring modulePath = arguments.size() > 1 ? arguments[1] : Kymora::HostSession::DefaultModulePath();
@@ -123,12 +118,12 @@ int main() {
   {
     Kymora::HostSession session;
     if (batch)
-      result = Kymora::RunBatchAnalysis(session, BatchModulePath(),
+      result = Kymora::RunBatchAnalysis(session, ProgramModulePath(),
                                         std::vector<std::wstring>(arguments.begin() + 1, arguments.end()));
     else if (report)
       result = RunReport(session, modulePath, selfTests, reportRecording);
     else
-      result = RunInteractive(session);
+      result = Kymora::RunInteractive(session, ProgramModulePath(), mode);
   }
   OleUninitialize();
   return result;

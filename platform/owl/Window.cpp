@@ -34,6 +34,10 @@ UINT PreProcessMessageId() {
   return id;
 }
 
+// The idle pass this copy of the layer ran last (IdleMessage): a host sends one pass to
+// several windows of a copy, which runs it once.
+WPARAM lastIdlePass = 0;
+
 }  // namespace
 
 // One message being dispatched to one object: what DefaultProcessing passes on. The frames
@@ -117,6 +121,11 @@ LRESULT CALLBACK StandardWindowProc(HWND handle, UINT msg, WPARAM wParam, LPARAM
         if (object->PreProcessMsg(queued)) return TRUE;
       return FALSE;
     }
+    if (msg == IdleMessage()) {
+      if (wParam != 0 && wParam == lastIdlePass) return FALSE;
+      lastIdlePass = wParam;
+      return RunIdleActions(static_cast<long>(lParam)) ? TRUE : FALSE;
+    }
     return window->ReceiveMessage(msg, wParam, lParam);
   } catch (...) {
     SuspendThrow();
@@ -149,6 +158,11 @@ bool RunIdleActions(long idleCount) {
     for (TWindow* window = GetWindowPtr(handle); window; window = window->next_)
       if (!window->GetParentO()) more = window->IdleAction(idleCount) || more;
   return more;
+}
+
+UINT IdleMessage() {
+  static const UINT id = ::RegisterWindowMessageW(L"OWL.RunIdle");
+  return id;
 }
 
 UINT CommandEnableMessage() {

@@ -324,6 +324,13 @@ bool PreProcessWindowMessage(MSG& msg);
 // Runs IdleAction on every tree of window objects (each object without a parent object).
 bool RunIdleActions(long idleCount);
 
+// The registered message "OWL.RunIdle" (wParam: the host's idle pass, lParam: the idle
+// count): any window of this copy of the layer answers it with RunIdleActions of the copy,
+// nonzero when more idle work is wanted. A host that does not link the layer sends it to
+// the module's windows when its queue is empty; a copy runs a pass (nonzero wParam) once,
+// however many of its windows hear it.
+UINT IdleMessage();
+
 // The registered message that carries a command-enable request (lParam: TCommandEnabler*).
 UINT CommandEnableMessage();
 

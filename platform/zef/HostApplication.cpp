@@ -44,6 +44,11 @@ HRESULT STDMETHODCALLTYPE HostApplication::GetMainWindow(HWND* window) {
 HRESULT STDMETHODCALLTYPE HostApplication::ShowHelp(MVN::IMVNString* topic, MVN::IMVNString* helpFile) {
   return MVN::GuardedCall([&]() -> HRESULT {
     log_.Add(L"application.help", TextOf(helpFile) + L" " + TextOf(topic));
+    // No help files are installed: the user is told which topic was asked for.
+    if (interactive_) {
+      std::wstring text = L"Help topic \"" + TextOf(topic) + L"\" in \"" + TextOf(helpFile) + L"\" is not installed.";
+      ::MessageBoxW(mainWindow_, text.c_str(), L"Kymora Help", MB_OK | MB_ICONINFORMATION);
+    }
     return S_OK;
   });
 }

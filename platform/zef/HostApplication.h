@@ -35,6 +35,10 @@ class HostApplication : public HostObject<ZEF::IHostApplication> {
   HRESULT STDMETHODCALLTYPE QueryPreReleaseNotice() override;
 
   void SetMainWindow(HWND window) { mainWindow_ = window; }
+  // The host program's interactive mode: requests that a user answers (help) show their
+  // window. Off by default: they are only recorded.
+  void SetInteractive(bool interactive) { interactive_ = interactive; }
+  bool Interactive() const { return interactive_; }
   HostPrintDocument& PrintService() { return *printService_; }
   // Whether op 20 gives the print service (default: yes).
   void SetPrintServiceAvailable(bool available) { printServiceAvailable_ = available; }
@@ -50,6 +54,7 @@ class HostApplication : public HostObject<ZEF::IHostApplication> {
   LANGID language_ = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
   bool noticeWanted_ = false;
   bool printServiceAvailable_ = true;
+  bool interactive_ = false;
   HostPrintDocument* printService_;  // counted
   // Lives as long as the application object (modules keep it without a reference).
   HostOptionStore* options_;

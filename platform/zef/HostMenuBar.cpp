@@ -64,6 +64,7 @@ void HostMenuBar::Attach(HWND window) {
   if (menu_) ::DestroyMenu(menu_);
   menu_ = ::CreateMenu();
   commands_.clear();
+  menuClasses_.clear();
   if (CommandBindingService* service = Service()) {
     for (CommandBinding* binding : service->Bindings()) {
       ULONG classId = framework_.FrameworkId(binding->CommandClass(), 0) & 0xFFFF0000u;
@@ -74,6 +75,7 @@ void HostMenuBar::Attach(HWND window) {
         std::wstring::size_type marker = entry.path.find(kRootMarker);
         if (entry.isCommand && entry.number == 0 && marker != std::wstring::npos) {
           root = PopupFor(menu_, LoadText(entry.owner, entry.stringId, entry.path.substr(0, marker)));
+          menuClasses_.push_back(classId);
           continue;
         }
         std::vector<std::wstring> levels = Levels(entry.path);
@@ -133,9 +135,10 @@ void HostMenuBar::UpdatePopup(HMENU popup) {
     CommandState* state = new CommandState;
     state->AddRef();
     service->QueryEnable(command, state);
+    // The text first: ModifyMenu sets the item's state afresh.
+    if (state->textSet) ::ModifyMenuW(popup, item, MF_BYCOMMAND | MF_STRING, item, state->text.c_str());
     ::EnableMenuItem(popup, item, MF_BYCOMMAND | (state->enabledSet && !state->enabled ? MF_GRAYED : MF_ENABLED));
     ::CheckMenuItem(popup, item, MF_BYCOMMAND | (state->check == 1 ? MF_CHECKED : MF_UNCHECKED));
-    if (state->textSet) ::ModifyMenuW(popup, item, MF_BYCOMMAND | MF_STRING, item, state->text.c_str());
     state->Release();
   }
 }

@@ -29,6 +29,9 @@ class HostMenuBar {
   static bool Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   HMENU Menu() const { return menu_; }
+  // The id classes (high words) of the bindings that gave a root path, in menu order: the
+  // host places a module's commands that its menu builder leaves out under these.
+  const std::vector<ULONG>& MenuClasses() const { return menuClasses_; }
   // The command of a menu item (0: none), and the item of a command (0: none).
   ULONG CommandOf(UINT item) const;
   UINT ItemOf(ULONG command) const;
@@ -44,6 +47,7 @@ class HostMenuBar {
   Framework& framework_;
   HMENU menu_ = nullptr;
   std::vector<ULONG> commands_;  // by item id - kFirstItem
+  std::vector<ULONG> menuClasses_;
 };
 
 }  // namespace ZefStandIn

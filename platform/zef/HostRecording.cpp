@@ -359,6 +359,12 @@ HRESULT STDMETHODCALLTYPE HostRecording::Find(ULONG typeId, ZEF::IKymoDataChildD
 }
 
 void HostRecording::SetDisplayRange(LONG channel, double top, double bottom) {
+  for (DisplayRange& range : displayRanges_)
+    if (range.channel == channel) {
+      range.top = top;
+      range.bottom = bottom;
+      return;
+    }
   displayRanges_.push_back({channel, top, bottom});
 }
 

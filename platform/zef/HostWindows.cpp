@@ -36,6 +36,10 @@ LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 // A frame: a click into it activates it (after the default answer, which asks its parents).
 LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The program window closes the frame's view; a frame without one goes as it is.
+  if (message == WM_CLOSE &&
+      ::SendMessageW(::GetAncestor(window, GA_ROOT), FrameCloseMessage(), reinterpret_cast<WPARAM>(window), 0))
+    return 0;
   if (message == WM_MOUSEACTIVATE) {
     LRESULT answer = ::DefWindowProcW(window, message, wParam, lParam);
     ActivateFrame(window);
@@ -108,6 +112,11 @@ void ActivateFrame(HWND frame) {
   HWND host = ::GetWindow(frame, GW_CHILD);
   HWND view = host ? ::GetWindow(host, GW_CHILD) : nullptr;
   ::SetFocus(view ? view : frame);
+}
+
+UINT FrameCloseMessage() {
+  static const UINT id = ::RegisterWindowMessageW(L"Kymora.CloseFrame");
+  return id;
 }
 
 bool PreProcessModuleMessage(MSG& message) {

@@ -37,6 +37,11 @@ HWND CreateHostWindow(HWND frame);
 // the frame already.
 void ActivateFrame(HWND frame);
 
+// The registered message a frame sends its top-level window when the user closes it
+// (wParam: the frame): nonzero when that window took the close (it asks the view and closes
+// it, or keeps it when the view refuses); zero, and the frame is destroyed as it is.
+UINT FrameCloseMessage();
+
 // The window layer's pre-processing of a queued message, as the host's message loops run it
 // before TranslateMessage: the layer's registered message "OWL.PreProcessMsg" (lParam: the
 // MSG) goes to the message's window and then its parents, as far as windows of this thread

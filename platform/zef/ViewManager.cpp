@@ -79,11 +79,11 @@ std::unique_ptr<OpenedView> ViewManager::OpenView(ZEF::IDocViewClass* viewClass,
   HRESULT& outcome = result ? *result : ignored;
   outcome = E_POINTER;
   if (!viewClass) return nullptr;
-  HWND mainWindow = nullptr;
-  application_.GetMainWindow(&mainWindow);
+  HWND parent = frameParent_;
+  if (!parent) application_.GetMainWindow(&parent);
 
   std::unique_ptr<OpenedView> opened(new OpenedView);
-  opened->frame_ = HostPtr<ViewFrame>(new ViewFrame(mainWindow, documentView_.get(), log_));
+  opened->frame_ = HostPtr<ViewFrame>(new ViewFrame(parent, documentView_.get(), log_));
   outcome = viewClass->CreateView(0, static_cast<ZEF::IViewFrame*>(opened->frame_.get()), opened->view_.Out());
   if (FAILED(outcome) || !opened->view_) return nullptr;
   outcome = opened->view_->QueryInterface(IID_IClientWindow, opened->client_.OutVoid());

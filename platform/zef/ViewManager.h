@@ -73,6 +73,9 @@ class ViewManager
   // The document view new frames give their views (may be null: views of a frame without
   // one cannot print).
   void SetDocumentView(IUnknown* documentView);
+  // The window new frames go into: the main window's workspace of a host program that has
+  // one; null (the default): the application's main window.
+  void SetFrameParent(HWND parent) { frameParent_ = parent; }
   // The view classes added to the manager, in order.
   const std::vector<HostPtr<IUnknown>>& ViewClasses() const { return viewClasses_; }
   // Lets every view class go (the host does it before it unloads modules).
@@ -83,6 +86,7 @@ class ViewManager
   HostApplication& application_;
   std::vector<HostPtr<IUnknown>> viewClasses_;
   HostPtr<IUnknown> documentView_;
+  HWND frameParent_ = nullptr;
 };
 
 }  // namespace ZefStandIn

@@ -101,6 +101,10 @@ bool ZefHost::OpenDocumentView(ULONG viewClassId, ZEF::IHostDocument* hostDocume
     std::unique_ptr<OpenedView> opened = views_->OpenView(viewClass.get());
     views_->SetDocumentView(nullptr);
     if (!opened) return false;
+    // The frame is captioned with the view's name.
+    wchar_t caption[256] = {};
+    if (::GetWindowTextW(opened->Window(), caption, 256) > 0)
+      ::SetWindowTextW(opened->Frame().FrameHandle(), caption);
     // The view hears what its document hears.
     auto documentObserver = HostPtr<ZEF::IObserver>::Query(document);
     auto viewObserver = HostPtr<ZEF::IObserver>::Query(opened->View());
@@ -125,6 +129,21 @@ void ZefHost::CloseViewsOf(IUnknown* document) {
     }
   }
   for (DocumentView& view : closing) views_->CloseView(*view.view);
+}
+
+bool ZefHost::CloseViewFrame(HWND frame) {
+  for (auto view = documentViews_.begin(); view != documentViews_.end(); ++view) {
+    if (view->view->Frame().FrameHandle() != frame) continue;
+    if (!views_->CloseView(*view->view)) return false;
+    // Erased only now: the view's own messages while it closed may have read the list.
+    for (auto closed = documentViews_.begin(); closed != documentViews_.end(); ++closed)
+      if (closed->view.get() && !closed->view->IsOpen()) {
+        documentViews_.erase(closed);
+        break;
+      }
+    return true;
+  }
+  return false;
 }
 
 void ZefHost::ChangeDisplayPreference(HostRecording& recording, ULONG id, LONG value) {

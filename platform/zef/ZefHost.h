@@ -51,6 +51,9 @@ class ZefHost {
   const std::vector<DocumentView>& DocumentViews() const { return documentViews_; }
   // Closes (and lets go) the views opened for a document; every document's when null.
   void CloseViewsOf(IUnknown* document);
+  // Closes the view of a frame when it agrees (the user closing the frame); false when the
+  // view refused or the frame holds no view of a document.
+  bool CloseViewFrame(HWND frame);
 
   // When a module document asked the host to show a comment in its trace view (the steady
   // clock's time of each show-comment message).

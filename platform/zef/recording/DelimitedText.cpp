@@ -470,7 +470,7 @@ class TextParser {
                                  " s, is outside what the analysis takes (" + SampleIntervalRange() + ")");
       return options_.sampleInterval;
     }
-    throw RecordingFileError(source_ + ": no sample interval: the file has no time column of two or more rows and none was given");
+    throw MissingSampleInterval(source_ + ": no sample interval: the file has no time column of two or more rows and none was given");
   }
 
   // The line of each row, kept as the few places where rows and lines part (blank lines and

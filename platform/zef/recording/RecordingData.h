@@ -50,4 +50,11 @@ class RecordingFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A text file without a time column read without a sample interval: the one refusal that a
+// sample interval given by the user mends.
+class MissingSampleInterval : public RecordingFileError {
+ public:
+  using RecordingFileError::RecordingFileError;
+};
+
 }  // namespace ZefStandIn::Rec

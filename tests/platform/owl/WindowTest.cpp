@@ -490,6 +490,21 @@ TEST_F(WindowTest, CommandEnablingRunsFromTheIdleHookAndClimbsToTheParents) {
   EXPECT_EQ(host->copies, 1);
 }
 
+TEST_F(WindowTest, TheHostsIdleMessageRunsTheIdleActionsOfThisCopyOncePerPass) {
+  auto* host = new CommandHost(&frame);
+  ASSERT_TRUE(host->Create());
+  // A host that does not link the layer registers the message by its name.
+  const UINT idle = ::RegisterWindowMessageW(L"OWL.RunIdle");
+  EXPECT_EQ(OWL::IdleMessage(), idle);
+  // One pass heard by two windows of the copy runs once; the next pass runs again.
+  ::SendMessageW(host->GetHandle(), idle, 7, 0);
+  ::SendMessageW(host->face->GetHandle(), idle, 7, 0);
+  EXPECT_EQ(host->face->idleCalls, 1);
+  EXPECT_TRUE(host->face->enablers[0].WasHandled());
+  ::SendMessageW(host->face->GetHandle(), idle, 8, 0);
+  EXPECT_EQ(host->face->idleCalls, 2);
+}
+
 class ClosableWindow : public TWindow {
  public:
   ClosableWindow(TWindow* parent, bool& deleted) : TWindow(parent), deleted_(deleted) { SetFlag(OWL::wfDeleteOnClose); }

@@ -208,6 +208,16 @@ TEST(TextReader, SingleColumnWithTheIntervalGiven) {
   EXPECT_FLOAT_EQ(r.samples[0][3], 85.44f);
   const std::string error = ErrorOf([&] { ReadRecordingFile(file); });
   EXPECT_NE(error.find("exampleWaveform_1kHz.txt: no sample interval"), std::string::npos) << error;
+  // The one refusal a user mends by giving the interval has a type of its own.
+  EXPECT_THROW(ReadRecordingFile(file), ZefStandIn::Rec::MissingSampleInterval);
+  options.sampleInterval = 100;  // beyond the bounds: refused, but not for want of an interval
+  try {
+    ReadRecordingFile(file, options);
+    ADD_FAILURE() << "an interval of 100 s was read";
+  } catch (const ZefStandIn::Rec::MissingSampleInterval&) {
+    ADD_FAILURE() << "an interval given is not a missing one";
+  } catch (const ZefStandIn::Rec::RecordingFileError&) {
+  }
 }
 
 TEST(TextReader, HeadersUnitsTimeColumnsAndGaps) {

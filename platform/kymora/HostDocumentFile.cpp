@@ -1,0 +1,235 @@
+#include "platform/kymora/HostDocumentFile.h"
+
+#include <objbase.h>
+
+#include <cstdio>
+#include <cstring>
+#include <cwctype>
+
+#include "platform/zef/HostPtr.h"
+
+namespace Kymora {
+
+namespace {
+
+using ZefStandIn::HostPtr;
+
+constexpr char kHostMagic[4] = {'K', 'Y', 'M', 'H'};
+constexpr std::uint32_t kHostVersion = 1;
+constexpr DWORD kShareExclusive = STGM_SHARE_EXCLUSIVE;
+// Stream names of the compound file are at most 31 characters.
+constexpr size_t kStreamNameCapacity = 32;
+
+std::string Hex(HRESULT result) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
+  return text;
+}
+
+void Check(HRESULT result, const char* what) {
+  if (FAILED(result)) throw HostDocumentFileError(std::string(what) + " failed (" + Hex(result) + ")");
+}
+
+// The host stream's bytes.
+class Writer {
+ public:
+  void Bytes(const void* data, size_t size) {
+    const auto* at = static_cast<const std::uint8_t*>(data);
+    bytes_.insert(bytes_.end(), at, at + size);
+  }
+  template <class T>
+  void Value(T value) {
+    Bytes(&value, sizeof value);
+  }
+  std::vector<std::uint8_t>& Result() { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// Reads the host stream's bytes; every count is bounded by what is left, so a damaged stream
+// fails instead of asking for more than it holds.
+class Reader {
+ public:
+  explicit Reader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  bool Bytes(void* out, size_t size) {
+    if (size > bytes_.size() - at_) return false;
+    std::memcpy(out, bytes_.data() + at_, size);
+    at_ += size;
+    return true;
+  }
+  template <class T>
+  bool Value(T& value) {
+    return Bytes(&value, sizeof value);
+  }
+  size_t Left() const { return bytes_.size() - at_; }
+
+ private:
+  const std::vector<std::uint8_t>& bytes_;
+  size_t at_ = 0;
+};
+
+std::vector<std::uint8_t> HostStreamBytes(const HostStream& host) {
+  Writer out;
+  out.Bytes(kHostMagic, sizeof kHostMagic);
+  out.Value(kHostVersion);
+  out.Value(static_cast<std::uint32_t>(host.recording.size()));
+  for (wchar_t c : host.recording) out.Value(static_cast<std::uint16_t>(c));
+  out.Value(static_cast<std::uint32_t>(host.ranges.size()));
+  for (const HostStream::Range& range : host.ranges) {
+    out.Value(static_cast<std::int32_t>(range.channel));
+    out.Value(range.top);
+    out.Value(range.bottom);
+  }
+  out.Value(std::uint32_t{0});
+  return std::move(out.Result());
+}
+
+bool ParseHostStream(const std::vector<std::uint8_t>& bytes, HostStream& host) {
+  Reader in(bytes);
+  char magic[4] = {};
+  std::uint32_t version = 0, length = 0, ranges = 0, calculated = 0;
+  if (!in.Bytes(magic, sizeof magic) || std::memcmp(magic, kHostMagic, sizeof magic) != 0) return false;
+  if (!in.Value(version) || version != kHostVersion) return false;
+  if (!in.Value(length) || length > in.Left() / 2) return false;
+  for (std::uint32_t i = 0; i < length; ++i) {
+    std::uint16_t c = 0;
+    in.Value(c);
+    host.recording += static_cast<wchar_t>(c);
+  }
+  constexpr size_t kRangeBytes = 4 + 8 + 8;
+  if (!in.Value(ranges) || ranges > in.Left() / kRangeBytes) return false;
+  for (std::uint32_t i = 0; i < ranges; ++i) {
+    std::int32_t channel = 0;
+    HostStream::Range range = {};
+    in.Value(channel);
+    in.Value(range.top);
+    in.Value(range.bottom);
+    range.channel = channel;
+    host.ranges.push_back(range);
+  }
+  return in.Value(calculated) && calculated == 0;
+}
+
+std::vector<std::uint8_t> StreamBytes(IStream* stream) {
+  STATSTG stat = {};
+  Check(stream->Stat(&stat, STATFLAG_NONAME), "reading a stream's size");
+  if (stat.cbSize.QuadPart > 0x7FFFFFFF) throw HostDocumentFileError("a stream of the document is too large");
+  std::vector<std::uint8_t> bytes(static_cast<size_t>(stat.cbSize.QuadPart));
+  ULONG read = 0;
+  if (!bytes.empty()) Check(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read), "reading a stream");
+  bytes.resize(read);
+  return bytes;
+}
+
+void WriteStream(IStorage* storage, const std::wstring& name, const std::vector<std::uint8_t>& bytes) {
+  HostPtr<IStream> stream;
+  Check(storage->CreateStream(name.c_str(), STGM_CREATE | STGM_READWRITE | kShareExclusive, 0, 0, stream.Out()),
+        "creating a stream of the document");
+  ULONG written = 0;
+  if (!bytes.empty()) Check(stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written), "writing a stream");
+  if (written != bytes.size()) throw HostDocumentFileError("a stream of the document was not written whole");
+}
+
+std::wstring Lower(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+  return text;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+  size_t cut = path.find_last_of(L"\\/");
+  return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
+}
+
+bool IsAbsolute(const std::wstring& path) {
+  return (path.size() > 1 && path[1] == L':') || (!path.empty() && (path[0] == L'\\' || path[0] == L'/'));
+}
+
+std::wstring FullPath(const std::wstring& path) {
+  wchar_t full[MAX_PATH] = {};
+  DWORD length = ::GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+  return length > 0 && length < MAX_PATH ? std::wstring(full, length) : path;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> SavedDocumentBytes(IPersistStreamInit* persistence, bool clearDirty) {
+  HostPtr<IStream> stream;
+  Check(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()), "making a memory stream");
+  Check(persistence->Save(stream.get(), clearDirty ? TRUE : FALSE), "saving the module's document");
+  LARGE_INTEGER zero = {};
+  Check(stream->Seek(zero, STREAM_SEEK_SET, nullptr), "reading the memory stream");
+  return StreamBytes(stream.get());
+}
+
+std::string HostDocumentFileBytes(const HostStream& host, const std::vector<DocumentStream>& documents) {
+  HostPtr<ILockBytes> bytes;
+  Check(CreateILockBytesOnHGlobal(nullptr, TRUE, bytes.Out()), "making the host document in memory");
+  {
+    HostPtr<IStorage> storage;
+    Check(StgCreateDocfileOnILockBytes(bytes.get(), STGM_CREATE | STGM_READWRITE | kShareExclusive, 0, storage.Out()),
+          "making the host document");
+    WriteStream(storage.get(), kHostStreamName, HostStreamBytes(host));
+    for (const DocumentStream& document : documents) {
+      if (document.name.empty() || document.name.size() >= kStreamNameCapacity || document.name == kHostStreamName)
+        throw HostDocumentFileError("a document class's name cannot name a stream");
+      WriteStream(storage.get(), document.name, document.bytes);
+    }
+    Check(storage->Commit(STGC_DEFAULT), "writing the host document");
+  }
+  STATSTG stat = {};
+  Check(bytes->Stat(&stat, STATFLAG_NONAME), "reading the host document");
+  HGLOBAL memory = nullptr;
+  Check(GetHGlobalFromILockBytes(bytes.get(), &memory), "reading the host document");
+  std::string file(static_cast<size_t>(stat.cbSize.QuadPart), '\0');
+  if (!file.empty()) {
+    const void* data = GlobalLock(memory);
+    std::memcpy(file.data(), data, file.size());
+    GlobalUnlock(memory);
+  }
+  return file;
+}
+
+HostDocumentFile ReadHostDocumentFile(const std::wstring& path) {
+  HostPtr<IStorage> storage;
+  HRESULT opened = StgOpenStorage(path.c_str(), nullptr, STGM_READ | kShareExclusive, nullptr, 0, storage.Out());
+  if (FAILED(opened)) throw HostDocumentFileError("it is not a host document (" + Hex(opened) + ")");
+  HostDocumentFile file;
+  HostPtr<IEnumSTATSTG> entries;
+  Check(storage->EnumElements(0, nullptr, 0, entries.Out()), "listing the document's streams");
+  STATSTG entry = {};
+  while (entries->Next(1, &entry, nullptr) == S_OK) {
+    std::wstring name = entry.pwcsName ? entry.pwcsName : L"";
+    CoTaskMemFree(entry.pwcsName);
+    if (entry.type != STGTY_STREAM) continue;
+    HostPtr<IStream> stream;
+    if (FAILED(storage->OpenStream(name.c_str(), nullptr, STGM_READ | kShareExclusive, 0, stream.Out()))) {
+      if (name == kHostStreamName) file.hostPart = HostDocumentFile::HostPart::kDamaged;
+      continue;
+    }
+    std::vector<std::uint8_t> bytes = StreamBytes(stream.get());
+    if (name == kHostStreamName) {
+      file.hostPart = ParseHostStream(bytes, file.host) ? HostDocumentFile::HostPart::kPresent
+                                                        : HostDocumentFile::HostPart::kDamaged;
+      if (file.hostPart == HostDocumentFile::HostPart::kDamaged) file.host = HostStream();
+    } else {
+      file.documents.push_back({name, std::move(bytes)});
+    }
+  }
+  return file;
+}
+
+std::wstring StoredRecordingPath(const std::wstring& documentFile, const std::wstring& recording) {
+  const std::wstring folder = FolderOf(FullPath(documentFile));
+  const std::wstring full = FullPath(recording);
+  if (!folder.empty() && full.size() > folder.size() && Lower(full.substr(0, folder.size())) == Lower(folder))
+    return full.substr(folder.size());
+  return full;
+}
+
+std::wstring ResolvedRecordingPath(const std::wstring& documentFile, const std::wstring& stored) {
+  if (stored.empty() || IsAbsolute(stored)) return stored;
+  return FullPath(FolderOf(FullPath(documentFile)) + stored);
+}
+
+}  // namespace Kymora

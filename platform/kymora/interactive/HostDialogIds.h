@@ -1,0 +1,6 @@
+#pragma once
+// Ids of the interactive host program's own dialogs and their controls (HostDialogs.rc).
+
+// The sampling rate of a text recording without a time column.
+#define IDD_HOST_SAMPLING_RATE 300
+#define IDC_HOST_SAMPLING_RATE 301

@@ -1,0 +1,61 @@
+#pragma once
+// A recording opened in the host program: its host file chain (recording, host view, host
+// document, the data object the modules see, the host file document), a module document of
+// every registered document class made over it, and its trace view. Closing lets them go
+// in order: the views the documents opened, the documents, the trace view, the chain.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/kymora/HostDocumentFile.h"
+#include "platform/kymora/interactive/TraceView.h"
+#include "platform/zef/HostFileChain.h"
+#include "platform/zef/ModuleDocument.h"
+
+namespace Kymora {
+
+class HostSession;
+
+class OpenedRecording {
+ public:
+  // Opens the recording (the chain takes it) with the session's documents and its trace view
+  // in a frame of workspace.
+  OpenedRecording(HostSession& session, ZefStandIn::HostRecording* recording, HWND workspace);
+  ~OpenedRecording();
+  OpenedRecording(const OpenedRecording&) = delete;
+  OpenedRecording& operator=(const OpenedRecording&) = delete;
+
+  struct Document {
+    std::wstring className;  // the document class's display name
+    std::unique_ptr<ZefStandIn::ModuleDocument> document;
+  };
+  const std::vector<Document>& Documents() const { return documents_; }
+  // The first module document (the one the host's own routes reach), or null.
+  ZefStandIn::ModuleDocument* FirstDocument() const;
+  ZefStandIn::HostFileChain& Chain() { return chain_; }
+  TraceView& Trace() { return *trace_; }
+  // Whether every view the documents opened agrees to close.
+  bool ViewsMayClose() const;
+
+  // The host document file's parts: the host's stream for a document file at that path, and
+  // each module document's stream (markSaved: the documents count as unchanged from now on).
+  HostStream HostPart(const std::wstring& documentFile) const;
+  std::vector<DocumentStream> SaveDocuments(bool markSaved);
+  // Each document loads the stream of its class's name (the others are left as they are);
+  // the names of the streams no document took.
+  std::vector<std::wstring> LoadDocuments(const std::vector<DocumentStream>& streams);
+  // The channels' display ranges as a host stream gives them.
+  void RestoreRanges(const HostStream& host);
+  // Whether a module document reports a change since it was made, loaded or saved.
+  bool Modified() const;
+
+ private:
+  HostSession& session_;
+  ZefStandIn::HostFileChain chain_;
+  std::vector<Document> documents_;
+  std::unique_ptr<TraceView> trace_;
+};
+
+}  // namespace Kymora

@@ -1,0 +1,567 @@
+#include "platform/kymora/interactive/ProgramWindow.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/kymora/BatchOptions.h"
+#include "platform/kymora/HostDocumentFile.h"
+#include "platform/kymora/HostSession.h"
+#include "platform/kymora/interactive/FileDialogs.h"
+#include "platform/zef/CommandServices.h"
+#include "platform/zef/CommandState.h"
+#include "platform/zef/HostWindows.h"
+
+namespace Kymora {
+
+namespace {
+
+// The main window's first size, in pixels, and the step of cascaded frames.
+constexpr int kWidth = 1100;
+constexpr int kHeight = 800;
+constexpr int kCascadeStep = 26;
+constexpr UINT kMenuTextCapacity = 256;
+
+// The module's texts for the commands its menu builder leaves to the host.
+constexpr UINT kHelpTextId = 2160;
+constexpr UINT kTableViewOptionsTextId = 2080;
+constexpr USHORT kModuleHelpCommand = 12;
+constexpr USHORT kModuleTableViewOptionsCommand = 13;
+
+// The host's view commands: the message each sends, and the command state that names and
+// enables it.
+struct ViewCommand {
+  UINT item;
+  ULONG message;
+  ULONG state;
+  const wchar_t* text;
+};
+constexpr ViewCommand kViewCommands[] = {
+    {kCopy, ZEF::kMessageCopy, ZEF::kCommandCopy, L"&Copy\tCtrl+C"},
+    {kPrint, ZEF::kMessagePrint, ZEF::kCommandPrint, L"&Print...\tCtrl+P"},
+    {kPrintPreview, ZEF::kMessagePrintOther, ZEF::kCommandViewEnabler, L"Print Pre&view"},
+    {kSelectAll, ZEF::kMessageView0E, ZEF::kCommandTableViewEnabler, L"Select &All\tCtrl+A"},
+};
+
+const ViewCommand* ViewCommandOf(UINT item) {
+  for (const ViewCommand& command : kViewCommands)
+    if (command.item == item) return &command;
+  return nullptr;
+}
+
+std::wstring TextOfWindow(HWND window) {
+  wchar_t text[kMenuTextCapacity] = {};
+  ::GetWindowTextW(window, text, kMenuTextCapacity);
+  return text;
+}
+
+// The frames of the workspace, top of the z-order first.
+std::vector<HWND> FramesOf(HWND workspace) {
+  std::vector<HWND> frames;
+  for (HWND child = ::GetWindow(workspace, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    frames.push_back(child);
+  return frames;
+}
+
+// A text for a menu item with the shortcut after a tab kept from the host's own text.
+std::wstring WithShortcut(const std::wstring& text, const wchar_t* hostText) {
+  const wchar_t* tab = std::wcschr(hostText, L'\t');
+  return tab && text.find(L'\t') == std::wstring::npos ? text + tab : text;
+}
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
+LRESULT CALLBACK WorkspaceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+ProgramWindow::ProgramWindow(HostSession& session, bool activate)
+    : session_(session), menuBar_(session.host().framework()) {
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  WNDCLASSW windowClass = {};
+  if (!::GetClassInfoW(instance, kClassName, &windowClass)) {
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1);
+    windowClass.lpszClassName = kClassName;
+    ::RegisterClassW(&windowClass);
+    WNDCLASSW workspaceClass = {};
+    workspaceClass.lpfnWndProc = WorkspaceProc;
+    workspaceClass.hInstance = instance;
+    workspaceClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    workspaceClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+    workspaceClass.lpszClassName = L"KymoraWorkspace";
+    ::RegisterClassW(&workspaceClass);
+  }
+  window_ = ::CreateWindowExW(0, kClassName, L"Kymora", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                              CW_USEDEFAULT, kWidth, kHeight, nullptr, nullptr, instance, this);
+  workspace_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"KymoraWorkspace", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                                 0, 0, 0, 0, window_, nullptr, instance, nullptr);
+  status_ = ::CreateWindowExW(0, STATUSCLASSNAMEW, L"Ready", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
+                              window_, nullptr, instance, nullptr);
+  statusText_ = L"Ready";
+  ZefStandIn::ZefHost& host = session_.host();
+  host.application().SetMainWindow(window_);
+  host.views().SetFrameParent(workspace_);
+  BuildMenus();
+  ACCEL keys[] = {
+      {FVIRTKEY | FCONTROL, 'C', static_cast<WORD>(kCopy)},
+      {FVIRTKEY | FCONTROL, 'P', static_cast<WORD>(kPrint)},
+      {FVIRTKEY | FCONTROL, 'A', static_cast<WORD>(kSelectAll)},
+      {FVIRTKEY | FCONTROL, 'O', static_cast<WORD>(kOpenRecording)},
+      {FVIRTKEY | FCONTROL, 'S', static_cast<WORD>(kSaveDocument)},
+  };
+  accelerators_ = ::CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
+  Layout();
+  ::ShowWindow(window_, activate ? SW_SHOW : SW_SHOWNA);
+  ::UpdateWindow(window_);
+}
+
+ProgramWindow::~ProgramWindow() {
+  recording_.reset();
+  session_.host().CloseViewsOf(nullptr);
+  session_.host().views().SetFrameParent(nullptr);
+  session_.host().application().SetMainWindow(nullptr);
+  if (accelerators_) ::DestroyAcceleratorTable(accelerators_);
+  if (::IsWindow(window_)) {
+    ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    ::DestroyWindow(window_);
+  }
+}
+
+void ProgramWindow::BuildMenus() {
+  // The modules' popups first (the bar builds the menu), then the host's around them.
+  menuBar_.Attach(window_);
+  HMENU bar = menuBar_.Menu();
+  auto popup = [](std::initializer_list<std::pair<UINT, std::wstring>> items) {
+    HMENU menu = ::CreatePopupMenu();
+    for (const auto& [item, text] : items)
+      ::AppendMenuW(menu, item ? MF_STRING : MF_SEPARATOR, item, item ? text.c_str() : nullptr);
+    return menu;
+  };
+  HMENU file = popup({{kOpenRecording, L"&Open Recording...\tCtrl+O"},
+                      {kOpenDocument, L"Open &Document..."},
+                      {kSaveDocument, L"&Save Document\tCtrl+S"},
+                      {kSaveDocumentAs, L"Save Document &As..."},
+                      {kCloseRecording, L"&Close"},
+                      {0, L""},
+                      {kPrint, L"&Print...\tCtrl+P"},
+                      {kPrintPreview, L"Print Pre&view"},
+                      {0, L""},
+                      {kExit, L"E&xit"}});
+  HMENU edit = popup({{kCopy, L"&Copy\tCtrl+C"}, {kSelectAll, L"Select &All\tCtrl+A"}});
+  HMENU send = popup({{kSendAnalyze, L"VS_Analyze"},
+                      {kSendClearAnalysis, L"VS_ClearAnalysis"},
+                      {kSendCopyToTabulon, L"VS_TableView_CopyToTabulon"}});
+  HMENU view = popup({{kZoomIn, L"Zoom &In\t+"},
+                      {kZoomOut, L"Zoom &Out\t-"},
+                      {0, L""},
+                      {kTableViewOptions, ModuleText(kTableViewOptionsTextId, L"Table &View Options...")}});
+  ::AppendMenuW(view, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(send), L"Send &Message");
+  HMENU channel = ::CreatePopupMenu();
+  HMENU sampling = ::CreatePopupMenu();
+  windowMenu_ = popup({{kCascade, L"&Cascade"}, {kTile, L"&Tile"}});
+  HMENU help = popup({{kVasoraHelp, ModuleText(kHelpTextId, L"&Vasora Help")}, {0, L""}, {kAbout, L"&About Kymora"}});
+  UINT at = 0;
+  for (auto [menu, title] : {std::pair<HMENU, const wchar_t*>{file, L"&File"},
+                             {edit, L"&Edit"},
+                             {view, L"&View"},
+                             {channel, L"&Channel"},
+                             {sampling, L"&Sampling"}})
+    ::InsertMenuW(bar, at++, MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(menu), title);
+  ::AppendMenuW(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(windowMenu_), L"&Window");
+  ::AppendMenuW(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(help), L"&Help");
+  ::DrawMenuBar(window_);
+}
+
+std::wstring ProgramWindow::ModuleText(UINT id, const wchar_t* fallback) const {
+  for (HMODULE module : session_.Modules()) {
+    wchar_t text[kMenuTextCapacity] = {};
+    int length = ::LoadStringW(module, id, text, kMenuTextCapacity);
+    if (length > 0) return std::wstring(text, static_cast<size_t>(length));
+  }
+  return fallback;
+}
+
+LRESULT CALLBACK ProgramWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* program = reinterpret_cast<ProgramWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!program) return ::DefWindowProcW(window, message, wParam, lParam);
+  if (!program->window_) program->window_ = window;
+  try {
+    return program->Handle(message, wParam, lParam);
+  } catch (const std::exception& failure) {
+    program->ShowError(L"The command failed: " + Wide(failure.what()));
+  } catch (...) {
+    program->ShowError(L"The command failed.");
+  }
+  return 0;
+}
+
+LRESULT ProgramWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  // Every frame of the workspace is the program's: one whose view refuses stays open.
+  if (message == ZefStandIn::FrameCloseMessage()) {
+    CloseFrame(reinterpret_cast<HWND>(wParam));
+    return 1;
+  }
+  switch (message) {
+    case WM_SIZE:
+      Layout();
+      return 0;
+    case WM_INITMENUPOPUP: {
+      HMENU popup = reinterpret_cast<HMENU>(wParam);
+      UpdateHostPopup(popup);
+      if (popup == windowMenu_) ListFrames(popup);
+      ZefStandIn::HostMenuBar::Dispatch(window_, message, wParam, lParam);
+      return 0;
+    }
+    case WM_COMMAND:
+      if (HIWORD(wParam) == 0 || HIWORD(wParam) == 1) {
+        if (ZefStandIn::HostMenuBar::Dispatch(window_, message, wParam, lParam)) return 0;
+        RunCommand(LOWORD(wParam));
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      if (CloseRecording()) ::DestroyWindow(window_);
+      return 0;
+    case WM_DESTROY:
+      ::PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return ::DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void ProgramWindow::Layout() {
+  if (!status_ || !workspace_) return;
+  ::SendMessageW(status_, WM_SIZE, 0, 0);
+  RECT area, status;
+  ::GetClientRect(window_, &area);
+  ::GetWindowRect(status_, &status);
+  ::MoveWindow(workspace_, 0, 0, area.right, area.bottom - (status.bottom - status.top), TRUE);
+}
+
+ULONG ProgramWindow::ModuleCommand(USHORT number) const {
+  const std::vector<ULONG>& classes = menuBar_.MenuClasses();
+  return classes.empty() ? 0 : classes.front() | number;
+}
+
+ZefStandIn::OpenedView* ProgramWindow::ActiveView() const {
+  HWND top = ::GetWindow(workspace_, GW_CHILD);
+  for (const ZefStandIn::ZefHost::DocumentView& view : session_.host().DocumentViews())
+    if (view.view->IsOpen() && view.view->Frame().FrameHandle() == top) return view.view.get();
+  return nullptr;
+}
+
+void ProgramWindow::UpdateHostPopup(HMENU popup) {
+  ZefStandIn::OpenedView* active = ActiveView();
+  for (const ViewCommand& command : kViewCommands) {
+    if (::GetMenuState(popup, command.item, MF_BYCOMMAND) == static_cast<UINT>(-1)) continue;
+    ZefStandIn::CommandState state;
+    state.AddRef();  // lives on the stack
+    bool enabled = false;
+    if (active)
+      if (auto handler = ZefStandIn::HostPtr<ZEF::IZEFCommandHandler>::Query(active->View()))
+        enabled = SUCCEEDED(handler->QueryEnable(command.state, &state)) && state.enabledSet && state.enabled;
+    std::wstring text = state.textSet ? WithShortcut(state.text, command.text) : command.text;
+    ::ModifyMenuW(popup, command.item, MF_BYCOMMAND | MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), command.item,
+                  text.c_str());
+  }
+  const bool open = recording_ != nullptr;
+  const bool documents = open && recording_->FirstDocument();
+  for (UINT item : {kCloseRecording, kZoomIn, kZoomOut, kSaveDocument, kSaveDocumentAs})
+    ::EnableMenuItem(popup, item, MF_BYCOMMAND | (open ? MF_ENABLED : MF_GRAYED));
+  for (UINT item : {kTableViewOptions, kSendAnalyze, kSendClearAnalysis, kSendCopyToTabulon, kVasoraHelp})
+    ::EnableMenuItem(popup, item, MF_BYCOMMAND | (documents ? MF_ENABLED : MF_GRAYED));
+}
+
+void ProgramWindow::ListFrames(HMENU popup) {
+  while (::GetMenuItemCount(popup) > 2) ::DeleteMenu(popup, 2, MF_BYPOSITION);
+  std::vector<HWND> frames = FramesOf(workspace_);
+  if (frames.empty()) return;
+  ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+  // In the order they were opened (the bottom of the z-order first), the active one checked.
+  UINT item = kFirstFrame;
+  for (auto frame = frames.rbegin(); frame != frames.rend() && item <= kLastFrame; ++frame, ++item) {
+    ::AppendMenuW(popup, MF_STRING | (*frame == frames.front() ? MF_CHECKED : 0), item, TextOfWindow(*frame).c_str());
+  }
+}
+
+void ProgramWindow::ActivateFrame(HWND frame) {
+  ZefStandIn::ActivateFrame(frame);
+  for (const ZefStandIn::ZefHost::DocumentView& view : session_.host().DocumentViews())
+    if (view.view->IsOpen() && view.view->Frame().FrameHandle() == frame) view.view->View()->Activate();
+}
+
+void ProgramWindow::ArrangeFrames(bool tile) {
+  std::vector<HWND> frames = FramesOf(workspace_);
+  std::reverse(frames.begin(), frames.end());  // the first opened first
+  RECT area;
+  ::GetClientRect(workspace_, &area);
+  const int count = static_cast<int>(frames.size());
+  if (count == 0) return;
+  if (tile) {
+    int columns = 1;
+    while (columns * columns < count) ++columns;
+    int rows = (count + columns - 1) / columns;
+    int width = area.right / columns, height = area.bottom / rows;
+    for (int i = 0; i < count; ++i)
+      ::MoveWindow(frames[i], (i % columns) * width, (i / columns) * height, width, height, TRUE);
+    return;
+  }
+  int width = std::max(200L, area.right - kCascadeStep * (count - 1));
+  int height = std::max(150L, area.bottom - kCascadeStep * (count - 1));
+  for (int i = 0; i < count; ++i) {
+    ::MoveWindow(frames[i], i * kCascadeStep, i * kCascadeStep, width, height, TRUE);
+    ::SetWindowPos(frames[i], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+
+bool ProgramWindow::CloseFrame(HWND frame) {
+  if (recording_ && frame == recording_->Trace().Frame()) return CloseRecording();
+  return session_.host().CloseViewFrame(frame);
+}
+
+bool ProgramWindow::OpenRecordingFile(const std::wstring& path) {
+  // Read first: a file the reader refuses leaves the recording that is open.
+  ZefStandIn::HostRecording* recording = ReadRecordingForUser(window_, path);
+  if (!recording) return false;
+  return OpenRecording(recording);
+}
+
+bool ProgramWindow::OpenRecording(ZefStandIn::HostRecording* recording) {
+  if (!CloseRecording()) {
+    recording->AddRef();  // let go: the open recording's views keep it
+    recording->Release();
+    return false;
+  }
+  recording_ = std::make_unique<OpenedRecording>(session_, recording, workspace_);
+  RECT area;
+  ::GetClientRect(workspace_, &area);
+  ::MoveWindow(recording_->Trace().Frame(), 0, 0, area.right, area.bottom * 2 / 3, TRUE);
+  ZefStandIn::ActivateFrame(recording_->Trace().Frame());
+  const std::string& source = recording_->Chain().Recording().Data().source;
+  std::wstring title = L"Kymora - " + Wide(source.substr(source.find_last_of("\\/") + 1));
+  ::SetWindowTextW(window_, title.c_str());
+  if (recording_->Documents().empty()) ShowError(L"No module made a document over the recording.");
+  return true;
+}
+
+bool ProgramWindow::CloseRecording() {
+  if (!recording_) return true;
+  if (!recording_->ViewsMayClose()) return false;
+  if (recording_->Modified()) {
+    int answer = ::MessageBoxW(window_, L"The analysis has changed since the document was saved. Save the document?",
+                               kProgramCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL || (answer == IDYES && !SaveDocument(false))) return false;
+  }
+  recording_.reset();
+  documentPath_.clear();
+  ::SetWindowTextW(window_, L"Kymora");
+  return true;
+}
+
+bool ProgramWindow::SaveDocument(bool ask) {
+  if (!recording_) return false;
+  std::wstring path = documentPath_;
+  if (ask || path.empty()) path = AskDocumentFile(window_, true, path);
+  return !path.empty() && SaveDocumentFile(path);
+}
+
+bool ProgramWindow::SaveDocumentFile(const std::wstring& path) {
+  if (!recording_) return false;
+  try {
+    std::string bytes = HostDocumentFileBytes(recording_->HostPart(path), recording_->SaveDocuments(false));
+    // Written beside under another name and moved over the file: an old document is never
+    // left half overwritten.
+    const std::wstring temporary = path + L".saving";
+    HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw HostDocumentFileError("the file cannot be created");
+    DWORD written = 0;
+    BOOL wrote = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    BOOL closed = ::CloseHandle(file);
+    if (!wrote || !closed || written != bytes.size() ||
+        !::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      ::DeleteFileW(temporary.c_str());
+      throw HostDocumentFileError("the file cannot be written");
+    }
+    recording_->SaveDocuments(true);  // now they count as saved
+    documentPath_ = path;
+    return true;
+  } catch (const std::exception& failure) {
+    ShowError(L"The document " + path + L" cannot be saved: " + Wide(failure.what()));
+    return false;
+  }
+}
+
+bool ProgramWindow::OpenDocumentFile(const std::wstring& path) {
+  HostDocumentFile file;
+  try {
+    file = ReadHostDocumentFile(path);
+  } catch (const std::exception& failure) {
+    ShowError(L"The document " + path + L" cannot be opened: " + Wide(failure.what()));
+    return false;
+  }
+  std::wstring recordingPath;
+  if (file.hostPart == HostDocumentFile::HostPart::kPresent) {
+    recordingPath = ResolvedRecordingPath(path, file.host.recording);
+    if (::GetFileAttributesW(recordingPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      ShowError(L"The recording of the document, " + recordingPath + L", is missing. Choose the recording.");
+      recordingPath.clear();
+    }
+  } else if (file.hostPart == HostDocumentFile::HostPart::kDamaged) {
+    ShowError(L"The host part of the document " + path + L" is damaged. Choose its recording.");
+  }
+  if (recordingPath.empty()) recordingPath = AskRecordingFile(window_);
+  if (recordingPath.empty()) return false;
+  ZefStandIn::HostRecording* recording = ReadRecordingForUser(window_, recordingPath);
+  if (!recording || !OpenRecording(recording)) return false;
+  std::vector<std::wstring> untaken = recording_->LoadDocuments(file.documents);
+  recording_->RestoreRanges(file.host);
+  ::InvalidateRect(recording_->Trace().Window(), nullptr, FALSE);
+  documentPath_ = path;
+  for (const std::wstring& name : untaken)
+    ShowError(L"The part \"" + name + L"\" of the document was not opened: no loaded module makes its documents.");
+  return true;
+}
+
+void ProgramWindow::SendToActiveView(ULONG message) {
+  ZefStandIn::OpenedView* active = ActiveView();
+  if (!active) return;
+  active->SendHostMessage(message);
+}
+
+void ProgramWindow::SendAutomation(const wchar_t* name) {
+  ZefStandIn::ModuleDocument* document = recording_ ? recording_->FirstDocument() : nullptr;
+  if (!document) return;
+  HRESULT result = document->SendAutomationMessage(name);
+  if (FAILED(result)) {
+    wchar_t text[160];
+    std::swprintf(text, 160, L"The message %ls was not taken (0x%08lX).", name, static_cast<unsigned long>(result));
+    ShowError(text);
+  }
+}
+
+void ProgramWindow::RunCommand(UINT item) {
+  if (const ViewCommand* command = ViewCommandOf(item)) {
+    SendToActiveView(command->message);
+    return;
+  }
+  if (item >= kFirstFrame && item <= kLastFrame) {
+    std::vector<HWND> frames = FramesOf(workspace_);
+    size_t index = item - kFirstFrame;
+    if (index < frames.size()) ActivateFrame(frames[frames.size() - 1 - index]);
+    return;
+  }
+  ZefStandIn::ModuleDocument* document = recording_ ? recording_->FirstDocument() : nullptr;
+  switch (item) {
+    case kOpenRecording: {
+      std::wstring path = AskRecordingFile(window_);
+      if (!path.empty()) OpenRecordingFile(path);
+      break;
+    }
+    case kCloseRecording:
+      CloseRecording();
+      break;
+    case kSaveDocument:
+    case kSaveDocumentAs:
+      SaveDocument(item == kSaveDocumentAs);
+      break;
+    case kOpenDocument: {
+      std::wstring path = AskDocumentFile(window_, false);
+      if (!path.empty()) OpenDocumentFile(path);
+      break;
+    }
+    case kExit:
+      ::PostMessageW(window_, WM_CLOSE, 0, 0);
+      break;
+    case kZoomIn:
+      if (recording_) recording_->Trace().ZoomIn();
+      break;
+    case kZoomOut:
+      if (recording_) recording_->Trace().ZoomOut();
+      break;
+    case kTableViewOptions:
+    case kVasoraHelp:
+      if (document) {
+        HRESULT result =
+            document->Execute(ModuleCommand(item == kVasoraHelp ? kModuleHelpCommand : kModuleTableViewOptionsCommand));
+        if (FAILED(result)) ShowError(L"The module could not run the command.");
+      }
+      break;
+    case kSendAnalyze:
+      SendAutomation(L"VS_Analyze");
+      break;
+    case kSendClearAnalysis:
+      SendAutomation(L"VS_ClearAnalysis");
+      break;
+    case kSendCopyToTabulon:
+      SendAutomation(L"VS_TableView_CopyToTabulon");
+      break;
+    case kCascade:
+      ArrangeFrames(false);
+      break;
+    case kTile:
+      ArrangeFrames(true);
+      break;
+    case kAbout:
+      ::MessageBoxW(window_, L"Kymora, the host program of the Vasora module.", kProgramCaption,
+                    MB_OK | MB_ICONINFORMATION);
+      break;
+    default:
+      break;
+  }
+}
+
+void ProgramWindow::Idle(WPARAM pass) {
+  if (recording_) recording_->Trace().Refresh();
+  // The status line names the selection.
+  std::wstring status = L"Ready";
+  if (recording_) {
+    TraceView& trace = recording_->Trace();
+    ZefStandIn::HostView& view = recording_->Chain().View();
+    double from = trace.TimeOf(view.SelectionStart()), to = trace.TimeOf(view.SelectionEnd());
+    wchar_t text[128];
+    if (to > from)
+      std::swprintf(text, 128, L"Selection %.3f s to %.3f s (%.3f s)", from, to, to - from);
+    else
+      std::swprintf(text, 128, L"%g samples per pixel", trace.Compression());
+    status = text;
+  }
+  if (status != statusText_) {
+    statusText_ = status;
+    ::SetWindowTextW(status_, status.c_str());
+  }
+  // The module's copies of the window layer run their idle actions: each hears the pass
+  // through its windows (the views in their frames, the top-level windows of this thread).
+  static const UINT idle = ::RegisterWindowMessageW(L"OWL.RunIdle");
+  std::vector<HWND> windows;
+  for (const ZefStandIn::ZefHost::DocumentView& view : session_.host().DocumentViews())
+    if (view.view->IsOpen() && view.view->Window()) windows.push_back(view.view->Window());
+  ::EnumThreadWindows(::GetCurrentThreadId(), CollectWindow, reinterpret_cast<LPARAM>(&windows));
+  for (HWND window : windows)
+    if (window != window_ && ::IsWindow(window)) ::SendMessageW(window, idle, pass, 0);
+}
+
+void ProgramWindow::ShowError(const std::wstring& text) const {
+  ::MessageBoxW(window_, text.c_str(), kProgramCaption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace Kymora

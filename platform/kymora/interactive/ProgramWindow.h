@@ -1,0 +1,130 @@
+#pragma once
+// The host program's main window in its interactive mode: the menu bar (File, Edit, View,
+// Channel, Sampling, the modules' menus as their bindings built them, Window, Help), the
+// workspace that holds the frames of the trace view and of the modules' views, and the
+// status line. It opens one recording at a time and routes the user's commands: its own, the
+// modules' (through the host's command routing), and the view commands (Copy, Print, Print
+// Preview, Select All) as host messages to the active view.
+//
+// Every call into a module is checked and no exception leaves a handler: a module's
+// failure shows a message and leaves the program running.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/kymora/interactive/OpenedRecording.h"
+#include "platform/zef/HostMenuBar.h"
+
+namespace ZefStandIn {
+class OpenedView;
+}
+
+namespace Kymora {
+
+class HostSession;
+
+// The host's own menu commands.
+enum HostCommand : UINT {
+  kOpenRecording = 100,
+  kOpenDocument,
+  kSaveDocument,
+  kSaveDocumentAs,
+  kCloseRecording,
+  kPrint,
+  kPrintPreview,
+  kExit,
+  kCopy,
+  kSelectAll,
+  kZoomIn,
+  kZoomOut,
+  kTableViewOptions,
+  kSendAnalyze,
+  kSendClearAnalysis,
+  kSendCopyToTabulon,
+  kCascade,
+  kTile,
+  kVasoraHelp,
+  kAbout,
+  // Window > the frames, in their order in the workspace.
+  kFirstFrame = 0x0E00,
+  kLastFrame = 0x0EFF,
+};
+
+class ProgramWindow {
+ public:
+  // The window, shown (activated when interactive), with the session's modules' menus.
+  ProgramWindow(HostSession& session, bool activate);
+  ~ProgramWindow();
+  ProgramWindow(const ProgramWindow&) = delete;
+  ProgramWindow& operator=(const ProgramWindow&) = delete;
+
+  static constexpr wchar_t kClassName[] = L"KymoraProgramMain";
+
+  HWND Handle() const { return window_; }
+  HWND Workspace() const { return workspace_; }
+  HWND StatusLine() const { return status_; }
+  HMENU Menu() const { return menuBar_.Menu(); }
+  HACCEL Accelerators() const { return accelerators_; }
+  HostSession& Session() const { return session_; }
+  // The recording open, or null.
+  OpenedRecording* Recording() const { return recording_.get(); }
+
+  // Opens a recording file as File > Open Recording... does with the file picked: once it
+  // is read, the open recording is closed and the new one opened; false when nothing was
+  // opened (the reader refused, or the open recording's views would not close).
+  bool OpenRecordingFile(const std::wstring& path);
+  // Opens a recording read already (not counted yet: the program takes it).
+  bool OpenRecording(ZefStandIn::HostRecording* recording);
+  // Closes the recording as File > Close does: the views are asked, the user is offered to
+  // save when a module document changed since it was saved, then the views, the documents
+  // and the recording close; false when a view or the user kept it open.
+  bool CloseRecording();
+  // The host document file: saved with the recording's parts (false, with a message, when
+  // it cannot be written), and opened: its recording (asked for when the file names none or
+  // it is missing), each module document loaded from its stream, the channels restored.
+  bool SaveDocumentFile(const std::wstring& path);
+  bool OpenDocumentFile(const std::wstring& path);
+  // The document file last saved or opened (empty: none yet).
+  const std::wstring& DocumentPath() const { return documentPath_; }
+  // A menu command, as the menu or an accelerator gives it.
+  void RunCommand(UINT item);
+  // The view of the frame on top of the workspace, or null (the trace view, or none).
+  ZefStandIn::OpenedView* ActiveView() const;
+  // Idle work when the queue is empty: the trace view takes the module's changes, the
+  // status line follows, and the module's windows run their idle actions (pass: the idle
+  // pass, never 0).
+  void Idle(WPARAM pass);
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void BuildMenus();
+  void UpdateHostPopup(HMENU popup);
+  void ListFrames(HMENU popup);
+  void Layout();
+  void ArrangeFrames(bool tile);
+  void ActivateFrame(HWND frame);
+  bool CloseFrame(HWND frame);
+  // The module command of the first module menu's class with this number (0: none).
+  ULONG ModuleCommand(USHORT number) const;
+  void SendToActiveView(ULONG message);
+  void SendAutomation(const wchar_t* name);
+  void ShowError(const std::wstring& text) const;
+  // Save Document (asks for a file when there is none yet, or asked is set).
+  bool SaveDocument(bool ask);
+  std::wstring ModuleText(UINT id, const wchar_t* fallback) const;
+
+  HostSession& session_;
+  HWND window_ = nullptr;
+  HWND workspace_ = nullptr;
+  HWND status_ = nullptr;
+  HACCEL accelerators_ = nullptr;
+  ZefStandIn::HostMenuBar menuBar_;
+  HMENU windowMenu_ = nullptr;
+  std::unique_ptr<OpenedRecording> recording_;
+  std::wstring statusText_;
+  std::wstring documentPath_;
+};
+
+}  // namespace Kymora

@@ -1,0 +1,101 @@
+#pragma once
+// The host's trace view of an opened recording (the "Kymo View"), plain Win32 and GDI: one
+// strip per channel with its title, unit and vertical range (the channel's display range,
+// fitted to the data when the view opens, changed from the strip's menu), a time axis in
+// seconds from the recording's start, the record boundaries, the recording's comments as
+// marks in their colours with their texts, and the user's selection (drag with the mouse,
+// Shift extends). It scrolls horizontally and zooms through the compressions 1, 2, 5, 10,
+// 20, ... samples per pixel.
+//
+// The module's document reaches it through the host's objects: the selection and the
+// compression of the host view, scroll requests of the host document's trace display (the
+// time is centred), the display ranges of the recording. Refresh takes what changed there.
+#include <windows.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/zef/include/ZefCalc.h"
+
+namespace ZefStandIn {
+class HostFileChain;
+}
+
+namespace Kymora {
+
+class TraceView {
+ public:
+  // The view in a new frame of parent (the main window's workspace), over the chain's
+  // recording, host view and trace display; the chain outlives the view.
+  TraceView(HWND parent, ZefStandIn::HostFileChain& chain);
+  ~TraceView();
+  TraceView(const TraceView&) = delete;
+  TraceView& operator=(const TraceView&) = delete;
+
+  static constexpr wchar_t kClassName[] = L"KymoraTraceView";
+
+  HWND Frame() const { return frame_; }
+  HWND Window() const { return window_; }
+
+  // Samples per pixel (of the first record's sample interval).
+  double Compression() const { return static_cast<double>(compression_); }
+  void ZoomIn();
+  void ZoomOut();
+  // Seconds from the recording's start at the view's left edge; the time put in the middle.
+  double LeftTime() const { return left_; }
+  void CentreOn(double seconds);
+  // Takes what the module changed since the last call (selection, comments, data, scroll
+  // requests) and repaints when anything did; the host runs it when its queue is empty.
+  void Refresh();
+  // Fits a channel's display range to its data.
+  void FitRange(LONG channel);
+
+  // The geometry the view draws with, in client pixels.
+  RECT StripRect(LONG channel) const;
+  int XOfTime(double seconds) const;
+  int YOfValue(LONG channel, double value) const;
+  double TimeOfX(int x) const;
+  // The recording's time of a position, and the position of a time (clamped to the data).
+  double TimeOf(const ZEF::SamplePosition& position) const;
+  ZEF::SamplePosition PositionOf(double seconds) const;
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void Paint(HDC dc, const RECT& area) const;
+  void PaintStrip(HDC dc, LONG channel) const;
+  void PaintTimeAxis(HDC dc, const RECT& area) const;
+  void PaintComments(HDC dc) const;
+  void DragTo(int x, bool start, bool extend);
+  void Scroll(WPARAM request);
+  void UpdateScrollBar();
+  void ShowStripMenu(LONG channel, POINT screen);
+  double SecondsPerPixel() const;
+  double Duration() const;
+  // The display range of a channel (top, bottom).
+  void RangeOf(LONG channel, double& top, double& bottom) const;
+  LONG StripAt(int y) const;
+
+  // What Refresh compares.
+  struct Snapshot {
+    ZEF::SamplePosition start{}, end{};
+    std::size_t comments = 0;
+    unsigned long dataVersion = 0;
+    LONG records = 0;
+    LONG lastLength = 0;
+    std::size_t scrolls = 0;
+    bool operator==(const Snapshot& other) const;
+  };
+  Snapshot Take() const;
+
+  ZefStandIn::HostFileChain& chain_;
+  HWND frame_ = nullptr;
+  HWND window_ = nullptr;
+  long long compression_ = 1;
+  double left_ = 0;
+  ZEF::SamplePosition anchor_{};
+  bool dragging_ = false;
+  Snapshot seen_;
+};
+
+}  // namespace Kymora

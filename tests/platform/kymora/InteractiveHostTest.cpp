@@ -1,0 +1,750 @@
+// The host program's interactive mode in this process: its main window, menus, trace view
+// and dialogs made by the test on the display, with the built Vasora.dll loaded as the host
+// program loads it and reached only as a user reaches it (menu commands, mouse and keys,
+// the host's messages to its views).
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/kymora/HostDocumentFile.h"
+#include "platform/kymora/HostSession.h"
+#include "platform/kymora/interactive/InteractiveMode.h"
+#include "platform/kymora/interactive/ProgramWindow.h"
+#include "platform/zef/HostRecording.h"
+#include "platform/zef/HostWindows.h"
+#include "tests/hostbinding/ChildProcess.h"
+#include "tests/platform/kymora/SampleRecording.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using Kymora::ProgramWindow;
+using ZefStandIn::HostRecording;
+
+constexpr UINT kTextCapacity = 256;
+
+std::wstring MenuText(HMENU menu, UINT position) {
+  wchar_t text[kTextCapacity] = {};
+  ::GetMenuStringW(menu, position, text, kTextCapacity, MF_BYPOSITION);
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[kTextCapacity] = {};
+  ::GetClassNameW(window, name, kTextCapacity);
+  return name;
+}
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[kTextCapacity] = {};
+  ::GetWindowTextW(window, text, kTextCapacity);
+  return text;
+}
+
+// The item of a menu (searched through its popups) whose text is text; 0 when none.
+UINT ItemWithText(HMENU menu, const std::wstring& text) {
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+    if (HMENU sub = ::GetSubMenu(menu, i)) {
+      if (UINT found = ItemWithText(sub, text)) return found;
+    } else if (MenuText(menu, static_cast<UINT>(i)) == text) {
+      return ::GetMenuItemID(menu, i);
+    }
+  }
+  return 0;
+}
+
+// The popup of the menu bar whose title is title (null when none).
+HMENU PopupTitled(HMENU bar, const std::wstring& title) {
+  for (int i = 0; i < ::GetMenuItemCount(bar); ++i)
+    if (MenuText(bar, static_cast<UINT>(i)) == title) return ::GetSubMenu(bar, i);
+  return nullptr;
+}
+
+// A picture of a window's client area as it paints it (WM_PRINTCLIENT), whatever covers it
+// on the display.
+class Picture {
+ public:
+  explicit Picture(HWND window) {
+    ::GetClientRect(window, &area_);
+    HDC screen = ::GetDC(nullptr);
+    dc_ = ::CreateCompatibleDC(screen);
+    bitmap_ = ::CreateCompatibleBitmap(screen, area_.right, area_.bottom);
+    ::ReleaseDC(nullptr, screen);
+    previous_ = ::SelectObject(dc_, bitmap_);
+    ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_), PRF_CLIENT);
+  }
+  ~Picture() {
+    ::SelectObject(dc_, previous_);
+    ::DeleteObject(bitmap_);
+    ::DeleteDC(dc_);
+  }
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
+  COLORREF At(int x, int y) const { return ::GetPixel(dc_, x, y); }
+  // Whether a pixel of the colour lies within distance of (x, y) in a column.
+  bool Near(int x, int y, COLORREF colour, int distance = 1) const {
+    for (int dy = -distance; dy <= distance; ++dy)
+      if (At(x, y + dy) == colour) return true;
+    return false;
+  }
+  // How many pixels of the colour a column holds between two rows.
+  int CountInColumn(int x, int top, int bottom, COLORREF colour) const {
+    int count = 0;
+    for (int y = top; y < bottom; ++y) count += At(x, y) == colour;
+    return count;
+  }
+
+ private:
+  RECT area_{};
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ previous_;
+};
+
+// Answers the dialogs this thread shows while it lives (the test program's guard leaves
+// them alone): each is handed to answer with its caption and the texts of its static
+// controls, right after WM_INITDIALOG, and recorded as "caption: texts".
+class DialogAnswers {
+ public:
+  using Answer = std::function<void(HWND dialog, const std::wstring& caption, const std::wstring& text)>;
+  explicit DialogAnswers(Answer answer) {
+    current_ = this;
+    answer_ = std::move(answer);
+    hook_ = ::SetWindowsHookExW(WH_CALLWNDPROCRET, Hook, nullptr, ::GetCurrentThreadId());
+  }
+  ~DialogAnswers() {
+    ::UnhookWindowsHookEx(hook_);
+    current_ = nullptr;
+  }
+  DialogAnswers(const DialogAnswers&) = delete;
+  DialogAnswers& operator=(const DialogAnswers&) = delete;
+
+  const std::vector<std::wstring>& Shown() const { return shown_; }
+  // Answers a message box or dialog with a button.
+  static void Press(HWND dialog, int button) { ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && message->message == WM_INITDIALOG && current_) {
+      HWND dialog = message->hwnd;
+      std::wstring text;
+      ::EnumChildWindows(
+          dialog,
+          [](HWND child, LPARAM target) {
+            if (ClassOf(child) == L"Static") *reinterpret_cast<std::wstring*>(target) += TextOf(child);
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&text));
+      // The file dialogs make child dialogs of their own: only top-level ones are answered.
+      if (!(::GetWindowLongW(dialog, GWL_STYLE) & WS_CHILD)) {
+        current_->shown_.push_back(TextOf(dialog) + L": " + text);
+        current_->answer_(dialog, TextOf(dialog), text);
+      }
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  static inline DialogAnswers* current_ = nullptr;
+  TestSupport::AllowDialogs allowed_;
+  Answer answer_;
+  HHOOK hook_ = nullptr;
+  std::vector<std::wstring> shown_;
+};
+
+// A recording with known samples: two records of 5 s at 100 Hz, the second starting at 6 s
+// (a second's gap), a ramp (the sample index) on "Ramp" and a step from 10 to 20 at 2.5 s on
+// "Step", and a comment of the file at 7 s on "Step".
+constexpr double kInterval = 0.01;
+constexpr LONG kRecordLength = 500;
+constexpr double kSecondStart = 6.0;
+HostRecording* KnownRecording() {
+  ZefStandIn::Rec::RecordingData data;
+  data.source = "known.csv";
+  data.channels = {{"Ramp", "mmHg"}, {"Step", "V"}};
+  for (double start : {0.0, kSecondStart}) {
+    ZefStandIn::Rec::Record record;
+    record.sampleInterval = kInterval;
+    record.startTime = start;
+    record.samples.resize(2);
+    for (LONG i = 0; i < kRecordLength; ++i) {
+      record.samples[0].push_back(static_cast<float>(i));
+      record.samples[1].push_back(i < kRecordLength / 2 ? 10.0f : 20.0f);
+    }
+    data.records.push_back(std::move(record));
+  }
+  data.comments.push_back({1, 1, 100, "Mark"});
+  return new HostRecording(std::move(data));
+}
+
+// The classes of this thread's top-level windows (those that live past a test's end), but the
+// system's own helpers.
+BOOL CALLBACK AddThreadWindow(HWND window, LPARAM classes) {
+  std::wstring name = ClassOf(window);
+  if (name != L"IME" && name != L"MSCTFIME UI" && name.compare(0, 8, L"OleMainT") != 0 && name != L"CLIPBRDWNDCLASS")
+    reinterpret_cast<std::vector<std::wstring>*>(classes)->push_back(name + L" \"" + TextOf(window) + L"\"");
+  return TRUE;
+}
+std::vector<std::wstring> ThreadWindows() {
+  std::vector<std::wstring> classes;
+  ::EnumThreadWindows(::GetCurrentThreadId(), AddThreadWindow, reinterpret_cast<LPARAM>(&classes));
+  return classes;
+}
+
+// The host session with the built module, loaded once for the test program as the host
+// program loads it once.
+class ModuleSession : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    session_ = std::make_unique<Kymora::HostSession>();
+    ASSERT_TRUE(session_->LoadModule(ChildProcess::BuildPath(VASORA_DLL)));
+  }
+  void TearDown() override {
+    session_->Shutdown();
+    session_.reset();
+    OleUninitialize();
+  }
+  static Kymora::HostSession& Session() { return *session_; }
+
+ private:
+  static inline std::unique_ptr<Kymora::HostSession> session_;
+};
+const ::testing::Environment* const moduleSession = ::testing::AddGlobalTestEnvironment(new ModuleSession);
+
+class InteractiveHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session_ = &ModuleSession::Session();
+    session_->host().log().Clear();
+    program_ = std::make_unique<ProgramWindow>(*session_, false);
+  }
+  void TearDown() override {
+    program_.reset();
+    // Nothing of the program is left: no window of this thread outlives it.
+    EXPECT_EQ(ThreadWindows(), std::vector<std::wstring>{}) << "windows left after the program went";
+    for (const std::wstring& dialog : TestSupport::TakeStrayDialogs()) ADD_FAILURE() << "dialog: " << Narrow(dialog);
+  }
+
+  static std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+  void Pump() {
+    for (int i = 0; i < 3; ++i) Kymora::RunWaitingProgramMessages(*program_);
+  }
+  // A menu item chosen by its text, as the user chooses it: the menu opened (the states
+  // asked), then its command.
+  void Choose(const std::wstring& text) {
+    UINT item = ItemWithText(program_->Menu(), text);
+    ASSERT_NE(item, 0u) << Narrow(text);
+    OpenEveryPopup();
+    ::SendMessageW(program_->Handle(), WM_COMMAND, MAKEWPARAM(item, 0), 0);
+    Pump();
+  }
+  // WM_INITMENUPOPUP for every popup of the bar, as opening them does.
+  void OpenEveryPopup() {
+    HMENU bar = program_->Menu();
+    for (int i = 0; i < ::GetMenuItemCount(bar); ++i)
+      if (HMENU popup = ::GetSubMenu(bar, i))
+        ::SendMessageW(program_->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), i);
+  }
+  // Item state and text after the menus were opened.
+  bool Enabled(UINT item) {
+    OpenEveryPopup();
+    return !(::GetMenuState(program_->Menu(), item, MF_BYCOMMAND) & MF_GRAYED);
+  }
+  std::wstring ItemText(UINT item) {
+    OpenEveryPopup();
+    wchar_t text[kTextCapacity] = {};
+    ::GetMenuStringW(program_->Menu(), item, text, kTextCapacity, MF_BYCOMMAND);
+    return text;
+  }
+  // The frames of the workspace, in the order they were opened.
+  std::vector<HWND> Frames() const {
+    std::vector<HWND> frames;
+    for (HWND child = ::GetWindow(program_->Workspace(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+      frames.insert(frames.begin(), child);
+    return frames;
+  }
+  // A view window's frame: its parent's parent (frame > host window > view).
+  static HWND FrameOf(HWND view) { return ::GetParent(::GetParent(view)); }
+  HWND ViewWindowOfClass(const std::wstring& className) const {
+    for (const auto& view : session_->host().DocumentViews())
+      if (view.view->IsOpen() && ClassOf(view.view->Window()) == className) return view.view->Window();
+    return nullptr;
+  }
+  // A drag over the trace view with real mouse messages, from one time to another.
+  void Drag(double from, double to, bool shift = false) {
+    Kymora::TraceView& trace = program_->Recording()->Trace();
+    RECT strip = trace.StripRect(0);
+    int y = (strip.top + strip.bottom) / 2;
+    WPARAM keys = MK_LBUTTON | (shift ? MK_SHIFT : 0);
+    ::SendMessageW(trace.Window(), WM_LBUTTONDOWN, keys, MAKELPARAM(trace.XOfTime(from), y));
+    ::SendMessageW(trace.Window(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((trace.XOfTime(from) + trace.XOfTime(to)) / 2, y));
+    ::SendMessageW(trace.Window(), WM_LBUTTONUP, 0, MAKELPARAM(trace.XOfTime(to), y));
+    Pump();
+  }
+  double SelectionStart() const {
+    auto& chain = program_->Recording()->Chain();
+    return program_->Recording()->Trace().TimeOf(chain.View().SelectionStart());
+  }
+  double SelectionEnd() const {
+    auto& chain = program_->Recording()->Chain();
+    return program_->Recording()->Trace().TimeOf(chain.View().SelectionEnd());
+  }
+
+  Kymora::HostSession* session_ = nullptr;
+  std::unique_ptr<ProgramWindow> program_;
+};
+
+TEST_F(InteractiveHost, TheMenuBarHoldsTheHostsMenusAroundTheModulesAndTheModulesTextsForItsTwoHostCommands) {
+  HMENU bar = program_->Menu();
+  std::vector<std::wstring> titles;
+  for (int i = 0; i < ::GetMenuItemCount(bar); ++i) titles.push_back(MenuText(bar, static_cast<UINT>(i)));
+  // The module's popup, titled as its binding names its root, stands between Sampling and
+  // Window and holds the module's items.
+  ASSERT_EQ(titles.size(), 8u);
+  const std::vector<std::wstring> host = {L"&File", L"&Edit", L"&View", L"&Channel", L"&Sampling", titles[5],
+                                          L"&Window", L"&Help"};
+  EXPECT_EQ(titles, host);
+  EXPECT_NE(ItemWithText(::GetSubMenu(bar, 5), L"&Analysis View"), 0u);
+  EXPECT_NE(ItemWithText(::GetSubMenu(bar, 5), L"A&nalyze"), 0u);
+  // The host's Help and View carry the module's texts for its two commands.
+  EXPECT_NE(ItemWithText(PopupTitled(bar, L"&Help"), L"&Vasora Help"), 0u);
+  EXPECT_NE(ItemWithText(PopupTitled(bar, L"&View"), L"Table &View Options..."), 0u);
+  // Without a recording, the commands that need one are off.
+  EXPECT_FALSE(Enabled(Kymora::kCloseRecording));
+  EXPECT_FALSE(Enabled(Kymora::kCopy));
+  EXPECT_FALSE(Enabled(Kymora::kVasoraHelp));
+  EXPECT_TRUE(Enabled(Kymora::kOpenRecording));
+  // The module's message boxes are owned by the main window.
+  HWND main = nullptr;
+  session_->host().application().GetMainWindow(&main);
+  EXPECT_EQ(main, program_->Handle());
+}
+
+TEST_F(InteractiveHost, TheTraceViewDrawsEachChannelItsRangesTheRecordBoundaryAndTheComments) {
+  program_->OpenRecording(KnownRecording());
+  Pump();
+  ASSERT_NE(program_->Recording(), nullptr);
+  Kymora::TraceView& trace = program_->Recording()->Trace();
+  EXPECT_EQ(TextOf(trace.Frame()), L"Kymo View - known.csv");
+  EXPECT_EQ(Frames(), std::vector<HWND>{trace.Frame()});
+  // The ranges are fitted to the data: the ramp's 0 and 499 and the step's 10 and 20 lie inside.
+  for (LONG channel : {0L, 1L}) {
+    RECT strip = trace.StripRect(channel);
+    double low = channel == 0 ? 0 : 10, high = channel == 0 ? 499 : 20;
+    EXPECT_GT(trace.YOfValue(channel, low), strip.top) << channel;
+    EXPECT_LT(trace.YOfValue(channel, low), strip.bottom) << channel;
+    EXPECT_GT(trace.YOfValue(channel, high), strip.top) << channel;
+    EXPECT_LT(trace.YOfValue(channel, high), trace.YOfValue(channel, low)) << channel;
+  }
+  trace.CentreOn(5.0);
+  const COLORREF black = RGB(0, 0, 0);
+  {
+    Picture picture(trace.Window());
+    struct Probe {
+      const char* name;
+      LONG channel;
+      double time;
+      double value;
+    };
+    const Probe probes[] = {
+        {"ramp at 2 s", 0, 2.0, 200}, {"ramp at 4.5 s", 0, 4.5, 450}, {"ramp in record 2", 0, 7.0, 100},
+        {"step before", 1, 1.0, 10},  {"step after", 1, 4.0, 20},
+    };
+    for (const Probe& probe : probes) {
+      SCOPED_TRACE(probe.name);
+      int x = trace.XOfTime(probe.time);
+      EXPECT_TRUE(picture.Near(x, trace.YOfValue(probe.channel, probe.value), black, 2));
+      // Far from the value the column is clear.
+      double other = probe.channel == 0 ? (probe.value > 250 ? 50 : 450) : (probe.value > 15 ? 10 : 20);
+      EXPECT_FALSE(picture.Near(x, trace.YOfValue(probe.channel, other), black, 1));
+    }
+    // The gap between the records holds no trace, and the second record's start is marked
+    // across the strips (dotted).
+    RECT ramp = trace.StripRect(0);
+    EXPECT_EQ(picture.CountInColumn(trace.XOfTime(5.5), ramp.top + 2, ramp.bottom - 2, black), 0);
+    EXPECT_GT(picture.CountInColumn(trace.XOfTime(kSecondStart), ramp.top + 2, ramp.bottom - 2, RGB(128, 128, 128)),
+              (ramp.bottom - ramp.top) / 4);
+    // The file's comment at 7 s is a line over the step channel only.
+    RECT step = trace.StripRect(1);
+    int mark = trace.XOfTime(kSecondStart + 100 * kInterval);
+    EXPECT_GT(picture.CountInColumn(mark, step.top, step.bottom, black), (step.bottom - step.top) / 2);
+    EXPECT_LT(picture.CountInColumn(mark, ramp.top + 2, ramp.bottom - 2, black), 4);
+  }
+  // A comment the module adds comes in its colour.
+  const COLORREF red = RGB(255, 0, 0);
+  auto& recording = program_->Recording()->Chain().Recording();
+  recording.AddComment(0, 0, 300, 0, 7, 0, red, nullptr);
+  Pump();
+  Picture picture(trace.Window());
+  RECT ramp = trace.StripRect(0);
+  EXPECT_GT(picture.CountInColumn(trace.XOfTime(3.0), ramp.top, ramp.bottom, red), (ramp.bottom - ramp.top) / 2);
+  // The time axis: zooming in halves (or more) the seconds per pixel.
+  double before = trace.Compression();
+  ::SendMessageW(program_->Handle(), WM_COMMAND, Kymora::kZoomIn, 0);
+  EXPECT_LT(trace.Compression(), before);
+}
+
+TEST_F(InteractiveHost, AMouseDragSelectsAndShiftExtendsAndTheStatusLineNamesTheSelection) {
+  program_->OpenRecording(KnownRecording());
+  Pump();
+  Kymora::TraceView& trace = program_->Recording()->Trace();
+  trace.CentreOn(2.5);
+  double pixel = trace.Compression() * kInterval;
+  Drag(1.0, 3.0);
+  EXPECT_NEAR(SelectionStart(), 1.0, 2 * pixel);
+  EXPECT_NEAR(SelectionEnd(), 3.0, 2 * pixel);
+  // Backwards: the selection still runs forwards.
+  Drag(3.5, 2.0);
+  EXPECT_NEAR(SelectionStart(), 2.0, 2 * pixel);
+  EXPECT_NEAR(SelectionEnd(), 3.5, 2 * pixel);
+  // Shift extends from the far end.
+  Drag(4.0, 4.5, true);
+  EXPECT_NEAR(SelectionStart(), 2.0, 2 * pixel);
+  EXPECT_NEAR(SelectionEnd(), 4.5, 2 * pixel);
+  EXPECT_EQ(TextOf(program_->StatusLine()).compare(0, 10, L"Selection "), 0) << Narrow(TextOf(program_->StatusLine()));
+}
+
+// The sample's 30 s of synthetic pressure, written as WFDB and opened through the reader.
+class InteractiveAnalysis : public InteractiveHost {
+ protected:
+  void SetUp() override {
+    InteractiveHost::SetUp();
+    if (HasFatalFailure()) return;
+    folder_ = std::filesystem::temp_directory_path() / ("vasora-interactive-" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::create_directories(folder_);
+    header_ = SampleRecording::Write(folder_, "interactive", 30.0);
+    ASSERT_TRUE(program_->OpenRecordingFile(header_.wstring()));
+    Pump();
+  }
+  void TearDown() override {
+    InteractiveHost::TearDown();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  // The comments the module added (the file has none).
+  size_t Marks() const { return program_->Recording()->Chain().Recording().Comments().size(); }
+
+  std::filesystem::path folder_, header_;
+};
+
+TEST_F(InteractiveAnalysis, AnalyzeMarksEachCycleInTheTraceViewAndReselectShowsTheAnalysedRange) {
+  EXPECT_EQ(TextOf(program_->Recording()->Trace().Frame()), L"Kymo View - interactive.hea");
+  Kymora::TraceView& trace = program_->Recording()->Trace();
+  trace.CentreOn(10.0);
+  Drag(20.0, 25.0);
+  // The module analyses the whole channel unless its settings say otherwise, and shows a mark
+  // per cycle: 30 s at 75 beats a minute.
+  Choose(L"A&nalyze");
+  const size_t marks = Marks();
+  EXPECT_GE(marks, 35u);
+  EXPECT_LE(marks, 38u);
+  // The marks are drawn in their colour at their times.
+  RECT strip = trace.StripRect(0);
+  {
+    Picture picture(trace.Window());
+    int drawn = 0, shown = 0;
+    for (const auto& comment : program_->Recording()->Chain().Recording().Comments()) {
+      int x = trace.XOfTime(trace.TimeOf({comment.sample, comment.record}));
+      if (x <= strip.left || x >= strip.right) continue;
+      ++shown;
+      drawn += picture.CountInColumn(x, strip.top, strip.bottom, comment.color) > (strip.bottom - strip.top) / 2;
+    }
+    EXPECT_GT(shown, 2);
+    EXPECT_EQ(drawn, shown);
+  }
+  // Show Cycle Markers takes the cycles' marks away.
+  Choose(L"Show Cycle &Markers");
+  EXPECT_LT(Marks(), marks / 10);
+  // Reselect shows the analysed range as the selection, over the selection made before.
+  EXPECT_NEAR(SelectionStart(), 20.0, 0.1);
+  Choose(L"&Reselect Analyzed Data");
+  EXPECT_NEAR(SelectionStart(), 0.0, 0.01);
+  EXPECT_NEAR(SelectionEnd(), 30.0, 0.01);
+}
+
+TEST_F(InteractiveAnalysis, TheModulesViewsOpenInFramesTheWindowMenuListsThemAndCopyFollowsTheActiveView) {
+  ::SendMessageW(program_->Handle(), WM_COMMAND, Kymora::kSendAnalyze, 0);
+  Pump();
+  Choose(L"&Analysis View");
+  Choose(L"&Classifier View");
+  HWND analysis = ViewWindowOfClass(L"MVN::Vasora Analysis View");
+  HWND classifier = ViewWindowOfClass(L"MVN::Vasora Classifier View");
+  ASSERT_NE(analysis, nullptr);
+  ASSERT_NE(classifier, nullptr);
+  // Each in its own frame of the workspace, captioned with the view's name.
+  const std::vector<HWND> frames = Frames();
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0], program_->Recording()->Trace().Frame());
+  EXPECT_EQ(frames[1], FrameOf(analysis));
+  EXPECT_EQ(frames[2], FrameOf(classifier));
+  EXPECT_EQ(TextOf(frames[1]), TextOf(analysis));
+  // The Window menu lists the frames; choosing one brings it to the top with the focus in it.
+  OpenEveryPopup();
+  HMENU window = PopupTitled(program_->Menu(), L"&Window");
+  ASSERT_EQ(::GetMenuItemCount(window), 6);
+  EXPECT_EQ(MenuText(window, 3), L"Kymo View - interactive.hea");
+  EXPECT_EQ(MenuText(window, 4), TextOf(analysis));
+  ::SendMessageW(program_->Handle(), WM_COMMAND, ::GetMenuItemID(window, 4), 0);
+  Pump();
+  EXPECT_EQ(::GetWindow(program_->Workspace(), GW_CHILD), frames[1]);
+  ASSERT_NE(program_->ActiveView(), nullptr);
+  EXPECT_EQ(program_->ActiveView()->Window(), analysis);
+
+  // Copy names the active view and puts its picture on the clipboard.
+  EXPECT_EQ(ItemText(Kymora::kCopy), L"Copy Analysis View\tCtrl+C");
+  EXPECT_TRUE(Enabled(Kymora::kCopy));
+  ::SendMessageW(program_->Handle(), WM_COMMAND, Kymora::kCopy, 0);
+  EXPECT_TRUE(::IsClipboardFormatAvailable(CF_ENHMETAFILE));
+  // The trace view offers no view command.
+  ZefStandIn::ActivateFrame(frames[0]);
+  EXPECT_EQ(program_->ActiveView(), nullptr);
+  EXPECT_FALSE(Enabled(Kymora::kCopy));
+  EXPECT_FALSE(Enabled(Kymora::kPrint));
+  EXPECT_EQ(ItemText(Kymora::kCopy), L"&Copy\tCtrl+C");
+
+  // Cascade and tile keep every frame inside the workspace.
+  for (UINT arrangement : {Kymora::kCascade, Kymora::kTile}) {
+    ::SendMessageW(program_->Handle(), WM_COMMAND, arrangement, 0);
+    RECT area;
+    ::GetClientRect(program_->Workspace(), &area);
+    for (HWND frame : Frames()) {
+      RECT placed;
+      ::GetWindowRect(frame, &placed);
+      ::MapWindowPoints(nullptr, program_->Workspace(), reinterpret_cast<POINT*>(&placed), 2);
+      EXPECT_GE(placed.left, 0);
+      EXPECT_GE(placed.top, 0);
+      EXPECT_LE(placed.right, area.right);
+      EXPECT_LE(placed.bottom, area.bottom);
+    }
+  }
+  // Closing a frame as the user does closes its view.
+  ::SendMessageW(frames[2], WM_CLOSE, 0, 0);
+  Pump();
+  EXPECT_EQ(ViewWindowOfClass(L"MVN::Vasora Classifier View"), nullptr);
+  EXPECT_FALSE(::IsWindow(frames[2]));
+  EXPECT_EQ(Frames().size(), 2u);
+}
+
+TEST_F(InteractiveAnalysis, RealKeysInTheAnalysisViewMoveTheGroupAndTheTraceViewScrollsToIt) {
+  ::SendMessageW(program_->Handle(), WM_COMMAND, Kymora::kSendAnalyze, 0);
+  Pump();
+  Choose(L"&Analysis View");
+  HWND analysis = ViewWindowOfClass(L"MVN::Vasora Analysis View");
+  ASSERT_NE(analysis, nullptr);
+  Kymora::TraceView& trace = program_->Recording()->Trace();
+  trace.CentreOn(0);
+  const double before = trace.LeftTime();
+  // The keys go to the focus window inside the view, through the host's loop.
+  HWND keys = ::GetFocus();
+  if (keys != analysis && !::IsChild(analysis, keys)) keys = analysis;
+  ::PostMessageW(keys, WM_KEYDOWN, VK_END, 1);
+  ::PostMessageW(keys, WM_KEYUP, VK_END, 0xC0000001);
+  // The view tells the trace view after a short delay.
+  const size_t scrolls = program_->Recording()->Chain().File().TraceDisplay().Scrolls().size();
+  for (int i = 0; i < 100 && trace.LeftTime() == before; ++i) {
+    ::Sleep(20);
+    Pump();
+  }
+  EXPECT_GT(program_->Recording()->Chain().File().TraceDisplay().Scrolls().size(), scrolls);
+  EXPECT_GT(trace.LeftTime(), before) << "the trace view did not follow the group";
+}
+
+TEST_F(InteractiveAnalysis, HelpShowsTheTopicThatIsNotInstalledAndSendMessageAnalyses) {
+  // Interactive, the box is shown (the guard of the test program takes it).
+  session_->host().application().SetInteractive(true);
+  Choose(L"&Vasora Help");
+  std::vector<std::wstring> shown = TestSupport::TakeStrayDialogs();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find(L"Help topic \"vs_intro\" in \"VasoraHelp\" is not installed."), std::wstring::npos)
+      << Narrow(shown[0]);
+  session_->host().application().SetInteractive(false);
+  // By default the request is recorded without a window.
+  Choose(L"&Vasora Help");
+  EXPECT_TRUE(TestSupport::TakeStrayDialogs().empty());
+  const auto& lines = session_->host().log().Lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::wstring& line) { return line.find(L"application.help") == 0; }),
+            2);
+
+  Choose(L"VS_Analyze");
+  EXPECT_GT(Marks(), 20u);
+}
+
+TEST_F(InteractiveAnalysis, ClosingTheMainWindowClosesTheViewsAndDocumentsAfterTheOfferToSave) {
+  ::SendMessageW(program_->Handle(), WM_COMMAND, Kymora::kSendAnalyze, 0);
+  Pump();
+  Choose(L"&Analysis View");
+  Choose(L"&Classifier View");
+  EXPECT_NE(ViewWindowOfClass(L"MVN::Vasora Analysis View"), nullptr);
+  EXPECT_NE(ViewWindowOfClass(L"MVN::Vasora Classifier View"), nullptr);
+  HWND main = program_->Handle();
+  {
+    DialogAnswers answers([](HWND dialog, const std::wstring&, const std::wstring&) { ::EndDialog(dialog, IDNO); });
+    ::SendMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(answers.Shown().size(), 1u);
+  }
+  EXPECT_FALSE(::IsWindow(main));
+  EXPECT_EQ(program_->Recording(), nullptr);
+  EXPECT_TRUE(session_->host().DocumentViews().empty());
+  const auto& lines = session_->host().log().Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), L"views.closed"), 2);
+  MSG quit;
+  EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST_F(InteractiveAnalysis, SaveDocumentCloseAndOpenDocumentBringBackTheSettingsAndTheAnalysis) {
+  Choose(L"VS_Analyze");
+  const size_t marks = Marks();
+  ASSERT_GT(marks, 20u);
+  // A setting changed: the marks off.
+  Choose(L"Show Cycle &Markers");
+  const size_t unmarked = Marks();
+  ASSERT_LT(unmarked, marks / 10);
+  const std::wstring document = (folder_ / "saved.kymodoc").wstring();
+  ASSERT_TRUE(program_->SaveDocumentFile(document));
+  // Saved: closing asks nothing.
+  EXPECT_FALSE(program_->Recording()->Modified());
+  ASSERT_TRUE(program_->CloseRecording());
+  EXPECT_EQ(program_->Recording(), nullptr);
+
+  // The file holds the host's stream (the recording beside it, by its name) and the module's.
+  Kymora::HostDocumentFile file = Kymora::ReadHostDocumentFile(document);
+  EXPECT_EQ(file.hostPart, Kymora::HostDocumentFile::HostPart::kPresent);
+  EXPECT_EQ(file.host.recording, L"interactive.hea");
+  EXPECT_EQ(file.host.ranges.size(), 2u);
+  ASSERT_EQ(file.documents.size(), 1u);
+  EXPECT_EQ(file.documents[0].name, L"Vasora Document");
+
+  ASSERT_TRUE(program_->OpenDocumentFile(document));
+  Pump();
+  EXPECT_EQ(TextOf(program_->Recording()->Trace().Frame()), L"Kymo View - interactive.hea");
+  // The setting came back with the document: the analysis ran again without the marks.
+  EXPECT_EQ(Marks(), unmarked);
+  EXPECT_EQ(program_->DocumentPath(), document);
+}
+
+TEST_F(InteractiveAnalysis, ClosingAChangedDocumentOffersToSaveAndCancelKeepsItOpen) {
+  Choose(L"VS_Analyze");
+  Choose(L"Show Cycle &Markers");
+  ASSERT_TRUE(program_->Recording()->Modified());
+  for (int answer : {IDCANCEL, IDNO}) {
+    SCOPED_TRACE(answer == IDCANCEL ? "cancel" : "no");
+    DialogAnswers answers([&](HWND dialog, const std::wstring&, const std::wstring&) { ::EndDialog(dialog, answer); });
+    EXPECT_EQ(program_->CloseRecording(), answer == IDNO);
+    ASSERT_EQ(answers.Shown().size(), 1u);
+    EXPECT_NE(answers.Shown()[0].find(L"Save the document?"), std::wstring::npos) << Narrow(answers.Shown()[0]);
+  }
+  EXPECT_EQ(program_->Recording(), nullptr);
+}
+
+TEST_F(InteractiveAnalysis, ADamagedModuleStreamOpensWithTheModulesWarningAndAFileWithoutTheHostStreamAsksForItsRecording) {
+  Choose(L"Show Cycle &Markers");
+  std::vector<Kymora::DocumentStream> saved = program_->Recording()->SaveDocuments(true);
+  ASSERT_EQ(saved.size(), 1u);
+
+  // A module stream that is no settings at all: the module warns and takes its defaults.
+  Kymora::HostStream host;
+  host.recording = L"interactive.hea";
+  const std::wstring damaged = (folder_ / "damaged.kymodoc").wstring();
+  std::ofstream(folder_ / "damaged.kymodoc", std::ios::binary)
+      << Kymora::HostDocumentFileBytes(host, {{L"Vasora Document", std::vector<std::uint8_t>(40, 0xEE)}});
+  {
+    DialogAnswers answers([](HWND dialog, const std::wstring&, const std::wstring&) { ::EndDialog(dialog, IDOK); });
+    ASSERT_TRUE(program_->OpenDocumentFile(damaged));
+    Pump();
+    EXPECT_FALSE(answers.Shown().empty()) << "no warning of the module";
+  }
+
+  // The batch's file of before: the module's stream alone. It asks for the recording.
+  const std::filesystem::path old = folder_ / "old.kymodoc";
+  {
+    ZefStandIn::HostPtr<IStorage> storage;
+    ASSERT_EQ(StgCreateDocfile(old.wstring().c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                               storage.Out()),
+              S_OK);
+    ZefStandIn::HostPtr<IStream> stream;
+    ASSERT_EQ(storage->CreateStream(L"Vasora Document", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                    stream.Out()),
+              S_OK);
+    ULONG written = 0;
+    stream->Write(saved[0].bytes.data(), static_cast<ULONG>(saved[0].bytes.size()), &written);
+  }
+  const std::wstring recording = header_.wstring();
+  DialogAnswers answers([&](HWND dialog, const std::wstring& caption, const std::wstring&) {
+    if (caption == L"Open Recording") {
+      // The file name field of the system's open dialog, as a user types into it.
+      for (int field : {0x47C, 0x480}) ::SetDlgItemTextW(dialog, field, recording.c_str());
+      DialogAnswers::Press(dialog, IDOK);
+    } else {
+      ::EndDialog(dialog, IDOK);
+    }
+  });
+  ASSERT_TRUE(program_->OpenDocumentFile(old.wstring()));
+  Pump();
+  EXPECT_EQ(answers.Shown().size(), 1u);
+  EXPECT_EQ(TextOf(program_->Recording()->Trace().Frame()), L"Kymo View - interactive.hea");
+}
+
+TEST_F(InteractiveHost, TextRecordingsOpenWithTheirTimeColumnOrTheSamplingRateAskedAndARefusalShowsTheReadersMessage) {
+  ChildProcess::ScratchFolder folder;
+  auto write = [&](const wchar_t* name, const std::string& text) {
+    std::wstring path = folder.Path() + L"\\" + name;
+    std::ofstream(std::filesystem::path(path), std::ios::binary) << text;
+    return path;
+  };
+  std::string timed = "time,pressure\n", untimed = "pressure\n";
+  for (int i = 0; i < 200; ++i) {
+    timed += std::to_string(i * 0.005) + "," + std::to_string(100 + i % 10) + "\n";
+    untimed += std::to_string(100 + i % 10) + "\n";
+  }
+  const std::wstring timedPath = write(L"timed.csv", timed);
+  const std::wstring untimedPath = write(L"untimed.csv", untimed);
+  const std::wstring badPath = write(L"bad.csv", "time,pressure\n0,1\n0.01,x\n");
+
+  std::vector<std::wstring> boxes;
+  ASSERT_TRUE(program_->OpenRecordingFile(timedPath));
+  EXPECT_DOUBLE_EQ(program_->Recording()->Chain().Recording().Data().records[0].sampleInterval, 0.005);
+
+  // The rate dialog, answered as a user answers it: a rate beyond the bounds is refused with
+  // the reader's words, then 250 Hz.
+  {
+    DialogAnswers answers([](HWND dialog, const std::wstring& caption, const std::wstring&) {
+      if (caption == L"Sampling Rate") {
+        ::SetDlgItemTextW(dialog, 301, L"5000000");
+        ::SendMessageW(dialog, WM_COMMAND, IDOK, 0);  // refused, with a box answered below
+        ::SetDlgItemTextW(dialog, 301, L"250");
+        ::SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+      } else {
+        ::EndDialog(dialog, IDOK);
+      }
+    });
+    EXPECT_TRUE(program_->OpenRecordingFile(untimedPath));
+    ASSERT_NE(program_->Recording(), nullptr);
+    EXPECT_DOUBLE_EQ(program_->Recording()->Chain().Recording().Data().records[0].sampleInterval, 0.004);
+    EXPECT_FALSE(program_->OpenRecordingFile(badPath));
+    boxes = answers.Shown();
+  }
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].compare(0, 15, L"Sampling Rate: "), 0) << Narrow(boxes[0]);
+  EXPECT_NE(boxes[1].find(L"1 MHz to 0.1 Hz"), std::wstring::npos) << Narrow(boxes[1]);
+  EXPECT_NE(boxes[2].find(L"bad.csv"), std::wstring::npos) << Narrow(boxes[2]);
+  EXPECT_NE(boxes[2].find(L"line 3"), std::wstring::npos) << Narrow(boxes[2]);
+  // The refused file opened nothing: the recording open before stays, in its one frame.
+  ASSERT_NE(program_->Recording(), nullptr);
+  EXPECT_EQ(TextOf(program_->Recording()->Trace().Frame()), L"Kymo View - untimed.csv");
+  EXPECT_EQ(Frames().size(), 1u);
+}
+
+}  // namespace
