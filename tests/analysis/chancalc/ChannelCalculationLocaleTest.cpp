@@ -10,7 +10,6 @@
 #include "analysis/chancalc/ChanCalcDialog.h"
 #include "foundation/LocaleInfo.h"
 #include "tests/hostbinding/ChildProcess.h"
-#include "tests/hostbinding/InternationalSettings.h"
 #include "tests/platform/owl/OwlTestSupport.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/TestSupport.h"
