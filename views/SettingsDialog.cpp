@@ -462,6 +462,6 @@ void SettingsDialog::CmHelp() {
     application->ShowHelp(MVN::String(kHelpTopic).Interface(), MVN::String(kHelpFile).Interface());
 }
 
-void RegisterSettingsDialog() { SetSettingsEditorFactory(MakeSettingsDialog); }
+void RegisterSettingsDialog() { SettingsEditors::Install(MakeSettingsDialog); }
 
 }  // namespace Vasora

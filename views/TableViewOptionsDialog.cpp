@@ -76,6 +76,6 @@ void TableViewOptionsDialog::CmOk() {
   DialogBase::CmOk();
 }
 
-void InstallTableViewOptionsDialog() { SetTableOptionsEditorFactory(MakeDialog); }
+void InstallTableViewOptionsDialog() { TableOptionsEditors::Install(MakeDialog); }
 
 }  // namespace Vasora

@@ -186,7 +186,7 @@ void Doc::CeAnalyze(ZEFCommandEnabler& enabler) {
 
 void Doc::CmSettings() {
   Settings().CaptureSelection(CreatorDocument());
-  std::unique_ptr<SettingsEditor> dialog = MakeSettingsEditor(HostMainWindowParent(), *this, Settings());
+  std::unique_ptr<SettingsEditor> dialog = SettingsEditors::Make(HostMainWindowParent(), *this, Settings());
   std::int32_t pressureType = Settings().pressureType;
   if (!dialog || dialog->Execute() != IDOK) return;
   MarkChanged();
@@ -307,7 +307,7 @@ void Doc::CmHelp() {
 
 void Doc::CmTableViewOptions() {
   std::unique_ptr<TableOptionsEditor> dialog =
-      MakeTableOptionsEditor(HostMainWindowParent(), *this, Settings().columnShown, Settings().pressureType);
+      TableOptionsEditors::Make(HostMainWindowParent(), *this, Settings().columnShown, Settings().pressureType);
   if (!dialog || dialog->Execute() != IDOK) return;
   const ColumnFlags& chosen = dialog->ColumnShown();
   if (std::equal(std::begin(chosen), std::end(chosen), std::begin(Settings().columnShown))) return;

@@ -5,6 +5,7 @@
 // when the module starts; the document knows it only through this interface.
 #include <memory>
 
+#include "analysis/document/InstalledFactory.h"
 #include "analysis/settings/AnalysisSettings.h"
 #include "platform/owl/Window.h"
 
@@ -21,11 +22,6 @@ class SettingsEditor {
 };
 
 // parent: the application's main window (null: none).
-using SettingsEditorFactory = std::unique_ptr<SettingsEditor> (*)(OWL::TWindow* parent, Doc& doc,
-                                                                  const AnalysisSettings& settings);
-// Installs the factory of every later Settings dialog; returns the one before.
-SettingsEditorFactory SetSettingsEditorFactory(SettingsEditorFactory factory);
-// A new Settings dialog; null when no factory is installed.
-std::unique_ptr<SettingsEditor> MakeSettingsEditor(OWL::TWindow* parent, Doc& doc, const AnalysisSettings& settings);
+using SettingsEditors = InstalledFactory<SettingsEditor, OWL::TWindow*, Doc&, const AnalysisSettings&>;
 
 }  // namespace Vasora

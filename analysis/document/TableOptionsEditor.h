@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "analysis/document/InstalledFactory.h"
 #include "analysis/settings/AnalysisSettings.h"
 #include "platform/owl/Window.h"
 
@@ -26,14 +27,7 @@ class TableOptionsEditor {
 
 // parent: the window the dialog belongs to (null: none); columnShown: the flags it starts
 // from; pressureType: the settings' (the boxes' texts follow it).
-using TableOptionsEditorFactory = std::unique_ptr<TableOptionsEditor> (*)(OWL::TWindow* parent, Doc& doc,
-                                                                         const ColumnFlags& columnShown,
-                                                                         std::int32_t pressureType);
-
-// Installs the factory of every later editor; returns the one before.
-TableOptionsEditorFactory SetTableOptionsEditorFactory(TableOptionsEditorFactory factory);
-// A new editor from the installed factory; null when none is installed.
-std::unique_ptr<TableOptionsEditor> MakeTableOptionsEditor(OWL::TWindow* parent, Doc& doc,
-                                                           const ColumnFlags& columnShown, std::int32_t pressureType);
+using TableOptionsEditors =
+    InstalledFactory<TableOptionsEditor, OWL::TWindow*, Doc&, const ColumnFlags&, std::int32_t>;
 
 }  // namespace Vasora

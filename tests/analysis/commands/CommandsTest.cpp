@@ -486,11 +486,11 @@ TEST_F(CommandsTest, TableViewOptionsStoresChangedColumnsWithoutTheManager) {
   EXPECT_NE(open.doc->Settings().columnShown[3], before);
   EXPECT_TRUE(open.doc->Persistence().modified);
   EXPECT_TRUE(open.file_->AnalysisManager().Clients().empty());  // no manager step
-  Vasora::SetTableOptionsEditorFactory(nullptr);
+  Vasora::TableOptionsEditors::Install(nullptr);
 }
 
 TEST_F(CommandsTest, WithoutTheViewsTheTableViewOptionsCommandOpensNothing) {
-  Vasora::SetTableOptionsEditorFactory(nullptr);
+  Vasora::TableOptionsEditors::Install(nullptr);
   OpenDocument open;
   ASSERT_NE(open.doc, nullptr);
   EXPECT_EQ(open.Host().Execute(Command(kTableViewOptions)), S_OK);
