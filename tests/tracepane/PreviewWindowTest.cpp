@@ -15,10 +15,10 @@
 #include "platform/zef/trace/SamplingSource.h"
 #include "tests/controls/ControlsTestSupport.h"
 #include "tests/graph/support/Canvas.h"
-#include "tests/hostbinding/ChildProcess.h"
 #include "tests/platform/owl/OwlTestSupport.h"
 #include "tests/support/HostFixture.h"
 #include "tests/tracepane/PaneTestSupport.h"
+#include "tests/tracepane/PreviewDialog.h"
 #include "tests/tracepane/SamplingFakes.h"
 #include "tests/tracepane/TraceProfile.h"
 #include "tests/tracepane/TraceTestSupport.h"
@@ -36,28 +36,7 @@ using namespace KymoDraw;
 
 constexpr COLORREF kGridColour = RGB(0, 128, 0);
 
-// The built module, whose resources the windows read (the window classes are registered in
-// it too, as they are in the host).
-OWL::TModule& VasoraModule() {
-  static OWL::TModule module(ChildProcess::BuildPath(VASORA_DLL).c_str(), true, true);
-  return module;
-}
-
-// The dialog the preview sits in: shown without activation (see OwlTest::TestFrame).
-class PreviewDialog : public OWL::TWindow {
- public:
-  PreviewDialog() : TWindow(nullptr, L"Preview of detected cycles", &VasoraModule()) {
-    Attr.Style = WS_POPUP | WS_CLIPCHILDREN;
-    Attr.X = Attr.Y = 20;
-    Attr.W = 640;
-    Attr.H = 260;
-  }
-  bool Create() override {
-    if (!TWindow::Create()) return false;
-    ShowWindow(SW_SHOWNA);
-    return true;
-  }
-};
+constexpr wchar_t kDialogTitle[] = L"Preview of detected cycles";
 
 // The screen centre of a gadget.
 POINT GadgetCentre(const OWL::TGadgetWindow& window, const OWL::TGadget& gadget) {
@@ -117,7 +96,7 @@ class ControlWindows : public ::testing::Test {
 
   PaneTest::OpenedRecording opened;
   ZoomLog pane;
-  PreviewDialog dialog;
+  PaneTest::PreviewDialog dialog{kDialogTitle};
 };
 
 TEST_F(ControlWindows, TheZoomControlHasItsOptionalButtonsOnlyWithTheirStyleBits) {
@@ -298,7 +277,7 @@ class SamplingBar : public ::testing::Test, protected PaneTest::SamplingRecordin
   }
 
   HeadlessPreview pane;
-  PreviewDialog dialog;
+  PaneTest::PreviewDialog dialog{kDialogTitle};
   MVN::COMPtr<BarNotices> notices;
 };
 
@@ -483,7 +462,7 @@ class PreviewWindow : public ::testing::Test, protected PaneTest::SamplingRecord
     return peaks.size() < 2 ? 0 : (peaks.back() - peaks.front()) / double(peaks.size() - 1);
   }
 
-  PreviewDialog dialog;
+  PaneTest::PreviewDialog dialog{kDialogTitle};
   PreviewDataWin* preview = nullptr;  // the dialog's
   ZoomControlWin* zoom = nullptr;
   PreviewControlWin* bar = nullptr;
