@@ -2,11 +2,13 @@
 // from the built Vasora.dll. Its controls one by one (the scroll bar, the zoom control with its
 // ratio menu, the sampling bar with its tips, the data window's message handling), then a
 // PreviewDataWin in a test dialog over a synthetic pressure recording opened as the host opens
-// a file: it shows grid, trace and time axis; expand, the ratio menu and the scroll bar move
-// it; Start, Pause and Kymo View switch between live data and the recording.
+// a file, with a cycle comment at every beat: it shows grid, trace, the comments' marks at their
+// beats and time axis; expand, the ratio menu and the scroll bar move trace and marks; Start,
+// Pause and Kymo View switch between live data and the recording.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,13 +17,15 @@
 #include "platform/zef/trace/SamplingSource.h"
 #include "tests/controls/ControlsTestSupport.h"
 #include "tests/graph/support/Canvas.h"
-#include "tests/hostbinding/ChildProcess.h"
 #include "tests/platform/owl/OwlTestSupport.h"
 #include "tests/support/HostFixture.h"
+#include "tests/support/SyntheticPressure.h"
 #include "tests/tracepane/PaneTestSupport.h"
+#include "tests/tracepane/PreviewDialog.h"
 #include "tests/tracepane/SamplingFakes.h"
 #include "tests/tracepane/TraceProfile.h"
 #include "tests/tracepane/TraceTestSupport.h"
+#include "tracepane/EventCommentDrawer.h"
 #include "tracepane/GraticuleDrawer.h"
 #include "tracepane/MessageCodes.h"
 #include "tracepane/PreviewControlWin.h"
@@ -36,28 +40,7 @@ using namespace KymoDraw;
 
 constexpr COLORREF kGridColour = RGB(0, 128, 0);
 
-// The built module, whose resources the windows read (the window classes are registered in
-// it too, as they are in the host).
-OWL::TModule& VasoraModule() {
-  static OWL::TModule module(ChildProcess::BuildPath(VASORA_DLL).c_str(), true, true);
-  return module;
-}
-
-// The dialog the preview sits in: shown without activation (see OwlTest::TestFrame).
-class PreviewDialog : public OWL::TWindow {
- public:
-  PreviewDialog() : TWindow(nullptr, L"Preview of detected cycles", &VasoraModule()) {
-    Attr.Style = WS_POPUP | WS_CLIPCHILDREN;
-    Attr.X = Attr.Y = 20;
-    Attr.W = 640;
-    Attr.H = 260;
-  }
-  bool Create() override {
-    if (!TWindow::Create()) return false;
-    ShowWindow(SW_SHOWNA);
-    return true;
-  }
-};
+constexpr wchar_t kDialogTitle[] = L"Preview of detected cycles";
 
 // The screen centre of a gadget.
 POINT GadgetCentre(const OWL::TGadgetWindow& window, const OWL::TGadget& gadget) {
@@ -117,7 +100,7 @@ class ControlWindows : public ::testing::Test {
 
   PaneTest::OpenedRecording opened;
   ZoomLog pane;
-  PreviewDialog dialog;
+  PaneTest::PreviewDialog dialog{kDialogTitle};
 };
 
 TEST_F(ControlWindows, TheZoomControlHasItsOptionalButtonsOnlyWithTheirStyleBits) {
@@ -298,7 +281,7 @@ class SamplingBar : public ::testing::Test, protected PaneTest::SamplingRecordin
   }
 
   HeadlessPreview pane;
-  PreviewDialog dialog;
+  PaneTest::PreviewDialog dialog{kDialogTitle};
   MVN::COMPtr<BarNotices> notices;
 };
 
@@ -413,26 +396,36 @@ void CALLBACK ChooseFourthItem(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 // The preview as the settings dialog makes it: a PreviewDataWin over the document's
-// recording (60 s of left-ventricular pressure at 1 kHz, 70 beats per minute), with grid,
-// trace and a null trace, in a dialog of the built module.
+// recording (60 s of left-ventricular pressure at 1 kHz, 70 beats per minute) with a cycle
+// comment at the onset of every beat, with grid, trace, comments and a null trace, in a dialog
+// of the built module.
 class PreviewWindow : public ::testing::Test, protected PaneTest::SamplingRecording {
  protected:
   static constexpr double kBeatSamples = 60000.0 / 70.0;
+  // The framework id of the cycle comments' class, which the comment drawer shows, and of
+  // another class's.
+  static constexpr ULONG kCycleTag = 0x00310000, kOtherTag = 0x00310001;
+  // A comment's line over the white background: the background's own colour, which the drawer
+  // selects as the pen, exclusive-or the background.
+  static constexpr COLORREF kMarkColour = RGB(0, 0, 0);
 
   PreviewWindow()
       : SamplingRecording(PaneTest::SyntheticPressureRecords({60000}, 1000),
                           PaneTest::SyntheticPressureRecords({3000}, 1000)) {}
   void SetUp() override {
     HostFixture::Host();
+    AddComments(recording.chain.Recording());
     preview = new PreviewDataWin(&dialog, PreviewSource());
     ASSERT_TRUE(dialog.Create());
     ASSERT_TRUE(preview->GetHandle());
     grid = MVN::COMPtr<GraticuleDrawer>(new GraticuleDrawer(kGridColour, 0, 0x40000000));
     trace = MVN::COMPtr<PolyLineTraceDrawer>(new PolyLineTraceDrawer(std::nullopt, 1, 0, kTraceOrder, 0, 0x40000000,
                                                                      kIdentityOfChannel1, kIdentityOfChannel2));
+    comments = MVN::COMPtr<EventCommentDrawer>(new EventCommentDrawer(kCycleTag, 0, ZEF::kRecordingChannelSelector));
     nullTrace = MVN::COMPtr<NullTraceDrawer>(new NullTraceDrawer(0, 0x40000000));
     ASSERT_EQ(preview->AddChannelDrawer(grid.get()), S_OK);
     ASSERT_EQ(preview->AddChannelDrawer(trace.get()), S_OK);
+    ASSERT_EQ(preview->AddChannelDrawer(comments.get()), S_OK);
     ASSERT_EQ(preview->AddChannelDrawer(nullTrace.get()), S_OK);
     preview->SetDisplayRect(RECT{10, 10, 610, 240});
     preview->ScrollToPosition(0);
@@ -479,21 +472,79 @@ class PreviewWindow : public ::testing::Test, protected PaneTest::SamplingRecord
     }
     return peaks;
   }
-  static double Spacing(const std::vector<double>& peaks) {
-    return peaks.size() < 2 ? 0 : (peaks.back() - peaks.front()) / double(peaks.size() - 1);
+  template <class Column>
+  static double Spacing(const std::vector<Column>& columns) {
+    return columns.size() < 2 ? 0 : double(columns.back() - columns.front()) / double(columns.size() - 1);
+  }
+  // A cycle comment, numbered, at the onset of every beat's contraction (where the trace is
+  // low, away from the peaks the tests find); and a comment of another class halfway between
+  // the first two, which the preview does not show.
+  void AddComments(ZefStandIn::HostRecording& host) {
+    const Synthetic::VentricularWaveform wave(Synthetic::HumanVentricle());
+    for (int beat = 0;; ++beat) {
+      const LONG sample = static_cast<LONG>(std::lround((wave.Truth().edp.time + beat * wave.Period()) * 1000));
+      if (sample >= 60000) break;
+      beatSamples.push_back(sample);
+      const MVN::String text(std::to_wstring(beat + 1).c_str());
+      ASSERT_EQ(host.AddComment(0, 0, sample, 0, kCycleTag, 0, 0, text.Interface()), S_OK);
+    }
+    const MVN::String other(L"other");
+    ASSERT_EQ(host.AddComment(0, 0, (beatSamples[0] + beatSamples[1]) / 2, 0, kOtherTag, 0, 0, other.Interface()),
+              S_OK);
+  }
+  // The columns of the strip that a comment's line runs down, below the comments' texts: the
+  // line inverts every pixel it crosses, so such a column keeps nothing of the white background
+  // and is mostly of the mark's colour (a grid line or the trace under it shows in another).
+  std::vector<int> MarkColumns(const GraphTest::Canvas& canvas) const {
+    const RECT& strip = preview->Pane(0)->Rect();
+    const int top = strip.top + (strip.bottom - strip.top) / 4, rows = strip.bottom - top;
+    std::vector<int> marks;
+    for (int x = strip.left; x < strip.right; ++x) {
+      int marked = 0, white = 0;
+      for (int y = top; y < strip.bottom; ++y) {
+        marked += canvas.At(x, y) == kMarkColour;
+        white += canvas.At(x, y) == RGB(255, 255, 255);
+      }
+      if (white == 0 && marked * 2 > rows) marks.push_back(x);
+    }
+    return marks;
+  }
+  // The columns of the strip where the beats' comments belong at the pane's scale and scroll
+  // position now: the recording is one record from sample 0, so sample s lies at position
+  // s / ratio.
+  std::vector<int> BeatColumns() const {
+    const RECT& strip = preview->Pane(0)->Rect();
+    const Rational scale = preview->GetScale();
+    std::vector<int> columns;
+    for (LONG sample : beatSamples) {
+      const LONGLONG position = std::llround(double(sample) * double(scale.denominator()) / double(scale.numerator()));
+      const LONGLONG x = preview->XOfPixel(position);
+      if (x >= strip.left && x < strip.right) columns.push_back(int(x));
+    }
+    return columns;
+  }
+  // A mark at the column of every beat the strip shows (within a column: positions are
+  // rounded), and none elsewhere; the marks.
+  std::vector<int> ExpectMarksAtTheBeats(const GraphTest::Canvas& canvas) const {
+    const std::vector<int> marks = MarkColumns(canvas), beats = BeatColumns();
+    EXPECT_EQ(marks.size(), beats.size()) << testing::PrintToString(marks) << " at " << testing::PrintToString(beats);
+    for (size_t i = 0; i < std::min(marks.size(), beats.size()); ++i) EXPECT_NEAR(marks[i], beats[i], 1) << i;
+    return marks;
   }
 
-  PreviewDialog dialog;
+  PaneTest::PreviewDialog dialog{kDialogTitle};
   PreviewDataWin* preview = nullptr;  // the dialog's
   ZoomControlWin* zoom = nullptr;
   PreviewControlWin* bar = nullptr;
   ScrollBarWin* scrollBar = nullptr;
   MVN::COMPtr<GraticuleDrawer> grid;
   MVN::COMPtr<PolyLineTraceDrawer> trace;
+  MVN::COMPtr<EventCommentDrawer> comments;
   MVN::COMPtr<NullTraceDrawer> nullTrace;
+  std::vector<LONG> beatSamples;  // of the cycle comments
 };
 
-TEST_F(PreviewWindow, ShowsTheGridTheTraceAndTheTimeAxisWithItsControlsBeside) {
+TEST_F(PreviewWindow, ShowsTheGridTheTraceTheCommentsAndTheTimeAxisWithItsControlsBeside) {
   ASSERT_NE(zoom, nullptr);
   ASSERT_NE(bar, nullptr);
   ASSERT_NE(scrollBar, nullptr);
@@ -507,6 +558,20 @@ TEST_F(PreviewWindow, ShowsTheGridTheTraceAndTheTimeAxisWithItsControlsBeside) {
   const std::vector<double> peaks = PeakColumns(*canvas);
   ASSERT_GE(peaks.size(), 3u);
   EXPECT_NEAR(Spacing(peaks), kBeatSamples / 10, 2) << "10 samples per column";
+  // A comment's line at every beat's onset, which the trace's peak follows a rise time later
+  // (the middle of the peak's run lies a little before the peak: the pressure falls faster than
+  // it rises); none where the comment of the other class lies.
+  const std::vector<int> marks = ExpectMarksAtTheBeats(*canvas);
+  ASSERT_GE(marks.size(), 3u);
+  const Synthetic::VentricularWaveform wave(Synthetic::HumanVentricle());
+  const double riseColumns = (wave.Truth().peak.time - wave.Truth().edp.time) * 1000 / 10;
+  for (int mark : marks) {
+    SCOPED_TRACE(mark);
+    const auto peak = std::find_if(peaks.begin(), peaks.end(), [&](double column) { return column > mark; });
+    if (peak != peaks.end()) {
+      EXPECT_NEAR(*peak - mark, riseColumns, 3);
+    }
+  }
   // The scroll bar and the zoom control under the strips, the bar right of them, level.
   const OWL::TRect window = preview->GetWindowRect();
   const OWL::TRect zoomRect = zoom->GetWindowRect(), barRect = bar->GetWindowRect();
@@ -519,12 +584,16 @@ TEST_F(PreviewWindow, ShowsTheGridTheTraceAndTheTimeAxisWithItsControlsBeside) {
   EXPECT_FALSE(bar->IsWindowEnabled()) << "no sampling source yet";
 }
 
-TEST_F(PreviewWindow, ExpandTheRatioMenuAndTheScrollBarMoveTheTrace) {
-  const double before = Spacing(PeakColumns(*Capture()));
+TEST_F(PreviewWindow, ExpandTheRatioMenuAndTheScrollBarMoveTheTraceAndItsComments) {
+  auto first = Capture();
+  const double before = Spacing(PeakColumns(*first));
+  const double marksBefore = Spacing(ExpectMarksAtTheBeats(*first));
   ClickAt(GadgetCentre(*zoom, *zoom->GadgetWithId(ZoomControlWin::kExpandId)));
   EXPECT_EQ(preview->GetScale(), Rational(5, 1));
   EXPECT_EQ(zoom->RatioButton().GetText(), L"5:1");
-  EXPECT_NEAR(Spacing(PeakColumns(*Capture())), 2 * before, 3);
+  auto expanded = Capture();
+  EXPECT_NEAR(Spacing(PeakColumns(*expanded)), 2 * before, 3);
+  EXPECT_NEAR(Spacing(ExpectMarksAtTheBeats(*expanded)), 2 * marksBefore, 1);
   // "1:1" through the system's popup menu, chosen with the keyboard.
   menuTick = 0;
   menuSeen = false;
@@ -536,24 +605,36 @@ TEST_F(PreviewWindow, ExpandTheRatioMenuAndTheScrollBarMoveTheTrace) {
   EXPECT_TRUE(menuSeen);
   EXPECT_EQ(preview->GetScale(), Rational(1, 1));
   EXPECT_EQ(zoom->RatioButton().GetText(), L"1:1");
+  EXPECT_FALSE(ExpectMarksAtTheBeats(*Capture()).empty()) << "a beat's onset in view";
   // And "10:1" through the layer's popup seam, as the user would choose it.
   OWL::SetTrackPopupMenuFunction(&ChooseCommand);
   chosenCommand = 1136;
   ClickAt(GadgetCentre(*zoom, zoom->RatioButton()));
   OwlTest::PumpFor(50);
   EXPECT_EQ(preview->GetScale(), Rational(10, 1));
-  const std::vector<int> left = TraceProfile(*Capture());
-  EXPECT_NEAR(Spacing(PeakColumns(*Capture())), before, 2);
-  // A page to the right through the scroll bar: the trace moves left by the distance scrolled.
+  auto unscrolled = Capture();
+  const std::vector<int> left = TraceProfile(*unscrolled);
+  EXPECT_NEAR(Spacing(PeakColumns(*unscrolled)), before, 2);
+  const std::vector<int> marksLeft = ExpectMarksAtTheBeats(*unscrolled);
+  // A line to the right through the scroll bar: the trace and the comments move left by the
+  // distance scrolled.
   const LONGLONG edge = preview->rightEdge;
   dialog.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0), reinterpret_cast<LPARAM>(scrollBar->GetHandle()));
   dialog.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(scrollBar->GetHandle()));
   const LONGLONG moved = preview->rightEdge - edge;
   ASSERT_GT(moved, 0);
   ASSERT_LT(moved, LONGLONG(left.size()) / 2);
-  const PaneTest::ShiftMatch match = PaneTest::MatchShifted(left, TraceProfile(*Capture()), size_t(moved));
+  auto scrolled = Capture();
+  const PaneTest::ShiftMatch match = PaneTest::MatchShifted(left, TraceProfile(*scrolled), size_t(moved));
   EXPECT_GT(match.compared, left.size() / 2);
   EXPECT_GE(match.same, match.compared * 95 / 100);
+  const std::vector<int> marksScrolled = ExpectMarksAtTheBeats(*scrolled);
+  std::vector<int> marksMoved;
+  for (int x : marksLeft)
+    if (x - moved >= preview->Pane(0)->Rect().left) marksMoved.push_back(int(x - moved));
+  ASSERT_FALSE(marksMoved.empty());
+  ASSERT_GE(marksScrolled.size(), marksMoved.size());
+  EXPECT_EQ(std::vector<int>(marksScrolled.begin(), marksScrolled.begin() + marksMoved.size()), marksMoved);
 }
 
 TEST_F(PreviewWindow, StartPauseAndKymoViewSwitchBetweenLiveDataAndTheRecording) {

@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "hostbinding/framework/ComPtr.h"
-#include "platform/owl/Module.h"
 #include "platform/zef/HostFileChain.h"
 #include "platform/zef/trace/LiveSource.h"
 #include "platform/zef/trace/SamplingSource.h"
-#include "tests/hostbinding/ChildProcess.h"
 #include "tests/platform/owl/OwlTestSupport.h"
 #include "tests/analysis/functions/EngineFunctions.h"
 #include "tests/support/DocumentFixture.h"
+#include "tests/tracepane/PreviewDialog.h"
 #include "tracepane/GraticuleDrawer.h"
 #include "tracepane/PreviewDataWin.h"
 #include "tracepane/TraceDrawers.h"
@@ -120,28 +119,6 @@ TEST(CyclePreviewState, ARebuildDefinesOnlyTheCalculationsWhoseTextsChanged) {
 
 // ---- The preview in a dialog over a recording of the host.
 
-// The built module, whose resources the preview window reads (its sampling bar).
-OWL::TModule& VasoraModule() {
-  static OWL::TModule module(ChildProcess::BuildPath(VASORA_DLL).c_str(), true, true);
-  return module;
-}
-
-// The dialog the preview sits in: shown without activation.
-class PreviewDialog : public OWL::TWindow {
- public:
-  PreviewDialog() : TWindow(nullptr, L"Analysis Settings", &VasoraModule()) {
-    Attr.Style = WS_POPUP | WS_CLIPCHILDREN;
-    Attr.X = Attr.Y = 20;
-    Attr.W = 640;
-    Attr.H = 260;
-  }
-  bool Create() override {
-    if (!TWindow::Create()) return false;
-    ShowWindow(SW_SHOWNA);
-    return true;
-  }
-};
-
 // The preview's place in the dialog, as the settings dialog gives it.
 constexpr RECT kPreviewRect = {10, 10, 610, 240};
 
@@ -219,7 +196,7 @@ class CyclePreviewTest : public ::testing::Test {
   ZefStandIn::CallLog log_;
   ZefStandIn::HostRecording* recording_;
   ZefStandIn::HostFileChain chain_;
-  PreviewDialog dialog_;
+  PaneTest::PreviewDialog dialog_{L"Analysis Settings"};
   Vasora::AnalysisSettings settings_;
 };
 
