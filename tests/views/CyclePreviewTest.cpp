@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -403,21 +404,32 @@ TEST_F(CyclePreviewTest, GoingTheRecordingIsAsItWasBefore) {
 
 // ---- On screen: the preview's pixels over the arterial recording's beats of known time.
 
-// The recording's waveform: the default arterial shape at 75 beats a minute, every beat the
-// same to the sample (800 samples each), its systolic peak riseTime after its onset (beat 0
-// at sample 0). Two peaks within the minimum period are one cycle whose higher peak stays;
-// equal beats tie, and the earlier stays.
+// The recordings' waveforms: the default arterial and ventricular shapes at 75 beats a
+// minute, every beat the same to the sample (800 samples each), its peak riseTime after its
+// onset (beat 0 at sample 0). Two peaks within the minimum period are one cycle whose higher
+// peak stays; equal beats tie, and the earlier stays.
+constexpr double kSampleExactRate = 75;
 Synthetic::ArterialShape SampleExactArtery() {
   Synthetic::ArterialShape shape;
-  shape.heartRate = 75;
+  shape.heartRate = kSampleExactRate;
+  return shape;
+}
+Synthetic::VentricularShape SampleExactVentricle() {
+  Synthetic::VentricularShape shape;
+  shape.heartRate = kSampleExactRate;
   return shape;
 }
 
 class CyclePreviewOnScreen : public CyclePreviewTest {
  protected:
   static constexpr double kRate = DocumentFixture::kRate;
-  CyclePreviewOnScreen() : CyclePreviewTest(DocumentFixture::ArterialRecording(2, SampleExactArtery())) {}
-  const Synthetic::ArterialWaveform waveform{SampleExactArtery()};
+  CyclePreviewOnScreen()
+      : CyclePreviewOnScreen(DocumentFixture::ArterialRecording(2, SampleExactArtery()),
+                             std::make_unique<Synthetic::ArterialWaveform>(SampleExactArtery()),
+                             SampleExactArtery().riseTime) {}
+  CyclePreviewOnScreen(ZefStandIn::HostRecording* recording, std::unique_ptr<Synthetic::Waveform> shown,
+                       double peakTime)
+      : CyclePreviewTest(recording), waveform(*shown), peakTime_(peakTime), shown_(std::move(shown)) {}
 
   std::unique_ptr<GraphTest::Canvas> Capture(const CyclePreview& preview) {
     OwlTest::PumpFor(50);
@@ -432,7 +444,7 @@ class CyclePreviewOnScreen : public CyclePreviewTest {
   std::vector<double> BeatColumns(const RECT& strip) const {
     std::vector<double> columns;
     const double first = SampleAt(strip, strip.left), end = SampleAt(strip, strip.right);
-    for (double t = waveform.Truth().systolic.time; t * kRate < end; t += waveform.Period())
+    for (double t = peakTime_; t * kRate < end; t += waveform.Period())
       if (t * kRate >= first) columns.push_back(strip.left + (t * kRate - first) / settings_.previewCompression);
     return columns;
   }
@@ -476,6 +488,26 @@ class CyclePreviewOnScreen : public CyclePreviewTest {
       marks.push_back((first + x - 1) / 2.0);
     }
     return marks;
+  }
+
+  const Synthetic::Waveform& waveform;
+
+ private:
+  double peakTime_;
+  std::unique_ptr<Synthetic::Waveform> shown_;
+};
+
+// The ventricular recording, in a converter and a host view range that hold its 3 to 120 mmHg.
+class CyclePreviewOfAVentricle : public CyclePreviewOnScreen {
+ protected:
+  CyclePreviewOfAVentricle()
+      : CyclePreviewOnScreen(DocumentFixture::VentricularRecording(2, SampleExactVentricle()),
+                             std::make_unique<Synthetic::VentricularWaveform>(SampleExactVentricle()),
+                             SampleExactVentricle().riseTime) {}
+  void SetUp() override {
+    CyclePreviewOnScreen::SetUp();
+    recording_->SetChannelScaling(0, {1.0, 1, 0.002, 30000.0});
+    recording_->SetDisplayRange(0, 130.0, -10.0);
   }
 };
 
@@ -552,6 +584,14 @@ TEST_F(CyclePreviewOnScreen, ARebuildWithNewDetectionSettingsMovesTheMarks) {
     }
     for (size_t i = 1; i < marks.size(); ++i) EXPECT_NEAR(marks[i] - marks[i - 1], 2 * beatColumns, 2);
   }
+}
+
+TEST_F(CyclePreviewOfAVentricle, OneMarkAtEveryBeatShown) {
+  std::unique_ptr<CyclePreview> preview = MakePreview();
+  const RECT strip = Strip(*preview);
+  const std::vector<double> beats = BeatColumns(strip);
+  ASSERT_GE(beats.size(), 5u);
+  ExpectNear(MarkColumns(*Capture(*preview), strip), beats);
 }
 
 }  // namespace
