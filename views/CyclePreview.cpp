@@ -11,6 +11,7 @@
 #include "analysis/functions/FormulaText.h"
 #include "hostbinding/framework/FrameworkIds.h"
 #include "hostbinding/util/PreviewHelpers.h"
+#include "tracepane/EventCommentDrawer.h"
 #include "tracepane/GraticuleDrawer.h"
 #include "tracepane/PreviewDataWin.h"
 #include "tracepane/TraceDrawers.h"
@@ -236,6 +237,10 @@ void CyclePreview::AddDrawers() {
     add(new KymoDraw::IgnoreUnitsPolyLineTraceDrawer(kTraceAxis, OWL::TColor(RGB(0, 0, 0)), sourceChannel_.index,
                                                      sourceChannel_.selector, KymoDraw::kIdentityOfChannel1,
                                                      KymoDraw::kIdentityOfChannel2));
+  // The comment calculation's marks show on the recording channel; the null trace walks the
+  // comment channel so that the host evaluates that calculation whenever the pane draws.
+  add(new KymoDraw::EventCommentDrawer(Comments::VSCoordinator::CommentTag(), static_cast<LONG>(channel.index),
+                                       channel.selector));
   add(new KymoDraw::NullTraceDrawer(commentChannel_.index, commentChannel_.selector));
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -16,8 +18,12 @@
 #include "platform/zef/trace/SamplingSource.h"
 #include "tests/platform/owl/OwlTestSupport.h"
 #include "tests/analysis/functions/EngineFunctions.h"
+#include "tests/graph/support/Canvas.h"
 #include "tests/support/DocumentFixture.h"
+#include "tests/support/SyntheticPressure.h"
 #include "tests/tracepane/PreviewDialog.h"
+#include "tests/tracepane/TraceProfile.h"
+#include "tracepane/EventCommentDrawer.h"
 #include "tracepane/GraticuleDrawer.h"
 #include "tracepane/PreviewDataWin.h"
 #include "tracepane/TraceDrawers.h"
@@ -124,7 +130,8 @@ constexpr RECT kPreviewRect = {10, 10, 610, 240};
 
 class CyclePreviewTest : public ::testing::Test {
  protected:
-  CyclePreviewTest() : recording_(DocumentFixture::ArterialRecording(2)), chain_(log_, recording_) {}
+  explicit CyclePreviewTest(ZefStandIn::HostRecording* recording = DocumentFixture::ArterialRecording(2))
+      : recording_(recording), chain_(log_, recording_) {}
   void SetUp() override {
     EngineFunctions::Register();
     // A converter of a thousandth of a unit per step around 100 mmHg, and the host view's
@@ -155,6 +162,8 @@ class CyclePreviewTest : public ::testing::Test {
     for (KymoDraw::IKymoRecordDrawer* drawer : DrawerObjects(preview)) {
       if (dynamic_cast<KymoDraw::GraticuleDrawer*>(drawer))
         names.push_back("grid");
+      else if (dynamic_cast<KymoDraw::EventCommentDrawer*>(drawer))
+        names.push_back("comments");
       else if (dynamic_cast<KymoDraw::NullTraceDrawer*>(drawer))
         names.push_back("null trace");
       else if (auto* smoothed = dynamic_cast<KymoDraw::IgnoreUnitsPolyLineTraceDrawer*>(drawer))
@@ -217,7 +226,7 @@ TEST_F(CyclePreviewTest, ARebuildDefinesAndDrawsOnlyWhatChanged) {
   std::unique_ptr<CyclePreview> preview = MakePreview();
   const ZEF::TraceChannel source = preview->SourceChannel(), comment = preview->CommentChannel();
   Definitions();
-  EXPECT_EQ(Drawers(*preview), (std::vector<std::string>{"grid", "trace", "null trace"}));
+  EXPECT_EQ(Drawers(*preview), (std::vector<std::string>{"grid", "trace", "null trace", "comments"}));
   const std::vector<KymoDraw::IKymoRecordDrawer*> first = DrawerObjects(*preview);
   preview->Rebuild();
   EXPECT_TRUE(Definitions().empty());
@@ -230,13 +239,13 @@ TEST_F(CyclePreviewTest, ARebuildDefinesAndDrawsOnlyWhatChanged) {
   };
   const Case cases[] = {
       {"minimum height", [](Vasora::AnalysisSettings& s) { s.minPeakHeight = 30; }, false, true,
-       {"grid", "trace", "null trace"}},
+       {"grid", "trace", "null trace", "comments"}},
       {"minimum period 0", [](Vasora::AnalysisSettings& s) { s.minPeriod = 0; }, false, true,
-       {"grid", "trace", "null trace"}},
+       {"grid", "trace", "null trace", "comments"}},
       {"smoothing 0.0002 s", [](Vasora::AnalysisSettings& s) { s.smoothingWidth = 0.0002; }, true, false,
-       {"grid", "trace", "black trace", "null trace"}},
+       {"grid", "trace", "black trace", "null trace", "comments"}},
       {"smoothing 0.00005 s", [](Vasora::AnalysisSettings& s) { s.smoothingWidth = 0.00005; }, true, false,
-       {"grid", "trace", "null trace"}},
+       {"grid", "trace", "null trace", "comments"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,7 +281,7 @@ TEST_F(CyclePreviewTest, AChannelWithoutAUnitShowsOnlyItsGridUntilOneWithAUnitIs
   preview->ApplyScaling(false, true);
   preview->Rebuild();
   EXPECT_EQ(Text(preview->GetUnitText()), L"V");
-  EXPECT_EQ(Drawers(*preview), (std::vector<std::string>{"grid", "trace", "null trace"}));
+  EXPECT_EQ(Drawers(*preview), (std::vector<std::string>{"grid", "trace", "null trace", "comments"}));
   EXPECT_EQ(Definitions(), (std::vector<std::wstring>{Line(preview->SourceChannel(), L"V"),
                                                       Line(preview->CommentChannel(), L"V")}));
   EXPECT_EQ(FormulaOf(preview->SourceChannel()), L"Ch2");
@@ -368,6 +377,198 @@ TEST_F(CyclePreviewTest, GoingTheRecordingIsAsItWasBefore) {
     EXPECT_EQ(after[i].sample, before[i].sample);
   }
   EXPECT_EQ(recording_->Log().LinesOf(L"recording.release-calculation-channel").size(), 2u);
+}
+
+// ---- On screen: the preview's pixels over the arterial recording's beats of known time.
+
+// The recordings' waveforms: the default arterial and ventricular shapes at 75 beats a
+// minute, every beat the same to the sample (800 samples each), its peak riseTime after its
+// onset (beat 0 at sample 0). Two peaks within the minimum period are one cycle whose higher
+// peak stays; equal beats tie, and the earlier stays.
+constexpr double kSampleExactRate = 75;
+Synthetic::ArterialShape SampleExactArtery() {
+  Synthetic::ArterialShape shape;
+  shape.heartRate = kSampleExactRate;
+  return shape;
+}
+Synthetic::VentricularShape SampleExactVentricle() {
+  Synthetic::VentricularShape shape;
+  shape.heartRate = kSampleExactRate;
+  return shape;
+}
+
+class CyclePreviewOnScreen : public CyclePreviewTest {
+ protected:
+  static constexpr double kRate = DocumentFixture::kRate;
+  CyclePreviewOnScreen()
+      : CyclePreviewOnScreen(DocumentFixture::ArterialRecording(2, SampleExactArtery()),
+                             std::make_unique<Synthetic::ArterialWaveform>(SampleExactArtery()),
+                             SampleExactArtery().riseTime) {}
+  CyclePreviewOnScreen(ZefStandIn::HostRecording* recording, std::unique_ptr<Synthetic::Waveform> shown,
+                       double peakTime)
+      : CyclePreviewTest(recording), waveform(*shown), peakTime_(peakTime), shown_(std::move(shown)) {}
+
+  std::unique_ptr<GraphTest::Canvas> Capture(const CyclePreview& preview) {
+    OwlTest::PumpFor(50);
+    return GraphTest::GrabWindow(static_cast<OWL::TWindow*>(preview.Window())->GetHandle());
+  }
+  static RECT Strip(const CyclePreview& preview) { return PaneOf(preview).Pane(0)->Rect(); }
+  // The sample shown at the strip's column x at the captured compression.
+  double SampleAt(const RECT& strip, int x) const {
+    return settings_.previewStart.sample + (x - strip.left) * settings_.previewCompression;
+  }
+  // The systolic peaks of the recording's first record shown in the strip, as strip columns.
+  std::vector<double> BeatColumns(const RECT& strip) const {
+    std::vector<double> columns;
+    const double first = SampleAt(strip, strip.left), end = SampleAt(strip, strip.right);
+    for (double t = peakTime_; t * kRate < end; t += waveform.Period())
+      if (t * kRate >= first) columns.push_back(strip.left + (t * kRate - first) / settings_.previewCompression);
+    return columns;
+  }
+  static COLORREF TraceColour(const CyclePreview& preview) {
+    for (KymoDraw::IKymoRecordDrawer* drawer : DrawerObjects(preview))
+      if (auto* trace = dynamic_cast<KymoDraw::PolyLineTraceDrawer*>(drawer)) return trace->Colour();
+    ADD_FAILURE() << "no trace drawer";
+    return RGB(0, 0, 0);
+  }
+  // The strip's row of the highest pressure the recording has in column x, in the host view's
+  // range of the channel (150 mmHg at the top, 50 at the bottom).
+  int ExpectedRow(const RECT& strip, int x) const {
+    const double first = SampleAt(strip, x), last = first + std::max(1.0, settings_.previewCompression);
+    double highest = -1e9;
+    for (double sample = std::floor(first); sample <= std::ceil(last); ++sample)
+      highest = std::max(highest, waveform.Pressure(sample / kRate));
+    return static_cast<int>(std::lround(strip.top + (150.0 - highest) / 100.0 * (strip.bottom - strip.top)));
+  }
+  static void ExpectNear(const std::vector<double>& marks, const std::vector<double>& beats) {
+    ASSERT_EQ(marks.size(), beats.size()) << "one mark a beat";
+    for (size_t i = 0; i < marks.size(); ++i) EXPECT_NEAR(marks[i], beats[i], 1) << "beat " << i;
+  }
+  // The columns of the strip that a comment's line runs down: more than half their rows are
+  // the mark's colour (white drawn exclusive-or over the white background). Runs of adjacent
+  // columns count once, at their middle.
+  static std::vector<double> MarkColumns(const GraphTest::Canvas& canvas, const RECT& strip) {
+    std::vector<double> marks;
+    const int height = strip.bottom - strip.top;
+    auto marked = [&](int x) {
+      int rows = 0;
+      for (int y = strip.top; y < strip.bottom; ++y) rows += canvas.At(x, y) == RGB(0, 0, 0);
+      return rows > height / 2;
+    };
+    for (int x = strip.left; x < strip.right;) {
+      if (!marked(x)) {
+        ++x;
+        continue;
+      }
+      const int first = x;
+      while (x < strip.right && marked(x)) ++x;
+      marks.push_back((first + x - 1) / 2.0);
+    }
+    return marks;
+  }
+
+  const Synthetic::Waveform& waveform;
+
+ private:
+  double peakTime_;
+  std::unique_ptr<Synthetic::Waveform> shown_;
+};
+
+// The ventricular recording, in a converter and a host view range that hold its 3 to 120 mmHg.
+class CyclePreviewOfAVentricle : public CyclePreviewOnScreen {
+ protected:
+  CyclePreviewOfAVentricle()
+      : CyclePreviewOnScreen(DocumentFixture::VentricularRecording(2, SampleExactVentricle()),
+                             std::make_unique<Synthetic::VentricularWaveform>(SampleExactVentricle()),
+                             SampleExactVentricle().riseTime) {}
+  void SetUp() override {
+    CyclePreviewOnScreen::SetUp();
+    recording_->SetChannelScaling(0, {1.0, 1, 0.002, 30000.0});
+    recording_->SetDisplayRange(0, 130.0, -10.0);
+  }
+};
+
+TEST_F(CyclePreviewOnScreen, TheTraceStartsAtTheSelectionStartAtItsCompressionInTheHostsRange) {
+  struct Case {
+    const char* name;
+    LONG start;
+    double compression;
+  };
+  // The expanded view shows two columns a sample: the upstroke of the beat at 2.4 s.
+  const Case cases[] = {{"compressed", 2000, 10}, {"expanded", 2300, 0.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings_.previewStart = {c.start, 0};
+    settings_.previewCompression = c.compression;
+    std::unique_ptr<CyclePreview> preview = MakePreview();
+    const RECT strip = Strip(*preview);
+    const std::vector<int> rows = PaneTest::TraceProfile(*Capture(*preview), strip, TraceColour(*preview));
+    int traced = 0, matching = 0;
+    for (int x = strip.left; x < strip.right; ++x) {
+      const int row = rows[x - strip.left];
+      if (row < 0) continue;
+      ++traced;
+      matching += std::abs(row - ExpectedRow(strip, x)) <= 2;
+    }
+    EXPECT_GE(traced, (strip.right - strip.left) * 95 / 100);
+    EXPECT_GE(matching, traced * 95 / 100) << "columns drawn where the recording lies";
+  }
+}
+
+TEST_F(CyclePreviewOnScreen, OneMarkAtEveryBeatShown) {
+  std::unique_ptr<CyclePreview> preview = MakePreview();
+  const RECT strip = Strip(*preview);
+  const std::vector<double> beats = BeatColumns(strip);
+  ASSERT_GE(beats.size(), 5u);
+  ExpectNear(MarkColumns(*Capture(*preview), strip), beats);
+}
+
+TEST_F(CyclePreviewOnScreen, ARebuildWithNewDetectionSettingsMovesTheMarks) {
+  std::unique_ptr<CyclePreview> preview = MakePreview();
+  const RECT strip = Strip(*preview);
+  const std::vector<double> beats = BeatColumns(strip);
+  const double beatColumns = waveform.Period() * kRate / settings_.previewCompression;
+  enum Marks { kEveryBeat, kNone, kEveryOtherBeat };
+  struct Case {
+    const char* name;
+    double height, period;
+    Marks marks;
+  };
+  // The pulse pressure is 40 mmHg; a beat lasts 0.8 s.
+  const Case cases[] = {{"height above the pulse pressure", 45, 0.25, kNone},
+                        {"height below it again", 20, 0.25, kEveryBeat},
+                        {"period between one and two beats", 20, 1.2, kEveryOtherBeat},
+                        {"no period", 20, 0, kEveryBeat}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings_.minPeakHeight = c.height;
+    settings_.minPeriod = c.period;
+    preview->Rebuild();
+    const std::vector<double> marks = MarkColumns(*Capture(*preview), strip);
+    if (c.marks == kEveryBeat) {
+      ExpectNear(marks, beats);
+      continue;
+    }
+    if (c.marks == kNone) {
+      EXPECT_TRUE(marks.empty()) << marks.size() << " marks";
+      continue;
+    }
+    ASSERT_GE(marks.size(), beats.size() / 2);
+    EXPECT_LE(marks.size(), (beats.size() + 1) / 2);
+    for (double mark : marks) {
+      const auto beat = std::find_if(beats.begin(), beats.end(), [&](double b) { return std::abs(b - mark) <= 1; });
+      EXPECT_NE(beat, beats.end()) << "a mark at column " << mark << " is at no beat";
+    }
+    for (size_t i = 1; i < marks.size(); ++i) EXPECT_NEAR(marks[i] - marks[i - 1], 2 * beatColumns, 2);
+  }
+}
+
+TEST_F(CyclePreviewOfAVentricle, OneMarkAtEveryBeatShown) {
+  std::unique_ptr<CyclePreview> preview = MakePreview();
+  const RECT strip = Strip(*preview);
+  const std::vector<double> beats = BeatColumns(strip);
+  ASSERT_GE(beats.size(), 5u);
+  ExpectNear(MarkColumns(*Capture(*preview), strip), beats);
 }
 
 }  // namespace
