@@ -23,6 +23,7 @@
 #include "platform/kymora/HostSession.h"
 #include "platform/kymora/Measurements.h"
 #include "platform/kymora/OutputSet.h"
+#include "platform/kymora/batch/ViewPictures.h"
 #include "platform/zef/ChannelCalculation.h"
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostPtr.h"
@@ -270,8 +271,13 @@ class BatchRun {
     DocumentSettings analysed(SavedDocumentBytes(persistence_, false));
     Measure(analysed);
     WarnOfTheResult(analysed);
+    std::vector<PictureFile> pictures = ViewPictures();
     outputs_.Add(kTableFile, Table());
     outputs_.Add(kDocumentFile, std::move(document));
+    for (PictureFile& picture : pictures) {
+      pictureNames_.push_back(picture.name);
+      outputs_.Add(picture.name, std::move(picture.bytes));
+    }
     std::string summary = Summary(analysed);
     outputs_.Add(kSummaryFile, summary);
     outputs_.Commit();
@@ -433,6 +439,22 @@ class BatchRun {
            ", so beats may have merged into one cycle; look at " + heightNow + " and " + periodNow);
   }
 
+  // The views' pictures, unless --no-views; a group beyond those found is bad input.
+  std::vector<PictureFile> ViewPictures() {
+    if (!options_.drawViews) return {};
+    const int group = std::max(options_.group, 1);
+    if (options_.group > static_cast<int>(groups_.size()))
+      throw BadInput("--group " + std::to_string(options_.group) + " is beyond the " +
+                     std::to_string(groups_.size()) + " group(s) found");
+    try {
+      return DrawViewPictures(session_, *document_, {options_.pictureWidth, options_.pictureHeight, group});
+    } catch (const NoDisplay& failure) {
+      throw InternalFailure(std::string(failure.what()) + "; --no-views writes the rest without the view pictures");
+    } catch (const std::runtime_error& failure) {
+      throw InternalFailure(std::string("drawing the views: ") + failure.what());
+    }
+  }
+
   // The analysed channel's unit; "?" when the recording names none.
   std::string ChannelUnit() const {
     const std::string& unit = Data().channels[static_cast<size_t>(options_.channel - 1)].unit;
@@ -494,7 +516,9 @@ class BatchRun {
     }
     for (const std::string& warning : warnings_) text << "Warning: " << warning << "\n";
     text << "Outputs: " << outputs_.PathOf(kTableFile).Shown() << ", " << outputs_.PathOf(kDocumentFile).Shown()
-         << ", " << outputs_.PathOf(kSummaryFile).Shown() << "\n";
+         << ", " << outputs_.PathOf(kSummaryFile).Shown();
+    for (const std::wstring& picture : pictureNames_) text << ", " << outputs_.PathOf(picture).Shown();
+    text << "\n";
     return text.str();
   }
 
@@ -517,6 +541,7 @@ class BatchRun {
   std::vector<Group> groups_;
   std::vector<std::vector<double>> values_;  // [measurement][group]
   std::vector<std::string> warnings_;
+  std::vector<std::wstring> pictureNames_;
 };
 
 }  // namespace

@@ -2,9 +2,11 @@
 // recording (known beats and pressures, tables held as golden files) and real recordings,
 // writes the table, the document and the summary as one set that a killed run leaves whole,
 // refuses bad input with exit code 1 and its reason before anything is written, and warns of
-// results the signal contradicts.
+// results the signal contradicts; it pictures the Analysis and Classifier Views as EMF and
+// PNG files unless told not to.
 #include <gtest/gtest.h>
 #include <objbase.h>
+#include <gdiplus.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -325,7 +328,8 @@ TEST_F(BatchMode, ARunKilledBetweenWritesLeavesTheEarlierOutputs) {
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(out_.Path())) left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"cycles.csv", "document.kymodoc", "summary.txt"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"analysis-view.emf", "analysis-view.png", "classifier-view.emf",
+                                            "classifier-view.png", "cycles.csv", "document.kymodoc", "summary.txt"}));
 }
 
 // A temporary named after a process id is a killed run's unless a process of that id may still
@@ -707,6 +711,145 @@ TEST_F(BatchGaps, AWfdbRecordWithInvalidSamplesMeasuresAsTheTextWithGaps) {
   // No cycle lost to the gaps: the record's own table has as many rows.
   const std::wstring record = L"\"" + TestSupport::RecordingPath(L"abp\\xform.hea") + L"\"";
   EXPECT_EQ(Table(record, "xform", L"--channel 2").size(), fromWfdb.size());
+}
+
+// The pictures of the views the batch draws: the files as they are decoded, their pixels.
+class BatchPictures : public BatchMode {
+ protected:
+  static void SetUpTestSuite() {
+    BatchMode::SetUpTestSuite();
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&gdiplus_, &input, nullptr);
+  }
+  static void TearDownTestSuite() {
+    Gdiplus::GdiplusShutdown(gdiplus_);
+    BatchMode::TearDownTestSuite();
+  }
+  static inline ULONG_PTR gdiplus_ = 0;
+};
+
+const char* const kViewPictures[] = {"analysis-view.emf", "analysis-view.png", "classifier-view.emf",
+                                     "classifier-view.png"};
+
+// The enhanced-metafile header of a file: its signature and a frame of the picture's size at
+// the reference device's resolution (0.01 mm units, within a pixel).
+void ExpectMetafileOfSize(const fs::path& file, int width, int height) {
+  const std::string bytes = ReadAll(file);
+  ENHMETAHEADER header = {};
+  ASSERT_GE(bytes.size(), sizeof header) << file;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  EXPECT_EQ(header.iType, static_cast<DWORD>(EMR_HEADER)) << file;
+  EXPECT_EQ(header.dSignature, static_cast<DWORD>(ENHMETA_SIGNATURE)) << file;
+  EXPECT_EQ(header.nBytes, bytes.size()) << file;
+  const double perPixelX = header.szlMillimeters.cx * 100.0 / header.szlDevice.cx;
+  const double perPixelY = header.szlMillimeters.cy * 100.0 / header.szlDevice.cy;
+  EXPECT_NEAR(header.rclFrame.right - header.rclFrame.left, width * perPixelX, perPixelX * 1.5) << file;
+  EXPECT_NEAR(header.rclFrame.bottom - header.rclFrame.top, height * perPixelY, perPixelY * 1.5) << file;
+}
+
+// The PNG decoded; null when it does not decode.
+std::unique_ptr<Gdiplus::Bitmap> DecodePng(const fs::path& file) {
+  const std::string bytes = ReadAll(file);
+  EXPECT_EQ(bytes.compare(0, 8, "\x89PNG\r\n\x1A\n"), 0) << file << ": no PNG signature";
+  auto image = std::make_unique<Gdiplus::Bitmap>(file.wstring().c_str());
+  if (image->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  return image;
+}
+
+// Pixels of the picture that pass a test of their colour.
+int CountPixels(Gdiplus::Bitmap& image, const std::function<bool(const Gdiplus::Color&)>& wanted) {
+  int count = 0;
+  for (UINT y = 0; y < image.GetHeight(); ++y)
+    for (UINT x = 0; x < image.GetWidth(); ++x) {
+      Gdiplus::Color colour;
+      image.GetPixel(static_cast<INT>(x), static_cast<INT>(y), &colour);
+      if (wanted(colour)) ++count;
+    }
+  return count;
+}
+
+bool Black(const Gdiplus::Color& c) { return c.GetR() < 40 && c.GetG() < 40 && c.GetB() < 40; }
+// The Classifier View's box, and its points of cycles inside the box.
+bool BoxRed(const Gdiplus::Color& c) { return c.GetR() > 200 && c.GetG() < 40 && c.GetB() < 40; }
+bool PointGreen(const Gdiplus::Color& c) { return c.GetR() < 40 && c.GetG() > 150 && c.GetB() < 40; }
+
+TEST_F(BatchPictures, TheViewsArePicturedAsMetafilesAndPngsOfTheViewSize) {
+  BatchRun run = Analyze(Sample() + L" --channel 2 --type arterial --out " + Quoted(out_.Path()));
+  ASSERT_EQ(run.exitCode, 0u) << run.output;
+  for (const char* name : kViewPictures) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(run.output.find(name), std::string::npos) << "the summary lists it\n" << run.output;
+    ASSERT_TRUE(fs::exists(out_.Path() / name));
+  }
+  ExpectMetafileOfSize(out_.Path() / "analysis-view.emf", 1000, 700);
+  ExpectMetafileOfSize(out_.Path() / "classifier-view.emf", 1000, 700);
+  std::unique_ptr<Gdiplus::Bitmap> analysis = DecodePng(out_.Path() / "analysis-view.png");
+  std::unique_ptr<Gdiplus::Bitmap> classifier = DecodePng(out_.Path() / "classifier-view.png");
+  ASSERT_TRUE(analysis && classifier);
+  for (Gdiplus::Bitmap* image : {analysis.get(), classifier.get()}) {
+    EXPECT_EQ(image->GetWidth(), 1000u);
+    EXPECT_EQ(image->GetHeight(), 700u);
+  }
+  // The waveform is drawn in black; the classification box around the sample's cycles in red.
+  EXPECT_GT(CountPixels(*analysis, Black), 1000);
+  EXPECT_GT(CountPixels(*classifier, BoxRed), 1000);
+  // No temporary file is left behind.
+  for (const auto& entry : fs::directory_iterator(out_.Path()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+// The sample's cycles are all alike; a real recording's groups differ.
+TEST_F(BatchPictures, AnotherGroupAndSizeOfARealRecordingGiveAnotherAnalysisPicture) {
+  SKIP_WITHOUT_RECORDINGS();
+  const std::wstring record = TestSupport::RecordingPath(L"abp\\xform.hea");
+  Scratch first, third;
+  const std::wstring common = L"\"" + record + L"\" --channel 2 --type arterial --picture-size 640x480 --out ";
+  BatchRun one = Analyze(common + Quoted(first.Path()));
+  BatchRun three = Analyze(common + Quoted(third.Path()) + L" --group 3");
+  ASSERT_EQ(one.exitCode, 0u) << one.output;
+  ASSERT_EQ(three.exitCode, 0u) << three.output;
+  ExpectMetafileOfSize(third.Path() / "analysis-view.emf", 640, 480);
+  std::unique_ptr<Gdiplus::Bitmap> analysis = DecodePng(third.Path() / "analysis-view.png");
+  std::unique_ptr<Gdiplus::Bitmap> classifier = DecodePng(third.Path() / "classifier-view.png");
+  ASSERT_TRUE(analysis && classifier);
+  EXPECT_EQ(analysis->GetWidth(), 640u);
+  EXPECT_EQ(analysis->GetHeight(), 480u);
+  EXPECT_GT(CountPixels(*classifier, PointGreen), 50);
+  EXPECT_TRUE(ReadAll(first.Path() / "analysis-view.png") != ReadAll(third.Path() / "analysis-view.png"));
+  // The table does not depend on the pictures.
+  EXPECT_EQ(ReadAll(first.Path() / "cycles.csv"), ReadAll(third.Path() / "cycles.csv"));
+}
+
+TEST_F(BatchPictures, BadPictureOptionsAreRefusedBeforeAnythingIsWritten) {
+  const struct {
+    const char* name;
+    std::wstring options;
+    std::string reason;
+  } cases[] = {
+      {"no height", L"--picture-size 1000", "--picture-size takes WIDTHxHEIGHT in pixels"},
+      {"letters", L"--picture-size axb", "--picture-size takes WIDTHxHEIGHT"},
+      {"too small", L"--picture-size 10x10", "each from 100 to 8000, not \"10x10\""},
+      {"too large", L"--picture-size 100000x700", "not \"100000x700\""},
+      {"a trailing x", L"--picture-size 1000x700x", "not \"1000x700x\""},
+      {"group 0", L"--group 0", "--group takes a group number from 1, not \"0\""},
+      {"group of letters", L"--group first", "--group takes a group number from 1"},
+      {"group beyond those found", L"--group 100000", "--group 100000 is beyond the "},
+  };
+  const fs::path folder = out_.Path() / "never";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BatchRun run = Analyze(Sample() + L" --channel 2 --type arterial " + c.options + L" --out " + Quoted(folder));
+    EXPECT_EQ(run.exitCode, 1u) << run.output;
+    EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(folder));
+  }
+}
+
+TEST_F(BatchPictures, NoViewsWritesTheRestWithoutPictures) {
+  BatchRun run = Analyze(Sample() + L" --no-views --channel 2 --type arterial --out " + Quoted(out_.Path()));
+  ASSERT_EQ(run.exitCode, 0u) << run.output;
+  EXPECT_TRUE(fs::exists(out_.Path() / "cycles.csv"));
+  for (const char* name : kViewPictures) EXPECT_FALSE(fs::exists(out_.Path() / name)) << name;
 }
 
 }  // namespace
