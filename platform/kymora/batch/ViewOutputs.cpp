@@ -1,4 +1,4 @@
-#include "platform/kymora/batch/ViewPictures.h"
+#include "platform/kymora/batch/ViewOutputs.h"
 
 #include <windows.h>
 #include <objidl.h>
@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "platform/kymora/BatchOptions.h"
+#include "platform/kymora/OutputSet.h"
+#include "platform/kymora/batch/DialogAnswers.h"
 #include "platform/zef/CommandServices.h"
 #include "platform/zef/HostWindows.h"
 #include "platform/zef/include/ZefIds.h"
@@ -16,8 +18,14 @@ namespace {
 
 constexpr wchar_t kAnalysisViewCommand[] = L"Pressure|&Analysis View";
 constexpr wchar_t kClassifierViewCommand[] = L"Pressure|&Classifier View";
-// Copies tried before the batch gives up on a clipboard that another program keeps taking.
-constexpr int kCopyAttempts = 5;
+constexpr wchar_t kTableViewCommand[] = L"Pressure|&Table View";
+// The Table View's button and the title of the save dialog it opens.
+constexpr wchar_t kExportButtonText[] = L"Export...";
+constexpr wchar_t kExportDialogTitle[] = L"Export Vasora Table View Data";
+// Copies tried before the batch gives up on a clipboard that other programs keep open or
+// take, and the first wait between two of them (doubled after each), about 3 s in all.
+constexpr int kCopyAttempts = 7;
+constexpr DWORD kFirstCopyWaitMs = 50;
 
 // The main window of the views: out of sight. The views opened here go, and the application
 // forgets the main window, before the window itself goes.
@@ -172,11 +180,16 @@ std::string PngBytes(HENHMETAFILE picture, int width, int height) {
 
 // The view's picture through the host's Copy, in both files.
 void AddPictures(ZefStandIn::OpenedView& view, const std::wstring& stem, const ViewPictureRequest& request,
-                 std::vector<PictureFile>& pictures) {
+                 std::vector<ViewOutput>& pictures) {
   Metafile picture;
   for (int attempt = 0; attempt < kCopyAttempts && !picture.handle; ++attempt) {
-    if (view.SendHostMessage(ZEF::kMessageCopy) != 1) throw std::runtime_error("the view took no Copy for " + Utf8(stem));
-    TakeCopy(view.Window(), ::GetClipboardSequenceNumber(), picture);
+    if (attempt) {
+      ::Sleep(kFirstCopyWaitMs << (attempt - 1));
+      ZefStandIn::RunWaitingMessages();
+    }
+    // A view that finds the clipboard open elsewhere says so in a message box (which the
+    // batch answers) and copies nothing.
+    if (view.SendHostMessage(ZEF::kMessageCopy) == 1) TakeCopy(view.Window(), ::GetClipboardSequenceNumber(), picture);
   }
   if (!picture.handle)
     throw std::runtime_error("copying " + Utf8(stem) + ": the clipboard did not keep the view's picture");
@@ -184,19 +197,94 @@ void AddPictures(ZefStandIn::OpenedView& view, const std::wstring& stem, const V
   pictures.push_back({stem + L".png", PngBytes(picture.handle, request.width, request.height)});
 }
 
+// A child window of the view by its text, as a user finds a button.
+HWND ChildWithText(HWND parent, const wchar_t* text) {
+  struct Search {
+    const wchar_t* text;
+    HWND found;
+  } search = {text, nullptr};
+  ::EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM context) -> BOOL {
+        auto& search = *reinterpret_cast<Search*>(context);
+        wchar_t shown[64] = {};
+        ::GetWindowTextW(child, shown, 64);
+        if (std::wstring(shown) != search.text) return TRUE;
+        search.found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::wstring CurrentFolder() {
+  std::wstring folder(::GetCurrentDirectoryW(0, nullptr), L'\0');
+  folder.resize(::GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
+  return folder;
+}
+
+// A file's bytes; the system's error code, or 0.
+DWORD ReadWhole(const std::wstring& path, std::string& bytes) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return ::GetLastError();
+  LARGE_INTEGER size = {};
+  DWORD error = ::GetFileSizeEx(file, &size) ? 0 : ::GetLastError();
+  if (!error) {
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!bytes.empty() && (!::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+                           read != bytes.size()))
+      error = ::GetLastError() ? ::GetLastError() : ERROR_READ_FAULT;
+  }
+  ::CloseHandle(file);
+  return error;
+}
+
+// One export through the Table View's Export button, as a user saves it under `name`: the
+// save dialog is given a scratch file of that extension, which is read back and removed.
+void AddExport(ZefStandIn::OpenedView& view, DialogAnswers& dialogs, const std::wstring& name,
+               std::vector<ViewOutput>& outputs) {
+  HWND button = ChildWithText(view.Window(), kExportButtonText);
+  if (!button) throw std::runtime_error("the Table View shows no Export button");
+  wchar_t temporary[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temporary);
+  const size_t dot = name.rfind(L'.');
+  const std::wstring scratch = std::wstring(temporary) + L"." + name.substr(0, dot) + L"." +
+                               std::to_wstring(::GetCurrentProcessId()) + L".tmp" + name.substr(dot);
+  ::DeleteFileW(scratch.c_str());
+  const std::wstring folder = CurrentFolder();
+  dialogs.ExpectSaveDialog(kExportDialogTitle, scratch);
+  ::SendMessageW(button, BM_CLICK, 0, 0);
+  ZefStandIn::RunWaitingMessages();
+  ::SetCurrentDirectoryW(folder.c_str());
+  if (!dialogs.SaveDialogCame())
+    throw std::runtime_error("exporting " + Utf8(name) + ": the save dialog \"" + Utf8(kExportDialogTitle) +
+                             "\" did not come");
+  std::string bytes;
+  const DWORD error = ReadWhole(scratch, bytes);
+  ::DeleteFileW(scratch.c_str());
+  if (error || bytes.empty())
+    throw ExportFailed("the Table View's export wrote no " + Utf8(name) + " (" +
+                       (error ? SystemReason(error) : std::string("the file is empty")) + ")");
+  outputs.push_back({name, std::move(bytes)});
+}
+
 }  // namespace
 
-std::vector<PictureFile> DrawViewPictures(HostSession& session, ZefStandIn::ModuleDocument& document,
-                                          const ViewPictureRequest& request) {
+std::vector<ViewOutput> MakeViewOutputs(HostSession& session, ZefStandIn::ModuleDocument& document,
+                                        DialogAnswers& dialogs, const ViewPictureRequest& request) {
   ZefStandIn::ZefHost& host = session.host();
   HiddenMainWindow main(host);
-  std::vector<PictureFile> pictures;
+  std::vector<ViewOutput> outputs;
   ZefStandIn::OpenedView& analysis = OpenView(host, document, kAnalysisViewCommand, request);
   MakeGroupCurrent(analysis, request.group);
-  AddPictures(analysis, L"analysis-view", request, pictures);
+  AddPictures(analysis, L"analysis-view", request, outputs);
   ZefStandIn::OpenedView& classifier = OpenView(host, document, kClassifierViewCommand, request);
-  AddPictures(classifier, L"classifier-view", request, pictures);
-  return pictures;
+  AddPictures(classifier, L"classifier-view", request, outputs);
+  ZefStandIn::OpenedView& table = OpenView(host, document, kTableViewCommand, request);
+  AddExport(table, dialogs, L"table-view.txt", outputs);
+  AddExport(table, dialogs, L"table-view.csv", outputs);
+  return outputs;
 }
 
 }  // namespace Kymora
