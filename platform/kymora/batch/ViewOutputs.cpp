@@ -198,22 +198,23 @@ void AddPictures(ZefStandIn::OpenedView& view, const std::wstring& stem, const V
 }
 
 // A child window of the view by its text, as a user finds a button.
+struct TextSearch {
+  const wchar_t* text;
+  HWND found;
+};
+
+BOOL CALLBACK MatchText(HWND child, LPARAM context) {
+  auto& search = *reinterpret_cast<TextSearch*>(context);
+  wchar_t shown[64] = {};
+  ::GetWindowTextW(child, shown, 64);
+  if (std::wstring(shown) != search.text) return TRUE;
+  search.found = child;
+  return FALSE;
+}
+
 HWND ChildWithText(HWND parent, const wchar_t* text) {
-  struct Search {
-    const wchar_t* text;
-    HWND found;
-  } search = {text, nullptr};
-  ::EnumChildWindows(
-      parent,
-      [](HWND child, LPARAM context) -> BOOL {
-        auto& search = *reinterpret_cast<Search*>(context);
-        wchar_t shown[64] = {};
-        ::GetWindowTextW(child, shown, 64);
-        if (std::wstring(shown) != search.text) return TRUE;
-        search.found = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  TextSearch search = {text, nullptr};
+  ::EnumChildWindows(parent, &MatchText, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
