@@ -118,6 +118,18 @@ start_services() {
 
 server_pid=
 xvfb_pid=
+# A virtual display of this process's own (xvfb_pid), DISPLAY pointed at it.
+start_virtual_display() {
+  local fdfile
+  fdfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" </dev/null >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
+  [ -s "$fdfile" ] || { echo "Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(head -n1 "$fdfile")"
+  rm -f "$fdfile"
+}
+
 stop_test_services() {
   if [ -n "$server_pid" ]; then
     WINEPREFIX=$prefix "$wineserver" -k >/dev/null 2>&1 || true
@@ -135,14 +147,7 @@ stop_test_services() {
 # stop_test_services ends the two processes started here.
 start_test_services() {
   make_prefix
-  local fdfile
-  fdfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" </dev/null >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
-  [ -s "$fdfile" ] || { echo "Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=":$(head -n1 "$fdfile")"
-  rm -f "$fdfile"
+  start_virtual_display
 
   # A server left by an interrupted run of this prefix would make ours exit at once, and one
   # of scripts/run's has a desktop without a display.

@@ -23,6 +23,8 @@
 #include "platform/kymora/HostSession.h"
 #include "platform/kymora/Measurements.h"
 #include "platform/kymora/OutputSet.h"
+#include "platform/kymora/batch/DialogAnswers.h"
+#include "platform/kymora/batch/ViewOutputs.h"
 #include "platform/zef/ChannelCalculation.h"
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostPtr.h"
@@ -249,6 +251,16 @@ class BatchRun {
   ~BatchRun() { CloseDocument(); }
 
   void Run() {
+    try {
+      Steps();
+    } catch (...) {
+      ReportDialogs();
+      throw;
+    }
+  }
+
+ private:
+  void Steps() {
     ZefStandIn::Rec::RecordingData data = ReadRecording(options_);
     const size_t channels = data.channels.size();
     if (options_.channel > static_cast<int>(channels))
@@ -270,8 +282,14 @@ class BatchRun {
     DocumentSettings analysed(SavedDocumentBytes(persistence_, false));
     Measure(analysed);
     WarnOfTheResult(analysed);
+    std::vector<ViewOutput> views = ViewOutputs();
+    ReportDialogs();
     outputs_.Add(kTableFile, Table());
     outputs_.Add(kDocumentFile, std::move(document));
+    for (ViewOutput& view : views) {
+      viewNames_.push_back(view.name);
+      outputs_.Add(view.name, std::move(view.bytes));
+    }
     std::string summary = Summary(analysed);
     outputs_.Add(kSummaryFile, summary);
     outputs_.Commit();
@@ -279,7 +297,6 @@ class BatchRun {
     std::fflush(stdout);
   }
 
- private:
   const ZefStandIn::Rec::RecordingData& Data() const { return recording_->Data(); }
 
   // The recording goes to the host's data object, which holds it from here on.
@@ -376,6 +393,14 @@ class BatchRun {
     std::fflush(stderr);
   }
 
+  // The module's message boxes (and any other dialog) that the batch answered, as warnings.
+  void ReportDialogs() {
+    for (const AnsweredDialog& dialog : dialogs_.TakeAnswered())
+      Warn(std::string(dialog.messageBox ? "the module's message box \"" : "the module's dialog \"") +
+           Utf8(dialog.caption) + "\" said \"" + Utf8(dialog.text) + "\"; the batch answered it with " +
+           (dialog.messageBox ? "its default button" : "Cancel"));
+  }
+
   // The values of the measurement with this output over every group.
   const std::vector<double>& ValuesOf(int output) const {
     const auto& measurements = MeasurementsOf(type_);
@@ -431,6 +456,34 @@ class BatchRun {
     if (rate < kLowestHeartRate)
       Warn("the median heart rate is " + Number(rate, 4) + " BPM, below " + Number(kLowestHeartRate, 3) +
            ", so beats may have merged into one cycle; look at " + heightNow + " and " + periodNow);
+  }
+
+  // The views' pictures and the Table View's exports, unless --no-views; a group beyond those
+  // found is bad input, and so is an export that wrote nothing.
+  std::vector<ViewOutput> ViewOutputs() {
+    if (!options_.drawViews) return {};
+    const int group = std::max(options_.group, 1);
+    if (options_.group > static_cast<int>(groups_.size()))
+      throw BadInput("--group " + std::to_string(options_.group) + " is beyond the " +
+                     std::to_string(groups_.size()) + " group(s) found");
+    long long total = 0;
+    for (const auto& record : Data().records) total += record.Length();
+    ProgressLine progress("Exporting the Table View", total);
+    ZefStandIn::ZefHost& host = session_.host();
+    host.progress().OnPercent([&](LONG percent) { progress.Report(percent, 100); });
+    struct ProgressEnd {
+      ZefStandIn::ZefHost& host;
+      ~ProgressEnd() { host.progress().OnPercent({}); }
+    } end{host};
+    try {
+      return MakeViewOutputs(session_, *document_, dialogs_, {options_.pictureWidth, options_.pictureHeight, group});
+    } catch (const ExportFailed& failure) {
+      throw BadInput(std::string(failure.what()) + "; nothing in " + options_.outFolder.Shown() + " was changed");
+    } catch (const NoDisplay& failure) {
+      throw InternalFailure(std::string(failure.what()) + "; --no-views writes the rest without the view pictures");
+    } catch (const std::runtime_error& failure) {
+      throw InternalFailure(std::string("drawing the views: ") + failure.what());
+    }
   }
 
   // The analysed channel's unit; "?" when the recording names none.
@@ -494,10 +547,14 @@ class BatchRun {
     }
     for (const std::string& warning : warnings_) text << "Warning: " << warning << "\n";
     text << "Outputs: " << outputs_.PathOf(kTableFile).Shown() << ", " << outputs_.PathOf(kDocumentFile).Shown()
-         << ", " << outputs_.PathOf(kSummaryFile).Shown() << "\n";
+         << ", " << outputs_.PathOf(kSummaryFile).Shown();
+    for (const std::wstring& view : viewNames_) text << ", " << outputs_.PathOf(view).Shown();
+    text << "\n";
     return text.str();
   }
 
+  // Answers the module's dialogs from before the module loads until the run ends.
+  DialogAnswers dialogs_;
   HostSession& session_;
   std::wstring modulePath_;
   BatchOptions options_;
@@ -517,6 +574,7 @@ class BatchRun {
   std::vector<Group> groups_;
   std::vector<std::vector<double>> values_;  // [measurement][group]
   std::vector<std::string> warnings_;
+  std::vector<std::wstring> viewNames_;
 };
 
 }  // namespace

@@ -14,7 +14,11 @@ namespace {
 
 const char kUsage[] =
     "usage: Kymora.exe analyze RECORDING --channel N --type arterial|ventricular [--set NAME=VALUE]... "
-    "[--interval SECONDS] --out DIR";
+    "[--interval SECONDS] [--no-views] [--picture-size WxH] [--group N] --out DIR";
+
+// The view pictures' sides in pixels: room for the views' axes, and a bitmap that fits in memory.
+constexpr int kSmallestPictureSide = 100;
+constexpr int kLargestPictureSide = 8000;
 
 [[noreturn]] void Fail(const std::string& reason) { throw BadInput(reason + "\n" + kUsage); }
 
@@ -27,6 +31,15 @@ bool ParseInt(const std::wstring& text, int& value) {
   if (errno || *end || parsed < INT_MIN || parsed > INT_MAX) return false;
   value = static_cast<int>(parsed);
   return true;
+}
+
+// "WxH", two whole numbers within the picture sides.
+bool ParsePictureSize(const std::wstring& text, int& width, int& height) {
+  size_t cross = text.find_first_of(L"xX");
+  if (cross == std::wstring::npos) return false;
+  if (!ParseInt(text.substr(0, cross), width) || !ParseInt(text.substr(cross + 1), height)) return false;
+  const auto fits = [](int side) { return side >= kSmallestPictureSide && side <= kLargestPictureSide; };
+  return fits(width) && fits(height);
 }
 
 // Wine's mapping of a Linux path to a Windows one (kernel32's wine_get_dos_file_name),
@@ -89,6 +102,10 @@ BatchOptions ParseBatchOptions(const std::vector<std::wstring>& arguments) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::wstring& argument = arguments[i];
     bool isOption = argument.size() > 2 && argument.compare(0, 2, L"--") == 0;
+    if (argument == L"--no-views") {
+      options.drawViews = false;
+      continue;
+    }
     if (!isOption) {
       if (!options.recording.given.empty()) Fail("more than one recording given: " + Utf8(argument));
       options.recording = UserPath::Resolve(argument);
@@ -121,6 +138,13 @@ BatchOptions ParseBatchOptions(const std::vector<std::wstring>& arguments) {
       if (!ZefStandIn::Rec::IsUsableSampleInterval(options.sampleInterval))
         Fail("--interval " + Utf8(value) + " is outside what the analysis takes (" +
              ZefStandIn::Rec::SampleIntervalRange() + ")");
+    } else if (argument == L"--picture-size") {
+      if (!ParsePictureSize(value, options.pictureWidth, options.pictureHeight))
+        Fail("--picture-size takes WIDTHxHEIGHT in pixels, each from " + std::to_string(kSmallestPictureSide) +
+             " to " + std::to_string(kLargestPictureSide) + ", not \"" + Utf8(value) + "\"");
+    } else if (argument == L"--group") {
+      if (!ParseInt(value, options.group) || options.group < 1)
+        Fail("--group takes a group number from 1, not \"" + Utf8(value) + "\"");
     } else if (argument == L"--out") {
       options.outFolder = UserPath::Resolve(value);
     } else {

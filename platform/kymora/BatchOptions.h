@@ -1,7 +1,7 @@
 #pragma once
 // The command line of the batch mode:
 //   analyze RECORDING --channel N --type arterial|ventricular [--set NAME=VALUE]...
-//           [--interval SECONDS] --out DIR
+//           [--interval SECONDS] [--no-views] [--picture-size WxH] [--group N] --out DIR
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -38,6 +38,12 @@ struct BatchOptions {
   std::vector<std::pair<std::string, std::string>> settings;  // in the order given
   double sampleInterval = 0;  // seconds per sample of a text recording without a time column
   UserPath outFolder;
+  // The pictures of the Analysis View and the Classifier View: drawn unless --no-views, of
+  // this view size in pixels, with this group (from 1) current; 0: the first, not asked for.
+  bool drawViews = true;
+  int pictureWidth = 1000;
+  int pictureHeight = 700;
+  int group = 0;
 };
 
 // The arguments after the mode's own, their paths made absolute; throws BadInput.

@@ -17,10 +17,11 @@
 //                                    document again, analysing it and working its Analysis
 //                                    and Classifier Views (ViewReport.h)
 //   Kymora.exe analyze RECORDING --channel N --type arterial|ventricular [--set NAME=VALUE]...
-//              [--interval SECONDS] --out DIR
+//              [--interval SECONDS] [--no-views] [--picture-size WxH] [--group N] --out DIR
 //                                    analyses a channel of a recording with Vasora.dll beside
 //                                    the program (VASORA_MODULE names another) and writes the
-//                                    table, the document and a summary into DIR
+//                                    table, the document, the pictures of the Analysis and
+//                                    Classifier Views and a summary into DIR
 //
 // Every mode exits with the codes of ExitCodes.h.
 #include <windows.h>
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@
 #include "platform/kymora/ExitCodes.h"
 #include "platform/kymora/HostSession.h"
 #include "platform/kymora/ViewReport.h"
+#include "platform/kymora/batch/GdiplusSession.h"
 #include "platform/kymora/interactive/InteractiveMode.h"
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostFileChain.h"
@@ -116,6 +119,9 @@ int main() {
   if (OleInitialize(nullptr) != S_OK) return Kymora::kInternalFailure;
   int result;
   {
+    // The batch's pictures: GDI+ outlives the session, which unloads the modules.
+    std::unique_ptr<Kymora::GdiplusSession> gdiplus;
+    if (batch) gdiplus = std::make_unique<Kymora::GdiplusSession>();
     Kymora::HostSession session;
     if (batch)
       result = Kymora::RunBatchAnalysis(session, ProgramModulePath(),

@@ -10,18 +10,6 @@ namespace {
 // Bytes handed to one WriteFile call.
 constexpr DWORD kWriteChunk = DWORD{1} << 26;
 
-// The system's text for an error code, one line.
-std::string Reason(DWORD error) {
-  wchar_t* text = nullptr;
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring reason(text ? text : L"", length);
-  if (text) LocalFree(text);
-  while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L'.' || reason.back() == L' '))
-    reason.pop_back();
-  if (reason.empty()) reason = L"error " + std::to_wstring(error);
-  return Utf8(reason);
-}
 
 // Writes bytes to a new file, flushed and closed; the error code, or 0.
 DWORD WriteWhole(const std::wstring& path, const std::string& bytes) {
@@ -88,6 +76,18 @@ bool MayStillWrite(DWORD process, const FILETIME& made) {
 
 }  // namespace
 
+std::string SystemReason(DWORD error) {
+  wchar_t* text = nullptr;
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring reason(text ? text : L"", length);
+  if (text) LocalFree(text);
+  while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L'.' || reason.back() == L' '))
+    reason.pop_back();
+  if (reason.empty()) reason = L"error " + std::to_wstring(error);
+  return Utf8(reason);
+}
+
 void OutputSet::Add(const std::wstring& name, std::string bytes) { files_.push_back({name, std::move(bytes), {}}); }
 
 std::wstring OutputSet::TemporaryName(const std::wstring& name) const {
@@ -146,7 +146,7 @@ std::string OutputSet::Left(size_t replaced) const {
 void OutputSet::Commit() {
   CheckFolder();
   if (DWORD error = MakeFolder(folder_.absolute))
-    throw BadInput("the output folder " + folder_.Shown() + " cannot be made: " + Reason(error));
+    throw BadInput("the output folder " + folder_.Shown() + " cannot be made: " + SystemReason(error));
   RemoveStaleTemporaries();
   const char* stopAfter = std::getenv("KYMORA_BATCH_STOP_AFTER");
   for (File& file : files_) {
@@ -155,7 +155,7 @@ void OutputSet::Commit() {
     if (error) {
       DeleteFileW(temporary.c_str());
       RemoveTemporaries();
-      throw BadInput("cannot write " + PathOf(file.name).Shown() + ": " + Reason(error) + "; " + Left(0));
+      throw BadInput("cannot write " + PathOf(file.name).Shown() + ": " + SystemReason(error) + "; " + Left(0));
     }
     file.temporary = temporary;
     if (stopAfter && Utf8(file.name) == stopAfter) TerminateProcess(GetCurrentProcess(), 9);
@@ -165,7 +165,7 @@ void OutputSet::Commit() {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       DWORD error = GetLastError();
       RemoveTemporaries();
-      throw BadInput("cannot replace " + PathOf(files_[i].name).Shown() + ": " + Reason(error) + "; " + Left(i));
+      throw BadInput("cannot replace " + PathOf(files_[i].name).Shown() + ": " + SystemReason(error) + "; " + Left(i));
     }
     files_[i].temporary.clear();
   }

@@ -8,12 +8,17 @@
 //
 // For tests of a run killed between writes: with KYMORA_BATCH_STOP_AFTER set to a file's
 // name, the process ends at once, as if killed, when that file's temporary copy is written.
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
 #include "platform/kymora/BatchOptions.h"
 
 namespace Kymora {
+
+// The system's text for an error code, one line, without its closing full stop.
+std::string SystemReason(DWORD error);
 
 class OutputSet {
  public:

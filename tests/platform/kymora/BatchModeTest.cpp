@@ -2,9 +2,11 @@
 // recording (known beats and pressures, tables held as golden files) and real recordings,
 // writes the table, the document and the summary as one set that a killed run leaves whole,
 // refuses bad input with exit code 1 and its reason before anything is written, and warns of
-// results the signal contradicts.
+// results the signal contradicts; it pictures the Analysis and Classifier Views as EMF and
+// PNG files unless told not to.
 #include <gtest/gtest.h>
 #include <objbase.h>
+#include <gdiplus.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -74,6 +77,10 @@ BatchRun Analyze(const std::wstring& arguments, const std::wstring& module = Chi
 }
 
 std::wstring Quoted(const fs::path& path) { return L"\"" + path.wstring() + L"\""; }
+
+// For the runs whose tables, documents and warnings are tested: the views' outputs, which
+// double a run's time, are tested on runs of their own.
+const std::wstring kNoViews = L" --no-views";
 
 std::string ReadAll(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -294,7 +301,7 @@ TEST_F(BatchMode, TheSampleTablesMatchTheirGoldenFiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);
-    BatchRun run = Analyze(Sample() + c.arguments + L" --out " + Quoted(out_.Path() / c.golden));
+    BatchRun run = Analyze(Sample() + c.arguments + kNoViews + L" --out " + Quoted(out_.Path() / c.golden));
     ASSERT_EQ(run.exitCode, 0u) << run.output;
     const std::string golden = ReadAll(fs::path(ChildProcess::BuildPath(VASORA_GOLDEN_DIR)) / c.golden);
     ASSERT_FALSE(golden.empty());
@@ -313,7 +320,7 @@ TEST_F(BatchMode, ARunKilledBetweenWritesLeavesTheEarlierOutputs) {
   for (const char* file : files) earlier.push_back(ReadAll(out_.Path() / file));
   for (const wchar_t* step : {L"cycles.csv", L"document.kymodoc", L"summary.txt"}) {
     SCOPED_TRACE(Utf8(step));
-    BatchRun killed = Analyze(Sample() + L" --channel 2 --type arterial --set cyclesToAverage=4" + out,
+    BatchRun killed = Analyze(Sample() + L" --channel 2 --type arterial --set cyclesToAverage=4" + kNoViews + out,
                               ChildProcess::BuildPath(VASORA_DLL), step);
     EXPECT_EQ(killed.exitCode, 9u) << killed.output;
     for (size_t i = 0; i < earlier.size(); ++i) EXPECT_TRUE(ReadAll(out_.Path() / files[i]) == earlier[i]) << files[i];
@@ -325,7 +332,9 @@ TEST_F(BatchMode, ARunKilledBetweenWritesLeavesTheEarlierOutputs) {
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(out_.Path())) left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"cycles.csv", "document.kymodoc", "summary.txt"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"analysis-view.emf", "analysis-view.png", "classifier-view.emf",
+                                            "classifier-view.png", "cycles.csv", "document.kymodoc", "summary.txt",
+                                            "table-view.csv", "table-view.txt"}));
 }
 
 // A temporary named after a process id is a killed run's unless a process of that id may still
@@ -437,7 +446,8 @@ TEST_F(BatchMode, ResultsTheSignalContradictsComeWithWarnings) {
     SCOPED_TRACE(c.name);
     const bool rodent = std::string(c.name).find("rodent") != std::string::npos;
     fs::path file = WriteText(out_.Path() / "signal.csv", c.samples, rodent ? 2000 : rate);
-    BatchRun run = Analyze(Quoted(file) + L" --channel 1 --type arterial" + c.options + L" --out " + Quoted(out_.Path() / "out"));
+    BatchRun run = Analyze(Quoted(file) + L" --channel 1 --type arterial" + c.options + kNoViews + L" --out " +
+                           Quoted(out_.Path() / "out"));
     ASSERT_EQ(run.exitCode, 0u) << run.output;
     const std::string summary = ReadAll(out_.Path() / "out" / "summary.txt");
     if (c.warnings.empty()) {
@@ -465,7 +475,8 @@ TEST_F(BatchMode, ATextFileOfDecimalCommasWarns) {
       out << line;
     }
   }
-  BatchRun run = Analyze(Quoted(file) + L" --channel 1 --type arterial --interval 0.001 --out " + Quoted(out_.Path() / "out"));
+  BatchRun run =
+      Analyze(Quoted(file) + L" --channel 1 --type arterial --interval 0.001" + kNoViews + L" --out " + Quoted(out_.Path() / "out"));
   EXPECT_EQ(run.exitCode, 0u) << run.output;
   EXPECT_NE(run.output.find("Kymora analyze: warning: "), std::string::npos) << run.output;
   EXPECT_NE(ReadAll(out_.Path() / "out" / "summary.txt").find("Warning: " + Utf8(file.wstring()) +
@@ -484,7 +495,7 @@ TEST_F(BatchMode, ARealPulmonaryPressureWarnsOfItsLowPulseUntilMinPeakHeightFits
   } cases[] = {{L" --channel 2", false}, {L" --channel 4", true}, {L" --channel 4 --set minPeakHeight=9", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(Utf8(c.options));
-    BatchRun run = Analyze(record + c.options + L" --type arterial --out " + Quoted(out_.Path()));
+    BatchRun run = Analyze(record + c.options + kNoViews + L" --type arterial --out " + Quoted(out_.Path()));
     ASSERT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_EQ(run.output.find("Warning: most cycles' pulse pressure") != std::string::npos, c.warned) << run.output;
   }
@@ -525,7 +536,7 @@ TEST_F(BatchMode, TitlesWithCommasAndQuotesAreQuotedInTheTable) {
     file << "time\tABP\n" << "s\tmm\"Hg, radial\n";
     for (size_t i = 0; i < samples.size(); ++i) file << i / rate << '\t' << samples[i] << '\n';
   }
-  BatchRun run = Analyze(Quoted(text) + L" --channel 1 --type arterial --out " + Quoted(out_.Path() / "out"));
+  BatchRun run = Analyze(Quoted(text) + L" --channel 1 --type arterial" + kNoViews + L" --out " + Quoted(out_.Path() / "out"));
   ASSERT_EQ(run.exitCode, 0u) << run.output;
   std::vector<std::vector<std::string>> rows = ReadCsv(out_.Path() / "out" / "cycles.csv");
   ASSERT_GT(rows.size(), 10u);
@@ -541,7 +552,7 @@ TEST_F(BatchMode, TitlesWithCommasAndQuotesAreQuotedInTheTable) {
 TEST_F(BatchMode, ALongRunShowsItsProgress) {
   const double seconds = 2400;  // 2.4 million samples a channel
   fs::path header = SampleRecording::Write(out_.Path(), "long", seconds);
-  BatchRun run = Analyze(Quoted(header) + L" --channel 2 --type arterial --out " + Quoted(out_.Path() / "out"));
+  BatchRun run = Analyze(Quoted(header) + L" --channel 2 --type arterial" + kNoViews + L" --out " + Quoted(out_.Path() / "out"));
   ASSERT_EQ(run.exitCode, 0u) << run.output;
   // The module's analysis reports once a record.
   for (const char* line : {"Analysing: 100%", "Measuring: 50%", "Measuring: 100%"})
@@ -549,7 +560,7 @@ TEST_F(BatchMode, ALongRunShowsItsProgress) {
   const int cycles = static_cast<int>(seconds * SampleRecording::kHeartRate / 60) - 1;
   EXPECT_NE(run.output.find("Cycles found: " + std::to_string(cycles) + ","), std::string::npos) << run.output;
   // The short sample shows none.
-  BatchRun sample = Analyze(Sample() + L" --channel 2 --type arterial --out " + Quoted(out_.Path() / "sample"));
+  BatchRun sample = Analyze(Sample() + L" --channel 2 --type arterial" + kNoViews + L" --out " + Quoted(out_.Path() / "sample"));
   EXPECT_EQ(sample.output.find('%'), std::string::npos) << sample.output;
 }
 
@@ -612,7 +623,7 @@ class BatchGaps : public BatchMode {
   std::vector<std::vector<std::string>> Table(const std::wstring& recording, const std::string& name,
                                               const std::wstring& options = L"--channel 1") {
     const fs::path out = out_.Path() / ("out-" + name);
-    BatchRun run = Analyze(recording + L" " + options + L" --type arterial --out " + Quoted(out));
+    BatchRun run = Analyze(recording + L" " + options + kNoViews + L" --type arterial --out " + Quoted(out));
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     return ReadCsv(out / "cycles.csv");
   }
@@ -707,6 +718,210 @@ TEST_F(BatchGaps, AWfdbRecordWithInvalidSamplesMeasuresAsTheTextWithGaps) {
   // No cycle lost to the gaps: the record's own table has as many rows.
   const std::wstring record = L"\"" + TestSupport::RecordingPath(L"abp\\xform.hea") + L"\"";
   EXPECT_EQ(Table(record, "xform", L"--channel 2").size(), fromWfdb.size());
+}
+
+// The pictures of the views the batch draws: the files as they are decoded, their pixels.
+class BatchPictures : public BatchMode {
+ protected:
+  static void SetUpTestSuite() {
+    BatchMode::SetUpTestSuite();
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&gdiplus_, &input, nullptr);
+  }
+  static void TearDownTestSuite() {
+    Gdiplus::GdiplusShutdown(gdiplus_);
+    BatchMode::TearDownTestSuite();
+  }
+  static inline ULONG_PTR gdiplus_ = 0;
+};
+
+const char* const kViewOutputs[] = {"analysis-view.emf", "analysis-view.png", "classifier-view.emf",
+                                    "classifier-view.png", "table-view.txt", "table-view.csv"};
+
+// The enhanced-metafile header of a file: its signature and a frame of the picture's size at
+// the reference device's resolution (0.01 mm units, within a pixel).
+void ExpectMetafileOfSize(const fs::path& file, int width, int height) {
+  const std::string bytes = ReadAll(file);
+  ENHMETAHEADER header = {};
+  ASSERT_GE(bytes.size(), sizeof header) << file;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  EXPECT_EQ(header.iType, static_cast<DWORD>(EMR_HEADER)) << file;
+  EXPECT_EQ(header.dSignature, static_cast<DWORD>(ENHMETA_SIGNATURE)) << file;
+  EXPECT_EQ(header.nBytes, bytes.size()) << file;
+  const double perPixelX = header.szlMillimeters.cx * 100.0 / header.szlDevice.cx;
+  const double perPixelY = header.szlMillimeters.cy * 100.0 / header.szlDevice.cy;
+  EXPECT_NEAR(header.rclFrame.right - header.rclFrame.left, width * perPixelX, perPixelX * 1.5) << file;
+  EXPECT_NEAR(header.rclFrame.bottom - header.rclFrame.top, height * perPixelY, perPixelY * 1.5) << file;
+}
+
+// The PNG decoded; null when it does not decode.
+std::unique_ptr<Gdiplus::Bitmap> DecodePng(const fs::path& file) {
+  const std::string bytes = ReadAll(file);
+  EXPECT_EQ(bytes.compare(0, 8, "\x89PNG\r\n\x1A\n"), 0) << file << ": no PNG signature";
+  auto image = std::make_unique<Gdiplus::Bitmap>(file.wstring().c_str());
+  if (image->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  return image;
+}
+
+// Pixels of the picture that pass a test of their colour.
+int CountPixels(Gdiplus::Bitmap& image, const std::function<bool(const Gdiplus::Color&)>& wanted) {
+  int count = 0;
+  for (UINT y = 0; y < image.GetHeight(); ++y)
+    for (UINT x = 0; x < image.GetWidth(); ++x) {
+      Gdiplus::Color colour;
+      image.GetPixel(static_cast<INT>(x), static_cast<INT>(y), &colour);
+      if (wanted(colour)) ++count;
+    }
+  return count;
+}
+
+bool Black(const Gdiplus::Color& c) { return c.GetR() < 40 && c.GetG() < 40 && c.GetB() < 40; }
+// The Classifier View's box, and its points of cycles inside the box.
+bool BoxRed(const Gdiplus::Color& c) { return c.GetR() > 200 && c.GetG() < 40 && c.GetB() < 40; }
+bool PointGreen(const Gdiplus::Color& c) { return c.GetR() < 40 && c.GetG() > 150 && c.GetB() < 40; }
+
+// The fields of a line of the Table View's export.
+std::vector<std::string> Fields(const std::string& line, char separator) {
+  std::vector<std::string> fields(1);
+  for (char c : line) {
+    if (c == separator)
+      fields.emplace_back();
+    else
+      fields.back().push_back(c);
+  }
+  return fields;
+}
+
+// The Table View's text export: the header, one line per group, an empty line, the header
+// again and the four summary lines, TAB-separated with CR LF; its values those of the batch's
+// table to the figures shown (a blank cell an empty field); its CSV export the same lines,
+// comma-separated.
+void ExpectTableViewExportsOfTheTable(const fs::path& folder) {
+  const std::string text = ReadAll(folder / "table-view.txt");
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "a line without CR LF at byte " << at;
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  const std::vector<std::vector<std::string>> table = ReadCsv(folder / "cycles.csv");
+  const size_t groups = table.size() - 1;
+  ASSERT_EQ(lines.size(), 1 + groups + 1 + 1 + 4);
+  EXPECT_EQ(lines[groups + 1], "");
+  EXPECT_EQ(lines[groups + 2], lines[0]);
+  const char* const summary[] = {"Avg\t", "Min\t", "Max\t", "Count\t"};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(lines[groups + 3 + i].rfind(summary[i], 0), 0u) << lines[groups + 3 + i];
+  const std::vector<std::string> titles = Fields(lines[0], '\t');
+  int compared = 0;
+  for (size_t column = 0; column < titles.size(); ++column) {
+    const auto found = std::find(table[0].begin(), table[0].end(), titles[column]);
+    if (titles[column].empty() || found == table[0].end()) continue;
+    const size_t batchColumn = static_cast<size_t>(found - table[0].begin());
+    for (size_t g = 1; g <= groups; ++g) {
+      SCOPED_TRACE(titles[column] + ", group " + std::to_string(g));
+      const std::vector<std::string> row = Fields(lines[g], '\t');
+      ASSERT_EQ(row.size(), titles.size());
+      // The Table View shows a value that does not exist as a blank cell (a space).
+      const std::string shown = row[column].find_first_not_of(' ') == std::string::npos ? "" : row[column];
+      const std::string& batch = table[g][batchColumn];
+      if (shown.empty() || batch.empty()) {
+        EXPECT_EQ(shown.empty(), batch.empty()) << "\"" << shown << "\" and \"" << batch << "\"";
+        continue;
+      }
+      const double a = std::stod(shown), b = std::stod(batch);
+      EXPECT_NEAR(a, b, 1e-5 * std::max(std::fabs(a), std::fabs(b)) + 1e-9);
+      ++compared;
+    }
+  }
+  EXPECT_GE(compared, static_cast<int>(groups) * 5) << "the columns the two tables share";
+  std::string csv = ReadAll(folder / "table-view.csv");
+  std::string expected = text;
+  std::replace(expected.begin(), expected.end(), '\t', ',');
+  EXPECT_TRUE(csv == expected) << "the CSV export differs from the text export with commas";
+}
+
+TEST_F(BatchPictures, TheViewsArePicturedAsMetafilesAndPngsOfTheViewSize) {
+  BatchRun run = Analyze(Sample() + L" --channel 2 --type arterial --out " + Quoted(out_.Path()));
+  ASSERT_EQ(run.exitCode, 0u) << run.output;
+  for (const char* name : kViewOutputs) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(run.output.find(name), std::string::npos) << "the summary lists it\n" << run.output;
+    ASSERT_TRUE(fs::exists(out_.Path() / name));
+  }
+  ExpectMetafileOfSize(out_.Path() / "analysis-view.emf", 1000, 700);
+  ExpectMetafileOfSize(out_.Path() / "classifier-view.emf", 1000, 700);
+  std::unique_ptr<Gdiplus::Bitmap> analysis = DecodePng(out_.Path() / "analysis-view.png");
+  std::unique_ptr<Gdiplus::Bitmap> classifier = DecodePng(out_.Path() / "classifier-view.png");
+  ASSERT_TRUE(analysis && classifier);
+  for (Gdiplus::Bitmap* image : {analysis.get(), classifier.get()}) {
+    EXPECT_EQ(image->GetWidth(), 1000u);
+    EXPECT_EQ(image->GetHeight(), 700u);
+  }
+  // The waveform is drawn in black; the classification box around the sample's cycles in red.
+  EXPECT_GT(CountPixels(*analysis, Black), 1000);
+  EXPECT_GT(CountPixels(*classifier, BoxRed), 1000);
+  ExpectTableViewExportsOfTheTable(out_.Path());
+  // No temporary file is left behind.
+  for (const auto& entry : fs::directory_iterator(out_.Path()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+// The sample's cycles are all alike; a real recording's groups differ.
+TEST_F(BatchPictures, AnotherGroupAndSizeOfARealRecordingGiveAnotherAnalysisPicture) {
+  SKIP_WITHOUT_RECORDINGS();
+  const std::wstring record = TestSupport::RecordingPath(L"abp\\xform.hea");
+  Scratch first, third;
+  const std::wstring common = L"\"" + record + L"\" --channel 2 --type arterial --picture-size 640x480 --out ";
+  BatchRun one = Analyze(common + Quoted(first.Path()));
+  BatchRun three = Analyze(common + Quoted(third.Path()) + L" --group 3");
+  ASSERT_EQ(one.exitCode, 0u) << one.output;
+  ASSERT_EQ(three.exitCode, 0u) << three.output;
+  ExpectMetafileOfSize(third.Path() / "analysis-view.emf", 640, 480);
+  std::unique_ptr<Gdiplus::Bitmap> analysis = DecodePng(third.Path() / "analysis-view.png");
+  std::unique_ptr<Gdiplus::Bitmap> classifier = DecodePng(third.Path() / "classifier-view.png");
+  ASSERT_TRUE(analysis && classifier);
+  EXPECT_EQ(analysis->GetWidth(), 640u);
+  EXPECT_EQ(analysis->GetHeight(), 480u);
+  EXPECT_GT(CountPixels(*classifier, PointGreen), 50);
+  EXPECT_TRUE(ReadAll(first.Path() / "analysis-view.png") != ReadAll(third.Path() / "analysis-view.png"));
+  // The table does not depend on the pictures.
+  EXPECT_EQ(ReadAll(first.Path() / "cycles.csv"), ReadAll(third.Path() / "cycles.csv"));
+  ExpectTableViewExportsOfTheTable(first.Path());
+}
+
+TEST_F(BatchPictures, BadPictureOptionsAreRefusedBeforeAnythingIsWritten) {
+  const struct {
+    const char* name;
+    std::wstring options;
+    std::string reason;
+  } cases[] = {
+      {"no height", L"--picture-size 1000", "--picture-size takes WIDTHxHEIGHT in pixels"},
+      {"letters", L"--picture-size axb", "--picture-size takes WIDTHxHEIGHT"},
+      {"too small", L"--picture-size 10x10", "each from 100 to 8000, not \"10x10\""},
+      {"too large", L"--picture-size 100000x700", "not \"100000x700\""},
+      {"a trailing x", L"--picture-size 1000x700x", "not \"1000x700x\""},
+      {"group 0", L"--group 0", "--group takes a group number from 1, not \"0\""},
+      {"group of letters", L"--group first", "--group takes a group number from 1"},
+      {"group beyond those found", L"--group 100000", "--group 100000 is beyond the "},
+  };
+  const fs::path folder = out_.Path() / "never";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BatchRun run = Analyze(Sample() + L" --channel 2 --type arterial " + c.options + L" --out " + Quoted(folder));
+    EXPECT_EQ(run.exitCode, 1u) << run.output;
+    EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(folder));
+  }
+}
+
+TEST_F(BatchPictures, NoViewsWritesTheRestWithoutTheViewsOutputs) {
+  BatchRun run = Analyze(Sample() + L" --no-views --channel 2 --type arterial --out " + Quoted(out_.Path()));
+  ASSERT_EQ(run.exitCode, 0u) << run.output;
+  EXPECT_TRUE(fs::exists(out_.Path() / "cycles.csv"));
+  for (const char* name : kViewOutputs) EXPECT_FALSE(fs::exists(out_.Path() / name)) << name;
 }
 
 }  // namespace

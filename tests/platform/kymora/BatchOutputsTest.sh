@@ -38,12 +38,13 @@ no_temporaries() {  # no_temporaries <case> <folder>
 mkdir -p "$work/sample"
 "$root/scripts/wine-run" "$maker" "$(windows "$work/sample")" </dev/null >/dev/null || { echo "the sample was not made"; exit 1; }
 
-# A disk too small for the table, then one too small for what follows it.
+# A disk too small for the table, then one too small for what follows it. (The views' outputs,
+# which need a display and time, join the set only where an earlier set is kept.)
 for size in 12k 32k; do
   mkdir -p "$work/full-$size"
   mount -t tmpfs -o "size=$size" tmpfs "$work/full-$size" || skip "mount -t tmpfs is not permitted here"
   mounts+=("$work/full-$size")
-  analyze "$work/full-$size/o"
+  analyze "$work/full-$size/o" --no-views
   expect_refused "full disk of $size" "cannot write $work/full-$size/o/" "Disk full" "no earlier outputs are left"
   [ -z "$(ls -A "$work/full-$size/o" 2>/dev/null)" ] || fail "full disk of $size: left $(ls -A "$work/full-$size/o")"
 done
@@ -56,8 +57,9 @@ analyze "$work/filled/o"
 cp -r "$work/filled/o" "$work/earlier"
 dd if=/dev/zero of="$work/filled/filler" bs=4k 2>/dev/null
 analyze "$work/filled/o" --set cyclesToAverage=4
-expect_refused "a filled disk" "cannot write" "Disk full" "the earlier cycles.csv, document.kymodoc, summary.txt in $work/filled/o are left as they were"
-for f in cycles.csv document.kymodoc summary.txt; do
+earlier="cycles.csv, document.kymodoc, analysis-view.emf, analysis-view.png, classifier-view.emf, classifier-view.png, table-view.txt, table-view.csv, summary.txt"
+expect_refused "a filled disk" "cannot write" "Disk full" "the earlier $earlier in $work/filled/o are left as they were"
+for f in ${earlier//,/}; do
   cmp -s "$work/earlier/$f" "$work/filled/o/$f" || fail "a filled disk: $f changed"
 done
 no_temporaries "a filled disk" "$work/filled/o"
@@ -66,10 +68,10 @@ no_temporaries "a filled disk" "$work/filled/o"
 mkdir -p "$work/ro"
 mount --bind "$work/ro" "$work/ro" && mounts+=("$work/ro") && mount -o remount,bind,ro "$work/ro" ||
   skip "a read-only bind mount is not permitted here"
-analyze "$work/ro"
+analyze "$work/ro" --no-views
 expect_refused "a read-only folder" "cannot write $work/ro/cycles.csv: " "no earlier outputs are left"
 grep -qF "internal failure" <<<"$output" && fail "a read-only folder: $output"
-analyze "$work/ro/new"
+analyze "$work/ro/new" --no-views
 expect_refused "a folder to make in a read-only one" "the output folder $work/ro/new cannot be made: "
 [ -z "$(ls -A "$work/ro")" ] || fail "the read-only folder holds $(ls -A "$work/ro")"
 
