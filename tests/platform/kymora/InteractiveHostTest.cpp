@@ -22,6 +22,7 @@
 #include "platform/zef/HostRecording.h"
 #include "platform/zef/HostWindows.h"
 #include "tests/hostbinding/ChildProcess.h"
+#include "tests/platform/kymora/ProgramMenus.h"
 #include "tests/platform/kymora/SampleRecording.h"
 #include "tests/support/TestSupport.h"
 
@@ -32,42 +33,11 @@ using ZefStandIn::HostRecording;
 
 constexpr UINT kTextCapacity = 256;
 
-std::wstring MenuText(HMENU menu, UINT position) {
-  wchar_t text[kTextCapacity] = {};
-  ::GetMenuStringW(menu, position, text, kTextCapacity, MF_BYPOSITION);
-  return text;
-}
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[kTextCapacity] = {};
-  ::GetClassNameW(window, name, kTextCapacity);
-  return name;
-}
-
-std::wstring TextOf(HWND window) {
-  wchar_t text[kTextCapacity] = {};
-  ::GetWindowTextW(window, text, kTextCapacity);
-  return text;
-}
-
-// The item of a menu (searched through its popups) whose text is text; 0 when none.
-UINT ItemWithText(HMENU menu, const std::wstring& text) {
-  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
-    if (HMENU sub = ::GetSubMenu(menu, i)) {
-      if (UINT found = ItemWithText(sub, text)) return found;
-    } else if (MenuText(menu, static_cast<UINT>(i)) == text) {
-      return ::GetMenuItemID(menu, i);
-    }
-  }
-  return 0;
-}
-
-// The popup of the menu bar whose title is title (null when none).
-HMENU PopupTitled(HMENU bar, const std::wstring& title) {
-  for (int i = 0; i < ::GetMenuItemCount(bar); ++i)
-    if (MenuText(bar, static_cast<UINT>(i)) == title) return ::GetSubMenu(bar, i);
-  return nullptr;
-}
+using ProgramMenus::ClassOf;
+using ProgramMenus::ItemWithText;
+using ProgramMenus::MenuText;
+using ProgramMenus::PopupTitled;
+using ProgramMenus::TextOf;
 
 // A picture of a window's client area as it paints it (WM_PRINTCLIENT), whatever covers it
 // on the display.
@@ -244,19 +214,10 @@ class InteractiveHost : public ::testing::Test {
   // A menu item chosen by its text, as the user chooses it: the menu opened (the states
   // asked), then its command.
   void Choose(const std::wstring& text) {
-    UINT item = ItemWithText(program_->Menu(), text);
-    ASSERT_NE(item, 0u) << Narrow(text);
-    OpenEveryPopup();
-    ::SendMessageW(program_->Handle(), WM_COMMAND, MAKEWPARAM(item, 0), 0);
+    ASSERT_TRUE(ProgramMenus::Choose(program_->Handle(), text)) << Narrow(text);
     Pump();
   }
-  // WM_INITMENUPOPUP for every popup of the bar, as opening them does.
-  void OpenEveryPopup() {
-    HMENU bar = program_->Menu();
-    for (int i = 0; i < ::GetMenuItemCount(bar); ++i)
-      if (HMENU popup = ::GetSubMenu(bar, i))
-        ::SendMessageW(program_->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), i);
-  }
+  void OpenEveryPopup() { ProgramMenus::OpenEveryPopup(program_->Handle()); }
   // Item state and text after the menus were opened.
   bool Enabled(UINT item) {
     OpenEveryPopup();
