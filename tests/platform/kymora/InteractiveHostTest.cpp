@@ -223,6 +223,10 @@ class InteractiveHost : public ::testing::Test {
     OpenEveryPopup();
     return !(::GetMenuState(program_->Menu(), item, MF_BYCOMMAND) & MF_GRAYED);
   }
+  bool Checked(UINT item) {
+    OpenEveryPopup();
+    return (::GetMenuState(program_->Menu(), item, MF_BYCOMMAND) & MF_CHECKED) != 0;
+  }
   std::wstring ItemText(UINT item) {
     OpenEveryPopup();
     wchar_t text[kTextCapacity] = {};
@@ -274,7 +278,8 @@ TEST_F(InteractiveHost, TheMenuBarHoldsTheHostsMenusAroundTheModulesAndTheModule
   // The module's popup, titled as its binding names its root, stands between Sampling and
   // Window and holds the module's items.
   ASSERT_EQ(titles.size(), 8u);
-  const std::vector<std::wstring> host = {L"&File", L"&Edit", L"&View", L"&Channel", L"&Sampling", titles[5],
+  // The module's popup takes its title from the root of its menu path ("Pressure^EXTENSION|").
+  const std::vector<std::wstring> host = {L"&File", L"&Edit", L"&View", L"&Channel", L"&Sampling", L"Pressure",
                                           L"&Window", L"&Help"};
   EXPECT_EQ(titles, host);
   EXPECT_NE(ItemWithText(::GetSubMenu(bar, 5), L"&Analysis View"), 0u);
@@ -394,8 +399,12 @@ class InteractiveAnalysis : public InteractiveHost {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
-  // The comments the module added (the file has none).
-  size_t Marks() const { return program_->Recording()->Chain().Recording().Comments().size(); }
+  // The comments the module added (the file's own comment, from its header, has no tag).
+  size_t Marks() const {
+    const auto& comments = program_->Recording()->Chain().Recording().Comments();
+    return static_cast<size_t>(
+        std::count_if(comments.begin(), comments.end(), [](const auto& comment) { return comment.tag != 0; }));
+  }
 
   std::filesystem::path folder_, header_;
 };
@@ -425,9 +434,16 @@ TEST_F(InteractiveAnalysis, AnalyzeMarksEachCycleInTheTraceViewAndReselectShowsT
     EXPECT_GT(shown, 2);
     EXPECT_EQ(drawn, shown);
   }
-  // Show Cycle Markers takes the cycles' marks away.
+  // Show Cycle Markers, checked while the marks are shown, takes every one away and brings
+  // them back, the menu's check mark following.
+  const UINT markers = ItemWithText(program_->Menu(), L"Show Cycle &Markers");
+  EXPECT_TRUE(Checked(markers));
   Choose(L"Show Cycle &Markers");
-  EXPECT_LT(Marks(), marks / 10);
+  EXPECT_EQ(Marks(), 0u);
+  EXPECT_FALSE(Checked(markers));
+  Choose(L"Show Cycle &Markers");
+  EXPECT_EQ(Marks(), marks);
+  EXPECT_TRUE(Checked(markers));
   // Reselect shows the analysed range as the selection, over the selection made before.
   EXPECT_NEAR(SelectionStart(), 20.0, 0.1);
   Choose(L"&Reselect Analyzed Data");
@@ -505,21 +521,38 @@ TEST_F(InteractiveAnalysis, RealKeysInTheAnalysisViewMoveTheGroupAndTheTraceView
   HWND analysis = ViewWindowOfClass(L"MVN::Vasora Analysis View");
   ASSERT_NE(analysis, nullptr);
   Kymora::TraceView& trace = program_->Recording()->Trace();
-  trace.CentreOn(0);
-  const double before = trace.LeftTime();
   // The keys go to the focus window inside the view, through the host's loop.
   HWND keys = ::GetFocus();
   if (keys != analysis && !::IsChild(analysis, keys)) keys = analysis;
-  ::PostMessageW(keys, WM_KEYDOWN, VK_END, 1);
-  ::PostMessageW(keys, WM_KEYUP, VK_END, 0xC0000001);
-  // The view tells the trace view after a short delay.
-  const size_t scrolls = program_->Recording()->Chain().File().TraceDisplay().Scrolls().size();
-  for (int i = 0; i < 100 && trace.LeftTime() == before; ++i) {
-    ::Sleep(20);
-    Pump();
+  // End goes to the last group, which begins within its own length of the recording's end
+  // (30 s), and Home back to the first: the trace view centres each.
+  struct Key {
+    const char* name;
+    WPARAM key;
+    double from, to;  // where the centre lands, seconds
+  };
+  const Key presses[] = {{"End", VK_END, 25.0, 30.0}, {"Home", VK_HOME, 0.0, 5.0}};
+  // Zoomed in to a few seconds, so that where the view goes shows.
+  RECT strip = trace.StripRect(0);
+  for (int i = 0; i < 20 && trace.TimeOfX(strip.right) - trace.TimeOfX(strip.left) > 4.0; ++i)
+    ::SendMessageW(program_->Handle(), WM_COMMAND, Kymora::kZoomIn, 0);
+  ASSERT_LE(trace.TimeOfX(strip.right) - trace.TimeOfX(strip.left), 4.0);
+  trace.CentreOn(15.0);
+  for (const Key& press : presses) {
+    SCOPED_TRACE(press.name);
+    const size_t scrolls = program_->Recording()->Chain().File().TraceDisplay().Scrolls().size();
+    ::PostMessageW(keys, WM_KEYDOWN, press.key, 1);
+    ::PostMessageW(keys, WM_KEYUP, press.key, 0xC0000001);
+    // The view tells the trace view at once and shows the group's mark after a short delay.
+    for (int i = 0; i < 40; ++i) {
+      ::Sleep(20);
+      Pump();
+    }
+    EXPECT_GT(program_->Recording()->Chain().File().TraceDisplay().Scrolls().size(), scrolls);
+    const double centre = trace.TimeOfX((strip.left + strip.right) / 2);
+    EXPECT_GE(centre, press.from) << "the trace view did not follow the group";
+    EXPECT_LT(centre, press.to);
   }
-  EXPECT_GT(program_->Recording()->Chain().File().TraceDisplay().Scrolls().size(), scrolls);
-  EXPECT_GT(trace.LeftTime(), before) << "the trace view did not follow the group";
 }
 
 TEST_F(InteractiveAnalysis, HelpShowsTheTopicThatIsNotInstalledAndSendMessageAnalyses) {
@@ -572,7 +605,7 @@ TEST_F(InteractiveAnalysis, SaveDocumentCloseAndOpenDocumentBringBackTheSettings
   // A setting changed: the marks off.
   Choose(L"Show Cycle &Markers");
   const size_t unmarked = Marks();
-  ASSERT_LT(unmarked, marks / 10);
+  ASSERT_EQ(unmarked, 0u);
   const std::wstring document = (folder_ / "saved.kymodoc").wstring();
   ASSERT_TRUE(program_->SaveDocumentFile(document));
   // Saved: closing asks nothing.
