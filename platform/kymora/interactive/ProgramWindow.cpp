@@ -9,6 +9,7 @@
 #include "platform/kymora/BatchOptions.h"
 #include "platform/kymora/HostDocumentFile.h"
 #include "platform/kymora/HostSession.h"
+#include "platform/kymora/interactive/ChannelCommands.h"
 #include "platform/kymora/interactive/FileDialogs.h"
 #include "platform/zef/CommandServices.h"
 #include "platform/zef/CommandState.h"
@@ -169,7 +170,10 @@ void ProgramWindow::BuildMenus() {
                       {0, L""},
                       {kTableViewOptions, ModuleText(kTableViewOptionsTextId, L"Table &View Options...")}});
   ::AppendMenuW(view, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(send), L"Send &Message");
-  HMENU channel = ::CreatePopupMenu();
+  HMENU channel = popup({{kAddFormulaChannel, L"Add &Formula Channel..."}});
+  calculationsMenu_ = ::CreatePopupMenu();
+  ::AppendMenuW(channel, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(calculationsMenu_), L"Add &Calculation");
+  ListCalculations(calculationsMenu_);
   HMENU sampling = ::CreatePopupMenu();
   windowMenu_ = popup({{kCascade, L"&Cascade"}, {kTile, L"&Tile"}});
   HMENU help = popup({{kVasoraHelp, ModuleText(kHelpTextId, L"&Vasora Help")}, {0, L""}, {kAbout, L"&About Kymora"}});
@@ -226,6 +230,7 @@ LRESULT ProgramWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       HMENU popup = reinterpret_cast<HMENU>(wParam);
       UpdateHostPopup(popup);
       if (popup == windowMenu_) ListFrames(popup);
+      if (popup == calculationsMenu_) ListCalculations(popup);
       ZefStandIn::HostMenuBar::Dispatch(window_, message, wParam, lParam);
       return 0;
     }
@@ -285,7 +290,7 @@ void ProgramWindow::UpdateHostPopup(HMENU popup) {
   }
   const bool open = recording_ != nullptr;
   const bool documents = open && recording_->FirstDocument();
-  for (UINT item : {kCloseRecording, kZoomIn, kZoomOut, kSaveDocument, kSaveDocumentAs})
+  for (UINT item : {kCloseRecording, kZoomIn, kZoomOut, kSaveDocument, kSaveDocumentAs, kAddFormulaChannel})
     ::EnableMenuItem(popup, item, MF_BYCOMMAND | (open ? MF_ENABLED : MF_GRAYED));
   for (UINT item : {kTableViewOptions, kSendAnalyze, kSendClearAnalysis, kSendCopyToTabulon, kVasoraHelp})
     ::EnableMenuItem(popup, item, MF_BYCOMMAND | (documents ? MF_ENABLED : MF_GRAYED));
@@ -301,6 +306,34 @@ void ProgramWindow::ListFrames(HMENU popup) {
   for (auto frame = frames.rbegin(); frame != frames.rend() && item <= kLastFrame; ++frame, ++item) {
     ::AppendMenuW(popup, MF_STRING | (*frame == frames.front() ? MF_CHECKED : 0), item, TextOfWindow(*frame).c_str());
   }
+}
+
+void ProgramWindow::ListCalculations(HMENU popup) {
+  while (::GetMenuItemCount(popup) > 0) ::DeleteMenu(popup, 0, MF_BYPOSITION);
+  UINT item = kFirstCalculation;
+  const UINT state = recording_ ? MF_ENABLED : MF_GRAYED;
+  for (const CalculationClass& calculation : CalculationClasses(session_.host().framework()))
+    if (item <= kLastCalculation) ::AppendMenuW(popup, MF_STRING | state, item++, (calculation.name + L"...").c_str());
+  if (item == kFirstCalculation) ::AppendMenuW(popup, MF_STRING | MF_GRAYED, 0, L"(no calculations)");
+}
+
+void ProgramWindow::ShowNewChannel(LONG channel) {
+  TraceView& trace = recording_->Trace();
+  trace.FitRange(channel);
+  trace.Refresh();
+  ::InvalidateRect(trace.Window(), nullptr, FALSE);
+}
+
+LONG ProgramWindow::AddFormulaChannel(const std::wstring& formula, const std::wstring& unit) {
+  if (!recording_) return -1;
+  std::wstring error;
+  LONG channel = Kymora::AddFormulaChannel(session_.host().framework(), recording_->Chain(), formula, unit, error);
+  if (channel < 0) {
+    ShowError(L"The formula \"" + formula + L"\" cannot make a channel: " + error);
+    return -1;
+  }
+  ShowNewChannel(channel);
+  return channel;
 }
 
 void ProgramWindow::ActivateFrame(HWND frame) {
@@ -464,6 +497,17 @@ void ProgramWindow::RunCommand(UINT item) {
     SendToActiveView(command->message);
     return;
   }
+  if (item >= kFirstCalculation && item <= kLastCalculation) {
+    std::vector<CalculationClass> classes = CalculationClasses(session_.host().framework());
+    size_t index = item - kFirstCalculation;
+    if (!recording_ || index >= classes.size()) return;
+    std::wstring error;
+    LONG channel = AddCalculationChannel(window_, &session_.host().application(), recording_->Chain(),
+                                         classes[index].object, error);
+    if (channel >= 0) ShowNewChannel(channel);
+    if (!error.empty()) ShowError(error);
+    return;
+  }
   if (item >= kFirstFrame && item <= kLastFrame) {
     std::vector<HWND> frames = FramesOf(workspace_);
     size_t index = item - kFirstFrame;
@@ -515,6 +559,11 @@ void ProgramWindow::RunCommand(UINT item) {
     case kSendCopyToTabulon:
       SendAutomation(L"VS_TableView_CopyToTabulon");
       break;
+    case kAddFormulaChannel: {
+      std::wstring formula, unit;
+      if (recording_ && AskFormulaChannel(window_, formula, unit)) AddFormulaChannel(formula, unit);
+      break;
+    }
     case kCascade:
       ArrangeFrames(false);
       break;

@@ -17,6 +17,7 @@
 
 #include "platform/kymora/HostDocumentFile.h"
 #include "platform/kymora/HostSession.h"
+#include "platform/kymora/interactive/HostDialogIds.h"
 #include "platform/kymora/interactive/InteractiveMode.h"
 #include "platform/kymora/interactive/ProgramWindow.h"
 #include "platform/zef/HostRecording.h"
@@ -553,6 +554,79 @@ TEST_F(InteractiveAnalysis, RealKeysInTheAnalysisViewMoveTheGroupAndTheTraceView
     EXPECT_GE(centre, press.from) << "the trace view did not follow the group";
     EXPECT_LT(centre, press.to);
   }
+}
+
+TEST_F(InteractiveAnalysis, AFormulaChannelAppearsABadFormulaShowsTheEnginesErrorAndTheModulesCalculationAddsAChannel) {
+  HostRecording& recording = program_->Recording()->Chain().Recording();
+  Kymora::TraceView& trace = program_->Recording()->Trace();
+  ASSERT_EQ(recording.ChannelCount(), 2);
+  // The host's smoothing of the arterial pressure, 10 ms wide: close to the pressure itself.
+  // Channel > Add Formula Channel..., its dialog filled in as a user fills it.
+  EXPECT_TRUE(Enabled(Kymora::kAddFormulaChannel));
+  {
+    DialogAnswers answers([](HWND dialog, const std::wstring&, const std::wstring&) {
+      ::SetDlgItemTextW(dialog, IDC_HOST_FORMULA, L"SmoothSec(Ch2, 0.01)");
+      ::SetDlgItemTextW(dialog, IDC_HOST_FORMULA_UNIT, L"mmHg");
+      DialogAnswers::Press(dialog, IDOK);
+    });
+    Choose(L"Add &Formula Channel...");
+    ASSERT_EQ(answers.Shown().size(), 1u);
+    EXPECT_EQ(answers.Shown()[0].compare(0, 20, L"Add Formula Channel:"), 0) << Narrow(answers.Shown()[0]);
+  }
+  ASSERT_EQ(recording.ChannelCount(), 3);
+  EXPECT_EQ(recording.Data().channels[2].name, "SmoothSec(Ch2, 0.01)");
+  EXPECT_EQ(recording.Data().channels[2].unit, "mmHg");
+  const std::vector<float>& pressure = *recording.Samples(0, 1);
+  const std::vector<float>& smoothed = *recording.Samples(0, 2);
+  ASSERT_EQ(smoothed.size(), pressure.size());
+  double largest = 0;
+  for (size_t i = 1000; i < pressure.size() - 1000; ++i) largest = std::max(largest, std::fabs(double{smoothed[i]} - pressure[i]));
+  EXPECT_LT(largest, 5.0);
+  EXPECT_GT(largest, 0.0) << "the channel is a copy, not smoothed";
+  // Its strip is the trace view's third, with the trace drawn in it.
+  Pump();
+  RECT strip = trace.StripRect(2);
+  EXPECT_GT(strip.bottom, strip.top);
+  {
+    Picture picture(trace.Window());
+    int x = trace.XOfTime(trace.LeftTime() + 1.0);
+    EXPECT_GT(picture.CountInColumn(x, strip.top, strip.bottom, RGB(0, 0, 0)), 0);
+  }
+
+  // Text the engine refuses: its words in a box, no channel.
+  struct Refused {
+    const char* name;
+    const wchar_t* formula;
+  };
+  for (const Refused& refused : {Refused{"unclosed", L"SmoothSec(Ch2, 0.01"}, Refused{"unknown function", L"Nope(Ch1)"},
+                                 Refused{"no such channel", L"SmoothSec(Ch9, 0.01)"}}) {
+    SCOPED_TRACE(refused.name);
+    DialogAnswers answers([](HWND dialog, const std::wstring&, const std::wstring&) { ::EndDialog(dialog, IDOK); });
+    EXPECT_EQ(program_->AddFormulaChannel(refused.formula, L""), -1);
+    ASSERT_EQ(answers.Shown().size(), 1u);
+    EXPECT_NE(answers.Shown()[0].find(L"cannot make a channel: "), std::wstring::npos) << Narrow(answers.Shown()[0]);
+    EXPECT_GT(answers.Shown()[0].size(), answers.Shown()[0].find(L": ", answers.Shown()[0].find(L"channel: ")) + 4)
+        << "no reason given: " << Narrow(answers.Shown()[0]);
+    EXPECT_EQ(recording.ChannelCount(), 3);
+  }
+
+  // The module's channel calculation, from Channel > Add Calculation, through its own dialog.
+  Choose(L"VS_Analyze");
+  std::vector<std::wstring> captions;
+  {
+    DialogAnswers answers([&](HWND dialog, const std::wstring& caption, const std::wstring&) {
+      captions.push_back(caption);
+      DialogAnswers::Press(dialog, IDOK);
+    });
+    Choose(L"Vasora...");
+  }
+  ASSERT_EQ(captions.size(), 1u);
+  EXPECT_NE(captions[0].find(L"Vasora"), std::wstring::npos) << Narrow(captions[0]);
+  ASSERT_EQ(recording.ChannelCount(), 4);
+  ASSERT_NE(recording.CalculationOf(3), nullptr);
+  const std::vector<float>& calculated = *recording.Samples(0, 3);
+  EXPECT_GT(std::count_if(calculated.begin(), calculated.end(), [](float value) { return std::isfinite(value); }), 0)
+      << "the calculated channel has no values";
 }
 
 TEST_F(InteractiveAnalysis, HelpShowsTheTopicThatIsNotInstalledAndSendMessageAnalyses) {
