@@ -24,6 +24,10 @@ constexpr int kWidth = 1100;
 constexpr int kHeight = 800;
 constexpr int kCascadeStep = 26;
 constexpr UINT kMenuTextCapacity = 256;
+constexpr UINT_PTR kPlaybackTimer = 1;
+
+// Sampling's speeds: the item and how many times real time it plays.
+constexpr std::pair<UINT, int> kSpeeds[] = {{kSpeedRealTime, 1}, {kSpeedTenTimes, 10}, {kSpeedHundredTimes, 100}};
 
 // The module's texts for the commands its menu builder leaves to the host.
 constexpr UINT kHelpTextId = 2160;
@@ -112,6 +116,7 @@ ProgramWindow::ProgramWindow(HostSession& session, bool activate)
   status_ = ::CreateWindowExW(0, STATUSCLASSNAMEW, L"Ready", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
                               window_, nullptr, instance, nullptr);
   statusText_ = L"Ready";
+  playback_ = std::make_unique<OnlinePlayback>(window_, kPlaybackTimer);
   ZefStandIn::ZefHost& host = session_.host();
   host.application().SetMainWindow(window_);
   host.views().SetFrameParent(workspace_);
@@ -130,6 +135,7 @@ ProgramWindow::ProgramWindow(HostSession& session, bool activate)
 }
 
 ProgramWindow::~ProgramWindow() {
+  playback_.reset();
   recording_.reset();
   session_.host().CloseViewsOf(nullptr);
   session_.host().views().SetFrameParent(nullptr);
@@ -174,7 +180,12 @@ void ProgramWindow::BuildMenus() {
   calculationsMenu_ = ::CreatePopupMenu();
   ::AppendMenuW(channel, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(calculationsMenu_), L"Add &Calculation");
   ListCalculations(calculationsMenu_);
-  HMENU sampling = ::CreatePopupMenu();
+  HMENU sampling = popup({{kSamplingStart, L"&Start"},
+                          {kSamplingStop, L"S&top"},
+                          {0, L""},
+                          {kSpeedRealTime, L"&Real Time"},
+                          {kSpeedTenTimes, L"&10 Times Faster"},
+                          {kSpeedHundredTimes, L"&100 Times Faster"}});
   windowMenu_ = popup({{kCascade, L"&Cascade"}, {kTile, L"&Tile"}});
   HMENU help = popup({{kVasoraHelp, ModuleText(kHelpTextId, L"&Vasora Help")}, {0, L""}, {kAbout, L"&About Kymora"}});
   UINT at = 0;
@@ -241,6 +252,12 @@ LRESULT ProgramWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    case WM_TIMER:
+      if (wParam == kPlaybackTimer) {
+        playback_->Tick();
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       if (CloseRecording()) ::DestroyWindow(window_);
       return 0;
@@ -292,6 +309,11 @@ void ProgramWindow::UpdateHostPopup(HMENU popup) {
   const bool documents = open && recording_->FirstDocument();
   for (UINT item : {kCloseRecording, kZoomIn, kZoomOut, kSaveDocument, kSaveDocumentAs, kAddFormulaChannel})
     ::EnableMenuItem(popup, item, MF_BYCOMMAND | (open ? MF_ENABLED : MF_GRAYED));
+  const bool playing = playback_->Playing();
+  ::EnableMenuItem(popup, kSamplingStart, MF_BYCOMMAND | (open && !playing ? MF_ENABLED : MF_GRAYED));
+  ::EnableMenuItem(popup, kSamplingStop, MF_BYCOMMAND | (playing ? MF_ENABLED : MF_GRAYED));
+  for (const auto& [item, speed] : kSpeeds)
+    ::CheckMenuItem(popup, item, MF_BYCOMMAND | (speed == speed_ ? MF_CHECKED : MF_UNCHECKED));
   for (UINT item : {kTableViewOptions, kSendAnalyze, kSendClearAnalysis, kSendCopyToTabulon, kVasoraHelp})
     ::EnableMenuItem(popup, item, MF_BYCOMMAND | (documents ? MF_ENABLED : MF_GRAYED));
 }
@@ -334,6 +356,13 @@ LONG ProgramWindow::AddFormulaChannel(const std::wstring& formula, const std::ws
   }
   ShowNewChannel(channel);
   return channel;
+}
+
+bool ProgramWindow::StartSampling() {
+  if (!recording_ || playback_->Playing()) return false;
+  std::wstring refusal = playback_->Start(recording_->Chain().Site(), speed_);
+  if (!refusal.empty()) ShowError(refusal);
+  return refusal.empty();
 }
 
 void ProgramWindow::ActivateFrame(HWND frame) {
@@ -399,6 +428,7 @@ bool ProgramWindow::OpenRecording(ZefStandIn::HostRecording* recording) {
 bool ProgramWindow::CloseRecording() {
   if (!recording_) return true;
   if (!recording_->ViewsMayClose()) return false;
+  playback_->Stop();
   if (recording_->Modified()) {
     int answer = ::MessageBoxW(window_, L"The analysis has changed since the document was saved. Save the document?",
                                kProgramCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
@@ -564,6 +594,18 @@ void ProgramWindow::RunCommand(UINT item) {
       if (recording_ && AskFormulaChannel(window_, formula, unit)) AddFormulaChannel(formula, unit);
       break;
     }
+    case kSamplingStart:
+      StartSampling();
+      break;
+    case kSamplingStop:
+      playback_->Stop();
+      break;
+    case kSpeedRealTime:
+    case kSpeedTenTimes:
+    case kSpeedHundredTimes:
+      for (const auto& [speedItem, speed] : kSpeeds)
+        if (speedItem == item) speed_ = speed;
+      break;
     case kCascade:
       ArrangeFrames(false);
       break;

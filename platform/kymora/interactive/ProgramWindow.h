@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/kymora/interactive/OnlinePlayback.h"
 #include "platform/kymora/interactive/OpenedRecording.h"
 #include "platform/zef/HostMenuBar.h"
 
@@ -47,6 +48,11 @@ enum HostCommand : UINT {
   kVasoraHelp,
   kAbout,
   kAddFormulaChannel,
+  kSamplingStart,
+  kSamplingStop,
+  kSpeedRealTime,
+  kSpeedTenTimes,
+  kSpeedHundredTimes,
   // Channel > Add Calculation > the calculation classes, in their order of registration.
   kFirstCalculation = 0x0D00,
   kLastCalculation = 0x0DFF,
@@ -96,6 +102,10 @@ class ProgramWindow {
   // Channel > Add Formula Channel... with the dialog answered: the new channel in the trace
   // view, or the engine's error shown and nothing added; the channel's index or -1.
   LONG AddFormulaChannel(const std::wstring& formula, const std::wstring& unit);
+  // Sampling > Start: plays the open recording as live data at the speed chosen in the menu
+  // (a refusal of a module is shown); false when nothing plays.
+  bool StartSampling();
+  OnlinePlayback& Playback() { return *playback_; }
   // The view of the frame on top of the workspace, or null (the trace view, or none).
   ZefStandIn::OpenedView* ActiveView() const;
   // Idle work when the queue is empty: the trace view takes the module's changes, the
@@ -134,6 +144,8 @@ class ProgramWindow {
   HMENU windowMenu_ = nullptr;
   HMENU calculationsMenu_ = nullptr;
   std::unique_ptr<OpenedRecording> recording_;
+  std::unique_ptr<OnlinePlayback> playback_;
+  int speed_ = 1;
   std::wstring statusText_;
   std::wstring documentPath_;
 };

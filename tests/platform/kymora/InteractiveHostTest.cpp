@@ -20,6 +20,7 @@
 #include "platform/kymora/interactive/HostDialogIds.h"
 #include "platform/kymora/interactive/InteractiveMode.h"
 #include "platform/kymora/interactive/ProgramWindow.h"
+#include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostRecording.h"
 #include "platform/zef/HostWindows.h"
 #include "tests/hostbinding/ChildProcess.h"
@@ -627,6 +628,88 @@ TEST_F(InteractiveAnalysis, AFormulaChannelAppearsABadFormulaShowsTheEnginesErro
   const std::vector<float>& calculated = *recording.Samples(0, 3);
   EXPECT_GT(std::count_if(calculated.begin(), calculated.end(), [](float value) { return std::isfinite(value); }), 0)
       << "the calculated channel has no values";
+}
+
+TEST_F(InteractiveAnalysis, SamplingPlaysTheRecordingAsLiveDataAndTheModuleAnalysesItOnline) {
+  ZefStandIn::RecordingSite& site = program_->Recording()->Chain().Site();
+  const UINT start = ItemWithText(program_->Menu(), L"&Start");
+  const UINT stop = ItemWithText(program_->Menu(), L"S&top");
+  EXPECT_TRUE(Enabled(start));
+  EXPECT_FALSE(Enabled(stop));
+  Choose(L"Analy&ze while sampling");
+  ASSERT_TRUE(Checked(ItemWithText(program_->Menu(), L"Analy&ze while sampling")));
+
+  // A hundred times faster, to the end: the 30 s play in about 0.3 s, and the module's
+  // online analysis marks every cycle (37 or so at 75 a minute).
+  Choose(L"&100 Times Faster");
+  EXPECT_TRUE(Checked(ItemWithText(program_->Menu(), L"&100 Times Faster")));
+  EXPECT_FALSE(Checked(ItemWithText(program_->Menu(), L"&Real Time")));
+  Choose(L"&Start");
+  EXPECT_TRUE(site.IsSampling());
+  EXPECT_FALSE(Enabled(start));
+  EXPECT_TRUE(Enabled(stop));
+  for (int i = 0; i < 200 && program_->Playback().Playing(); ++i) {
+    ::Sleep(20);
+    Pump();
+  }
+  EXPECT_FALSE(program_->Playback().Playing());
+  EXPECT_FALSE(site.IsSampling());
+  EXPECT_GE(Marks(), 30u);
+  EXPECT_LE(Marks(), 38u);
+
+  // After Clear Analysis, at real time, stopped after half a second: the sampling ends where
+  // it was, with the cycles found so far.
+  Choose(L"C&lear Analysis");
+  EXPECT_EQ(Marks(), 0u);
+  Choose(L"&Real Time");
+  Choose(L"&Start");
+  EXPECT_TRUE(site.IsSampling());
+  for (int i = 0; i < 20; ++i) {
+    ::Sleep(25);
+    Pump();
+  }
+  Choose(L"S&top");
+  EXPECT_FALSE(site.IsSampling());
+  EXPECT_FALSE(program_->Playback().Playing());
+  EXPECT_LT(Marks(), 5u) << "half a second holds no more than a beat or so";
+
+  // Played again from its start, the data would not continue the analysis that stopped half
+  // a second in: the module's refusal is shown and nothing plays.
+  {
+    DialogAnswers answers([](HWND dialog, const std::wstring&, const std::wstring&) { ::EndDialog(dialog, IDOK); });
+    Choose(L"&Start");
+    ASSERT_EQ(answers.Shown().size(), 1u);
+    EXPECT_NE(answers.Shown()[0].find(L"contiguous"), std::wstring::npos) << Narrow(answers.Shown()[0]);
+  }
+  EXPECT_FALSE(program_->Playback().Playing());
+}
+
+TEST_F(InteractiveAnalysis, TheModulesDialogsOpenOverTheMainWindowAndTheTableViewCopiesText) {
+  Choose(L"VS_Analyze");
+  const size_t marks = Marks();
+  // The settings and the Table View's options, from the module's menu and the host's View
+  // menu, each over the main window; Cancel changes nothing.
+  for (const wchar_t* item : {L"&Settings...", L"Table &View Options..."}) {
+    SCOPED_TRACE(Narrow(item));
+    std::vector<HWND> owners;
+    DialogAnswers answers([&](HWND dialog, const std::wstring&, const std::wstring&) {
+      owners.push_back(::GetWindow(dialog, GW_OWNER));
+      DialogAnswers::Press(dialog, IDCANCEL);
+    });
+    Choose(item);
+    ASSERT_EQ(owners.size(), 1u);
+    EXPECT_EQ(owners[0], program_->Handle());
+  }
+  EXPECT_EQ(Marks(), marks);
+
+  // The Table View in its frame: Copy names it and puts the table's text on the clipboard.
+  Choose(L"&Table View");
+  HWND table = ViewWindowOfClass(L"Vasora Table View");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(::GetWindow(program_->Workspace(), GW_CHILD), FrameOf(table));
+  EXPECT_EQ(ItemText(Kymora::kCopy), L"Copy Table View\tCtrl+C");
+  ::SendMessageW(program_->Handle(), WM_COMMAND, Kymora::kCopy, 0);
+  EXPECT_TRUE(::IsClipboardFormatAvailable(CF_UNICODETEXT));
 }
 
 TEST_F(InteractiveAnalysis, HelpShowsTheTopicThatIsNotInstalledAndSendMessageAnalyses) {
