@@ -29,20 +29,29 @@ constexpr OWL::TSize kStemFallback{21, 21};
 int liveBalloons = 0;
 bool inMoveLayout = false;  // the call-window-return hook is laying out
 
-// The hooks of one thread and the balloons registered for each.
+// The hooks of one thread and the balloons registered for each, while any are. A plain
+// pointer: a thread_local with a destructor would keep the module loaded until the thread
+// ends.
 struct ThreadHooks {
   HHOOK hook[CBalloonHelp::kHookKinds] = {};
   std::vector<CBalloonHelp*> balloons[CBalloonHelp::kHookKinds];
+  bool Empty() const {
+    for (const auto& list : balloons)
+      if (!list.empty()) return false;
+    return true;
+  }
 };
-thread_local ThreadHooks threadHooks;
+thread_local ThreadHooks* hooksOfThread = nullptr;
 
 LRESULT Dispatch(CBalloonHelp::HookKind kind, int code, WPARAM wParam, LPARAM lParam) {
-  HHOOK hook = threadHooks.hook[kind];
-  if (code >= 0) {
-    // A balloon may unregister (or another register) while the event is handed round.
-    std::vector<CBalloonHelp*> targets = threadHooks.balloons[kind];
+  HHOOK hook = hooksOfThread ? hooksOfThread->hook[kind] : nullptr;
+  if (code >= 0 && hooksOfThread) {
+    // A balloon may unregister (or another register) while the event is handed round; the
+    // last one to go takes the thread's lists with it.
+    std::vector<CBalloonHelp*> targets = hooksOfThread->balloons[kind];
     for (CBalloonHelp* balloon : targets) {
-      const auto& current = threadHooks.balloons[kind];
+      if (!hooksOfThread) break;
+      const auto& current = hooksOfThread->balloons[kind];
       if (std::find(current.begin(), current.end(), balloon) == current.end()) continue;
       try {
         balloon->OnHookEvent(kind, code, wParam, lParam);
@@ -51,6 +60,17 @@ LRESULT Dispatch(CBalloonHelp::HookKind kind, int code, WPARAM wParam, LPARAM lP
     }
   }
   return ::CallNextHookEx(hook, code, wParam, lParam);
+}
+
+// Takes a balloon off the thread's list of a hook kind; the hook goes with the list's last
+// balloon, the thread's lists with the last of all.
+void Unregister(CBalloonHelp* balloon, int kind) {
+  if (!hooksOfThread) return;
+  auto& list = hooksOfThread->balloons[kind];
+  list.erase(std::remove(list.begin(), list.end(), balloon), list.end());
+  if (list.empty() && hooksOfThread->hook[kind])
+    ::UnhookWindowsHookEx(std::exchange(hooksOfThread->hook[kind], nullptr));
+  if (hooksOfThread->Empty()) delete std::exchange(hooksOfThread, nullptr);
 }
 
 LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
@@ -157,11 +177,8 @@ void CBalloonHelp::SetAnchorCentre(HWND window) {
   if (anchorWindow_ && !hooked_[kCallWndRetHook]) {
     InstallHook(kCallWndRetHook);
   } else if (!anchorWindow_ && hooked_[kCallWndRetHook]) {
-    auto& list = threadHooks.balloons[kCallWndRetHook];
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    Unregister(this, kCallWndRetHook);
     hooked_[kCallWndRetHook] = false;
-    if (list.empty() && threadHooks.hook[kCallWndRetHook])
-      ::UnhookWindowsHookEx(std::exchange(threadHooks.hook[kCallWndRetHook], nullptr));
   }
   Layout();
 }
@@ -248,19 +265,18 @@ void CBalloonHelp::InstallHook(HookKind kind) {
   static const int types[kHookKinds] = {WH_KEYBOARD, WH_MOUSE, WH_CALLWNDPROCRET};
   static const HOOKPROC procedures[kHookKinds] = {KeyboardHook, MouseHook, CallWndRetHook};
   if (hooked_[kind]) return;
-  if (!threadHooks.hook[kind])
-    threadHooks.hook[kind] = ::SetWindowsHookExW(types[kind], procedures[kind], nullptr, ::GetCurrentThreadId());
-  threadHooks.balloons[kind].push_back(this);
+  if (!hooksOfThread) hooksOfThread = new ThreadHooks;
+  if (!hooksOfThread->hook[kind])
+    hooksOfThread->hook[kind] = ::SetWindowsHookExW(types[kind], procedures[kind], nullptr, ::GetCurrentThreadId());
+  hooksOfThread->balloons[kind].push_back(this);
   hooked_[kind] = true;
 }
 
 void CBalloonHelp::RemoveHooks() {
   for (int kind = 0; kind < kHookKinds; ++kind) {
     if (!hooked_[kind]) continue;
-    auto& list = threadHooks.balloons[kind];
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    Unregister(this, kind);
     hooked_[kind] = false;
-    if (list.empty() && threadHooks.hook[kind]) ::UnhookWindowsHookEx(std::exchange(threadHooks.hook[kind], nullptr));
   }
 }
 

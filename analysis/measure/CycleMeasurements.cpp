@@ -8,6 +8,7 @@
 
 #include "analysis/measure/EndDiastole.h"
 #include "analysis/measure/TauFit.h"
+#include "analysis/measure/ThreadScratch.h"
 #include "foundation/MissingValue.h"
 
 namespace Vasora {
@@ -194,7 +195,8 @@ void ComputeTau(const CycleView& c, const AnalysisParams& params, CycleRecord& r
   // The fit reads double samples. The copy's buffer is kept from cycle to cycle: a fresh
   // block of this size for every cycle is a search of the heap's list of large free blocks,
   // which grows long when earlier work freed many of them.
-  thread_local std::vector<double> samples;
+  thread_local std::vector<double>* kept = nullptr;
+  std::vector<double>& samples = ThreadScratch(kept);
   samples.assign(c.v, c.v + c.n);
   double A = 0.0, tau = 0.0, B = 0.0;
   r.fitOk = ExtLib::TauFit(samples.data(), static_cast<int>(s), static_cast<int>(e), !params.useB, 1.0 / c.dt, 0.0, A, tau, B) ? 1 : 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/measure/ThreadScratch.h"
 #include "foundation/MissingValue.h"
 
 namespace Vasora {
@@ -135,7 +136,8 @@ CyclePoint FindEdpFromEcg(const CycleView& c, const CycleRecord& record, const A
     if (!group.used[k]) continue;
     const AlignmentEvent& before = group.events[k - 1];
     // One run for every read: a new one for every cycle would be a search of the heap.
-    thread_local SampleRun run;
+    thread_local SampleRun* kept = nullptr;
+    SampleRun& run = ThreadScratch(kept);
     ecg.Read(before.minimumSample, before.rangeEnd, run);
     const std::vector<float>& samples = run.samples;
     // The first maximum of sign x ECG between the previous cycle's minimum and this cycle's peak.

@@ -1,6 +1,8 @@
 #include "platform/owl/Window.h"
 
 #include <exception>
+#include <functional>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -73,8 +75,11 @@ thread_local TWindow::TDispatchFrame* TWindow::TDispatchFrame::top_ = nullptr;
 
 namespace {
 
+// Plain pointers: a thread_local with a destructor would keep the module that holds this
+// code loaded until the thread ends. The list lives only while deletions wait.
+using Deletions = std::vector<std::function<void()>>;
 thread_local int dispatchDepth = 0;
-thread_local std::vector<std::function<void()>> deferredDeletions;
+thread_local Deletions* deferredDeletions = nullptr;
 
 // Counts the layer's window procedures on the stack; the outermost one runs the deletions
 // handed over meanwhile (those may dispatch again, and hand over more).
@@ -85,9 +90,9 @@ class DispatchDepth {
   DispatchDepth& operator=(const DispatchDepth&) = delete;
   ~DispatchDepth() {
     if (--dispatchDepth > 0) return;
-    while (!deferredDeletions.empty()) {
-      std::vector<std::function<void()>> due = std::exchange(deferredDeletions, {});
-      for (std::function<void()>& deleter : due) deleter();
+    while (deferredDeletions) {
+      std::unique_ptr<Deletions> due(std::exchange(deferredDeletions, nullptr));
+      for (std::function<void()>& deleter : *due) deleter();
     }
   }
 };
@@ -99,7 +104,8 @@ void DeleteAfterDispatch(std::function<void()> deleter) {
     deleter();
     return;
   }
-  deferredDeletions.push_back(std::move(deleter));
+  if (!deferredDeletions) deferredDeletions = new Deletions;
+  deferredDeletions->push_back(std::move(deleter));
 }
 
 LRESULT CALLBACK StandardWindowProc(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -28,12 +28,6 @@ std::vector<std::wstring> Levels(const std::wstring& path) {
   return levels;
 }
 
-std::wstring LoadText(HINSTANCE owner, ULONG id, const std::wstring& fallback) {
-  wchar_t text[kMenuTextCapacity] = {};
-  int length = owner ? ::LoadStringW(owner, id, text, kMenuTextCapacity) : 0;
-  return length > 0 ? std::wstring(text, static_cast<std::size_t>(length)) : fallback;
-}
-
 }  // namespace
 
 HostMenuBar::HostMenuBar(Framework& framework) : framework_(framework) {}
@@ -69,19 +63,23 @@ void HostMenuBar::Attach(HWND window) {
     for (CommandBinding* binding : service->Bindings()) {
       ULONG classId = framework_.FrameworkId(binding->CommandClass(), 0) & 0xFFFF0000u;
       HMENU root = nullptr;
+      std::wstring rootName;
       for (const HostCommand* command : binding->Entries()) {
         if (!command) continue;
         const HostCommand::Entry& entry = command->MenuEntry();
         std::wstring::size_type marker = entry.path.find(kRootMarker);
         if (entry.isCommand && entry.number == 0 && marker != std::wstring::npos) {
-          root = PopupFor(menu_, LoadText(entry.owner, entry.stringId, entry.path.substr(0, marker)));
+          rootName = entry.path.substr(0, marker);
+          root = PopupFor(menu_, rootName);
           menuClasses_.push_back(classId);
           continue;
         }
         std::vector<std::wstring> levels = Levels(entry.path);
-        if (!root || levels.empty()) continue;
+        // The items' paths begin with the root's name: the root popup is that level.
+        std::size_t first = !levels.empty() && levels.front() == rootName ? 1 : 0;
+        if (!root || levels.size() <= first) continue;
         HMENU parent = root;
-        for (std::size_t i = 0; i + 1 < levels.size(); ++i) parent = PopupFor(parent, levels[i]);
+        for (std::size_t i = first; i + 1 < levels.size(); ++i) parent = PopupFor(parent, levels[i]);
         if (levels.back() == L"-") {
           ::AppendMenuW(parent, MF_SEPARATOR, 0, nullptr);
         } else if (entry.isCommand) {

@@ -1,8 +1,8 @@
 #pragma once
 // The host program's menu bar over the framework's command bindings. Each bound class that
-// gave a root path ("Pressure^EXTENSION|") gets a popup titled with the root's string (its
-// string id in the owner's string table); the class's entries go under it by their paths
-// (levels joined by "|", the last level the item's text; "-" a separator). A popup asks
+// gave a root path ("Pressure^EXTENSION|") gets a popup titled with the path's first level
+// ("Pressure"); the class's entries go under it by their paths (levels joined by "|", the
+// first the root's name, the last the item's text; "-" a separator). A popup asks
 // every item's state through the host's command routing when it opens (enabled, check mark,
 // text), and a chosen item runs its command the same way.
 #include <windows.h>

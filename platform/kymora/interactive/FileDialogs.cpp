@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "platform/kymora/BatchOptions.h"
+#include "platform/kymora/interactive/HostDialog.h"
 #include "platform/kymora/interactive/HostDialogIds.h"
 #include "platform/zef/HostRecording.h"
 #include "platform/zef/recording/RecordingReader.h"
@@ -21,39 +22,6 @@ constexpr wchar_t kRecordingFilter[] =
     L"All files (*.*)\0*.*\0";
 constexpr wchar_t kDocumentFilter[] = L"Kymora documents (*.kymodoc)\0*.kymodoc\0All files (*.*)\0*.*\0";
 constexpr int kRateCapacity = 64;
-
-INT_PTR CALLBACK SamplingRateProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        wchar_t text[kRateCapacity] = {};
-        ::GetDlgItemTextW(dialog, IDC_HOST_SAMPLING_RATE, text, kRateCapacity);
-        wchar_t* end = nullptr;
-        double rate = std::wcstod(text, &end);
-        bool number = end != text && *end == L'\0';
-        double interval = number && rate > 0 ? 1.0 / rate : 0;
-        if (!ZefStandIn::Rec::IsUsableSampleInterval(interval)) {
-          std::wstring refusal = L"The sampling rate must give " + Wide(ZefStandIn::Rec::SampleIntervalRange()) + L".";
-          ::MessageBoxW(dialog, refusal.c_str(), kProgramCaption, MB_OK | MB_ICONEXCLAMATION);
-          ::SetFocus(::GetDlgItem(dialog, IDC_HOST_SAMPLING_RATE));
-          return TRUE;
-        }
-        *reinterpret_cast<double*>(::GetWindowLongPtrW(dialog, DWLP_USER)) = interval;
-        ::EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        ::EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      return FALSE;
-    default:
-      return FALSE;
-  }
-}
 
 // The system's open or save dialog over one filter; the path, or empty when cancelled.
 std::wstring AskFile(HWND owner, bool save, const wchar_t* filter, const wchar_t* title, const wchar_t* extension,
@@ -85,9 +53,20 @@ std::wstring AskDocumentFile(HWND owner, bool save, const std::wstring& initial)
 
 double AskSampleInterval(HWND owner) {
   double interval = 0;
-  INT_PTR answer = ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_HOST_SAMPLING_RATE), owner,
-                                     SamplingRateProc, reinterpret_cast<LPARAM>(&interval));
-  return answer == IDOK ? interval : 0;
+  bool accepted = RunHostDialog(owner, IDD_HOST_SAMPLING_RATE, [&](HWND dialog) {
+    wchar_t text[kRateCapacity] = {};
+    ::GetDlgItemTextW(dialog, IDC_HOST_SAMPLING_RATE, text, kRateCapacity);
+    wchar_t* end = nullptr;
+    double rate = std::wcstod(text, &end);
+    bool number = end != text && *end == L'\0';
+    interval = number && rate > 0 ? 1.0 / rate : 0;
+    if (ZefStandIn::Rec::IsUsableSampleInterval(interval)) return true;
+    std::wstring refusal = L"The sampling rate must give " + Wide(ZefStandIn::Rec::SampleIntervalRange()) + L".";
+    ::MessageBoxW(dialog, refusal.c_str(), kProgramCaption, MB_OK | MB_ICONEXCLAMATION);
+    ::SetFocus(::GetDlgItem(dialog, IDC_HOST_SAMPLING_RATE));
+    return false;
+  });
+  return accepted ? interval : 0;
 }
 
 ZefStandIn::HostRecording* ReadRecordingForUser(HWND owner, const std::wstring& path) {

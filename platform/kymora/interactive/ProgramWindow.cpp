@@ -9,6 +9,7 @@
 #include "platform/kymora/BatchOptions.h"
 #include "platform/kymora/HostDocumentFile.h"
 #include "platform/kymora/HostSession.h"
+#include "platform/kymora/interactive/ChannelCommands.h"
 #include "platform/kymora/interactive/FileDialogs.h"
 #include "platform/zef/CommandServices.h"
 #include "platform/zef/CommandState.h"
@@ -23,6 +24,10 @@ constexpr int kWidth = 1100;
 constexpr int kHeight = 800;
 constexpr int kCascadeStep = 26;
 constexpr UINT kMenuTextCapacity = 256;
+constexpr UINT_PTR kPlaybackTimer = 1;
+
+// Sampling's speeds: the item and how many times real time it plays.
+constexpr std::pair<UINT, int> kSpeeds[] = {{kSpeedRealTime, 1}, {kSpeedTenTimes, 10}, {kSpeedHundredTimes, 100}};
 
 // The module's texts for the commands its menu builder leaves to the host.
 constexpr UINT kHelpTextId = 2160;
@@ -111,6 +116,7 @@ ProgramWindow::ProgramWindow(HostSession& session, bool activate)
   status_ = ::CreateWindowExW(0, STATUSCLASSNAMEW, L"Ready", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
                               window_, nullptr, instance, nullptr);
   statusText_ = L"Ready";
+  playback_ = std::make_unique<OnlinePlayback>(window_, kPlaybackTimer);
   ZefStandIn::ZefHost& host = session_.host();
   host.application().SetMainWindow(window_);
   host.views().SetFrameParent(workspace_);
@@ -129,6 +135,7 @@ ProgramWindow::ProgramWindow(HostSession& session, bool activate)
 }
 
 ProgramWindow::~ProgramWindow() {
+  playback_.reset();
   recording_.reset();
   session_.host().CloseViewsOf(nullptr);
   session_.host().views().SetFrameParent(nullptr);
@@ -169,8 +176,16 @@ void ProgramWindow::BuildMenus() {
                       {0, L""},
                       {kTableViewOptions, ModuleText(kTableViewOptionsTextId, L"Table &View Options...")}});
   ::AppendMenuW(view, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(send), L"Send &Message");
-  HMENU channel = ::CreatePopupMenu();
-  HMENU sampling = ::CreatePopupMenu();
+  HMENU channel = popup({{kAddFormulaChannel, L"Add &Formula Channel..."}});
+  calculationsMenu_ = ::CreatePopupMenu();
+  ::AppendMenuW(channel, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(calculationsMenu_), L"Add &Calculation");
+  ListCalculations(calculationsMenu_);
+  HMENU sampling = popup({{kSamplingStart, L"&Start"},
+                          {kSamplingStop, L"S&top"},
+                          {0, L""},
+                          {kSpeedRealTime, L"&Real Time"},
+                          {kSpeedTenTimes, L"&10 Times Faster"},
+                          {kSpeedHundredTimes, L"&100 Times Faster"}});
   windowMenu_ = popup({{kCascade, L"&Cascade"}, {kTile, L"&Tile"}});
   HMENU help = popup({{kVasoraHelp, ModuleText(kHelpTextId, L"&Vasora Help")}, {0, L""}, {kAbout, L"&About Kymora"}});
   UINT at = 0;
@@ -226,6 +241,7 @@ LRESULT ProgramWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       HMENU popup = reinterpret_cast<HMENU>(wParam);
       UpdateHostPopup(popup);
       if (popup == windowMenu_) ListFrames(popup);
+      if (popup == calculationsMenu_) ListCalculations(popup);
       ZefStandIn::HostMenuBar::Dispatch(window_, message, wParam, lParam);
       return 0;
     }
@@ -233,6 +249,12 @@ LRESULT ProgramWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (HIWORD(wParam) == 0 || HIWORD(wParam) == 1) {
         if (ZefStandIn::HostMenuBar::Dispatch(window_, message, wParam, lParam)) return 0;
         RunCommand(LOWORD(wParam));
+        return 0;
+      }
+      break;
+    case WM_TIMER:
+      if (wParam == kPlaybackTimer) {
+        playback_->Tick();
         return 0;
       }
       break;
@@ -285,8 +307,13 @@ void ProgramWindow::UpdateHostPopup(HMENU popup) {
   }
   const bool open = recording_ != nullptr;
   const bool documents = open && recording_->FirstDocument();
-  for (UINT item : {kCloseRecording, kZoomIn, kZoomOut, kSaveDocument, kSaveDocumentAs})
+  for (UINT item : {kCloseRecording, kZoomIn, kZoomOut, kSaveDocument, kSaveDocumentAs, kAddFormulaChannel})
     ::EnableMenuItem(popup, item, MF_BYCOMMAND | (open ? MF_ENABLED : MF_GRAYED));
+  const bool playing = playback_->Playing();
+  ::EnableMenuItem(popup, kSamplingStart, MF_BYCOMMAND | (open && !playing ? MF_ENABLED : MF_GRAYED));
+  ::EnableMenuItem(popup, kSamplingStop, MF_BYCOMMAND | (playing ? MF_ENABLED : MF_GRAYED));
+  for (const auto& [item, speed] : kSpeeds)
+    ::CheckMenuItem(popup, item, MF_BYCOMMAND | (speed == speed_ ? MF_CHECKED : MF_UNCHECKED));
   for (UINT item : {kTableViewOptions, kSendAnalyze, kSendClearAnalysis, kSendCopyToTabulon, kVasoraHelp})
     ::EnableMenuItem(popup, item, MF_BYCOMMAND | (documents ? MF_ENABLED : MF_GRAYED));
 }
@@ -301,6 +328,41 @@ void ProgramWindow::ListFrames(HMENU popup) {
   for (auto frame = frames.rbegin(); frame != frames.rend() && item <= kLastFrame; ++frame, ++item) {
     ::AppendMenuW(popup, MF_STRING | (*frame == frames.front() ? MF_CHECKED : 0), item, TextOfWindow(*frame).c_str());
   }
+}
+
+void ProgramWindow::ListCalculations(HMENU popup) {
+  while (::GetMenuItemCount(popup) > 0) ::DeleteMenu(popup, 0, MF_BYPOSITION);
+  UINT item = kFirstCalculation;
+  const UINT state = recording_ ? MF_ENABLED : MF_GRAYED;
+  for (const CalculationClass& calculation : CalculationClasses(session_.host().framework()))
+    if (item <= kLastCalculation) ::AppendMenuW(popup, MF_STRING | state, item++, (calculation.name + L"...").c_str());
+  if (item == kFirstCalculation) ::AppendMenuW(popup, MF_STRING | MF_GRAYED, 0, L"(no calculations)");
+}
+
+void ProgramWindow::ShowNewChannel(LONG channel) {
+  TraceView& trace = recording_->Trace();
+  trace.FitRange(channel);
+  trace.Refresh();
+  ::InvalidateRect(trace.Window(), nullptr, FALSE);
+}
+
+LONG ProgramWindow::AddFormulaChannel(const std::wstring& formula, const std::wstring& unit) {
+  if (!recording_) return -1;
+  std::wstring error;
+  LONG channel = Kymora::AddFormulaChannel(session_.host().framework(), recording_->Chain(), formula, unit, error);
+  if (channel < 0) {
+    ShowError(L"The formula \"" + formula + L"\" cannot make a channel: " + error);
+    return -1;
+  }
+  ShowNewChannel(channel);
+  return channel;
+}
+
+bool ProgramWindow::StartSampling() {
+  if (!recording_ || playback_->Playing()) return false;
+  std::wstring refusal = playback_->Start(recording_->Chain().Site(), speed_);
+  if (!refusal.empty()) ShowError(refusal);
+  return refusal.empty();
 }
 
 void ProgramWindow::ActivateFrame(HWND frame) {
@@ -366,6 +428,7 @@ bool ProgramWindow::OpenRecording(ZefStandIn::HostRecording* recording) {
 bool ProgramWindow::CloseRecording() {
   if (!recording_) return true;
   if (!recording_->ViewsMayClose()) return false;
+  playback_->Stop();
   if (recording_->Modified()) {
     int answer = ::MessageBoxW(window_, L"The analysis has changed since the document was saved. Save the document?",
                                kProgramCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
@@ -464,6 +527,17 @@ void ProgramWindow::RunCommand(UINT item) {
     SendToActiveView(command->message);
     return;
   }
+  if (item >= kFirstCalculation && item <= kLastCalculation) {
+    std::vector<CalculationClass> classes = CalculationClasses(session_.host().framework());
+    size_t index = item - kFirstCalculation;
+    if (!recording_ || index >= classes.size()) return;
+    std::wstring error;
+    LONG channel = AddCalculationChannel(window_, &session_.host().application(), recording_->Chain(),
+                                         classes[index].object, error);
+    if (channel >= 0) ShowNewChannel(channel);
+    if (!error.empty()) ShowError(error);
+    return;
+  }
   if (item >= kFirstFrame && item <= kLastFrame) {
     std::vector<HWND> frames = FramesOf(workspace_);
     size_t index = item - kFirstFrame;
@@ -514,6 +588,23 @@ void ProgramWindow::RunCommand(UINT item) {
       break;
     case kSendCopyToTabulon:
       SendAutomation(L"VS_TableView_CopyToTabulon");
+      break;
+    case kAddFormulaChannel: {
+      std::wstring formula, unit;
+      if (recording_ && AskFormulaChannel(window_, formula, unit)) AddFormulaChannel(formula, unit);
+      break;
+    }
+    case kSamplingStart:
+      StartSampling();
+      break;
+    case kSamplingStop:
+      playback_->Stop();
+      break;
+    case kSpeedRealTime:
+    case kSpeedTenTimes:
+    case kSpeedHundredTimes:
+      for (const auto& [speedItem, speed] : kSpeeds)
+        if (speedItem == item) speed_ = speed;
       break;
     case kCascade:
       ArrangeFrames(false);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/kymora/interactive/OnlinePlayback.h"
 #include "platform/kymora/interactive/OpenedRecording.h"
 #include "platform/zef/HostMenuBar.h"
 
@@ -46,6 +47,15 @@ enum HostCommand : UINT {
   kTile,
   kVasoraHelp,
   kAbout,
+  kAddFormulaChannel,
+  kSamplingStart,
+  kSamplingStop,
+  kSpeedRealTime,
+  kSpeedTenTimes,
+  kSpeedHundredTimes,
+  // Channel > Add Calculation > the calculation classes, in their order of registration.
+  kFirstCalculation = 0x0D00,
+  kLastCalculation = 0x0DFF,
   // Window > the frames, in their order in the workspace.
   kFirstFrame = 0x0E00,
   kLastFrame = 0x0EFF,
@@ -89,6 +99,13 @@ class ProgramWindow {
   const std::wstring& DocumentPath() const { return documentPath_; }
   // A menu command, as the menu or an accelerator gives it.
   void RunCommand(UINT item);
+  // Channel > Add Formula Channel... with the dialog answered: the new channel in the trace
+  // view, or the engine's error shown and nothing added; the channel's index or -1.
+  LONG AddFormulaChannel(const std::wstring& formula, const std::wstring& unit);
+  // Sampling > Start: plays the open recording as live data at the speed chosen in the menu
+  // (a refusal of a module is shown); false when nothing plays.
+  bool StartSampling();
+  OnlinePlayback& Playback() { return *playback_; }
   // The view of the frame on top of the workspace, or null (the trace view, or none).
   ZefStandIn::OpenedView* ActiveView() const;
   // Idle work when the queue is empty: the trace view takes the module's changes, the
@@ -102,6 +119,9 @@ class ProgramWindow {
   void BuildMenus();
   void UpdateHostPopup(HMENU popup);
   void ListFrames(HMENU popup);
+  void ListCalculations(HMENU popup);
+  // The trace view takes a channel added to the recording.
+  void ShowNewChannel(LONG channel);
   void Layout();
   void ArrangeFrames(bool tile);
   void ActivateFrame(HWND frame);
@@ -122,7 +142,10 @@ class ProgramWindow {
   HACCEL accelerators_ = nullptr;
   ZefStandIn::HostMenuBar menuBar_;
   HMENU windowMenu_ = nullptr;
+  HMENU calculationsMenu_ = nullptr;
   std::unique_ptr<OpenedRecording> recording_;
+  std::unique_ptr<OnlinePlayback> playback_;
+  int speed_ = 1;
   std::wstring statusText_;
   std::wstring documentPath_;
 };

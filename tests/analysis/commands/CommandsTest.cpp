@@ -633,16 +633,14 @@ TEST_F(CommandsTest, TheMenuBarShowsTheModulesMenuAndRunsItsCommands) {
   bar.Attach(window.Handle());
   HMENU menu = GetMenu(window.Handle());
   ASSERT_EQ(menu, bar.Menu());
-  // "Vasora" (the root's string), then "Pressure" under it.
+  // "Pressure", the root of the menu's paths, with the items in it.
   wchar_t text[64] = {};
   int tops = GetMenuItemCount(menu);
-  HMENU vasora = nullptr;
+  HMENU pressure = nullptr;
   for (int i = 0; i < tops; ++i) {
     GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
-    if (std::wstring(text) == L"Vasora") vasora = GetSubMenu(menu, i);
+    if (std::wstring(text) == L"Pressure") pressure = GetSubMenu(menu, i);
   }
-  ASSERT_NE(vasora, nullptr);
-  HMENU pressure = GetSubMenu(vasora, 0);
   ASSERT_NE(pressure, nullptr);
   // Ten commands and three separators.
   EXPECT_EQ(GetMenuItemCount(pressure), 13);

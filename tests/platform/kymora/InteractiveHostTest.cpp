@@ -17,11 +17,14 @@
 
 #include "platform/kymora/HostDocumentFile.h"
 #include "platform/kymora/HostSession.h"
+#include "platform/kymora/interactive/HostDialogIds.h"
 #include "platform/kymora/interactive/InteractiveMode.h"
 #include "platform/kymora/interactive/ProgramWindow.h"
+#include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostRecording.h"
 #include "platform/zef/HostWindows.h"
 #include "tests/hostbinding/ChildProcess.h"
+#include "tests/platform/kymora/ProgramMenus.h"
 #include "tests/platform/kymora/SampleRecording.h"
 #include "tests/support/TestSupport.h"
 
@@ -32,42 +35,11 @@ using ZefStandIn::HostRecording;
 
 constexpr UINT kTextCapacity = 256;
 
-std::wstring MenuText(HMENU menu, UINT position) {
-  wchar_t text[kTextCapacity] = {};
-  ::GetMenuStringW(menu, position, text, kTextCapacity, MF_BYPOSITION);
-  return text;
-}
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[kTextCapacity] = {};
-  ::GetClassNameW(window, name, kTextCapacity);
-  return name;
-}
-
-std::wstring TextOf(HWND window) {
-  wchar_t text[kTextCapacity] = {};
-  ::GetWindowTextW(window, text, kTextCapacity);
-  return text;
-}
-
-// The item of a menu (searched through its popups) whose text is text; 0 when none.
-UINT ItemWithText(HMENU menu, const std::wstring& text) {
-  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
-    if (HMENU sub = ::GetSubMenu(menu, i)) {
-      if (UINT found = ItemWithText(sub, text)) return found;
-    } else if (MenuText(menu, static_cast<UINT>(i)) == text) {
-      return ::GetMenuItemID(menu, i);
-    }
-  }
-  return 0;
-}
-
-// The popup of the menu bar whose title is title (null when none).
-HMENU PopupTitled(HMENU bar, const std::wstring& title) {
-  for (int i = 0; i < ::GetMenuItemCount(bar); ++i)
-    if (MenuText(bar, static_cast<UINT>(i)) == title) return ::GetSubMenu(bar, i);
-  return nullptr;
-}
+using ProgramMenus::ClassOf;
+using ProgramMenus::ItemWithText;
+using ProgramMenus::MenuText;
+using ProgramMenus::PopupTitled;
+using ProgramMenus::TextOf;
 
 // A picture of a window's client area as it paints it (WM_PRINTCLIENT), whatever covers it
 // on the display.
@@ -244,23 +216,18 @@ class InteractiveHost : public ::testing::Test {
   // A menu item chosen by its text, as the user chooses it: the menu opened (the states
   // asked), then its command.
   void Choose(const std::wstring& text) {
-    UINT item = ItemWithText(program_->Menu(), text);
-    ASSERT_NE(item, 0u) << Narrow(text);
-    OpenEveryPopup();
-    ::SendMessageW(program_->Handle(), WM_COMMAND, MAKEWPARAM(item, 0), 0);
+    ASSERT_TRUE(ProgramMenus::Choose(program_->Handle(), text)) << Narrow(text);
     Pump();
   }
-  // WM_INITMENUPOPUP for every popup of the bar, as opening them does.
-  void OpenEveryPopup() {
-    HMENU bar = program_->Menu();
-    for (int i = 0; i < ::GetMenuItemCount(bar); ++i)
-      if (HMENU popup = ::GetSubMenu(bar, i))
-        ::SendMessageW(program_->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), i);
-  }
+  void OpenEveryPopup() { ProgramMenus::OpenEveryPopup(program_->Handle()); }
   // Item state and text after the menus were opened.
   bool Enabled(UINT item) {
     OpenEveryPopup();
     return !(::GetMenuState(program_->Menu(), item, MF_BYCOMMAND) & MF_GRAYED);
+  }
+  bool Checked(UINT item) {
+    OpenEveryPopup();
+    return (::GetMenuState(program_->Menu(), item, MF_BYCOMMAND) & MF_CHECKED) != 0;
   }
   std::wstring ItemText(UINT item) {
     OpenEveryPopup();
@@ -313,7 +280,8 @@ TEST_F(InteractiveHost, TheMenuBarHoldsTheHostsMenusAroundTheModulesAndTheModule
   // The module's popup, titled as its binding names its root, stands between Sampling and
   // Window and holds the module's items.
   ASSERT_EQ(titles.size(), 8u);
-  const std::vector<std::wstring> host = {L"&File", L"&Edit", L"&View", L"&Channel", L"&Sampling", titles[5],
+  // The module's popup takes its title from the root of its menu path ("Pressure^EXTENSION|").
+  const std::vector<std::wstring> host = {L"&File", L"&Edit", L"&View", L"&Channel", L"&Sampling", L"Pressure",
                                           L"&Window", L"&Help"};
   EXPECT_EQ(titles, host);
   EXPECT_NE(ItemWithText(::GetSubMenu(bar, 5), L"&Analysis View"), 0u);
@@ -433,8 +401,12 @@ class InteractiveAnalysis : public InteractiveHost {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
-  // The comments the module added (the file has none).
-  size_t Marks() const { return program_->Recording()->Chain().Recording().Comments().size(); }
+  // The comments the module added (the file's own comment, from its header, has no tag).
+  size_t Marks() const {
+    const auto& comments = program_->Recording()->Chain().Recording().Comments();
+    return static_cast<size_t>(
+        std::count_if(comments.begin(), comments.end(), [](const auto& comment) { return comment.tag != 0; }));
+  }
 
   std::filesystem::path folder_, header_;
 };
@@ -464,9 +436,16 @@ TEST_F(InteractiveAnalysis, AnalyzeMarksEachCycleInTheTraceViewAndReselectShowsT
     EXPECT_GT(shown, 2);
     EXPECT_EQ(drawn, shown);
   }
-  // Show Cycle Markers takes the cycles' marks away.
+  // Show Cycle Markers, checked while the marks are shown, takes every one away and brings
+  // them back, the menu's check mark following.
+  const UINT markers = ItemWithText(program_->Menu(), L"Show Cycle &Markers");
+  EXPECT_TRUE(Checked(markers));
   Choose(L"Show Cycle &Markers");
-  EXPECT_LT(Marks(), marks / 10);
+  EXPECT_EQ(Marks(), 0u);
+  EXPECT_FALSE(Checked(markers));
+  Choose(L"Show Cycle &Markers");
+  EXPECT_EQ(Marks(), marks);
+  EXPECT_TRUE(Checked(markers));
   // Reselect shows the analysed range as the selection, over the selection made before.
   EXPECT_NEAR(SelectionStart(), 20.0, 0.1);
   Choose(L"&Reselect Analyzed Data");
@@ -544,21 +523,193 @@ TEST_F(InteractiveAnalysis, RealKeysInTheAnalysisViewMoveTheGroupAndTheTraceView
   HWND analysis = ViewWindowOfClass(L"MVN::Vasora Analysis View");
   ASSERT_NE(analysis, nullptr);
   Kymora::TraceView& trace = program_->Recording()->Trace();
-  trace.CentreOn(0);
-  const double before = trace.LeftTime();
   // The keys go to the focus window inside the view, through the host's loop.
   HWND keys = ::GetFocus();
   if (keys != analysis && !::IsChild(analysis, keys)) keys = analysis;
-  ::PostMessageW(keys, WM_KEYDOWN, VK_END, 1);
-  ::PostMessageW(keys, WM_KEYUP, VK_END, 0xC0000001);
-  // The view tells the trace view after a short delay.
-  const size_t scrolls = program_->Recording()->Chain().File().TraceDisplay().Scrolls().size();
-  for (int i = 0; i < 100 && trace.LeftTime() == before; ++i) {
+  // End goes to the last group, which begins within its own length of the recording's end
+  // (30 s), and Home back to the first: the trace view centres each.
+  struct Key {
+    const char* name;
+    WPARAM key;
+    double from, to;  // where the centre lands, seconds
+  };
+  const Key presses[] = {{"End", VK_END, 25.0, 30.0}, {"Home", VK_HOME, 0.0, 5.0}};
+  // Zoomed in to a few seconds, so that where the view goes shows.
+  RECT strip = trace.StripRect(0);
+  for (int i = 0; i < 20 && trace.TimeOfX(strip.right) - trace.TimeOfX(strip.left) > 4.0; ++i)
+    ::SendMessageW(program_->Handle(), WM_COMMAND, Kymora::kZoomIn, 0);
+  ASSERT_LE(trace.TimeOfX(strip.right) - trace.TimeOfX(strip.left), 4.0);
+  trace.CentreOn(15.0);
+  for (const Key& press : presses) {
+    SCOPED_TRACE(press.name);
+    const size_t scrolls = program_->Recording()->Chain().File().TraceDisplay().Scrolls().size();
+    ::PostMessageW(keys, WM_KEYDOWN, press.key, 1);
+    ::PostMessageW(keys, WM_KEYUP, press.key, 0xC0000001);
+    // The view tells the trace view at once and shows the group's mark after a short delay.
+    for (int i = 0; i < 40; ++i) {
+      ::Sleep(20);
+      Pump();
+    }
+    EXPECT_GT(program_->Recording()->Chain().File().TraceDisplay().Scrolls().size(), scrolls);
+    const double centre = trace.TimeOfX((strip.left + strip.right) / 2);
+    EXPECT_GE(centre, press.from) << "the trace view did not follow the group";
+    EXPECT_LT(centre, press.to);
+  }
+}
+
+TEST_F(InteractiveAnalysis, AFormulaChannelAppearsABadFormulaShowsTheEnginesErrorAndTheModulesCalculationAddsAChannel) {
+  HostRecording& recording = program_->Recording()->Chain().Recording();
+  Kymora::TraceView& trace = program_->Recording()->Trace();
+  ASSERT_EQ(recording.ChannelCount(), 2);
+  // The host's smoothing of the arterial pressure, 10 ms wide: close to the pressure itself.
+  // Channel > Add Formula Channel..., its dialog filled in as a user fills it.
+  EXPECT_TRUE(Enabled(Kymora::kAddFormulaChannel));
+  {
+    DialogAnswers answers([](HWND dialog, const std::wstring&, const std::wstring&) {
+      ::SetDlgItemTextW(dialog, IDC_HOST_FORMULA, L"SmoothSec(Ch2, 0.01)");
+      ::SetDlgItemTextW(dialog, IDC_HOST_FORMULA_UNIT, L"mmHg");
+      DialogAnswers::Press(dialog, IDOK);
+    });
+    Choose(L"Add &Formula Channel...");
+    ASSERT_EQ(answers.Shown().size(), 1u);
+    EXPECT_EQ(answers.Shown()[0].compare(0, 20, L"Add Formula Channel:"), 0) << Narrow(answers.Shown()[0]);
+  }
+  ASSERT_EQ(recording.ChannelCount(), 3);
+  EXPECT_EQ(recording.Data().channels[2].name, "SmoothSec(Ch2, 0.01)");
+  EXPECT_EQ(recording.Data().channels[2].unit, "mmHg");
+  const std::vector<float>& pressure = *recording.Samples(0, 1);
+  const std::vector<float>& smoothed = *recording.Samples(0, 2);
+  ASSERT_EQ(smoothed.size(), pressure.size());
+  double largest = 0;
+  for (size_t i = 1000; i < pressure.size() - 1000; ++i) largest = std::max(largest, std::fabs(double{smoothed[i]} - pressure[i]));
+  EXPECT_LT(largest, 5.0);
+  EXPECT_GT(largest, 0.0) << "the channel is a copy, not smoothed";
+  // Its strip is the trace view's third, with the trace drawn in it.
+  Pump();
+  RECT strip = trace.StripRect(2);
+  EXPECT_GT(strip.bottom, strip.top);
+  {
+    Picture picture(trace.Window());
+    int x = trace.XOfTime(trace.LeftTime() + 1.0);
+    EXPECT_GT(picture.CountInColumn(x, strip.top, strip.bottom, RGB(0, 0, 0)), 0);
+  }
+
+  // Text the engine refuses: its words in a box, no channel.
+  struct Refused {
+    const char* name;
+    const wchar_t* formula;
+  };
+  for (const Refused& refused : {Refused{"unclosed", L"SmoothSec(Ch2, 0.01"}, Refused{"unknown function", L"Nope(Ch1)"},
+                                 Refused{"no such channel", L"SmoothSec(Ch9, 0.01)"}}) {
+    SCOPED_TRACE(refused.name);
+    DialogAnswers answers([](HWND dialog, const std::wstring&, const std::wstring&) { ::EndDialog(dialog, IDOK); });
+    EXPECT_EQ(program_->AddFormulaChannel(refused.formula, L""), -1);
+    ASSERT_EQ(answers.Shown().size(), 1u);
+    EXPECT_NE(answers.Shown()[0].find(L"cannot make a channel: "), std::wstring::npos) << Narrow(answers.Shown()[0]);
+    EXPECT_GT(answers.Shown()[0].size(), answers.Shown()[0].find(L": ", answers.Shown()[0].find(L"channel: ")) + 4)
+        << "no reason given: " << Narrow(answers.Shown()[0]);
+    EXPECT_EQ(recording.ChannelCount(), 3);
+  }
+
+  // The module's channel calculation, from Channel > Add Calculation, through its own dialog.
+  Choose(L"VS_Analyze");
+  std::vector<std::wstring> captions;
+  {
+    DialogAnswers answers([&](HWND dialog, const std::wstring& caption, const std::wstring&) {
+      captions.push_back(caption);
+      DialogAnswers::Press(dialog, IDOK);
+    });
+    Choose(L"Vasora...");
+  }
+  ASSERT_EQ(captions.size(), 1u);
+  EXPECT_NE(captions[0].find(L"Vasora"), std::wstring::npos) << Narrow(captions[0]);
+  ASSERT_EQ(recording.ChannelCount(), 4);
+  ASSERT_NE(recording.CalculationOf(3), nullptr);
+  const std::vector<float>& calculated = *recording.Samples(0, 3);
+  EXPECT_GT(std::count_if(calculated.begin(), calculated.end(), [](float value) { return std::isfinite(value); }), 0)
+      << "the calculated channel has no values";
+}
+
+TEST_F(InteractiveAnalysis, SamplingPlaysTheRecordingAsLiveDataAndTheModuleAnalysesItOnline) {
+  ZefStandIn::RecordingSite& site = program_->Recording()->Chain().Site();
+  const UINT start = ItemWithText(program_->Menu(), L"&Start");
+  const UINT stop = ItemWithText(program_->Menu(), L"S&top");
+  EXPECT_TRUE(Enabled(start));
+  EXPECT_FALSE(Enabled(stop));
+  Choose(L"Analy&ze while sampling");
+  ASSERT_TRUE(Checked(ItemWithText(program_->Menu(), L"Analy&ze while sampling")));
+
+  // A hundred times faster, to the end: the 30 s play in about 0.3 s, and the module's
+  // online analysis marks every cycle (37 or so at 75 a minute).
+  Choose(L"&100 Times Faster");
+  EXPECT_TRUE(Checked(ItemWithText(program_->Menu(), L"&100 Times Faster")));
+  EXPECT_FALSE(Checked(ItemWithText(program_->Menu(), L"&Real Time")));
+  Choose(L"&Start");
+  EXPECT_TRUE(site.IsSampling());
+  EXPECT_FALSE(Enabled(start));
+  EXPECT_TRUE(Enabled(stop));
+  for (int i = 0; i < 200 && program_->Playback().Playing(); ++i) {
     ::Sleep(20);
     Pump();
   }
-  EXPECT_GT(program_->Recording()->Chain().File().TraceDisplay().Scrolls().size(), scrolls);
-  EXPECT_GT(trace.LeftTime(), before) << "the trace view did not follow the group";
+  EXPECT_FALSE(program_->Playback().Playing());
+  EXPECT_FALSE(site.IsSampling());
+  EXPECT_GE(Marks(), 30u);
+  EXPECT_LE(Marks(), 38u);
+
+  // After Clear Analysis, at real time, stopped after half a second: the sampling ends where
+  // it was, with the cycles found so far.
+  Choose(L"C&lear Analysis");
+  EXPECT_EQ(Marks(), 0u);
+  Choose(L"&Real Time");
+  Choose(L"&Start");
+  EXPECT_TRUE(site.IsSampling());
+  for (int i = 0; i < 20; ++i) {
+    ::Sleep(25);
+    Pump();
+  }
+  Choose(L"S&top");
+  EXPECT_FALSE(site.IsSampling());
+  EXPECT_FALSE(program_->Playback().Playing());
+  EXPECT_LT(Marks(), 5u) << "half a second holds no more than a beat or so";
+
+  // Played again from its start, the data would not continue the analysis that stopped half
+  // a second in: the module's refusal is shown and nothing plays.
+  {
+    DialogAnswers answers([](HWND dialog, const std::wstring&, const std::wstring&) { ::EndDialog(dialog, IDOK); });
+    Choose(L"&Start");
+    ASSERT_EQ(answers.Shown().size(), 1u);
+    EXPECT_NE(answers.Shown()[0].find(L"contiguous"), std::wstring::npos) << Narrow(answers.Shown()[0]);
+  }
+  EXPECT_FALSE(program_->Playback().Playing());
+}
+
+TEST_F(InteractiveAnalysis, TheModulesDialogsOpenOverTheMainWindowAndTheTableViewCopiesText) {
+  Choose(L"VS_Analyze");
+  const size_t marks = Marks();
+  // The settings and the Table View's options, from the module's menu and the host's View
+  // menu, each over the main window; Cancel changes nothing.
+  for (const wchar_t* item : {L"&Settings...", L"Table &View Options..."}) {
+    SCOPED_TRACE(Narrow(item));
+    std::vector<HWND> owners;
+    DialogAnswers answers([&](HWND dialog, const std::wstring&, const std::wstring&) {
+      owners.push_back(::GetWindow(dialog, GW_OWNER));
+      DialogAnswers::Press(dialog, IDCANCEL);
+    });
+    Choose(item);
+    ASSERT_EQ(owners.size(), 1u);
+    EXPECT_EQ(owners[0], program_->Handle());
+  }
+  EXPECT_EQ(Marks(), marks);
+
+  // The Table View in its frame: Copy names it and puts the table's text on the clipboard.
+  Choose(L"&Table View");
+  HWND table = ViewWindowOfClass(L"Vasora Table View");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(::GetWindow(program_->Workspace(), GW_CHILD), FrameOf(table));
+  EXPECT_EQ(ItemText(Kymora::kCopy), L"Copy Table View\tCtrl+C");
+  ::SendMessageW(program_->Handle(), WM_COMMAND, Kymora::kCopy, 0);
+  EXPECT_TRUE(::IsClipboardFormatAvailable(CF_UNICODETEXT));
 }
 
 TEST_F(InteractiveAnalysis, HelpShowsTheTopicThatIsNotInstalledAndSendMessageAnalyses) {
@@ -611,7 +762,7 @@ TEST_F(InteractiveAnalysis, SaveDocumentCloseAndOpenDocumentBringBackTheSettings
   // A setting changed: the marks off.
   Choose(L"Show Cycle &Markers");
   const size_t unmarked = Marks();
-  ASSERT_LT(unmarked, marks / 10);
+  ASSERT_EQ(unmarked, 0u);
   const std::wstring document = (folder_ / "saved.kymodoc").wstring();
   ASSERT_TRUE(program_->SaveDocumentFile(document));
   // Saved: closing asks nothing.

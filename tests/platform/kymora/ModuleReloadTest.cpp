@@ -1,17 +1,22 @@
 // The module loaded, used and unloaded twice in one host process: its static initialisers,
-// its entry point and its documents work again after an unload, and each unload really
-// lets go of the library.
+// its entry point, its documents and its views work again after an unload, and each unload
+// really lets go of the library.
 #include <gtest/gtest.h>
 
 #include <objbase.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/kymora/HostSession.h"
+#include "platform/kymora/interactive/InteractiveMode.h"
+#include "platform/kymora/interactive/ProgramWindow.h"
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostFileChain.h"
 #include "platform/zef/HostRecording.h"
 #include "tests/hostbinding/ChildProcess.h"
+#include "tests/platform/kymora/ProgramMenus.h"
+#include "tests/platform/kymora/SampleRecording.h"
 
 namespace {
 
@@ -43,6 +48,43 @@ TEST(ModuleReload, LoadUnloadLoadKeepsTheModuleWorking) {
     session.Shutdown();
     EXPECT_EQ(GetModuleHandleW(path.c_str()), nullptr) << "the library stayed loaded";
   }
+  OleUninitialize();
+}
+
+// The module's three views, opened from its menu in the host program over an analysed
+// recording, with their controls live, then the recording closed and the module unloaded:
+// nothing of the module is left, and the next load opens them all again.
+TEST(ModuleReload, LoadUnloadLoadWithTheViewsOpen) {
+  ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+  const std::wstring path = ChildProcess::BuildPath(VASORA_DLL);
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("vasora-reload-" + std::to_string(GetCurrentProcessId()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path header = SampleRecording::Write(folder, "reload", 10.0);
+  const wchar_t* const views[] = {L"MVN::Vasora Analysis View", L"MVN::Vasora Classifier View", L"Vasora Table View"};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first load" : "second load");
+    Kymora::HostSession session;
+    ASSERT_TRUE(session.LoadModule(path));
+    {
+      Kymora::ProgramWindow program(session, false);
+      ASSERT_TRUE(program.OpenRecordingFile(header.wstring()));
+      for (const wchar_t* item : {L"A&nalyze", L"&Analysis View", L"&Classifier View", L"&Table View"}) {
+        EXPECT_TRUE(ProgramMenus::Choose(program.Handle(), item)) << "no menu item " << item;
+        for (int i = 0; i < 3; ++i) Kymora::RunWaitingProgramMessages(program);
+      }
+      for (const wchar_t* view : views) {
+        bool open = false;
+        for (const auto& opened : session.host().DocumentViews())
+          open = open || (opened.view->IsOpen() && ProgramMenus::ClassOf(opened.view->Window()) == view);
+        EXPECT_TRUE(open) << "no window of the class " << std::filesystem::path(view).string();
+      }
+    }
+    session.Shutdown();
+    EXPECT_EQ(GetModuleHandleW(path.c_str()), nullptr) << "the library stayed loaded";
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
   OleUninitialize();
 }
 

@@ -1,0 +1,59 @@
+#include "tests/platform/kymora/ProgramMenus.h"
+
+namespace ProgramMenus {
+
+namespace {
+constexpr UINT kTextCapacity = 256;
+}
+
+std::wstring MenuText(HMENU menu, UINT position) {
+  wchar_t text[kTextCapacity] = {};
+  ::GetMenuStringW(menu, position, text, kTextCapacity, MF_BYPOSITION);
+  return text;
+}
+
+UINT ItemWithText(HMENU menu, const std::wstring& text) {
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+    if (HMENU sub = ::GetSubMenu(menu, i)) {
+      if (UINT found = ItemWithText(sub, text)) return found;
+    } else if (MenuText(menu, static_cast<UINT>(i)) == text) {
+      return ::GetMenuItemID(menu, i);
+    }
+  }
+  return 0;
+}
+
+HMENU PopupTitled(HMENU bar, const std::wstring& title) {
+  for (int i = 0; i < ::GetMenuItemCount(bar); ++i)
+    if (MenuText(bar, static_cast<UINT>(i)) == title) return ::GetSubMenu(bar, i);
+  return nullptr;
+}
+
+void OpenEveryPopup(HWND window) {
+  HMENU bar = ::GetMenu(window);
+  for (int i = 0; i < ::GetMenuItemCount(bar); ++i)
+    if (HMENU popup = ::GetSubMenu(bar, i))
+      ::SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), i);
+}
+
+bool Choose(HWND window, const std::wstring& text) {
+  UINT item = ItemWithText(::GetMenu(window), text);
+  if (item == 0) return false;
+  OpenEveryPopup(window);
+  ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(item, 0), 0);
+  return true;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[kTextCapacity] = {};
+  ::GetClassNameW(window, name, kTextCapacity);
+  return name;
+}
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[kTextCapacity] = {};
+  ::GetWindowTextW(window, text, kTextCapacity);
+  return text;
+}
+
+}  // namespace ProgramMenus

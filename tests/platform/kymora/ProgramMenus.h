@@ -1,0 +1,24 @@
+#pragma once
+// Menus and windows of the host program as a test reaches them: items found by their text
+// through the popups of the menu bar, chosen as the user chooses them (every popup opened,
+// so its states are asked, then the command), and the class and text of a window.
+#include <windows.h>
+
+#include <string>
+
+namespace ProgramMenus {
+
+std::wstring MenuText(HMENU menu, UINT position);
+// The item of a menu (searched through its popups) whose text is text; 0 when none.
+UINT ItemWithText(HMENU menu, const std::wstring& text);
+// The popup of the menu bar whose title is title (null when none).
+HMENU PopupTitled(HMENU bar, const std::wstring& title);
+// WM_INITMENUPOPUP for every popup of the window's menu bar, as opening them does.
+void OpenEveryPopup(HWND window);
+// Opens every popup, then sends the item's command; false when no item has the text.
+bool Choose(HWND window, const std::wstring& text);
+
+std::wstring ClassOf(HWND window);
+std::wstring TextOf(HWND window);
+
+}  // namespace ProgramMenus
