@@ -53,7 +53,7 @@ ZefStandIn::HostRecording* ThreeChannelRecording() {
 class CountingPreview : public Vasora::DetectionPreview {
  public:
   CountingPreview(Vasora::AnalysisSettings& settings, Vasora::Doc& doc) : settings_(settings), doc_(doc) {}
-  void Place(const OWL::TRect& rect) override { placed = rect; }
+  void Place(const RECT& rect) override { placed = rect; }
   void ApplyScaling(bool horizontal, bool vertical) override {
     scalings.push_back((horizontal ? 2 : 0) | (vertical ? 1 : 0));
   }
