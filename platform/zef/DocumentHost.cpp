@@ -33,7 +33,17 @@ RecordingSite::RecordingSite(CallLog& log, IUnknown* recording)
       channels_(QueryCounted<ZEF::IHostChannelData>(recording)),
       children_(QueryCounted<ZEF::IChildDataContainer>(recording)),
       comments_(QueryCounted<ZEF::IHostComments>(recording)),
-      dependencies_(QueryCounted<ZEF::IChannelDependencies>(recording)) {}
+      dependencies_(QueryCounted<ZEF::IChannelDependencies>(recording)),
+      calculationChannels_(HostPtr<ZEF::IHostCalculationChannels>::Query(recording)),
+      liveRecord_(HostPtr<ZEF::ITraceLiveRecord>::Query(recording)) {}
+
+HRESULT STDMETHODCALLTYPE RecordingSite::QueryInterface(REFIID iid, void** out) {
+  if (out && LacksTarget(iid, calculationChannels_, liveRecord_)) {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  return TraceSourceOf::QueryInterface(iid, out);
+}
 
 RecordingSite::~RecordingSite() {
   ReleaseCounted(dependencies_);
@@ -152,6 +162,17 @@ HRESULT STDMETHODCALLTYPE RecordingSite::Find(ULONG typeId, ZEF::IKymoDataChildD
   return children_->Find(typeId, out);
 }
 
+HRESULT STDMETHODCALLTYPE RecordingSite::CreateCalculationChannel(ULONG reserved, VARIANT_BOOL flag, ULONG reserved2,
+                                                                  BSTR* name, ULONG* channelIndex,
+                                                                  ULONG* channelSelector) {
+  FORWARD(calculationChannels_, CreateCalculationChannel(reserved, flag, reserved2, name, channelIndex, channelSelector));
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::ReleaseCalculationChannel(ULONG channelIndex, ULONG channelSelector) {
+  FORWARD(calculationChannels_, ReleaseCalculationChannel(channelIndex, channelSelector));
+}
+HRESULT STDMETHODCALLTYPE RecordingSite::CreateLiveSource(ULONG reserved, ZEF::ITraceRecordSource** out) {
+  FORWARD(liveRecord_, CreateLiveSource(reserved, out));
+}
 
 void RecordingSite::BeginSampling() {
   sampling_ = true;
@@ -289,8 +310,6 @@ int RecordingSite::OpenBatches() const {
   return recording ? recording->OpenBatches() : 0;
 }
 
-#undef FORWARD
-
 HRESULT STDMETHODCALLTYPE HostAnalysisManager::Register(MVN::IMVNString* displayName, MVN::IMVNString* key,
                                                         LONG* clientId) {
   return MVN::GuardedCall([&]() -> HRESULT {
@@ -362,6 +381,9 @@ HostFileDocument::HostFileDocument(CallLog& log, ZEF::IHostDocument* document, R
     : log_(log),
       document_(document),
       site_(site),
+      documentMessages_(HostPtr<ZEF::IMessageHandler>::Query(document)),
+      documentDisplay_(HostPtr<ZEF::IHostTraceDocument>::Query(document)),
+      documentSetup_(HostPtr<ZEF::IHostRecordingSetup>::Query(document)),
       framework_(framework),
       manager_(HostPtr<HostAnalysisManager>::Adopt(new HostAnalysisManager(log))),
       traceDisplay_(HostPtr<HostTraceDisplay>::Adopt(new HostTraceDisplay)),
@@ -462,11 +484,47 @@ HRESULT STDMETHODCALLTYPE HostFileDocument::GetTimeFormat(ULONG* format) {
 }
 
 HRESULT STDMETHODCALLTYPE HostFileDocument::QueryInterface(REFIID iid, void** out) {
-  if (document_ && (IsEqualIID(iid, IID_IMessageHandler) || IsEqualIID(iid, IID_IHostTraceDocument) ||
-                    IsEqualIID(iid, IID_IHostRecordingSetup)))
-    return document_->QueryInterface(iid, out);
-  return HostObject<ZEF::IHostDocument, ZEF::IHostFileRegistration, ZEF::IHostObjectSource, ZEF::IHostChannelContainer,
-                    ZEF::IHostChannelInfo, ZEF::IHostDocumentName, ZEF::IHostPrintoutOwner>::QueryInterface(iid, out);
+  if (out && LacksTarget(iid, documentMessages_, documentDisplay_, documentSetup_)) {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  return SimpleUnknownImpl::QueryInterface(iid, out);
+}
+
+// The recording's host document answers these; the file answers them only when it does.
+LONG STDMETHODCALLTYPE HostFileDocument::HandleMessage(ZEF::IMessage* message) {
+  return documentMessages_ ? documentMessages_->HandleMessage(message) : 0;
+}
+HRESULT STDMETHODCALLTYPE HostFileDocument::AddListener(ZEF::IMessageHandler* listener) {
+  FORWARD(documentMessages_, AddListener(listener));
+}
+HRESULT STDMETHODCALLTYPE HostFileDocument::RemoveListener(ZEF::IMessageHandler* listener) {
+  FORWARD(documentMessages_, RemoveListener(listener));
+}
+HRESULT STDMETHODCALLTYPE HostFileDocument::SetSource(ZEF::IMessageHandler* source) {
+  FORWARD(documentMessages_, SetSource(source));
+}
+HRESULT STDMETHODCALLTYPE HostFileDocument::GetOwner(IUnknown** owner) {
+  if (!documentMessages_) return NoObject(owner);
+  return documentMessages_->GetOwner(owner);
+}
+BOOL STDMETHODCALLTYPE HostFileDocument::Accept(ZEF::IMessage* message) {
+  return documentMessages_ ? documentMessages_->Accept(message) : FALSE;
+}
+HRESULT STDMETHODCALLTYPE HostFileDocument::GetIntegerDisplayMode(LONG* mode) {
+  FORWARD(documentDisplay_, GetIntegerDisplayMode(mode));
+}
+HRESULT STDMETHODCALLTYPE HostFileDocument::IsSampling(VARIANT_BOOL* sampling) {
+  FORWARD(documentSetup_, IsSampling(sampling));
+}
+HRESULT STDMETHODCALLTYPE HostFileDocument::GetDeviceCount(ULONG reserved, LONG* count) {
+  FORWARD(documentSetup_, GetDeviceCount(reserved, count));
+}
+HRESULT STDMETHODCALLTYPE HostFileDocument::GetSamplingSource(ZEF::ISamplingSource** out) {
+  FORWARD(documentSetup_, GetSamplingSource(out));
+}
+HRESULT STDMETHODCALLTYPE HostFileDocument::Prepare(ULONG reserved, ULONG flags) {
+  FORWARD(documentSetup_, Prepare(reserved, flags));
 }
 
 HRESULT STDMETHODCALLTYPE HostFileDocument::GetDataObject(IUnknown** out) {
@@ -493,6 +551,8 @@ HRESULT STDMETHODCALLTYPE HostFileDocument::UnregisterPersistence(IUnknown* pers
   registered_.erase(found);
   return S_OK;
 }
+
+#undef FORWARD
 
 namespace {
 

@@ -45,17 +45,22 @@ struct HostComment {
 };
 
 // The data object of a module's document: the recording's data object, channel data, child
-// data and comments (every call passed on) and the registered online-data sinks. It is also
-// the record source of the trace panes over its recording (ITraceRecordSource), showing while
-// it plays the records played so far and the samples played of the one being played.
+// data, comments, calculation channels and live record (every call passed on) and the
+// registered online-data sinks. It is also the record source of the trace panes over its
+// recording (ITraceRecordSource), showing while it plays the records played so far and the
+// samples played of the one being played. Every interface it answers is its own: those it
+// passes on it answers only when the recording has them.
 class RecordingSite
     : public TraceSourceOf<HostObject<ZEF::IHostDataObject, ZEF::IHostChannelData, ZEF::IOnlineDataRegistration,
                                       ZEF::IHostComments, ZEF::IChildDataContainer, ZEF::IChannelDependencies,
-                                      ZEF::ITraceRecordSource>> {
+                                      ZEF::ITraceRecordSource, ZEF::IHostCalculationChannels,
+                                      ZEF::ITraceLiveRecord>> {
  public:
   // recording answers IHostDataObject and IHostChannelData.
   RecordingSite(CallLog& log, IUnknown* recording);
   ~RecordingSite() override;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
 
   // IHostDataObject
   HRESULT STDMETHODCALLTYPE GetBlockStart(ULONG* sample) override;
@@ -120,6 +125,13 @@ class RecordingSite
   // IChildDataContainer
   HRESULT STDMETHODCALLTYPE Attach(ZEF::IKymoDataChildData* child) override;
   HRESULT STDMETHODCALLTYPE Find(ULONG typeId, ZEF::IKymoDataChildData** out) override;
+  // IHostCalculationChannels: the recording's calculation channels, read through this data
+  // object's readers as the recording's.
+  HRESULT STDMETHODCALLTYPE CreateCalculationChannel(ULONG reserved, VARIANT_BOOL flag, ULONG reserved2, BSTR* name,
+                                                     ULONG* channelIndex, ULONG* channelSelector) override;
+  HRESULT STDMETHODCALLTYPE ReleaseCalculationChannel(ULONG channelIndex, ULONG channelSelector) override;
+  // ITraceLiveRecord: the recording's live source.
+  HRESULT STDMETHODCALLTYPE CreateLiveSource(ULONG reserved, ZEF::ITraceRecordSource** out) override;
 
   const std::vector<ZEF::IOnlineDataSink*>& Sinks() const { return sinks_; }
   // The sinks PlayRecording calls: those registered through IOnlineDataRegistration (the
@@ -144,6 +156,8 @@ class RecordingSite
   std::vector<ZEF::IOnlineDataSink*> sinks_;   // not counted
   ZEF::IHostComments* comments_ = nullptr;  // counted
   ZEF::IChannelDependencies* dependencies_ = nullptr;  // counted
+  HostPtr<ZEF::IHostCalculationChannels> calculationChannels_;
+  HostPtr<ZEF::ITraceLiveRecord> liveRecord_;
   bool sampling_ = false;
   LONG blockRecord_ = -1;  // the record being sampled
   LONG appended_ = 0;      // its samples so far
@@ -209,18 +223,21 @@ class HostTraceDisplay : public HostObject<ZEF::IHostTraceView> {
 // With the framework it is also the host document object (op 7) that gives the analysis
 // manager, gives its trace display (op 19), and passes the channel count and titles on to
 // the recording, which is the document's one channel container. It names the document (the
-// recording's file name) and is the owner of the document's printouts.
-class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileRegistration, ZEF::IHostObjectSource,
-                                           ZEF::IHostChannelContainer, ZEF::IHostChannelInfo, ZEF::IHostDocumentName,
-                                           ZEF::IHostPrintoutOwner> {
+// recording's file name) and is the owner of the document's printouts. Its messages
+// (IMessageHandler: the preview message), display mode (IHostTraceDocument) and recording
+// setup are the recording's host document's, answered as its own only when that document has
+// them.
+class HostFileDocument
+    : public HostObject<ZEF::IHostDocument, ZEF::IHostFileRegistration, ZEF::IHostObjectSource,
+                        ZEF::IHostChannelContainer, ZEF::IHostChannelInfo, ZEF::IHostDocumentName,
+                        ZEF::IHostPrintoutOwner, ZEF::IMessageHandler, ZEF::IHostTraceDocument,
+                        ZEF::IHostRecordingSetup> {
  public:
   // document: the recording's host document; site: the data object the module sees;
   // framework (may be null): the framework whose ids name the document's objects.
   HostFileDocument(CallLog& log, ZEF::IHostDocument* document, RecordingSite* site, Framework* framework = nullptr);
   ~HostFileDocument() override;
 
-  // The recording's host document answers for the file its preview message
-  // (IMessageHandler), display mode (IHostTraceDocument) and recording setup.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
 
   // IHostDocument
@@ -263,6 +280,19 @@ class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileReg
   HRESULT STDMETHODCALLTYPE GetChannelCount(ULONG code, LONG* count) override;
   HRESULT STDMETHODCALLTYPE GetChannelTitle(ULONG rangeCode, LONG channel, ULONG kindCode,
                                             MVN::IMVNString** title) override;
+  // IMessageHandler, IHostTraceDocument and IHostRecordingSetup: the recording's host
+  // document's.
+  LONG STDMETHODCALLTYPE HandleMessage(ZEF::IMessage* message) override;
+  HRESULT STDMETHODCALLTYPE AddListener(ZEF::IMessageHandler* listener) override;
+  HRESULT STDMETHODCALLTYPE RemoveListener(ZEF::IMessageHandler* listener) override;
+  HRESULT STDMETHODCALLTYPE SetSource(ZEF::IMessageHandler* source) override;
+  HRESULT STDMETHODCALLTYPE GetOwner(IUnknown** owner) override;
+  BOOL STDMETHODCALLTYPE Accept(ZEF::IMessage* message) override;
+  HRESULT STDMETHODCALLTYPE GetIntegerDisplayMode(LONG* mode) override;
+  HRESULT STDMETHODCALLTYPE IsSampling(VARIANT_BOOL* sampling) override;
+  HRESULT STDMETHODCALLTYPE GetDeviceCount(ULONG reserved, LONG* count) override;
+  HRESULT STDMETHODCALLTYPE GetSamplingSource(ZEF::ISamplingSource** out) override;
+  HRESULT STDMETHODCALLTYPE Prepare(ULONG reserved, ULONG flags) override;
 
   // The host file saving its documents: each registered object into a new memory stream;
   // the stream's bytes, or the failing result of Save (also a stream that cannot be written).
@@ -281,6 +311,9 @@ class HostFileDocument : public HostObject<ZEF::IHostDocument, ZEF::IHostFileReg
   CallLog& log_;
   ZEF::IHostDocument* document_;  // counted
   RecordingSite* site_;           // counted
+  HostPtr<ZEF::IMessageHandler> documentMessages_;
+  HostPtr<ZEF::IHostTraceDocument> documentDisplay_;
+  HostPtr<ZEF::IHostRecordingSetup> documentSetup_;
   Framework* framework_;
   HostPtr<HostAnalysisManager> manager_;
   HostPtr<HostTraceDisplay> traceDisplay_;

@@ -5,6 +5,7 @@
 // (kServiceDocumentClassRegistration) with the registration object it gives the class.
 #include "platform/zef/CallLog.h"
 #include "platform/zef/HostObject.h"
+#include "platform/zef/MessageHandlerOf.h"
 #include "platform/zef/include/Zef.h"
 
 namespace ZefStandIn {
@@ -17,7 +18,8 @@ class Framework;
 // It handles the host's own messages (ids of the constant classes, 0x8000 and up) and
 // never a module's message, so a module's message never comes back to its document.
 class HostDocumentSite
-    : public HostObject<ZEF::IMessageHandler, ZEF::IObserver, ZEF::IHostDocument, ZEF::IRegisteredDocument> {
+    : public MessageHandlerOf<
+          HostObject<ZEF::IMessageHandler, ZEF::IObserver, ZEF::IHostDocument, ZEF::IRegisteredDocument>> {
  public:
   // creator's host document interface is used when it has one; document is the module's
   // document (not counted: it holds this object), known to the framework while this lives.
@@ -29,11 +31,6 @@ class HostDocumentSite
 
   // IMessageHandler
   LONG STDMETHODCALLTYPE HandleMessage(ZEF::IMessage* message) override;
-  HRESULT STDMETHODCALLTYPE AddListener(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE RemoveListener(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetSource(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetOwner(IUnknown** owner) override { return NoObject(owner); }
-  BOOL STDMETHODCALLTYPE Accept(ZEF::IMessage* message) override { return message ? TRUE : FALSE; }
   // IObserver
   HRESULT STDMETHODCALLTYPE AttachToSubject(ZEF::ISubject* subject) override;
   HRESULT STDMETHODCALLTYPE Notify(IUnknown* source, ULONG id, LONG value, const void* parameters) override;

@@ -1,8 +1,10 @@
 #pragma once
 // Reference counting and QueryInterface of the stand-in's COM objects: the maker's template
-// over any number of interfaces (the first one gives the object's IUnknown), and the answers of
-// host operations that hand out an object.
+// over any number of interfaces (the first one gives the object's IUnknown), the answers of
+// host operations that hand out an object, and which interfaces an object that passes calls
+// on to other objects answers.
 #include "foundation/ComObject.h"
+#include "platform/zef/HostPtr.h"
 
 namespace ZefStandIn {
 
@@ -25,6 +27,14 @@ HRESULT GiveObject(Object* object, Out** out) {
   if (!object) return E_NOINTERFACE;
   object->AddRef();
   return S_OK;
+}
+
+// Whether iid names one of the interfaces whose calls an object passes on to a target it was
+// not given (that target is null). Such an object does not answer the interface: it answers
+// only what it can do, and each interface it answers is its own, so that COM identity holds.
+template <class... Interfaces>
+bool LacksTarget(REFIID iid, const HostPtr<Interfaces>&... targets) {
+  return ((!targets && IsEqualIID(iid, __uuidof(Interfaces))) || ...);
 }
 
 }  // namespace ZefStandIn

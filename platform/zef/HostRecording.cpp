@@ -421,7 +421,7 @@ HRESULT STDMETHODCALLTYPE HostView::GetCompression(double* samplesPerPixel) {
 }
 
 HostDocument::HostDocument(HostRecording* recording, HostView* view, Framework* framework)
-    : EmptyHostDocument(framework),
+    : MessageHandlerOf(framework),
       recording_(recording),
       view_(view),
       printDocument_(new HostPrintDocument),

@@ -52,6 +52,7 @@
 #include "platform/zef/HostPtr.h"
 #include "platform/zef/HostPrintDocument.h"
 #include "platform/zef/HostSubject.h"
+#include "platform/zef/MessageHandlerOf.h"
 #include "platform/zef/TextBlocks.h"
 #include "platform/zef/include/Zef.h"
 #include "platform/zef/recording/RecordingData.h"
@@ -62,12 +63,11 @@ namespace ZefStandIn {
 class CalculatedChannel;
 
 class HostRecording
-    : public TraceSourceOf<HostObject<ZEF::IHostDataObject, ZEF::IHostChannelData, ZEF::IChildDataContainer,
-                                      ZEF::ICalcHostContext, ZEF::IHostComments, ZEF::IHostChannelContainer,
-                                      ZEF::IHostChannelInfo, ZEF::IChannelDependencies, ZEF::ICalculationContext,
-                                      ZEF::IMessageHandler, ZEF::IHostObjectStore, ZEF::IHostDisplayPreferences,
-                                      ZEF::IHostColorMapping, ZEF::ITraceRecordSource,
-                                      ZEF::IHostCalculationChannels, ZEF::ITraceLiveRecord>> {
+    : public TraceSourceOf<MessageHandlerOf<HostObject<
+          ZEF::IHostDataObject, ZEF::IHostChannelData, ZEF::IChildDataContainer, ZEF::ICalcHostContext,
+          ZEF::IHostComments, ZEF::IHostChannelContainer, ZEF::IHostChannelInfo, ZEF::IChannelDependencies,
+          ZEF::ICalculationContext, ZEF::IMessageHandler, ZEF::IHostObjectStore, ZEF::IHostDisplayPreferences,
+          ZEF::IHostColorMapping, ZEF::ITraceRecordSource, ZEF::IHostCalculationChannels, ZEF::ITraceLiveRecord>>> {
  public:
   explicit HostRecording(Rec::RecordingData data);
   // One channel of zeros: records of these lengths, seconds per sample.
@@ -129,11 +129,6 @@ class HostRecording
   // IMessageHandler: the channel-calculation message is acted on (1); other messages are
   // written to the log (0x800C004A, the settings of a channel calculation accepted: 1).
   LONG STDMETHODCALLTYPE HandleMessage(ZEF::IMessage* message) override;
-  HRESULT STDMETHODCALLTYPE AddListener(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE RemoveListener(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetSource(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetOwner(IUnknown** owner) override { return NoObject(owner); }
-  BOOL STDMETHODCALLTYPE Accept(ZEF::IMessage*) override { return TRUE; }
   // IHostObjectStore: a channel-calculation message stored is acted on; other objects are
   // kept for the recording's life.
   HRESULT STDMETHODCALLTYPE Store(IUnknown* key, IUnknown* object) override;
@@ -402,7 +397,8 @@ class TimedSamplingSource;
 // - Its recording setup reports that it does not sample and has no sampling device unless a
 //   test gives it some (SetSamplingDevices); its sampling source plays the document's
 //   recording (TimedSamplingSource, made on first request); the preparations are recorded.
-class HostDocument : public EmptyHostDocument<ZEF::IMessageHandler, ZEF::IHostTraceDocument, ZEF::IHostRecordingSetup> {
+class HostDocument
+    : public MessageHandlerOf<EmptyHostDocument<ZEF::IMessageHandler, ZEF::IHostTraceDocument, ZEF::IHostRecordingSetup>> {
  public:
   HostDocument(HostRecording* recording, HostView* view, Framework* framework = nullptr);
   ~HostDocument() override;
@@ -418,11 +414,6 @@ class HostDocument : public EmptyHostDocument<ZEF::IMessageHandler, ZEF::IHostTr
   HRESULT STDMETHODCALLTYPE GetServices(IUnknown** out) override;
   // IMessageHandler: the preview message (1 when it named a calculation channel).
   LONG STDMETHODCALLTYPE HandleMessage(ZEF::IMessage* message) override;
-  HRESULT STDMETHODCALLTYPE AddListener(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE RemoveListener(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetSource(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetOwner(IUnknown** owner) override { return NoObject(owner); }
-  BOOL STDMETHODCALLTYPE Accept(ZEF::IMessage*) override { return TRUE; }
   // IHostTraceDocument
   HRESULT STDMETHODCALLTYPE GetIntegerDisplayMode(LONG* mode) override;
   // IHostRecordingSetup

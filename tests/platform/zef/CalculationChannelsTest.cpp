@@ -2,7 +2,8 @@
 // calls them: the data object's calculation channels (made, read, given back), the preview
 // message that sets their calculations through the host document, generated comments shown on
 // the output channel their generator reports, the host document's display mode and its
-// recording setup.
+// recording setup; the calculation channels and the live source also through the data object
+// of the host file document.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "platform/zef/HostFileChain.h"
 #include "platform/zef/HostRecording.h"
 #include "platform/zef/HostString.h"
+#include "platform/zef/trace/LiveSource.h"
 #include "platform/zef/trace/SamplingSource.h"
 
 namespace {
@@ -284,6 +286,68 @@ TEST_F(PreviewServices, TheHostDocumentAnswersItsDisplayModeAndItsRecordingSetup
   EXPECT_EQ(setup->IsSampling(&sampling), S_OK);
   EXPECT_EQ(sampling, VARIANT_TRUE);
   source->Stop(0);
+}
+
+// The module's document reaches these services through the data object of the host file
+// document it was made over (the site), as in Kymora.exe, not through the recording itself.
+TEST_F(PreviewServices, TheFileDocumentsDataObjectMakesReadsAndGivesBackCalculationChannels) {
+  COMPtr<IUnknown> data;
+  ASSERT_EQ(chain.File().GetDataObject(data.Out()), S_OK);
+  auto siteChannels = COMPtr<ZEF::IHostCalculationChannels>::Query(data.get());
+  ASSERT_TRUE(siteChannels);
+  ZEF::TraceChannel made = {0, 0};
+  ASSERT_EQ(siteChannels->CreateCalculationChannel(0, VARIANT_FALSE, 0, nullptr, &made.index, &made.selector), S_OK);
+  EXPECT_TRUE(recording->HasChannel(static_cast<LONG>(made.index)));
+  ASSERT_EQ(Define(made, L"Ch2", L"mmHg"), 1);
+  // Read through the site's own reader, as the module's formula functions read.
+  auto dataObject = COMPtr<ZEF::IHostDataObject>::Query(data.get());
+  const ZEF::HostTime start = {10, 0}, end = {20, 0};
+  COMPtr<IUnknown> reader;
+  ASSERT_EQ(dataObject->CreateReader(0, &start, &end, static_cast<LONG>(made.index), 0, reader.Out()), S_OK);
+  float read[3] = {};
+  ULONG got = 0;
+  EXPECT_EQ(COMPtr<ZEF::IEnumFloatEx>::Query(reader.get())->Next(3, read, &got), S_OK);
+  EXPECT_EQ(got, 3u);
+  EXPECT_EQ(read[0], 20.0f);  // twice the ramp at sample 10
+  EXPECT_EQ(read[2], 24.0f);
+  reader.Release();
+
+  EXPECT_EQ(siteChannels->ReleaseCalculationChannel(made.index, made.selector), S_OK);
+  EXPECT_FALSE(recording->HasChannel(static_cast<LONG>(made.index)));
+  EXPECT_EQ(dataObject->CreateReader(0, &start, &end, static_cast<LONG>(made.index), 0, reader.Out()), E_INVALIDARG);
+  EXPECT_FALSE(reader);
+  EXPECT_EQ(siteChannels->ReleaseCalculationChannel(made.index, made.selector), E_INVALIDARG);
+}
+
+TEST_F(PreviewServices, ALiveSourceOfTheFileDocumentsDataObjectPlaysFromTheRecordingSetup) {
+  COMPtr<IUnknown> data;
+  ASSERT_EQ(chain.File().GetDataObject(data.Out()), S_OK);
+  const ZEF::TraceChannel calculation = NewChannel();
+  auto liveRecord = COMPtr<ZEF::ITraceLiveRecord>::Query(data.get());
+  ASSERT_TRUE(liveRecord);
+  COMPtr<ZEF::ITraceRecordSource> live;
+  ASSERT_EQ(liveRecord->CreateLiveSource(0, live.Out()), S_OK);
+  HostRecording& liveData = static_cast<ZefStandIn::LiveSource*>(live.get())->Recording();
+  EXPECT_TRUE(liveData.HasChannel(static_cast<LONG>(calculation.index)));  // the same ids as the recording's
+
+  chain.Document().SetSamplingDevices(1);
+  auto setup = COMPtr<ZEF::IHostRecordingSetup>::Query(HostDocument());
+  ASSERT_TRUE(setup);
+  COMPtr<ZEF::ISamplingSource> source;
+  ASSERT_EQ(setup->GetSamplingSource(source.Out()), S_OK);
+  auto sink = COMPtr<ZEF::ITraceDataSink>::Query(live.get());
+  ASSERT_EQ(source->AddDataSink(0, sink.get()), S_OK);
+  VARIANT_BOOL second = VARIANT_FALSE;
+  ASSERT_EQ(source->Start(0, &second, nullptr), S_OK);
+  ZefStandIn::TimedSamplingSource& timed = chain.Document().SamplingSource();
+  timed.Tick();
+  timed.Tick();
+  source->Stop(0);
+  source->RemoveDataSink(0, sink.get());
+  ASSERT_EQ(liveData.RecordCount(), 1);
+  const std::vector<float>& played = *liveData.Samples(0, kPressure);
+  ASSERT_EQ(played.size(), 2u * static_cast<size_t>(timed.SamplesPerTick()));
+  for (size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], static_cast<float>(i)) << i;  // the ramp
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/zef/Framework.h"
 #include "platform/zef/HostString.h"
 #include "platform/zef/HostSubject.h"
+#include "platform/zef/MessageHandlerOf.h"
 #include "platform/zef/ZefHost.h"
 
 namespace {
@@ -138,18 +139,13 @@ TEST_F(FrameworkTest, AHostWideEventReachesEveryObserverOnceWhateverItHears) {
   second->Release();
 }
 
-class Receiver : public ZefStandIn::HostObject<ZEF::IMessageHandler> {
+class Receiver : public ZefStandIn::MessageHandlerOf<ZefStandIn::HostObject<ZEF::IMessageHandler>> {
  public:
   explicit Receiver(LONG answer) : answer_(answer) {}
   LONG STDMETHODCALLTYPE HandleMessage(ZEF::IMessage*) override {
     ++received;
     return answer_;
   }
-  HRESULT STDMETHODCALLTYPE AddListener(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE RemoveListener(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetSource(ZEF::IMessageHandler*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetOwner(IUnknown**) override { return E_NOTIMPL; }
-  BOOL STDMETHODCALLTYPE Accept(ZEF::IMessage*) override { return TRUE; }
   int received = 0;
 
  private:
