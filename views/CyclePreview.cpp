@@ -11,6 +11,7 @@
 #include "analysis/functions/FormulaText.h"
 #include "hostbinding/framework/FrameworkIds.h"
 #include "hostbinding/util/PreviewHelpers.h"
+#include "tracepane/EventCommentDrawer.h"
 #include "tracepane/GraticuleDrawer.h"
 #include "tracepane/PreviewDataWin.h"
 #include "tracepane/TraceDrawers.h"
@@ -236,6 +237,9 @@ void CyclePreview::AddDrawers() {
     add(new KymoDraw::IgnoreUnitsPolyLineTraceDrawer(kTraceAxis, OWL::TColor(RGB(0, 0, 0)), sourceChannel_.index,
                                                      sourceChannel_.selector, KymoDraw::kIdentityOfChannel1,
                                                      KymoDraw::kIdentityOfChannel2));
+  // The comments the comment calculation writes at the detected cycles; the null trace reads
+  // that calculation, so that the host evaluates it whenever the pane draws.
+  add(new KymoDraw::EventCommentDrawer(Comments::VSCoordinator::CommentTag(), channel.index, channel.selector));
   add(new KymoDraw::NullTraceDrawer(commentChannel_.index, commentChannel_.selector));
 }
 

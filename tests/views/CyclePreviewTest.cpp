@@ -19,6 +19,7 @@
 #include "tests/platform/owl/OwlTestSupport.h"
 #include "tests/analysis/functions/EngineFunctions.h"
 #include "tests/support/DocumentFixture.h"
+#include "tracepane/EventCommentDrawer.h"
 #include "tracepane/GraticuleDrawer.h"
 #include "tracepane/PreviewDataWin.h"
 #include "tracepane/TraceDrawers.h"
@@ -178,6 +179,8 @@ class CyclePreviewTest : public ::testing::Test {
     for (KymoDraw::IKymoRecordDrawer* drawer : DrawerObjects(preview)) {
       if (dynamic_cast<KymoDraw::GraticuleDrawer*>(drawer))
         names.push_back("grid");
+      else if (dynamic_cast<KymoDraw::EventCommentDrawer*>(drawer))
+        names.push_back("comments");
       else if (dynamic_cast<KymoDraw::NullTraceDrawer*>(drawer))
         names.push_back("null trace");
       else if (auto* smoothed = dynamic_cast<KymoDraw::IgnoreUnitsPolyLineTraceDrawer*>(drawer))
@@ -240,7 +243,7 @@ TEST_F(CyclePreviewTest, ARebuildDefinesAndDrawsOnlyWhatChanged) {
   std::unique_ptr<CyclePreview> preview = MakePreview();
   const ZEF::TraceChannel source = preview->SourceChannel(), comment = preview->CommentChannel();
   Definitions();
-  EXPECT_EQ(Drawers(*preview), (std::vector<std::string>{"grid", "trace", "null trace"}));
+  EXPECT_EQ(Drawers(*preview), (std::vector<std::string>{"grid", "trace", "null trace", "comments"}));
   const std::vector<KymoDraw::IKymoRecordDrawer*> first = DrawerObjects(*preview);
   preview->Rebuild();
   EXPECT_TRUE(Definitions().empty());
@@ -253,13 +256,13 @@ TEST_F(CyclePreviewTest, ARebuildDefinesAndDrawsOnlyWhatChanged) {
   };
   const Case cases[] = {
       {"minimum height", [](Vasora::AnalysisSettings& s) { s.minPeakHeight = 30; }, false, true,
-       {"grid", "trace", "null trace"}},
+       {"grid", "trace", "null trace", "comments"}},
       {"minimum period 0", [](Vasora::AnalysisSettings& s) { s.minPeriod = 0; }, false, true,
-       {"grid", "trace", "null trace"}},
+       {"grid", "trace", "null trace", "comments"}},
       {"smoothing 0.0002 s", [](Vasora::AnalysisSettings& s) { s.smoothingWidth = 0.0002; }, true, false,
-       {"grid", "trace", "black trace", "null trace"}},
+       {"grid", "trace", "black trace", "null trace", "comments"}},
       {"smoothing 0.00005 s", [](Vasora::AnalysisSettings& s) { s.smoothingWidth = 0.00005; }, true, false,
-       {"grid", "trace", "null trace"}},
+       {"grid", "trace", "null trace", "comments"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -295,7 +298,7 @@ TEST_F(CyclePreviewTest, AChannelWithoutAUnitShowsOnlyItsGridUntilOneWithAUnitIs
   preview->ApplyScaling(false, true);
   preview->Rebuild();
   EXPECT_EQ(Text(preview->GetUnitText()), L"V");
-  EXPECT_EQ(Drawers(*preview), (std::vector<std::string>{"grid", "trace", "null trace"}));
+  EXPECT_EQ(Drawers(*preview), (std::vector<std::string>{"grid", "trace", "null trace", "comments"}));
   EXPECT_EQ(Definitions(), (std::vector<std::wstring>{Line(preview->SourceChannel(), L"V"),
                                                       Line(preview->CommentChannel(), L"V")}));
   EXPECT_EQ(FormulaOf(preview->SourceChannel()), L"Ch2");
