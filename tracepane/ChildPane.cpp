@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "foundation/ComEntry.h"
-#include "hostbinding/util/StartupObjects.h"
+#include "hostbinding/util/SystemColors.h"
 
 namespace KymoDraw {
 

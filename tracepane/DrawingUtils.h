@@ -1,7 +1,7 @@
 #pragma once
 // The trace panes' off-screen drawing and bevel: ScreenBitMapDC, a
 // memory device context with a screen-compatible bitmap of its own, and Draw3dRect. The
-// fonts are in ShellDlgFont.h, the system colour table in hostbinding/util/StartupObjects.h.
+// fonts are in ShellDlgFont.h, the system colour table in hostbinding/util/SystemColors.h.
 #include <windows.h>
 
 #include "platform/owl/DC.h"

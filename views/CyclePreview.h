@@ -22,6 +22,7 @@
 #include "foundation/String.h"
 #include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/include/Zef.h"
+#include "views/DetectionPreview.h"
 
 namespace OWL {
 class TWindow;
@@ -59,29 +60,29 @@ struct CyclePreviewDefinitions {
 };
 CyclePreviewDefinitions DefinitionsToMake(const CyclePreviewState& stored, const CyclePreviewState& next);
 
-class CyclePreview {
+class CyclePreview : public DetectionPreview {
  public:
   static constexpr ZEF::TraceChannel kNoChannel = {0x80000000, 0xC0000000};
 
   // settings: the dialog's record, read at each rebuild (not owned); hostDocument: the host
   // document of the module's document; parent: the dialog.
   CyclePreview(const AnalysisSettings& settings, IUnknown* hostDocument, OWL::TWindow* parent);
-  ~CyclePreview();
+  ~CyclePreview() override;
   CyclePreview(const CyclePreview&) = delete;
   CyclePreview& operator=(const CyclePreview&) = delete;
 
   // The pane's rectangle in the dialog's client coordinates.
-  void Place(const RECT& rect);
+  void Place(const RECT& rect) override;
   // The horizontal part (the selection's compression and start) and the vertical part (the
   // host's display range and the unit prefix); nothing without the channel's unit.
-  void ApplyScaling(bool horizontal, bool vertical);
+  void ApplyScaling(bool horizontal, bool vertical) override;
   // Brings drawers and calculations up to date with the settings; nothing when they shape
   // the state of the last rebuild.
-  void Rebuild();
+  void Rebuild() override;
   // The unit text of the analysed channel ("?" until the host gives one).
-  MVN::String GetUnitText() const { return unitText_; }
+  MVN::String GetUnitText() const override { return unitText_; }
   // Asks the host for the unit text of the settings' channel in the selection record.
-  void FetchUnits();
+  void FetchUnits() override;
 
   // For the tests: the window, the state and the calculation channels.
   KymoDraw::PreviewDataWin* Window() const { return window_.get(); }

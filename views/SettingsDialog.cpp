@@ -17,6 +17,7 @@
 #include "resources/DialogIds.h"
 #include "resources/ImageIds.h"
 #include "resources/StringIds.h"
+#include "views/CyclePreview.h"
 #include "views/PeriodText.h"
 #include "views/SettingsWarningDlg.h"
 
@@ -139,7 +140,9 @@ SettingsDialog::SettingsDialog(OWL::TWindow* parent, Doc& doc, const AnalysisSet
 // goes first, while the dialog's window it lives in still exists.
 SettingsDialog::~SettingsDialog() { preview_.reset(); }
 
-std::unique_ptr<DetectionPreview> SettingsDialog::MakePreview() { return nullptr; }
+std::unique_ptr<DetectionPreview> SettingsDialog::MakePreview() {
+  return std::make_unique<CyclePreview>(settings_, doc_.HostDocument(), this);
+}
 
 void SettingsDialog::SetupWindow() {
   preview_ = MakePreview();
@@ -163,7 +166,7 @@ void SettingsDialog::SetupWindow() {
     RECT rect{};
     ::GetWindowRect(place, &rect);
     ::MapWindowPoints(nullptr, GetHandle(), reinterpret_cast<POINT*>(&rect), 2);
-    if (preview_) preview_->Place(OWL::TRect(rect.left, rect.top, rect.right, rect.bottom));
+    if (preview_) preview_->Place(rect);
   }
   if (preview_) preview_->ApplyScaling(true, true);
 

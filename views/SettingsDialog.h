@@ -18,24 +18,9 @@
 #include "platform/owl/Edit.h"
 #include "platform/owl/Gdi.h"
 #include "platform/owl/Static.h"
+#include "views/DetectionPreview.h"
 
 namespace Vasora {
-
-// What the dialog asks of its preview of the detected cycles: a window over the placeholder
-// that shows the channel with a mark at every cycle the settings find.
-class DetectionPreview {
- public:
-  virtual ~DetectionPreview() = default;
-  // rect: the preview's place in the dialog's client coordinates.
-  virtual void Place(const OWL::TRect& rect) = 0;
-  virtual void ApplyScaling(bool horizontal, bool vertical) = 0;
-  // Brings the preview up to date with the settings; nothing when they shape what it shows.
-  virtual void Rebuild() = 0;
-  // Asks the host anew for the unit text of the settings' channel.
-  virtual void FetchUnits() = 0;
-  // The channel's unit text; "?" when the host gives none.
-  virtual MVN::String GetUnitText() const = 0;
-};
 
 class SettingsDialog : public MVN::DialogBase, public SettingsEditor {
  public:
@@ -119,7 +104,8 @@ class SettingsDialog : public MVN::DialogBase, public SettingsEditor {
 
  protected:
   // The preview, made at set-up before the dialog's children are created (its window is one
-  // of them); null: the dialog works without one.
+  // of them): the cycle preview over the document's recording. Null: the dialog works
+  // without one.
   virtual std::unique_ptr<DetectionPreview> MakePreview();
 
  private:

@@ -4,6 +4,14 @@
 #include <string>
 
 namespace OWL {
+namespace {
+
+// Set while an edit reports its invalid text and takes the focus back: the focus moves of
+// the report (to the message box, back to the edit) start no report of their own, so two
+// invalid edits never hand the focus back and forth.
+bool reportingInvalidText = false;
+
+}  // namespace
 
 TEdit::TEdit(TWindow* parent, int id, const wchar_t* text, int x, int y, int width, int height, UINT textLimit,
              bool multiline, TModule* module)
@@ -19,6 +27,7 @@ void TEdit::SetupWindow() {
 
 DEFINE_RESPONSE_TABLE1(TEdit, TStatic)
   EV_WM_CHAR,
+  EV_WM_KILLFOCUS,
   EV_MESSAGE(WM_CHILDINVALID, EvChildInvalid),
 END_RESPONSE_TABLE;
 
@@ -53,9 +62,21 @@ void TEdit::EvChar(UINT key, UINT repeatCount, UINT flags) {
   TStatic::EvChar(key, repeatCount, flags);
 }
 
+void TEdit::EvKillFocus(HWND getsFocus) {
+  TStatic::EvKillFocus(getsFocus);
+  if (!validator_ || reportingInvalidText || !getsFocus || ::GetDlgCtrlID(getsFocus) == IDCANCEL ||
+      ::GetAncestor(getsFocus, GA_ROOT) != ::GetAncestor(GetHandle(), GA_ROOT) || IsValid(false))
+    return;
+  // Reported once the focus has moved, from the message loop.
+  PostMessage(WM_CHILDINVALID, reinterpret_cast<WPARAM>(GetHandle()));
+}
+
 LRESULT TEdit::EvChildInvalid(WPARAM, LPARAM) {
+  const bool wasReporting = reportingInvalidText;
+  reportingInvalidText = true;
   if (validator_) validator_->Error(this);
   SetFocus();
+  reportingInvalidText = wasReporting;
   return 0;
 }
 

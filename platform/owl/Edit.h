@@ -7,8 +7,8 @@
 
 namespace OWL {
 
-// The notification an edit sends itself when a text it had to leave is invalid: the edit
-// reports the error and takes the focus back.
+// The notification an edit posts itself when the user leaves an invalid text for another
+// control of its window: the edit reports the error and takes the focus back.
 constexpr UINT WM_CHILDINVALID = 0x7FFE;
 
 class TEdit : public TStatic {
@@ -42,6 +42,8 @@ class TEdit : public TStatic {
  protected:
   // Typed characters that the validator would not accept are dropped.
   void EvChar(UINT key, UINT repeatCount, UINT flags);
+  // Leaving for Cancel, for another window or while an edit reports its own error is free.
+  void EvKillFocus(HWND getsFocus);
   LRESULT EvChildInvalid(WPARAM, LPARAM);
 
  private:

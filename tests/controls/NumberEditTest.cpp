@@ -153,4 +153,43 @@ TEST_F(EditDialog, TheChildInvalidNotificationReportsAndRefocuses) {
   EXPECT_TRUE(TestSupport::TakeMessageBoxes().empty()) << "ignored with a provider";
 }
 
+TEST_F(EditDialog, LeavingAnInvalidTextForAnotherControlReportsOnceAndTakesTheFocusBack) {
+  struct Case {
+    const char* name;
+    const wchar_t* doubleText;
+    const wchar_t* intText;
+    int goesTo;
+    bool provider;
+    size_t boxes;  // and the focus back at the double edit
+  };
+  const Case cases[] = {
+      {"out of range, to OK", L"150", L"5", IDOK, false, 1},
+      {"valid, to OK", L"100", L"5", IDOK, false, 0},
+      {"out of range, to Cancel", L"150", L"5", IDCANCEL, false, 0},
+      {"out of range, to an invalid edit", L"150", L"0", IDC_INT, false, 1},
+      {"out of range with a provider", L"150", L"5", IDOK, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doubleEdit->SetErrorProvider(c.provider ? marker : nullptr);
+    doubleEdit->SetWindowText(c.doubleText);
+    intEdit->SetWindowText(c.intText);
+    doubleEdit->SetFocus();
+    ::SetFocus(dialog->GetDlgItem(c.goesTo));
+    OwlTest::PumpFor(50);
+    auto boxes = TestSupport::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), c.boxes);
+    if (c.boxes) {
+      EXPECT_EQ(boxes[0].text, L"Please enter a value between 0 and 100.");
+      EXPECT_EQ(::GetFocus(), doubleEdit->GetHandle());
+    } else {
+      EXPECT_EQ(::GetFocus(), dialog->GetDlgItem(c.goesTo));
+    }
+    // The focus taken back from an invalid edit makes that one report nothing.
+    ::SetFocus(dialog->GetDlgItem(IDCANCEL));
+    OwlTest::PumpFor(50);
+    TestSupport::TakeMessageBoxes();
+  }
+}
+
 }  // namespace

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "foundation/XMVN.h"
-#include "hostbinding/util/StartupObjects.h"
+#include "hostbinding/util/SystemColors.h"
 #include "hostbinding/framework/ComPtr.h"
 #include "tests/graph/support/Canvas.h"
 #include "tests/support/FakeHostRecord.h"

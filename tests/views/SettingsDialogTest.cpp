@@ -4,6 +4,7 @@
 // invalid-settings warning, the channels it refuses, the preview timing and Help.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -12,11 +13,14 @@
 #include "analysis/chancalc/ChanCalc.h"
 #include "analysis/chancalc/ChanCalcSettings.h"
 #include "analysis/document/HostQueries.h"
+#include "analysis/functions/CommentCoordinator.h"
 #include "foundation/LocaleInfo.h"
+#include "hostbinding/util/ColorPalettes.h"
 #include "hostbinding/calc/CalcClassBases.h"
 #include "platform/zef/HostRecording.h"
 #include "resources/DialogIds.h"
 #include "resources/ImageIds.h"
+#include "tests/analysis/functions/EngineFunctions.h"
 #include "tests/support/DocumentFixture.h"
 #include "tests/hostbinding/ChildProcess.h"
 #include "tests/support/HostFixture.h"
@@ -24,6 +28,8 @@
 #include "tests/support/SyntheticPressure.h"
 #include "tests/support/TestSupport.h"
 #include "tests/views/ViewTestSupport.h"
+#include "tracepane/PreviewDataWin.h"
+#include "views/CyclePreview.h"
 #include "views/SettingsDialog.h"
 #include "views/SettingsWarningDlg.h"
 
@@ -53,7 +59,7 @@ ZefStandIn::HostRecording* ThreeChannelRecording() {
 class CountingPreview : public Vasora::DetectionPreview {
  public:
   CountingPreview(Vasora::AnalysisSettings& settings, Vasora::Doc& doc) : settings_(settings), doc_(doc) {}
-  void Place(const OWL::TRect& rect) override { placed = rect; }
+  void Place(const RECT& rect) override { placed = rect; }
   void ApplyScaling(bool horizontal, bool vertical) override {
     scalings.push_back((horizontal ? 2 : 0) | (vertical ? 1 : 0));
   }
@@ -107,14 +113,18 @@ class SettingsDialogTest : public ::testing::Test {
     open_->recording_->RemoveCalculations();
     open_.reset();
   }
-  // The dialog made modeless and shown, as the user sees it.
-  TestedDialog& Open() {
-    dialog_ = std::make_unique<TestedDialog>(nullptr, *open_->doc, settings_);
-    EXPECT_TRUE(dialog_->Create());
-    dialog_->ShowWindow(SW_SHOW);
-    ::SetForegroundWindow(dialog_->GetHandle());
+  // The dialog made modeless and shown, as the user sees it: with the counting preview, or
+  // as the module makes it (SettingsDialog), with the cycle preview.
+  template <class Dialog = TestedDialog>
+  Dialog& Open() {
+    auto made = std::make_unique<Dialog>(nullptr, *open_->doc, settings_);
+    Dialog& dialog = *made;
+    dialog_ = std::move(made);
+    EXPECT_TRUE(dialog.Create());
+    dialog.ShowWindow(SW_SHOW);
+    ::SetForegroundWindow(dialog.GetHandle());
     ViewTest::Pump();
-    return *dialog_;
+    return dialog;
   }
   HWND Item(int id) const { return dialog_->GetDlgItem(id); }
   std::wstring Text(int id) const {
@@ -164,7 +174,7 @@ class SettingsDialogTest : public ::testing::Test {
   TestSupport::AllowDialogs dialogsAllowed_;
   std::unique_ptr<OpenDocument> open_;
   Vasora::AnalysisSettings settings_;
-  std::unique_ptr<TestedDialog> dialog_;
+  std::unique_ptr<SettingsDialog> dialog_;
 };
 
 TEST_F(SettingsDialogTest, PeriodTextsAreReadWithTheirUnitAndShownInMilliseconds) {
@@ -565,6 +575,179 @@ TEST_F(SettingsDialogTest, HelpShowsTheDialogsTopicAndTheButtonCarriesGlyphAndTi
                  reinterpret_cast<LPARAM>(Item(IDC_SETTINGS_HELP)));
   EXPECT_EQ(HostFixture::Host().log().LinesOf(L"application.help"),
             std::vector<std::wstring>{L"application.help VasoraHelp vs_analysissetup"});
+}
+
+// ---- The dialog as the module makes it, with the cycle preview over the recording.
+
+class SettingsDialogWithCyclePreview : public SettingsDialogTest {
+ protected:
+  void SetUp() override {
+    SettingsDialogTest::SetUp();
+    // The comment function the preview's comment calculation runs.
+    EngineFunctions::Register();
+    // The selection the command captures: from the start of the record, ten samples a pixel.
+    settings_.previewRecord = 0;
+    settings_.previewStart = {0, 0};
+    settings_.previewCompression = 10;
+    settings_.minPeakHeight = 20;
+    settings_.minPeriod = 0.25;
+    // A converter of 5 µmHg steps around 60 mmHg holds the whole waveform and a height above
+    // its pulse (the full range is 320 mmHg); the host's view shows it all.
+    open_->recording_->SetChannelScaling(0, {1.0, 1, 0.005, 12000.0});
+    open_->recording_->SetDisplayRange(0, 140.0, -10.0);
+  }
+  static Vasora::CyclePreview& PreviewOf(const SettingsDialog& dialog) {
+    return *dynamic_cast<Vasora::CyclePreview*>(dialog.Preview());
+  }
+  // What the preview shows on the screen: the columns of its data area, those that hold the
+  // channel's trace colour, the columns of the cycle marks (drawn across the strip), and the
+  // columns of the preview's comments in the recording within the pane's span.
+  struct PreviewPicture {
+    int dataColumns = 0;
+    int traceColumns = 0;
+    std::vector<int> markColumns;
+    std::vector<int> expectedMarks;
+  };
+  PreviewPicture Picture(const SettingsDialog& dialog) {
+    Vasora::CyclePreview& preview = PreviewOf(dialog);
+    KymoDraw::PreviewDataPane& pane = *preview.Window();
+    ViewTest::PumpFor(std::chrono::milliseconds(100));
+    std::unique_ptr<GraphTest::Canvas> picture = ViewTest::Grab(preview.Window()->GetHandle());
+    InitColorPalettes(false);
+    const COLORREF trace = colorPalettes.ChannelColor(0);
+    const RECT area = pane.DataArea();
+    PreviewPicture seen;
+    for (int x = area.left; x < area.right; ++x) {
+      ++seen.dataColumns;
+      int traced = 0, marked = 0;
+      for (int y = area.top; y < area.bottom; ++y) {
+        const COLORREF colour = picture->At(x, y);
+        traced += colour == trace;
+        marked += colour == RGB(0, 0, 0);
+      }
+      seen.traceColumns += traced > 0;
+      if (marked > (area.bottom - area.top) / 2) seen.markColumns.push_back(x);
+    }
+    for (const auto& comment : open_->recording_->Comments()) {
+      if (comment.channel != static_cast<LONG>(preview.CommentChannel().index)) continue;
+      const LONGLONG x = std::llround(comment.sample / settings_.previewCompression) - pane.PixelOfX(0);
+      if (x >= area.left && x < area.right) seen.expectedMarks.push_back(static_cast<int>(x));
+    }
+    std::sort(seen.expectedMarks.begin(), seen.expectedMarks.end());
+    return seen;
+  }
+  // The calculations the host was given for the comment channel since the log was cleared.
+  size_t CommentDefinitions(const Vasora::CyclePreview& preview) {
+    const std::wstring line =
+        L"recording.preview-calculation " + std::to_wstring(preview.CommentChannel().index) + L" mmHg";
+    const std::vector<std::wstring> lines = open_->recording_->Log().LinesOf(L"recording.preview-calculation");
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+  }
+};
+
+TEST_F(SettingsDialogWithCyclePreview, ThePreviewWindowLiesOverThePlaceholderAndTheLabelsCarryTheHostsUnit) {
+  SettingsDialog& dialog = Open<SettingsDialog>();
+  HWND preview = PreviewOf(dialog).Window()->GetHandle();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(::GetParent(preview), dialog.GetHandle());
+  EXPECT_TRUE(::IsWindowVisible(preview));
+  EXPECT_FALSE(::IsWindowVisible(Item(IDC_SETTINGS_PREVIEW_PLACE)));
+  RECT place{}, shown{};
+  ::GetWindowRect(Item(IDC_SETTINGS_PREVIEW_PLACE), &place);
+  ::GetWindowRect(preview, &shown);
+  EXPECT_GE(shown.left, place.left);
+  EXPECT_GE(shown.top, place.top);
+  EXPECT_LE(shown.right, place.right);
+  EXPECT_LE(shown.bottom, place.bottom);
+  EXPECT_GT(shown.right - shown.left, (place.right - place.left) * 3 / 4);
+  EXPECT_EQ(Text(IDC_SETTINGS_HEIGHT_UNIT), L"mmHg");
+  EXPECT_EQ(Text(IDC_SETTINGS_FIT_END_UNIT), L"mmHg change from EDP");
+}
+
+TEST_F(SettingsDialogWithCyclePreview, TypingRedefinesTheCommentCalculationOnceASecondAfterTheLastKey) {
+  SettingsDialog& dialog = Open<SettingsDialog>();
+  Vasora::CyclePreview& preview = PreviewOf(dialog);
+  ViewTest::PumpFor(std::chrono::milliseconds(1200));
+  open_->recording_->Log().Clear();
+  for (const wchar_t* typed : {L"2", L"25"}) {
+    Type(IDC_SETTINGS_MIN_HEIGHT, typed);
+    ViewTest::PumpFor(std::chrono::milliseconds(300));
+  }
+  EXPECT_EQ(CommentDefinitions(preview), 0u) << "before the second after the last key";
+  ViewTest::PumpFor(std::chrono::milliseconds(1200));
+  EXPECT_EQ(CommentDefinitions(preview), 1u);
+  EXPECT_NE(std::wstring(preview.State().commentFormula.c_str()).find(L"peakcyc( Ch1 , 25 , 0.25)"),
+            std::wstring::npos);
+  ViewTest::PumpFor(std::chrono::milliseconds(1200));
+  EXPECT_EQ(CommentDefinitions(preview), 1u) << "the timer stopped with the rebuild";
+}
+
+TEST_F(SettingsDialogWithCyclePreview, ThePreviewDrawsTheTraceAndAMarkAtEachDetectedCycleUntilTheHeightIsAbovePulse) {
+  SettingsDialog& dialog = Open<SettingsDialog>();
+  const PreviewPicture before = Picture(dialog);
+  EXPECT_GT(before.traceColumns, before.dataColumns * 9 / 10) << "the pressure trace across the pane";
+  // A mark at each cycle the comment calculation found in the pane's span: 7 s at 70 beats a
+  // minute.
+  EXPECT_GE(before.expectedMarks.size(), 8u);
+  EXPECT_EQ(before.markColumns.size(), before.expectedMarks.size());
+  for (size_t i = 0; i < std::min(before.markColumns.size(), before.expectedMarks.size()); ++i)
+    EXPECT_NEAR(before.markColumns[i], before.expectedMarks[i], 1) << i;
+
+  // Above the pulse pressure no cycle is found, and the marks go with the comments.
+  Type(IDC_SETTINGS_MIN_HEIGHT, L"150");
+  Leave();
+  const PreviewPicture above = Picture(dialog);
+  EXPECT_GT(above.traceColumns, above.dataColumns * 9 / 10);
+  EXPECT_TRUE(above.expectedMarks.empty());
+  EXPECT_TRUE(above.markColumns.empty());
+}
+
+TEST_F(SettingsDialogWithCyclePreview, AfterOkOrCancelTheRecordingKeepsNoCalculationChannelAndNoPreviewComment) {
+  const ULONG previewTag = Vasora::Comments::VSCoordinator::CommentTag();
+  auto previewComments = [&] {
+    const auto& comments = open_->recording_->Comments();
+    return std::count_if(comments.begin(), comments.end(), [&](const auto& c) { return c.tag == previewTag; });
+  };
+  struct Case {
+    const char* name;
+    int button;
+  };
+  for (const Case& c : {Case{"OK", IDOK}, Case{"Cancel", IDCANCEL}}) {
+    SCOPED_TRACE(c.name);
+    open_->doc->Settings().minPeakHeight = 20;
+    open_->doc->Analyze(false);
+    const size_t cycles = open_->doc->Detector().CycleCount();
+    ASSERT_GT(cycles, 10u);
+    const double heightBefore = open_->doc->Settings().minPeakHeight;
+    size_t calculationChannels = 0;
+    std::ptrdiff_t commentsShown = 0;
+    TestSupport::AllowDialogs modal;
+    TestSupport::ModalScript script({[&] {
+      HWND window = TestSupport::FindDialog(L"Vasora Settings");
+      if (!window) return false;
+      auto& dialog = dynamic_cast<SettingsDialog&>(*OWL::GetWindowPtr(window));
+      ::UpdateWindow(PreviewOf(dialog).Window()->GetHandle());
+      calculationChannels = open_->recording_->Calculations().Indexes().size();
+      commentsShown = previewComments();
+      // Above the pulse pressure: no cycle.
+      ::SetDlgItemTextW(window, IDC_SETTINGS_MIN_HEIGHT, L"150");
+      ::PostMessageW(window, WM_COMMAND, c.button, 0);
+      return true;
+    }});
+    open_->Host().Execute(Command(kSettings));
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(calculationChannels, 2u) << "the preview's source and comment channels";
+    EXPECT_GT(commentsShown, 5) << "the preview's marks";
+    EXPECT_TRUE(open_->recording_->Calculations().Indexes().empty());
+    EXPECT_EQ(previewComments(), 0);
+    if (c.button == IDOK) {
+      EXPECT_DOUBLE_EQ(open_->doc->Settings().minPeakHeight, 150.0);
+      EXPECT_EQ(open_->doc->Detector().CycleCount(), 0u) << "analysed again with the new height";
+    } else {
+      EXPECT_DOUBLE_EQ(open_->doc->Settings().minPeakHeight, heightBefore);
+      EXPECT_EQ(open_->doc->Detector().CycleCount(), cycles);
+    }
+  }
 }
 
 constexpr wchar_t kLocaleChild[] = L"VASORA_SETTINGS_LOCALE_CHILD";

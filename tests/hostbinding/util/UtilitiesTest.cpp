@@ -12,6 +12,7 @@
 #include "hostbinding/util/PreviewHelpers.h"
 #include "hostbinding/util/RecordRange.h"
 #include "hostbinding/util/StartupObjects.h"
+#include "hostbinding/util/SystemColors.h"
 #include "hostbinding/util/TimeUtils.h"
 #include "hostbinding/util/WindowUtils.h"
 #include "platform/zef/HostObject.h"

@@ -26,6 +26,7 @@
 #include "tests/hostbinding/ChildProcess.h"
 #include "tests/platform/kymora/ProgramMenus.h"
 #include "tests/platform/kymora/SampleRecording.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -45,15 +46,26 @@ using ProgramMenus::TextOf;
 // on the display.
 class Picture {
  public:
-  explicit Picture(HWND window) {
+  // fromScreen: the pixels the screen shows of the client area (its waiting paint done
+  // first), for windows that do not print themselves.
+  explicit Picture(HWND window, bool fromScreen = false) {
     ::GetClientRect(window, &area_);
     HDC screen = ::GetDC(nullptr);
     dc_ = ::CreateCompatibleDC(screen);
     bitmap_ = ::CreateCompatibleBitmap(screen, area_.right, area_.bottom);
     ::ReleaseDC(nullptr, screen);
     previous_ = ::SelectObject(dc_, bitmap_);
-    ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_), PRF_CLIENT);
+    if (fromScreen) {
+      ::UpdateWindow(window);
+      HDC shown = ::GetDC(window);
+      ::BitBlt(dc_, 0, 0, area_.right, area_.bottom, shown, 0, 0, SRCCOPY);
+      ::ReleaseDC(window, shown);
+    } else {
+      ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_), PRF_CLIENT);
+    }
   }
+  int Width() const { return area_.right; }
+  int Height() const { return area_.bottom; }
   ~Picture() {
     ::SelectObject(dc_, previous_);
     ::DeleteObject(bitmap_);
@@ -731,6 +743,164 @@ TEST_F(InteractiveAnalysis, HelpShowsTheTopicThatIsNotInstalledAndSendMessageAna
 
   Choose(L"VS_Analyze");
   EXPECT_GT(Marks(), 20u);
+}
+
+// The child of the settings dialog that shows the preview: the widest visible window over
+// the placeholder (control 1004), which its bar shares.
+HWND PreviewWindowOf(HWND dialog) {
+  struct Search {
+    RECT place;
+    HWND placeholder, found;
+    LONG width;
+  } search{{}, ::GetDlgItem(dialog, 1004), nullptr, 0};
+  ::GetWindowRect(search.placeholder, &search.place);
+  ::EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(data);
+        RECT r{};
+        ::GetWindowRect(child, &r);
+        const bool inside =
+            r.left >= s.place.left && r.top >= s.place.top && r.right <= s.place.right && r.bottom <= s.place.bottom;
+        if (child != s.placeholder && ::IsWindowVisible(child) && inside && r.right - r.left > s.width) {
+          s.found = child;
+          s.width = r.right - r.left;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The columns of a preview picture that hold a cycle mark: black across most of the strip.
+std::vector<int> MarkColumns(const Picture& picture) {
+  std::vector<int> columns;
+  for (int x = 2; x < picture.Width() - 1; ++x)
+    if (picture.CountInColumn(x, 0, picture.Height(), RGB(0, 0, 0)) > picture.Height() / 2) columns.push_back(x);
+  return columns;
+}
+
+// The columns of a preview picture that hold a pixel of a strong colour: the channel's trace
+// (the grid's light tint and the marks' black are not).
+int TraceColumns(const Picture& picture) {
+  int columns = 0;
+  for (int x = 0; x < picture.Width(); ++x) {
+    for (int y = 0; y < picture.Height(); ++y) {
+      const COLORREF c = picture.At(x, y);
+      const int high = std::max({GetRValue(c), GetGValue(c), GetBValue(c)});
+      const int low = std::min({GetRValue(c), GetGValue(c), GetBValue(c)});
+      if (high - low > 120) {
+        ++columns;
+        break;
+      }
+    }
+  }
+  return columns;
+}
+
+// 30 s of the sample's ventricular pressure through a converter of 0.01 mmHg steps around
+// 60 mmHg: a full range of 640 mmHg, which holds a minimum height above the pulse.
+class InteractiveSettings : public InteractiveHost {
+ protected:
+  void SetUp() override {
+    InteractiveHost::SetUp();
+    if (HasFatalFailure()) return;
+    ZefStandIn::Rec::RecordingData data;
+    data.source = "converted.csv";
+    data.channels = {{"LVP", "mmHg"}};
+    ZefStandIn::Rec::Record record;
+    record.sampleInterval = 1.0 / SampleRecording::kRate;
+    record.samples.push_back(Synthetic::Sample(Synthetic::VentricularWaveform(SampleRecording::Ventricle()),
+                                               SampleRecording::kRate, 0.0, 30.0));
+    data.records.push_back(std::move(record));
+    auto* recording = new HostRecording(std::move(data));
+    recording->SetChannelScaling(0, {1.0, 1, 0.01, 6000.0});
+    ASSERT_TRUE(program_->OpenRecording(recording));
+    Pump();
+  }
+  // The comments the module added (the recording has none of its own).
+  size_t Marks() const { return program_->Recording()->Chain().Recording().Comments().size(); }
+};
+
+TEST_F(InteractiveSettings, TheSettingsItemOpensTheDialogWithThePreviewOverTheMainWindowAndOkAnalysesAgain) {
+  Choose(L"A&nalyze");
+  Choose(L"&Analysis View");
+  HWND analysis = ViewWindowOfClass(L"MVN::Vasora Analysis View");
+  ASSERT_NE(analysis, nullptr);
+  HWND scrollBar = ::FindWindowExW(analysis, nullptr, L"ScrollBar", nullptr);
+  ASSERT_NE(scrollBar, nullptr);
+  HostRecording& recording = program_->Recording()->Chain().Recording();
+  struct Case {
+    const char* name;
+    int button;
+  };
+  for (const Case& c : {Case{"Cancel", IDCANCEL}, Case{"OK", IDOK}}) {
+    SCOPED_TRACE(c.name);
+    const size_t marks = Marks();
+    ASSERT_GT(marks, 30u);
+    EXPECT_TRUE(::IsWindowEnabled(scrollBar)) << "the Analysis View steps through the cycles";
+    HWND owner = nullptr;
+    std::vector<LONG> calculations;
+    std::vector<int> marksBefore, marksAbove;
+    size_t previewComments = 0;
+    int tracedBefore = 0, tracedAbove = 0, width = 0;
+    DWORD typed = 0;
+    TestSupport::AllowDialogs modal;
+    // The dialog as it opens: its preview's channels, picture and comments; then a height
+    // above the pulse pressure, where no cycle is found.
+    auto seeAndType = [&] {
+      HWND dialog = TestSupport::FindDialog(L"Vasora Settings");
+      HWND preview = dialog ? PreviewWindowOf(dialog) : nullptr;
+      if (!preview) return false;
+      owner = ::GetWindow(dialog, GW_OWNER);
+      calculations = recording.Calculations().Indexes();
+      Picture picture(preview, true);
+      marksBefore = MarkColumns(picture);
+      tracedBefore = TraceColumns(picture);
+      width = picture.Width();
+      for (const auto& comment : recording.Comments())
+        previewComments += std::count(calculations.begin(), calculations.end(), comment.channel);
+      ::SetDlgItemTextW(dialog, 1005, L"300");
+      typed = ::GetTickCount();
+      return true;
+    };
+    // The preview a second after the last key, then the answer.
+    auto seeAndAnswer = [&] {
+      if (::GetTickCount() - typed < 1500) return false;
+      HWND dialog = TestSupport::FindDialog(L"Vasora Settings");
+      Picture picture(PreviewWindowOf(dialog), true);
+      marksAbove = MarkColumns(picture);
+      tracedAbove = TraceColumns(picture);
+      ::PostMessageW(dialog, WM_COMMAND, c.button, 0);
+      return true;
+    };
+    TestSupport::ModalScript script({seeAndType, seeAndAnswer});
+    Choose(L"&Settings...");
+    Pump();
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(owner, program_->Handle()) << "modal over the host's main window";
+    EXPECT_EQ(calculations.size(), 2u) << "the preview's source and comment channels";
+    // A mark at each cycle the preview's detection found, a beat apart.
+    ASSERT_GE(marksBefore.size(), 3u);
+    EXPECT_LE(marksBefore.size(), previewComments);
+    EXPECT_GE(marksBefore.size() + 2, previewComments) << "a mark for each comment the preview made";
+    for (size_t i = 2; i < marksBefore.size(); ++i)
+      EXPECT_NEAR(marksBefore[i] - marksBefore[i - 1], marksBefore[1] - marksBefore[0], 1) << i;
+    EXPECT_TRUE(marksAbove.empty());
+    EXPECT_GT(tracedBefore, width / 2) << "the pressure trace across the preview";
+    EXPECT_GT(tracedAbove, width / 2);
+    // Whatever the answer, the preview took its channels and their comments with it.
+    EXPECT_TRUE(recording.Calculations().Indexes().empty());
+    for (const auto& comment : recording.Comments())
+      EXPECT_EQ(std::count(calculations.begin(), calculations.end(), comment.channel), 0);
+    if (c.button == IDCANCEL) {
+      EXPECT_EQ(Marks(), marks);
+      EXPECT_TRUE(::IsWindowEnabled(scrollBar));
+    } else {
+      EXPECT_EQ(Marks(), 0u) << "analysed again: no cycle above the pulse";
+      EXPECT_FALSE(::IsWindowEnabled(scrollBar)) << "the Analysis View has no cycle to step to";
+    }
+  }
 }
 
 TEST_F(InteractiveAnalysis, ClosingTheMainWindowClosesTheViewsAndDocumentsAfterTheOfferToSave) {
