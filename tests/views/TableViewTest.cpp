@@ -639,10 +639,6 @@ class SlowSink : public TestSupport::TestOnlineSink {
 };
 
 TEST_F(TableViewTest, WhileTheHostSamplesTheNewestRowStaysInViewOnlyWithTheTogglePressed) {
-  // The summary's analysis enumerator over the record being sampled stops the document's
-  // online cycle detection (13 cycles of 69 with one ComputeSummary after 10 s of a 60 s
-  // play): until that is mended the table has too few rows to scroll.
-  GTEST_SKIP() << "the table's analysis enumerator stops the online cycle detection (reported)";
   for (bool pressed : {true, false}) {
     SCOPED_TRACE(pressed ? "pressed" : "released");
     OpenDocument open(VentricularRecording(1, {}, 60.0));
