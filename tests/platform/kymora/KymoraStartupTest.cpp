@@ -221,11 +221,26 @@ TEST(KymoraStartup, TheHostProgramWorksTheAnalysisViewOfAnAnalysedDocumentThroug
   EXPECT_EQ(LinesOf(lines, L"host.printed "), std::vector<std::wstring>{L"1 view-report.hea: Vasora Analysis View"});
 }
 
+// The numbers of a report line, separated by blanks.
+std::vector<double> NumbersOf(const std::wstring& line) {
+  std::wistringstream in(line);
+  std::vector<double> numbers;
+  for (std::wstring word; in >> word;) numbers.push_back(std::stod(word, nullptr));
+  return numbers;
+}
+
 TEST(KymoraStartup, TheHostProgramReadsSelectsHandsOnAndPrintsTheTableView) {
   const ChildProcess::Result& result = ViewReport();
   ASSERT_EQ(result.exitCode, 0u);
   const std::vector<std::wstring>& lines = result.lines;
   for (const std::wstring& line : LinesOf(lines, L"host.table-")) std::printf("  host.table-%ls\n", line.c_str());
+  // The program's message loop drew the cells and the buttons' captions on the screen.
+  const std::vector<std::wstring> ink = LinesOf(lines, L"host.table-ink ");
+  ASSERT_EQ(ink.size(), 1u);
+  const std::vector<double> inkPixels = NumbersOf(ink[0]);
+  ASSERT_EQ(inkPixels.size(), 2u);
+  EXPECT_GT(inkPixels[0], 100) << ink[0];
+  EXPECT_GT(inkPixels[1], 10) << ink[0];
   // Every group of the 30 s at 75 beats a minute (37 cycles, the first unused) has its row,
   // under the header, and the summary's four rows come last.
   const std::vector<std::wstring> copy = LinesOf(lines, L"host.table-copy ");
@@ -247,14 +262,6 @@ TEST(KymoraStartup, TheHostProgramReadsSelectsHandsOnAndPrintsTheTableView) {
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_GE(std::stoi(printed[0]), 1);
   EXPECT_NE(printed[0].find(L" view-report.hea:"), std::wstring::npos) << printed[0];
-}
-
-// The numbers of a report line, separated by blanks.
-std::vector<double> NumbersOf(const std::wstring& line) {
-  std::wistringstream in(line);
-  std::vector<double> numbers;
-  for (std::wstring word; in >> word;) numbers.push_back(std::stod(word, nullptr));
-  return numbers;
 }
 
 TEST(KymoraStartup, TheHostProgramDragsTheClassifierViewsMaximumDurationSideLeftOfThePointsWhichTurnRed) {
