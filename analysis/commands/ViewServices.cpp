@@ -177,7 +177,7 @@ MVN::COMPtr<ZEF::IEnumEventEx> Doc::CreateAnalysisEnum(std::int32_t record, std:
   length = 0;
   ZEF::IHostChannelData* data = ChannelData();
   if (!data || record < 0 || record == CycleGroup::kNoRecord) return {};
-  data->GetRecordLength(0, record, &length);
+  length = ReadableLength(record);
   AnalysisSettings& s = Settings();
   MVN::COMPtr<IUnknown> pressure;
   OpenRecordSource(s.channel, record, length, pressure, interval);
@@ -278,11 +278,9 @@ void Doc::GetAverageWaveform(std::int32_t series, WaveformDescriptor& descriptor
   CycleGroup group = detector_->GetGroup(currentGroup_);
   ZEF::IHostChannelData* data = ChannelData();
   if (group.groupRecord == CycleGroup::kNoRecord || !data || series < 0) return;
-  LONG length = 0;
-  data->GetRecordLength(0, group.groupRecord, &length);
   MVN::COMPtr<IUnknown> pressure;
   double dt = 0;
-  OpenRecordSource(Settings().channel, group.groupRecord, length, pressure, dt);
+  OpenRecordSource(Settings().channel, group.groupRecord, ReadableLength(group.groupRecord), pressure, dt);
   if (!pressure) return;
   MVN::COMPtr<ZEF::ICalcEnum> calculation = CreateCalculation(BuildAverageFormula(Settings()));
   if (!calculation) return;

@@ -249,7 +249,8 @@ class Doc : public KymoChildDocument,
   void ShowCycleMarker(SamplePosition position);
   void ShowPositionInHost(SamplePosition position);
   void ScrollHostViewTo(ZEF::HostTime time);
-  // The analysis function's events of record r for output k (null when it cannot be made).
+  // The analysis function's events of record r for output k (null when it cannot be made),
+  // with the record's readable length (ReadableLength), the limit to fetch up to.
   MVN::COMPtr<ZEF::IEnumEventEx> CreateAnalysisEnum(std::int32_t record, std::int32_t output, double& interval,
                                                    LONG& length);
   void GetEventLabels(std::int32_t& count, std::vector<MGraph1::EventLabel>& labels);
@@ -280,6 +281,9 @@ class Doc : public KymoChildDocument,
   // The channel's data source over a record, with the record's sample interval; S_OK and no
   // source when the channel has no data there.
   HRESULT OpenRecordSource(LONG channel, LONG record, LONG length, MVN::COMPtr<IUnknown>& source, double& interval);
+  // The length a calculation over a record reads: the record's, or its open end while the
+  // host still writes to it.
+  LONG ReadableLength(LONG record);
   void StartCycleDetector(LONG record, IUnknown* source, double interval);
   void RevokeRegistrations();
   // Reads the table layout block with the table-view manager (made when missing).

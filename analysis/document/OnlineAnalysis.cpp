@@ -13,6 +13,8 @@ constexpr ULONG kRecordSamples = 0xC0001100;
 constexpr LONG kRecordBeingSampled = -2;
 // The open end of the analysed range while sampling.
 constexpr SamplePosition kOpenEnd = {-1, -1};
+// A source's end past every sample of its record: it reads the record as it grows.
+constexpr LONG kGrowingRecordEnd = 0x7FFFFFFF;
 // The least time between two refreshes of the Table View while sampling, seconds.
 constexpr double kTableRefreshSeconds = 1.0;
 // What the sink answers to the host's interval query (op 13) and writes at op 14.
@@ -26,6 +28,17 @@ SamplePosition ChannelEnd(ZEF::IHostChannelData* data) {
 }
 
 }  // namespace
+
+// Every calculation over a record shares the record's results in the data object's cache, and
+// the end of a calculation's source counts there as the end of the record. A source that
+// stopped at the length seen when it was made would mark the record being sampled complete,
+// and the online detector would find no cycle after it.
+LONG Doc::ReadableLength(LONG record) {
+  if (blockOpen_ && record == blockRecord_) return kGrowingRecordEnd;
+  LONG length = 0;
+  if (ZEF::IHostChannelData* data = ChannelData()) data->GetRecordLength(0, record, &length);
+  return length;
+}
 
 HRESULT STDMETHODCALLTYPE Doc::CheckBeforeStart(BSTR* message, VARIANT_BOOL* allow) {
   return MVN::GuardedCall([&] {

@@ -20,7 +20,13 @@ namespace {
 // whose text is the status text).
 constexpr wchar_t kAnalysisViewCommand[] = L"Pressure|&Analysis View";
 constexpr wchar_t kClassifierViewCommand[] = L"Pressure|&Classifier View";
+constexpr wchar_t kTableViewCommand[] = L"Pressure|&Table View";
 constexpr int kStatusBarId = 101;
+// The Table View's Export and Add to Tabulon buttons, and where its main grid's third data row lies in
+// the view: below the column titles, beside the row numbers.
+constexpr int kExportButtonId = 1001;
+constexpr int kTabulonButtonId = 1003;
+constexpr POINT kThirdRowOfTable = {120, 17 + 2 * 16 + 8};
 
 // The Classifier View draws the sides of its box in red, and each cycle's point in the colour
 // of its class: inside the box or outside it (or grey, unused, which the report leaves out).
@@ -106,18 +112,93 @@ void WorkAnalysisView(ZefStandIn::ZefHost& host, ZefStandIn::HostFileChain& chai
   log.Add(L"host.printed", std::to_wstring(job.pages.size()) + L" " + job.title);
 }
 
-// The window a mouse at the middle of a window's client area points at: its deepest visible
-// descendant there.
-HWND WindowAtMiddle(HWND window) {
-  RECT client = {};
-  ::GetClientRect(window, &client);
-  POINT at = {client.right / 2, client.bottom / 2};
+// The text on the clipboard as lines (a last line without its break counts too).
+std::vector<std::wstring> ClipboardLines() {
+  std::wstring text;
+  if (::OpenClipboard(nullptr)) {
+    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+      if (const auto* chars = static_cast<const wchar_t*>(::GlobalLock(data))) {
+        text = chars;
+        ::GlobalUnlock(data);
+      }
+    }
+    ::CloseClipboard();
+  }
+  std::vector<std::wstring> lines;
+  std::wistringstream in(text);
+  for (std::wstring line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == L'\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// How many pixels of a window on the screen are as dark as text.
+int TextPixels(HWND window) {
+  const ZefStandIn::PageImage image = ZefStandIn::WindowImage(window);
+  int dark = 0;
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) {
+      const COLORREF c = image.Pixel(x, y);
+      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 0x40) ++dark;
+    }
+  return dark;
+}
+
+// The deepest visible descendant of a window at a point of its client area, and the point in
+// that descendant's client area.
+HWND WindowAt(HWND window, POINT& at) {
   for (;;) {
     HWND child = ::ChildWindowFromPointEx(window, at, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
     if (!child || child == window) return window;
     ::MapWindowPoints(window, child, &at, 1);
     window = child;
   }
+}
+
+// The Table View as the host sees it: the text pixels of its main grid's cells and of its
+// Export button on the screen once the messages are worked through; its grids' text through Copy (the count of lines and
+// the first field of the last four, the summary's); a press and release on a data row, after
+// which the Analysis View's status text tells the group made current; Add to Tabulon with
+// that row selected (the Tabulon's cells); Print.
+void WorkTableView(ZefStandIn::ZefHost& host, ZefStandIn::HostFileChain& chain, ZefStandIn::OpenedView& view,
+                   HWND analysis) {
+  ZefStandIn::CallLog& log = host.log();
+  HWND window = view.Window();
+  POINT at = kThirdRowOfTable;
+  HWND row = WindowAt(window, at);
+  log.Add(L"host.table-ink", std::to_wstring(TextPixels(row)) + L' ' +
+                                 std::to_wstring(TextPixels(::GetDlgItem(window, kExportButtonId))));
+  view.SendHostMessage(ZEF::kMessageCopy);
+  const std::vector<std::wstring> lines = ClipboardLines();
+  std::wstring summary;
+  for (size_t i = lines.size() >= 4 ? lines.size() - 4 : 0; i < lines.size(); ++i)
+    summary += L' ' + lines[i].substr(0, lines[i].find(L'\t'));
+  log.Add(L"host.table-copy", std::to_wstring(lines.size()) + summary);
+  ::PostMessageW(row, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  ::PostMessageW(row, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  ZefStandIn::RunWaitingMessages();
+  if (analysis) log.Add(L"host.table-current", TextOf(::GetDlgItem(analysis, kStatusBarId)));
+  ZefStandIn::TabulonSheet& tabulon = chain.File().Tabulon();
+  const size_t cellsBefore = tabulon.Dump().size();
+  ::PostMessageW(::GetDlgItem(window, kTabulonButtonId), BM_CLICK, 0, 0);
+  ZefStandIn::RunWaitingMessages();
+  log.Add(L"host.table-tabulon", std::to_wstring(tabulon.Dump().size() - cellsBefore));
+  // The grids print through the host's print service, not the view's picture printout.
+  ZefStandIn::HostPrintDocument& printer = host.application().PrintService();
+  printer.ResetJobs();
+  view.SendHostMessage(ZEF::kMessagePrint);
+  const ZefStandIn::PrintJob& job = printer.LastJob();
+  log.Add(L"host.table-printed", std::to_wstring(job.pages.size()) + L" " + job.title);
+}
+
+// The window a mouse at the middle of a window's client area points at: its deepest visible
+// descendant there.
+HWND WindowAtMiddle(HWND window) {
+  RECT client = {};
+  ::GetClientRect(window, &client);
+  POINT at = {client.right / 2, client.bottom / 2};
+  return WindowAt(window, at);
 }
 
 // What the host sees of the classification box in the Classifier View's pixels: the columns
@@ -245,10 +326,12 @@ void ReportViews(HostSession& session, ZefStandIn::HostFileChain& chain) {
   host.application().SetMainWindow(main.Handle());
   if (std::unique_ptr<ZefStandIn::ModuleDocument> document = session.OpenDocument(chain.HostDocumentInterface())) {
     document->SendAutomationMessage(L"VS_Analyze");
-    if (ZefStandIn::OpenedView* analysis = OpenView(host, *document, kAnalysisViewCommand))
-      WorkAnalysisView(host, chain, *analysis);
+    ZefStandIn::OpenedView* analysis = OpenView(host, *document, kAnalysisViewCommand);
+    if (analysis) WorkAnalysisView(host, chain, *analysis);
     if (ZefStandIn::OpenedView* classifier = OpenView(host, *document, kClassifierViewCommand))
       WorkClassifierView(host.log(), chain, *classifier);
+    if (ZefStandIn::OpenedView* table = OpenView(host, *document, kTableViewCommand))
+      WorkTableView(host, chain, *table, analysis ? analysis->Window() : nullptr);
     document->Close();
   }
   host.application().SetMainWindow(nullptr);

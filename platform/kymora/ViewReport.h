@@ -9,7 +9,10 @@
 //   release that drag the maximum-duration side of its classification box to the left of the
 //   points: the stored duration limits of the box and "classify all cycles as good" (from the document's saved
 //   stream), and the side's and a point's pixels with the point's colour (from the view's
-//   pixels on the screen, where the host finds the side by its colour).
+//   pixels on the screen, where the host finds the side by its colour);
+// - the Table View: its window class and title, its grids' text after Copy, the group a press
+//   on a row makes current (the Analysis View's status text), the Tabulon's cells after Add to
+//   Tabulon and the printed job after Print.
 #include "platform/kymora/HostSession.h"
 #include "platform/zef/HostFileChain.h"
 

@@ -19,6 +19,7 @@
 #include "tableview/GridChildren.h"
 #include "tableview/GridPane.h"
 #include "tableview/GridSelection.h"
+#include "tableview/GridToolbar.h"
 #include "tableview/TableView.h"
 #include "tableview/TableViewMgr.h"
 #include "tests/platform/owl/OwlTestSupport.h"
@@ -70,11 +71,11 @@ class TableViewTest : public ::testing::Test {
     const int dx = window.Width() - client.Width(), dy = window.Height() - client.Height();
     ::MoveWindow(view.GetHandle(), 0, 0, w + dx, h + dy, TRUE);
   }
-  // A window's rectangle in its parent's client area.
-  static OWL::TRect PlaceOf(HWND window) {
+  // A window's rectangle in the client area of another (by default its parent).
+  static OWL::TRect PlaceOf(HWND window, HWND in = nullptr) {
     RECT r;
     ::GetWindowRect(window, &r);
-    ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+    ::MapWindowPoints(nullptr, in ? in : ::GetParent(window), reinterpret_cast<POINT*>(&r), 2);
     return OWL::TRect(r.left, r.top, r.right, r.bottom);
   }
   // Presses and releases the mouse on a data cell of a grid (row and column from 0).
@@ -187,6 +188,64 @@ TEST_F(TableViewTest, TheButtonsLie31PixelsAboveTheBottomAndTheTableAboveA39Pixe
   EXPECT_EQ(PlaceOf(Table(open).GetHandle()).Width(), 0);
   EXPECT_EQ(PlaceOf(Table(open).GetHandle()).Height(), 0);
   EXPECT_EQ(PlaceOf(view->TabulonButton().GetHandle()), OWL::TRect(170, 69, 282, 92));
+}
+
+// The view's pixels on the screen as the message loop left them, against those of a full
+// repaint of it and its children: the pixels that differ outside the rectangle left out.
+// (The main grid's toolbar overlaps its vertical scroll bar by a row of pixels, whose colour
+// depends on which of the two painted last.)
+int StalePixels(VSTableViewEx& view, const OWL::TRect& leftOut) {
+  // The canvas's pixels, top row first, read at once.
+  auto pixels = [](const GraphTest::Canvas& canvas) {
+    std::vector<DWORD> bits(static_cast<std::size_t>(canvas.Width()) * canvas.Height());
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = canvas.Width();
+    info.bmiHeader.biHeight = -canvas.Height();
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    ::GdiFlush();
+    ::GetDIBits(canvas.dc(), static_cast<HBITMAP>(::GetCurrentObject(canvas.dc(), OBJ_BITMAP)), 0,
+                static_cast<UINT>(canvas.Height()), bits.data(), &info, DIB_RGB_COLORS);
+    return bits;
+  };
+  const std::unique_ptr<GraphTest::Canvas> shown = GraphTest::GrabWindow(view.GetHandle());
+  const std::vector<DWORD> before = pixels(*shown);
+  const std::vector<DWORD> after = pixels(*Grab(view.GetHandle()));
+  int stale = 0;
+  for (int y = 0; y < shown->Height(); ++y)
+    for (int x = 0; x < shown->Width(); ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * shown->Width() + x;
+      stale += !leftOut.Contains(OWL::TPoint(x, y)) && before[i] != after[i];
+    }
+  return stale;
+}
+
+TEST_F(TableViewTest, TheMessageLoopAloneDrawsTheGridsAndButtonsAndRedrawsThemAfterTheFrameIsResized) {
+  OpenDocument open;
+  VSTableViewEx* view = Open(open);
+  ASSERT_NE(view, nullptr);
+  PumpFor(std::chrono::milliseconds(100));
+  {
+    // Text in the cells and on the buttons, without a forced repaint.
+    const std::unique_ptr<GraphTest::Canvas> shown = GraphTest::GrabWindow(view->GetHandle());
+    auto ink = [&](HWND window) { return shown->Count(PlaceOf(window, view->GetHandle()), RGB(0, 0, 0)); };
+    EXPECT_GT(ink(Table(open).MainGrid().Pane().GetHandle()), 100);
+    EXPECT_GT(ink(Table(open).SecondGrid().Pane().GetHandle()), 20);
+    EXPECT_GT(ink(view->ExportButton().GetHandle()), 10);
+  }
+  // The frame grown and shrunk as the user drags its edge: what the loop drew is what a full
+  // repaint draws.
+  HWND frame = view->GetHandle();
+  while (::GetParent(::GetParent(frame))) frame = ::GetParent(frame);
+  const OWL::TRect start = PlaceOf(frame);
+  for (int step : {120, -90}) {
+    SCOPED_TRACE(step);
+    ::MoveWindow(frame, start.left, start.top, start.Width() + step, start.Height() + step, TRUE);
+    PumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(StalePixels(*view, PlaceOf(Table(open).MainGrid().Toolbar()->GetHandle(), view->GetHandle())), 0);
+  }
 }
 
 // --- selections
@@ -639,10 +698,6 @@ class SlowSink : public TestSupport::TestOnlineSink {
 };
 
 TEST_F(TableViewTest, WhileTheHostSamplesTheNewestRowStaysInViewOnlyWithTheTogglePressed) {
-  // The summary's analysis enumerator over the record being sampled stops the document's
-  // online cycle detection (13 cycles of 69 with one ComputeSummary after 10 s of a 60 s
-  // play): until that is mended the table has too few rows to scroll.
-  GTEST_SKIP() << "the table's analysis enumerator stops the online cycle detection (reported)";
   for (bool pressed : {true, false}) {
     SCOPED_TRACE(pressed ? "pressed" : "released");
     OpenDocument open(VentricularRecording(1, {}, 60.0));

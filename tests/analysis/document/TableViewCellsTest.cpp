@@ -18,6 +18,8 @@
 #include "tests/analysis/document/FakeTableSource.h"
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/HostFixture.h"
+#include "tests/support/TestOnlineSink.h"
+#include "platform/zef/DocumentHost.h"
 
 namespace {
 
@@ -359,6 +361,88 @@ TEST_F(TableOfADocument, OneHostCalculationServesARunOfCellsOfOneRecordAndMeasur
   const std::size_t beforeSummary = calculations();
   table->ComputeSummary();
   EXPECT_EQ(calculations() - beforeSummary, 2 * (measured + 1));  // Used is filled by the analysis too
+}
+
+// A sink of the host's live data, called after the document's, that at one block evaluates the
+// analysis over the record being sampled, as the Table View's cells and the Analysis View's
+// average do while the host samples.
+class ReadsWhileSampling : public TestSupport::TestOnlineSink {
+ public:
+  using Read = void (*)(Vasora::Doc&);
+  ReadsWhileSampling(Vasora::Doc& doc, int atBlock, Read read) : doc_(doc), atBlock_(atBlock), read_(read) {}
+  HRESULT STDMETHODCALLTYPE DataAppended(ULONG) override {
+    if (++blocks_ == atBlock_) read_(doc_);
+    return S_OK;
+  }
+
+ private:
+  Vasora::Doc& doc_;
+  int atBlock_;
+  Read read_;
+  int blocks_ = 0;
+};
+
+// Every analysis record of record 0 that its enumerator hands out up to the length it gives.
+int ReadAllRecords(Vasora::Doc& doc) {
+  double interval = 0;
+  LONG length = 0;
+  MVN::COMPtr<ZEF::IEnumEventEx> events = doc.CreateAnalysisEnum(0, kMaxPressure, interval, length);
+  if (!events) return 0;
+  std::vector<std::uint8_t> buffer(sizeof(Vasora::CycleRecord));
+  int records = 0;
+  for (ULONG fetched = 1; fetched == 1; records += static_cast<int>(fetched)) {
+    LONG position = 0;
+    fetched = 0;
+    events->Next(static_cast<ULONG>(buffer.size()), length, buffer.data(), &fetched, &position);
+  }
+  return records;
+}
+
+TEST_F(TableOfADocument, ACalculationOverTheRecordBeingSampledLeavesTheOnlineAnalysisGoing) {
+  // Every calculation over a record shares its results in the data object's cache: one whose
+  // source ended at the length sampled so far would mark the record finished there, and the
+  // online detector would find no cycle after it.
+  struct Case {
+    const char* name;
+    ReadsWhileSampling::Read read;
+  };
+  static int recordsRead = 0;
+  const Case cases[] = {
+      {"nothing read", [](Vasora::Doc&) {}},
+      {"analysis records", [](Vasora::Doc& doc) { recordsRead = ReadAllRecords(doc); }},
+      {"the table's summary", [](Vasora::Doc& doc) { doc.GetTableViewData()->ComputeSummary(); }},
+      {"the newest group's average",
+       [](Vasora::Doc& doc) {
+         doc.SetCurrentCycle(static_cast<std::uint32_t>(doc.Detector().GroupCount() - 1), false);
+         Vasora::WaveformDescriptor waveform;
+         doc.GetAverageWaveform(0, waveform);
+         recordsRead = waveform.count > 0 ? 1 : 0;
+       }},
+  };
+  std::size_t undisturbed = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recordsRead = -1;
+    DocumentFixture::OpenDocument open(DocumentFixture::VentricularRecording(1, {}, 30.0));
+    ASSERT_NE(open.doc, nullptr);
+    open.doc->Settings().analyzeWhileSampling = true;
+    MVN::COMPtr<ReadsWhileSampling> reader(new ReadsWhileSampling(*open.doc, 10, c.read));
+    ASSERT_EQ(open.site_->Register(reader.get()), S_OK);
+    // Blocks of 1 s: the read falls after 10 s of 30.
+    EXPECT_EQ(ZefStandIn::PlayRecording(*open.site_, 1000), L"");
+    open.site_->Unregister(reader.get());
+    // The read found the groups sampled so far.
+    EXPECT_NE(recordsRead, 0);
+    const std::size_t groups = open.doc->Detector().GroupCount();
+    if (undisturbed == 0) undisturbed = groups;
+    EXPECT_EQ(groups, undisturbed);
+    EXPECT_GT(groups, 20u);
+    // The record's results read afterwards are those of the whole record.
+    for (std::size_t g = 0; g < groups; ++g) {
+      Vasora::CycleRecord record;
+      EXPECT_TRUE(GroupRecord(*open.doc, open.doc->Detector().GetGroup(g), kMaxPressure, record)) << g;
+    }
+  }
 }
 
 }  // namespace

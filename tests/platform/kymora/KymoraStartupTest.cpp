@@ -229,6 +229,41 @@ std::vector<double> NumbersOf(const std::wstring& line) {
   return numbers;
 }
 
+TEST(KymoraStartup, TheHostProgramReadsSelectsHandsOnAndPrintsTheTableView) {
+  const ChildProcess::Result& result = ViewReport();
+  ASSERT_EQ(result.exitCode, 0u);
+  const std::vector<std::wstring>& lines = result.lines;
+  for (const std::wstring& line : LinesOf(lines, L"host.table-")) std::printf("  host.table-%ls\n", line.c_str());
+  // The program's message loop drew the cells and the buttons' captions on the screen.
+  const std::vector<std::wstring> ink = LinesOf(lines, L"host.table-ink ");
+  ASSERT_EQ(ink.size(), 1u);
+  const std::vector<double> inkPixels = NumbersOf(ink[0]);
+  ASSERT_EQ(inkPixels.size(), 2u);
+  EXPECT_GT(inkPixels[0], 100) << ink[0];
+  EXPECT_GT(inkPixels[1], 10) << ink[0];
+  // Every group of the 30 s at 75 beats a minute (37 cycles, the first unused) has its row,
+  // under the header, and the summary's four rows come last.
+  const std::vector<std::wstring> copy = LinesOf(lines, L"host.table-copy ");
+  ASSERT_EQ(copy.size(), 1u);
+  std::wistringstream words(copy[0]);
+  int copied = 0;
+  std::wstring avg, min, max, count;
+  words >> copied >> avg >> min >> max >> count;
+  EXPECT_GE(copied, 1 + 34 + 1 + 4) << copy[0];
+  EXPECT_EQ(avg + L" " + min + L" " + max + L" " + count, L"Avg Min Max Count");
+  // The third row is the third group: its cycle is the fourth (the first is unused).
+  EXPECT_EQ(LinesOf(lines, L"host.table-current "), std::vector<std::wstring>{L"Cycle 4 (using 1 of 1). "});
+  // The selected row went to the Tabulon.
+  const std::vector<std::wstring> tabulon = LinesOf(lines, L"host.table-tabulon ");
+  ASSERT_EQ(tabulon.size(), 1u);
+  EXPECT_GT(std::stoi(tabulon[0]), 0);
+  // The grids printed through the host's print service, titled by the document.
+  const std::vector<std::wstring> printed = LinesOf(lines, L"host.table-printed ");
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_GE(std::stoi(printed[0]), 1);
+  EXPECT_NE(printed[0].find(L" view-report.hea:"), std::wstring::npos) << printed[0];
+}
+
 TEST(KymoraStartup, TheHostProgramDragsTheClassifierViewsMaximumDurationSideLeftOfThePointsWhichTurnRed) {
   const ChildProcess::Result& result = ViewReport();
   ASSERT_EQ(result.exitCode, 0u);
@@ -236,9 +271,10 @@ TEST(KymoraStartup, TheHostProgramDragsTheClassifierViewsMaximumDurationSideLeft
   for (const std::wstring& line : LinesOf(lines, L"host.classifier"))
     std::printf("  host.classifier%ls\n", line.c_str());
   EXPECT_EQ(LinesOf(lines, L"host.view-class "),
-            (std::vector<std::wstring>{L"MVN::Vasora Analysis View", L"MVN::Vasora Classifier View"}));
+            (std::vector<std::wstring>{L"MVN::Vasora Analysis View", L"MVN::Vasora Classifier View",
+                                       L"Vasora Table View"}));
   EXPECT_EQ(LinesOf(lines, L"host.view-title "),
-            (std::vector<std::wstring>{L"Vasora Analysis View", L"Vasora Classifier View"}));
+            (std::vector<std::wstring>{L"Vasora Analysis View", L"Vasora Classifier View", L"Vasora TableViewEx"}));
   ASSERT_EQ(LinesOf(lines, L"host.classifier-drag ").size(), 1u);
   // Before and after the drag: the stored limits (minimum, maximum, all good), the columns of
   // the two duration sides on the screen, and a point's position and colour.
