@@ -130,6 +130,13 @@ std::pair<const Field*, double> Checked(const std::string& name, const std::stri
 
 }  // namespace
 
+void DocumentSettings::SetArterial(bool arterial) {
+  if (Arterial() == arterial) return;
+  Write(kPressureType, std::int32_t{arterial ? 1 : 0});
+  // Each column flag is stored as a 32-bit value.
+  for (size_t flag : kVentricularOnlyColumnFlags) Write(kColumnFlags + 4 * flag, std::int32_t{arterial ? 0 : 1});
+}
+
 void DocumentSettings::CheckValue(const std::string& name, const std::string& value) { Checked(name, value); }
 
 void DocumentSettings::Set(const std::string& name, const std::string& value) {

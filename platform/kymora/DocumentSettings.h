@@ -21,9 +21,11 @@ class DocumentSettings {
   void Set(const std::string& name, const std::string& value);
   // The same checks without a stream.
   static void CheckValue(const std::string& name, const std::string& value);
-  // Fields the host sets itself: the analysed channel (from 0) and pressure type.
+  // Fields the host sets itself: the analysed channel (from 0) and pressure type. A new
+  // pressure type shows the Table View columns of that type, as the module's settings dialog
+  // sets them: an arterial table has no column for the four ventricular-only measurements.
   void SetChannel(std::int32_t channel) { Write(kChannel, channel); }
-  void SetArterial(bool arterial) { Write(kPressureType, std::int32_t{arterial ? 1 : 0}); }
+  void SetArterial(bool arterial);
 
   std::int32_t Int(const std::string& name) const;
   double Double(const std::string& name) const;
@@ -45,7 +47,9 @@ class DocumentSettings {
   // The block follows the binary stream's 32-bit header.
   static constexpr size_t kBlockStart = 4;
   static constexpr size_t kChannel = 4, kRangeStart = 8, kRangeEnd = 16, kAnalysisPresent = 24,
-                          kPressureType = 36;
+                          kPressureType = 36, kColumnFlags = 204;
+  // The Table View's flags of Min dP/dt, Tau, Pressure Time Index and IRP Average dP/dt.
+  static constexpr size_t kVentricularOnlyColumnFlags[] = {6, 11, 12, 14};
   template <class T>
   T Read(size_t offset) const {
     T value;

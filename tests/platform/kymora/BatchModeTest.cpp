@@ -815,6 +815,8 @@ void ExpectTableViewExportsOfTheTable(const fs::path& folder) {
   const char* const summary[] = {"Avg\t", "Min\t", "Max\t", "Count\t"};
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(lines[groups + 3 + i].rfind(summary[i], 0), 0u) << lines[groups + 3 + i];
   const std::vector<std::string> titles = Fields(lines[0], '\t');
+  // Every measurement column has its name: none shows a unit alone.
+  for (const std::string& title : titles) EXPECT_NE(title.rfind(" (", 0), 0u) << title;
   int compared = 0;
   for (size_t column = 0; column < titles.size(); ++column) {
     const auto found = std::find(table[0].begin(), table[0].end(), titles[column]);
