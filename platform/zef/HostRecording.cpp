@@ -67,6 +67,12 @@ HostRecording::HostRecording(Rec::RecordingData data)
                    {ZEF::kPrefLineWidth, 1}} {
   for (const Rec::Comment& c : data_.comments)
     StoreComment({c.channel, c.record, static_cast<LONG>(c.sample), 0, 0, commentTexts_.Store(Wide(c.text))});
+  for (LONG channel = 0; channel < ChannelCount(); ++channel) {
+    ChannelScaling scaling;
+    scaling.scale = data_.channels[channel].converterStep;
+    scaling.offset = data_.channels[channel].converterOffset;
+    if (scaling.scale != 0.0) SetChannelScaling(channel, scaling);
+  }
 }
 
 HostRecording::HostRecording(std::vector<LONG> lengths, double interval)

@@ -158,9 +158,9 @@ class HostRecording
 
   // How a channel's values were converted: the unit's factor and prefix (the unit object's
   // answers) and the converter's steps (scale 0: none). Channels start with 1.0, no prefix
-  // and no converter. A derived unit (one made of others, such as mmHg/s) names no prefix.
-  // The host may know the unit or the converter only from the channel's set-up: then only
-  // record -2 answers.
+  // and the converter their data states (Rec::ChannelInfo), if any. A derived unit (one made
+  // of others, such as mmHg/s) names no prefix. The host may know the unit or the converter
+  // only from the channel's set-up: then only record -2 answers.
   struct ChannelScaling {
     double unitFactor = 1.0;
     LONG prefixIndex = 1;

@@ -11,6 +11,10 @@ namespace ZefStandIn::Rec {
 struct ChannelInfo {
   std::string name;  // UTF-8; empty when the file names none
   std::string unit;  // UTF-8, as the file states it ("mmHg"); empty when unknown
+  // The converter the samples were digitised with, where the file states one: a physical
+  // value is (digital + converterOffset) * converterStep. Step 0: none is known.
+  double converterStep = 0;
+  double converterOffset = 0;  // digital units
 };
 
 struct Record {

@@ -565,7 +565,10 @@ RecordingData Assemble(const WfdbHeader& header, int64_t frames, const ReadOptio
   }
   RecordingData data;
   data.source = source;
-  for (const WfdbSignal& s : header.signals) data.channels.push_back({s.description, s.units});
+  for (const WfdbSignal& s : header.signals) {
+    const double step = 1.0 / s.gain;  // physical units per digital unit
+    data.channels.push_back({s.description, s.units, std::isfinite(step) ? step : 0.0, -static_cast<double>(s.baseline)});
+  }
   data.records.push_back(std::move(record));
   for (const std::string& text : header.comments) data.comments.push_back({-1, 0, 0, text});
   return data;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +34,8 @@
 #include "tests/support/ModalScript.h"
 #include "tests/support/SyntheticPressure.h"
 #include "tests/support/TestSupport.h"
+#include "tests/platform/zef/TestRecordings.h"
+#include "platform/zef/recording/RecordingReader.h"
 #include "resources/DialogIds.h"
 #include "views/SettingsDialog.h"
 #include "tests/views/ViewTestSupport.h"
@@ -445,6 +449,54 @@ TEST_F(CommandsTest, ChannelScalingWithoutADataObjectAsksNothing) {
   EXPECT_EQ(s.channelRange, 10.0);
   EXPECT_EQ(s.previewCompression, 1.0);
   EXPECT_TRUE(open.recording_->Log().Lines().empty());
+}
+
+// A recording read from a WFDB header carries each signal's converter, a step of 1/gain with
+// the baseline as offset, so the settings' full range is 64000 steps of it; a text file has no
+// converter and keeps the default range.
+TEST_F(CommandsTest, ChannelScalingOfRecordingsReadFromFiles) {
+  TestRecordings::Scratch scratch("scaling");
+  scratch.Write("scaled.dat", std::string(3 * 2 * 2, '\0'));  // two frames of zeros, format 16
+  const auto scaled = scratch.Write("scaled.hea", "scaled 3 100 2\n"
+                                                  "scaled.dat 16 200(1024)/mmHg 16 0 0 0 0 P\n"
+                                                  "scaled.dat 16 0/mmHg 16 5 0 0 0 Q\n"
+                                                  "scaled.dat 16\n");
+  const auto text = scratch.Write("text.csv", "t,P\n0,1\n0.01,2\n");
+  struct Case {
+    const char* name;
+    std::filesystem::path file;
+    LONG channel;
+    HRESULT answer;
+    double scale, offset, channelRange;
+  };
+  std::vector<Case> cases = {
+      {"gain 200 and a baseline", scaled, 0, S_OK, 1.0 / 200, -1024, 320},
+      {"gain 0, baseline from the ADC zero", scaled, 1, S_OK, 1.0 / 200, -5, 320},
+      {"no gain", scaled, 2, S_OK, 1.0 / 200, 0, 320},
+      {"delimited text", text, 0, S_FALSE, 1.0, 0, 10.0},
+  };
+  const std::filesystem::path xform = TestRecordings::Folder() / "abp" / "xform.hea";
+  if (TestRecordings::Folder().empty()) {
+    std::printf("recordings folder is absent: xform's gains not checked\n");
+  } else {
+    cases.push_back({"xform ABP", xform, 1, S_OK, 1.0 / 13.335, 1600, 64000 / 13.335});
+    cases.push_back({"xform PAP", xform, 3, S_OK, 1.0 / 39.8, 1605, 64000 / 39.8});
+    cases.push_back({"xform V", xform, 0, S_OK, 1.0 / 2456, 0, 64000.0 / 2456});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MVN::COMPtr<ZefStandIn::HostRecording> recording(
+        new ZefStandIn::HostRecording(ZefStandIn::Rec::ReadRecordingFile(c.file)));
+    double scale = 0, offset = 0;
+    EXPECT_EQ(recording->GetSampleScaling(0, 0, c.channel, &scale, &offset), c.answer);
+    EXPECT_DOUBLE_EQ(scale, c.scale);
+    EXPECT_DOUBLE_EQ(offset, c.offset);
+    Vasora::AnalysisSettings s;
+    s.channel = c.channel;
+    s.previewRecord = 0;
+    s.UpdateChannelScaling(recording.get());
+    EXPECT_NEAR(s.channelRange, c.channelRange, 1e-9 * c.channelRange);
+  }
 }
 
 TEST_F(CommandsTest, TableViewOptionsStoresChangedColumnsWithoutTheManager) {
