@@ -1,6 +1,9 @@
 // What the Settings dialog's preview needs of the host: where the selection lies and how the
 // analysed channel's stored values convert to what the user sees.
 #include "analysis/settings/AnalysisSettings.h"
+
+#include <cmath>
+
 #include "hostbinding/framework/ComPtr.h"
 #include "hostbinding/util/PreviewHelpers.h"
 
@@ -53,7 +56,8 @@ void AnalysisSettings::UpdateChannelScaling(ZEF::IHostDataObject* dataObject) {
   double scale = 1.0, offset = 0.0;
   bool scaled = dataObject->GetSampleScaling(kChannelUnitsCode, previewRecord, channel, &scale, &offset) == S_OK;
   if (!scaled) scaled = dataObject->GetSampleScaling(kChannelUnitsCode, kAnyRecord, channel, &scale, &offset) == S_OK;
-  if (scaled) channelRange = (kConverterHalfSpan + offset) * scale - (offset - kConverterHalfSpan) * scale;
+  // A converter of negative steps (an inverted signal) spans as much as its mirror image.
+  if (scaled) channelRange = std::fabs((kConverterHalfSpan + offset) * scale - (offset - kConverterHalfSpan) * scale);
 }
 
 }  // namespace Vasora

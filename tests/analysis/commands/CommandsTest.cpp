@@ -404,6 +404,7 @@ TEST_F(CommandsTest, ChannelScalingAsksTheSelectionRecordThenAnyRecord) {
       {"unit only for any record", {2.5, 7, 0.001, 0.0, false, true, false}, 2.5, 7, 64.0, retried, first},
       {"scaling only for any record", {2.5, 7, 0.002, 0.0, false, false, true}, 2.5, 7, 128.0, first, retried},
       {"derived unit", {2.5, 7, 0.001, 0.0, true}, 2.5, 1, 64.0, first, first},
+      {"inverted converter", {2.5, 7, -0.001, 0.0}, 2.5, 7, 64.0, first, first},
       {"no converter", {2.5, 7}, 2.5, 7, 10.0, first, retried},
   };
   OpenDocument open;
