@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/kymora/DocumentSettings.h"
+#include "platform/kymora/batch/DialogAnswers.h"
 #include "platform/zef/CommandServices.h"
 #include "platform/zef/HostWindows.h"
 #include "platform/zef/PrintDriver.h"
@@ -27,6 +28,11 @@ constexpr int kStatusBarId = 101;
 constexpr int kExportButtonId = 1001;
 constexpr int kTabulonButtonId = 1003;
 constexpr POINT kThirdRowOfTable = {120, 17 + 2 * 16 + 8};
+// A measurement column's title in the main grid, and the column format dialog that a
+// double-click on it opens, with its significant-figures edit.
+constexpr POINT kMeasurementTitle = {250, 8};
+constexpr wchar_t kColumnFormatDialog[] = L"Format Column";
+constexpr int kFiguresEditId = 1001;
 
 // The Classifier View draws the sides of its box in red, and each cycle's point in the colour
 // of its class: inside the box or outside it (or grey, unused, which the report leaves out).
@@ -133,6 +139,12 @@ std::vector<std::wstring> ClipboardLines() {
   return lines;
 }
 
+// A copied line with its fields between '|'.
+std::wstring Fields(std::wstring line) {
+  std::replace(line.begin(), line.end(), L'\t', L'|');
+  return line;
+}
+
 // How many pixels of a window on the screen are as dark as text.
 int TextPixels(HWND window) {
   const ZefStandIn::PageImage image = ZefStandIn::WindowImage(window);
@@ -160,9 +172,11 @@ HWND WindowAt(HWND window, POINT& at) {
 // Export button on the screen once the messages are worked through; its grids' text through Copy (the count of lines and
 // the first field of the last four, the summary's); a press and release on a data row, after
 // which the Analysis View's status text tells the group made current; Add to Tabulon with
-// that row selected (the Tabulon's cells); Print.
-void WorkTableView(ZefStandIn::ZefHost& host, ZefStandIn::HostFileChain& chain, ZefStandIn::OpenedView& view,
-                   HWND analysis) {
+// that row selected (the Tabulon's cells); the row selected by the Analysis View's next-group
+// key; the column format dialog of a header double-click; Print. The row as formatted is the
+// result.
+std::wstring WorkTableView(ZefStandIn::ZefHost& host, ZefStandIn::HostFileChain& chain, ZefStandIn::OpenedView& view,
+                           HWND analysis) {
   ZefStandIn::CallLog& log = host.log();
   HWND window = view.Window();
   POINT at = kThirdRowOfTable;
@@ -184,12 +198,43 @@ void WorkTableView(ZefStandIn::ZefHost& host, ZefStandIn::HostFileChain& chain, 
   ::PostMessageW(::GetDlgItem(window, kTabulonButtonId), BM_CLICK, 0, 0);
   ZefStandIn::RunWaitingMessages();
   log.Add(L"host.table-tabulon", std::to_wstring(tabulon.Dump().size() - cellsBefore));
+  // A group chosen in the Analysis View (its next-group key) selects its row: Copy then gives
+  // that row alone, under the column titles.
+  if (analysis) {
+    ::PostMessageW(analysis, WM_KEYDOWN, VK_RIGHT, 1);
+    ::PostMessageW(analysis, WM_KEYUP, VK_RIGHT, 0xC0000001);
+    ZefStandIn::RunWaitingMessages();
+    log.Add(L"host.table-chosen", TextOf(::GetDlgItem(analysis, kStatusBarId)));
+    view.SendHostMessage(ZEF::kMessageCopy);
+    const std::vector<std::wstring> selected = ClipboardLines();
+    log.Add(L"host.table-selected",
+            std::to_wstring(selected.size()) + L' ' + (selected.empty() ? L"" : Fields(selected.back())));
+  }
+  // A double-click on a measurement column's title, its format dialog answered with 3
+  // figures: the selected row before and after.
+  view.SendHostMessage(ZEF::kMessageCopy);
+  std::vector<std::wstring> copied = ClipboardLines();
+  log.Add(L"host.table-unformatted", copied.empty() ? L"" : Fields(copied.back()));
+  {
+    DialogAnswers answers;
+    answers.ExpectDialog(kColumnFormatDialog, {{kFiguresEditId, L"3"}});
+    POINT title = kMeasurementTitle;
+    HWND titles = WindowAt(window, title);
+    ::PostMessageW(titles, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(title.x, title.y));
+    ::PostMessageW(titles, WM_LBUTTONUP, 0, MAKELPARAM(title.x, title.y));
+    ZefStandIn::RunWaitingMessages();
+    if (!answers.DialogCame()) log.Add(L"host.table-format-missing");
+  }
+  view.SendHostMessage(ZEF::kMessageCopy);
+  copied = ClipboardLines();
+  log.Add(L"host.table-formatted", copied.empty() ? L"" : Fields(copied.back()));
   // The grids print through the host's print service, not the view's picture printout.
   ZefStandIn::HostPrintDocument& printer = host.application().PrintService();
   printer.ResetJobs();
   view.SendHostMessage(ZEF::kMessagePrint);
   const ZefStandIn::PrintJob& job = printer.LastJob();
   log.Add(L"host.table-printed", std::to_wstring(job.pages.size()) + L" " + job.title);
+  return copied.empty() ? L"" : Fields(copied.back());
 }
 
 // The window a mouse at the middle of a window's client area points at: its deepest visible
@@ -318,6 +363,44 @@ void WorkClassifierView(ZefStandIn::CallLog& log, ZefStandIn::HostFileChain& cha
   LogClassifierBox(log, chain, graph);
 }
 
+// The persistence object that a document gives the host which loads it (interface 2 of kind
+// 0), held by the document; null when it gives none.
+IUnknown* PersistenceOf(ZEF::ICustomDocument* document) {
+  ZEF::ICustomDocument2* full = nullptr;
+  if (!document || FAILED(document->QueryInterface(IID_ICustomDocument2, reinterpret_cast<void**>(&full))))
+    return nullptr;
+  IUnknown* first = nullptr;
+  IUnknown* persistence = nullptr;
+  full->GetInterface(0, 2, &first, &persistence);
+  full->Release();
+  return persistence;
+}
+
+// Opens the document again over the same host file, loads its saved stream and analyses it,
+// then logs the row of the Table View with the same row header as `row`.
+void ReportReopenedTable(HostSession& session, ZefStandIn::HostFileChain& chain, const std::vector<BYTE>& stream,
+                         const std::wstring& row) {
+  ZefStandIn::ZefHost& host = session.host();
+  std::unique_ptr<ZefStandIn::ModuleDocument> document = session.OpenDocument(chain.HostDocumentInterface());
+  IUnknown* persistence = document ? PersistenceOf(document->Document()) : nullptr;
+  if (!persistence) {
+    host.log().Add(L"host.table-reopen-failed");
+    return;
+  }
+  const HRESULT loaded = ZefStandIn::HostFileDocument::LoadFrom(persistence, stream);
+  host.log().Add(L"host.table-loaded", ZefStandIn::HexText(static_cast<ULONG>(loaded)));
+  document->SendAutomationMessage(L"VS_Analyze");
+  if (ZefStandIn::OpenedView* table = OpenView(host, *document, kTableViewCommand)) {
+    table->SendHostMessage(ZEF::kMessageCopy);
+    const std::wstring header = row.substr(0, row.find(L'|') + 1);
+    std::wstring found;
+    for (const std::wstring& line : ClipboardLines())
+      if (!header.empty() && Fields(line).compare(0, header.size(), header) == 0) found = Fields(line);
+    host.log().Add(L"host.table-reopened", found);
+  }
+  document->Close();
+}
+
 }  // namespace
 
 void ReportViews(HostSession& session, ZefStandIn::HostFileChain& chain) {
@@ -330,9 +413,19 @@ void ReportViews(HostSession& session, ZefStandIn::HostFileChain& chain) {
     if (analysis) WorkAnalysisView(host, chain, *analysis);
     if (ZefStandIn::OpenedView* classifier = OpenView(host, *document, kClassifierViewCommand))
       WorkClassifierView(host.log(), chain, *classifier);
+    std::wstring formattedRow;
     if (ZefStandIn::OpenedView* table = OpenView(host, *document, kTableViewCommand))
-      WorkTableView(host, chain, *table, analysis ? analysis->Window() : nullptr);
+      formattedRow = WorkTableView(host, chain, *table, analysis ? analysis->Window() : nullptr);
+    // The column formats go with the document: saved, then loaded into the document opened
+    // again, whose Table View shows the row as formatted.
+    std::vector<std::vector<BYTE>> streams;
+    const HRESULT save = chain.File().SaveRegistered(streams);
+    host.log().Add(L"host.table-saved", ZefStandIn::HexText(static_cast<ULONG>(save)) + L' ' +
+                                               std::to_wstring(streams.size()));
+    const bool saved = SUCCEEDED(save) && !streams.empty();
     document->Close();
+    document.reset();
+    if (saved) ReportReopenedTable(session, chain, streams.back(), formattedRow);
   }
   host.application().SetMainWindow(nullptr);
 }

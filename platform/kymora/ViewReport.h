@@ -12,7 +12,11 @@
 //   pixels on the screen, where the host finds the side by its colour);
 // - the Table View: its window class and title, its grids' text after Copy, the group a press
 //   on a row makes current (the Analysis View's status text), the Tabulon's cells after Add to
-//   Tabulon and the printed job after Print.
+//   Tabulon, the row selected after the Analysis View's next-group key (through Copy), that
+//   row before and after a measurement column's title double-clicked and its format dialog
+//   answered with 3 figures, and the printed job after Print;
+// - the document saved, opened again over the same host file, loaded and analysed: its Table
+//   View and that row in it (the column formats went with the document).
 #include "platform/kymora/HostSession.h"
 #include "platform/zef/HostFileChain.h"
 

@@ -85,6 +85,12 @@ void DialogAnswers::ExpectSaveDialog(std::wstring title, std::wstring path) {
   saveAnswered_ = false;
 }
 
+void DialogAnswers::ExpectDialog(std::wstring title, std::vector<std::pair<int, std::wstring>> fields) {
+  filledTitle_ = std::move(title);
+  filledFields_ = std::move(fields);
+  filledAnswered_ = false;
+}
+
 std::vector<AnsweredDialog> DialogAnswers::TakeAnswered() {
   std::vector<AnsweredDialog> answered;
   answered.swap(answered_);
@@ -113,6 +119,13 @@ void DialogAnswers::Answer(HWND dialog) {
       saveAnswered_ = true;
       return;
     }
+  }
+  if (!filledTitle_.empty() && caption == filledTitle_) {
+    for (const auto& [id, text] : filledFields_) ::SetDlgItemTextW(dialog, id, text.c_str());
+    Press(dialog, IDOK);
+    filledTitle_.clear();
+    filledAnswered_ = true;
+    return;
   }
   Contents contents = ContentsOf(dialog);
   const int button = DefaultButton(dialog);

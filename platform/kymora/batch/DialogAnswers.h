@@ -3,7 +3,8 @@
 // window waits for a user who is not there. A hook on the thread sees each dialog once it is
 // made and filled: a message box is answered with its default button
 // and its caption and text are kept for the batch to report; the save dialog the batch
-// expects, known by its title, gets the path in its file-name field and Save; any other
+// expects, known by its title, gets the path in its file-name field and Save; a dialog the
+// caller expects, known by its title, gets the caller's texts in its controls and OK; any other
 // dialog is cancelled and kept as well. One holder per thread at a time.
 //
 // The hook sees each dialog's WM_INITDIALOG, not its activation: with several Wine processes
@@ -11,6 +12,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Kymora {
@@ -32,6 +34,10 @@ class DialogAnswers {
   void ExpectSaveDialog(std::wstring title, std::wstring path);
   // Whether the expected save dialog came (and was answered) since ExpectSaveDialog.
   bool SaveDialogCame() const { return saveAnswered_; }
+  // The next dialog titled `title` gets each text in the control of its id, then OK.
+  void ExpectDialog(std::wstring title, std::vector<std::pair<int, std::wstring>> fields);
+  // Whether the expected dialog came (and was answered) since ExpectDialog.
+  bool DialogCame() const { return filledAnswered_; }
   // The message boxes and other dialogs answered since the last call.
   std::vector<AnsweredDialog> TakeAnswered();
 
@@ -43,6 +49,9 @@ class DialogAnswers {
   std::wstring saveTitle_;
   std::wstring savePath_;
   bool saveAnswered_ = false;
+  std::wstring filledTitle_;
+  std::vector<std::pair<int, std::wstring>> filledFields_;
+  bool filledAnswered_ = false;
   std::vector<AnsweredDialog> answered_;
 };
 

@@ -257,6 +257,41 @@ TEST(KymoraStartup, TheHostProgramReadsSelectsHandsOnAndPrintsTheTableView) {
   const std::vector<std::wstring> tabulon = LinesOf(lines, L"host.table-tabulon ");
   ASSERT_EQ(tabulon.size(), 1u);
   EXPECT_GT(std::stoi(tabulon[0]), 0);
+  // The Analysis View's next-group key made the fourth group current, and the Table View
+  // selected its row: Copy gives the titles and that row alone (row header 4, and the fifth
+  // cycle as its first and last cycle).
+  EXPECT_EQ(LinesOf(lines, L"host.table-chosen "), std::vector<std::wstring>{L"Cycle 5 (using 1 of 1). "});
+  const std::vector<std::wstring> selected = LinesOf(lines, L"host.table-selected ");
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_EQ(selected[0].compare(0, 4, L"2 4|"), 0) << selected[0];
+  EXPECT_NE(selected[0].find(L"|5|5|1"), std::wstring::npos) << selected[0];
+  // A double-click on a measurement column's title, answered with 3 figures in its format
+  // dialog, changed that one column of the row; the document saved and opened again shows
+  // the row the same.
+  EXPECT_TRUE(LinesOf(lines, L"host.table-format-missing").empty());
+  const std::vector<std::wstring> unformatted = LinesOf(lines, L"host.table-unformatted ");
+  const std::vector<std::wstring> formatted = LinesOf(lines, L"host.table-formatted ");
+  ASSERT_EQ(unformatted.size(), 1u);
+  ASSERT_EQ(formatted.size(), 1u);
+  auto fields = [](const std::wstring& row) {
+    std::vector<std::wstring> split;
+    std::wistringstream in(row);
+    for (std::wstring field; std::getline(in, field, L'|');) split.push_back(field);
+    return split;
+  };
+  const std::vector<std::wstring> before = fields(unformatted[0]), after = fields(formatted[0]);
+  ASSERT_EQ(before.size(), after.size()) << formatted[0];
+  std::vector<std::wstring> changed;
+  for (size_t i = 0; i < after.size(); ++i)
+    if (before[i] != after[i]) changed.push_back(before[i] + L" -> " + after[i]);
+  ASSERT_EQ(changed.size(), 1u) << formatted[0];
+  const std::wstring figures = changed[0].substr(changed[0].find(L"> ") + 2);
+  const size_t firstFigure = figures.find_first_of(L"123456789");
+  ASSERT_NE(firstFigure, std::wstring::npos) << changed[0];
+  EXPECT_EQ(std::count_if(figures.begin() + firstFigure, figures.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }), 3) << changed[0];
+  EXPECT_EQ(LinesOf(lines, L"host.table-saved "), std::vector<std::wstring>{L"0x00000000 1"});
+  EXPECT_EQ(LinesOf(lines, L"host.table-loaded "), std::vector<std::wstring>{L"0x00000000"});
+  EXPECT_EQ(LinesOf(lines, L"host.table-reopened "), formatted);
   // The grids printed through the host's print service, titled by the document.
   const std::vector<std::wstring> printed = LinesOf(lines, L"host.table-printed ");
   ASSERT_EQ(printed.size(), 1u);
@@ -272,9 +307,10 @@ TEST(KymoraStartup, TheHostProgramDragsTheClassifierViewsMaximumDurationSideLeft
     std::printf("  host.classifier%ls\n", line.c_str());
   EXPECT_EQ(LinesOf(lines, L"host.view-class "),
             (std::vector<std::wstring>{L"MVN::Vasora Analysis View", L"MVN::Vasora Classifier View",
-                                       L"Vasora Table View"}));
+                                       L"Vasora Table View", L"Vasora Table View"}));
   EXPECT_EQ(LinesOf(lines, L"host.view-title "),
-            (std::vector<std::wstring>{L"Vasora Analysis View", L"Vasora Classifier View", L"Vasora TableViewEx"}));
+            (std::vector<std::wstring>{L"Vasora Analysis View", L"Vasora Classifier View", L"Vasora TableViewEx",
+                                       L"Vasora TableViewEx"}));
   ASSERT_EQ(LinesOf(lines, L"host.classifier-drag ").size(), 1u);
   // Before and after the drag: the stored limits (minimum, maximum, all good), the columns of
   // the two duration sides on the screen, and a point's position and colour.
