@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <sstream>
+#include <string>
 
 #include "tests/support/InternationalSettings.h"
 
@@ -52,6 +53,8 @@ Result Run(const std::wstring& program, const std::wstring& arguments, DWORD tim
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
   } else {
+    // Said in the output, so that a test's failure shows why the child never ran.
+    output = "the child process did not start: system error " + std::to_string(GetLastError()) + "\n";
     result.exitCode = 0xFFFFFFFE;
   }
   CloseHandle(readEnd);
