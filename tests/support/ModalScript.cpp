@@ -6,20 +6,18 @@ namespace {
 ModalScript* playing = nullptr;
 
 struct Search {
-  const std::wstring* caption;
+  const std::function<bool(HWND)>* accepts;
   HWND found;
 };
 
 BOOL CALLBACK MatchDialog(HWND window, LPARAM parameter) {
   auto* search = reinterpret_cast<Search*>(parameter);
-  wchar_t className[16] = {}, text[256] = {};
+  wchar_t className[16] = {};
   ::GetClassNameW(window, className, 16);
-  ::GetWindowTextW(window, text, 256);
-  if (lstrcmpW(className, L"#32770") == 0 && *search->caption == text && ::IsWindowVisible(window)) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
+  if (lstrcmpW(className, L"#32770") != 0 || !::IsWindowVisible(window)) return TRUE;
+  if (*search->accepts && !(*search->accepts)(window)) return TRUE;
+  search->found = window;
+  return FALSE;
 }
 
 }  // namespace
@@ -43,10 +41,18 @@ void CALLBACK ModalScript::Tick(HWND, UINT, UINT_PTR, DWORD) {
   script->running_ = false;
 }
 
-HWND FindDialog(const std::wstring& caption) {
-  Search search{&caption, nullptr};
+HWND FindDialog(const std::function<bool(HWND)>& accepts) {
+  Search search{&accepts, nullptr};
   ::EnumThreadWindows(::GetCurrentThreadId(), MatchDialog, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+HWND FindDialog(const std::wstring& caption) {
+  return FindDialog([&caption](HWND window) {
+    wchar_t text[256] = {};
+    ::GetWindowTextW(window, text, 256);
+    return caption == text;
+  });
 }
 
 }  // namespace TestSupport

@@ -31,6 +31,9 @@ class ModalScript {
   UINT_PTR timer_ = 0;
 };
 
+// The first visible top-level dialog (or message box) of this thread that accepts takes, any
+// such dialog when accepts is empty; null when none.
+HWND FindDialog(const std::function<bool(HWND)>& accepts = nullptr);
 // A visible top-level dialog of this thread with the caption (null when none).
 HWND FindDialog(const std::wstring& caption);
 

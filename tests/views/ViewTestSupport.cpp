@@ -9,6 +9,7 @@
 #include "platform/owl/Application.h"
 #include "platform/zef/CommandState.h"
 #include "tests/support/HostFixture.h"
+#include "tests/support/ModalScript.h"
 
 namespace ViewTest {
 
@@ -165,18 +166,8 @@ DriverState& Driver() {
 void CALLBACK DriveDialog(HWND, UINT, UINT_PTR, DWORD) {
   DriverState& state = Driver();
   if (!state.action) return;
-  OWL::TWindow* found = nullptr;
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND window, LPARAM result) -> BOOL {
-        wchar_t name[16] = {};
-        ::GetClassNameW(window, name, 16);
-        OWL::TWindow* object = OWL::GetWindowPtr(window);
-        if (std::wstring(name) != L"#32770" || !::IsWindowVisible(window) || !object) return TRUE;
-        *reinterpret_cast<OWL::TWindow**>(result) = object;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  HWND window = TestSupport::FindDialog([](HWND dialog) { return OWL::GetWindowPtr(dialog) != nullptr; });
+  OWL::TWindow* found = window ? OWL::GetWindowPtr(window) : nullptr;
   if (!found) return;
   // The action may run a loop of its own: it runs once.
   std::function<bool(OWL::TWindow&)> action = std::move(state.action);

@@ -29,6 +29,7 @@
 #include "tests/platform/owl/OwlTestSupport.h"
 #include "tests/analysis/functions/EngineFunctions.h"
 #include "tests/support/HostFixture.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/SyntheticPressure.h"
 #include "tests/support/TestStreams.h"
 #include "tests/support/TestSupport.h"
@@ -372,21 +373,6 @@ TEST_F(ChannelCalculationTest, CreationNeedsAHostContext) {
 // ---------------------------------------------------------------------------------------------
 // Editing the settings: the dialog, run modally and driven while it is shown.
 
-HWND FindThreadDialog() {
-  HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM result) -> BOOL {
-        wchar_t name[16] = {};
-        GetClassNameW(window, name, 16);
-        if (std::wstring(name) != L"#32770" || !IsWindowVisible(window)) return TRUE;
-        *reinterpret_cast<HWND*>(result) = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 // Runs an action on the channel calculation's dialog once it shows (inside its modal loop).
 class WhenDialogShows {
  public:
@@ -407,7 +393,7 @@ class WhenDialogShows {
     return action;
   }
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    HWND window = FindThreadDialog();
+    HWND window = TestSupport::FindDialog();
     auto* dialog = window ? dynamic_cast<Vasora::ChanCalcDialog*>(OWL::GetWindowPtr(window)) : nullptr;
     if (!dialog || !Action()) return;
     auto action = std::move(Action());

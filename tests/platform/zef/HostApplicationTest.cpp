@@ -8,6 +8,7 @@
 #include "platform/zef/CallLog.h"
 #include "platform/zef/HostApplication.h"
 #include "platform/zef/HostString.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -53,28 +54,12 @@ TEST_F(MessageBoxTest, ATestAnswerRecordsTheCallAndAnswersAtOnce) {
   EXPECT_EQ(log.LinesOf(L"application.messagebox").size(), 1u);
 }
 
-// The visible task-modal box of this thread, or null.
-HWND FindBox() {
-  HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM result) -> BOOL {
-        wchar_t name[16] = {};
-        GetClassNameW(window, name, 16);
-        if (std::wstring(name) != L"#32770" || !IsWindowVisible(window)) return TRUE;
-        *reinterpret_cast<HWND*>(result) = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 // Presses "No" on the box once it shows, remembering its caption.
 struct PressNo {
   static inline std::wstring caption;
   static inline bool pressed = false;
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    HWND box = FindBox();
+    HWND box = TestSupport::FindDialog();
     if (!box || pressed) return;
     wchar_t text[64] = {};
     GetWindowTextW(box, text, 64);
