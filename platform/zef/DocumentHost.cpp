@@ -665,28 +665,24 @@ HRESULT STDMETHODCALLTYPE ModuleHost::GetHostInterface(IUnknown** out) {
 }
 
 DocumentViewSite::DocumentViewSite(ZEF::IHostDocument* hostDocument, IUnknown* moduleDocument)
-    : hostDocument_(hostDocument), moduleDocument_(moduleDocument) {
-  if (hostDocument_) hostDocument_->AddRef();
-  if (moduleDocument_) moduleDocument_->AddRef();
-}
-
-DocumentViewSite::~DocumentViewSite() {
-  ReleaseCounted(hostDocument_);
-  ReleaseCounted(moduleDocument_);
+    : moduleDocument_(moduleDocument) {
+  SetHostDocumentTarget(HostPtr<ZEF::IHostDocument>(hostDocument));
 }
 
 HRESULT STDMETHODCALLTYPE DocumentViewSite::QueryInterface(REFIID iid, void** out) {
-  HRESULT own = HostObject<ZEF::IHostDocumentView>::QueryInterface(iid, out);
-  if (SUCCEEDED(own) || !out) return own;
-  if (IsEqualIID(iid, IID_IHostDocument) && hostDocument_) return hostDocument_->QueryInterface(iid, out);
-  if (IsEqualIID(iid, IID_IDocInterface) && moduleDocument_) return moduleDocument_->QueryInterface(iid, out);
-  return own;
+  if (out && LacksTarget(iid, HostDocumentTarget())) {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  if (out && IsEqualIID(iid, IID_IDocInterface)) {
+    *out = nullptr;
+    return moduleDocument_ ? moduleDocument_->QueryInterface(iid, out) : E_NOINTERFACE;
+  }
+  return SimpleUnknownImpl::QueryInterface(iid, out);
 }
 
 HRESULT STDMETHODCALLTYPE DocumentViewSite::GetPrintDocument(ZEF::IHostPrintDocument** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  return hostDocument_ ? hostDocument_->GetSubInterface(out) : E_NOINTERFACE;
+  return GetSubInterface(out);
 }
 
 ProgressService* AddProgressService(Framework& framework) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/zef/CallLog.h"
+#include "platform/zef/ForwardedHostDocument.h"
 #include "platform/zef/HostDocumentObject.h"
 #include "platform/zef/HostObject.h"
 #include "platform/zef/HostPtr.h"
@@ -376,18 +377,18 @@ class ModuleHost : public HostObject<ZEF::IModuleHost> {
 };
 
 // The document view of the frames of a module document's views: the host document's print
-// interface, and the module document's own interfaces (those the view class enumerates) for
-// the views that ask their document.
-class DocumentViewSite : public HostObject<ZEF::IHostDocumentView> {
+// interface, and the interfaces the view class enumerates for the views that ask their
+// document. The host document interface is its own, passing every call on to the host
+// document (answered only when it has one). The module document's marker (IDocInterface)
+// is the module's own pointer, since a view converts it to the document that implements it.
+class DocumentViewSite : public ForwardedHostDocument<HostObject<ZEF::IHostDocumentView, ZEF::IHostDocument>> {
  public:
   DocumentViewSite(ZEF::IHostDocument* hostDocument, IUnknown* moduleDocument);
-  ~DocumentViewSite() override;
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
   HRESULT STDMETHODCALLTYPE GetPrintDocument(ZEF::IHostPrintDocument** out) override;
 
  private:
-  ZEF::IHostDocument* hostDocument_;  // counted
-  IUnknown* moduleDocument_;          // counted
+  HostPtr<IUnknown> moduleDocument_;
 };
 
 // Adds the progress service to a framework.

@@ -19,20 +19,22 @@ ULONG MessageId(ZEF::IMessage* message) {
 }  // namespace
 
 HostDocumentSite::HostDocumentSite(Framework& framework, IUnknown* creator, IUnknown* document)
-    : framework_(framework), log_(framework.Log()), document_(document) {
-  if (creator && FAILED(creator->QueryInterface(IID_IHostDocument, reinterpret_cast<void**>(&creator_))))
-    creator_ = nullptr;
+    : framework_(framework),
+      log_(framework.Log()),
+      creatorName_(HostPtr<ZEF::IHostDocumentName>::Query(creator)),
+      creatorOwner_(HostPtr<ZEF::IHostPrintoutOwner>::Query(creator)),
+      document_(document) {
+  SetHostDocumentTarget(HostPtr<ZEF::IHostDocument>::Query(creator));
   framework_.AddDocument(document_);
 }
 
-HostDocumentSite::~HostDocumentSite() {
-  framework_.RemoveDocument(document_);
-  if (creator_) creator_->Release();
-}
+HostDocumentSite::~HostDocumentSite() { framework_.RemoveDocument(document_); }
 
 HRESULT STDMETHODCALLTYPE HostDocumentSite::QueryInterface(REFIID iid, void** out) {
-  if (creator_ && (IsEqualIID(iid, IID_IHostDocumentName) || IsEqualIID(iid, IID_IHostPrintoutOwner)))
-    return creator_->QueryInterface(iid, out);
+  if (out && LacksTarget(iid, creatorName_, creatorOwner_)) {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
   return SimpleUnknownImpl::QueryInterface(iid, out);
 }
 
@@ -41,7 +43,7 @@ LONG STDMETHODCALLTYPE HostDocumentSite::HandleMessage(ZEF::IMessage* message) {
     ULONG id = MessageId(message);
     bool handled = message && id >= kHostMessageClasses;
     log_.Add(L"hostdocument.message", HexText(id) + (handled ? L" handled" : L" unhandled"));
-    if (handled && framework_.ActOnMessage(message, id, creator_, document_))
+    if (handled && framework_.ActOnMessage(message, id, HostDocumentTarget().get(), document_))
       log_.Add(L"hostdocument.acted", HexText(id));
     return handled ? 1L : 0L;
   });
@@ -60,55 +62,11 @@ HRESULT STDMETHODCALLTYPE HostDocumentSite::Notify(IUnknown*, ULONG id, LONG val
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE HostDocumentSite::GetSubInterface(ZEF::IHostPrintDocument** out) {
+HRESULT STDMETHODCALLTYPE HostDocumentSite::GetTitle(BSTR* title) {
   return MVN::GuardedCall([&]() -> HRESULT {
-    if (creator_) return creator_->GetSubInterface(out);
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    return E_NOINTERFACE;
-  });
-}
-
-// An object getter of the creator's host document interface, with its leading arguments.
-template <class Operation, class... Arguments>
-HRESULT HostDocumentSite::Forward(Operation operation, IUnknown** out, Arguments... arguments) {
-  return MVN::GuardedCall([&]() -> HRESULT {
-    return creator_ ? (creator_->*operation)(arguments..., out) : NoObject(out);
-  });
-}
-
-HRESULT STDMETHODCALLTYPE HostDocumentSite::GetHostObject(IUnknown** out) {
-  return Forward(&ZEF::IHostDocument::GetHostObject, out);
-}
-HRESULT STDMETHODCALLTYPE HostDocumentSite::GetHostView(IUnknown** out) {
-  return Forward(&ZEF::IHostDocument::GetHostView, out);
-}
-HRESULT STDMETHODCALLTYPE HostDocumentSite::GetDataObject(IUnknown** out) {
-  return Forward(&ZEF::IHostDocument::GetDataObject, out);
-}
-HRESULT STDMETHODCALLTYPE HostDocumentSite::GetObjectById(ULONG id, IUnknown** out) {
-  return Forward(&ZEF::IHostDocument::GetObjectById, out, id);
-}
-HRESULT STDMETHODCALLTYPE HostDocumentSite::GetServices(IUnknown** out) {
-  return Forward(&ZEF::IHostDocument::GetServices, out);
-}
-HRESULT STDMETHODCALLTYPE HostDocumentSite::GetObject50(IUnknown** out) {
-  return Forward(&ZEF::IHostDocument::GetObject50, out);
-}
-HRESULT STDMETHODCALLTYPE HostDocumentSite::GetObject51(IUnknown** out) {
-  return Forward(&ZEF::IHostDocument::GetObject51, out);
-}
-HRESULT STDMETHODCALLTYPE HostDocumentSite::GetObject52(IUnknown** out) {
-  return Forward(&ZEF::IHostDocument::GetObject52, out);
-}
-HRESULT STDMETHODCALLTYPE HostDocumentSite::GetObject65(ULONG reserved, IUnknown** out) {
-  return Forward(&ZEF::IHostDocument::GetObject65, out, reserved);
-}
-
-HRESULT STDMETHODCALLTYPE HostDocumentSite::GetTimeFormat(ULONG* format) {
-  return MVN::GuardedCall([&]() -> HRESULT {
-    if (creator_) return creator_->GetTimeFormat(format);
-    return format ? E_NOINTERFACE : E_POINTER;
+    if (!title) return E_POINTER;
+    *title = nullptr;
+    return creatorName_ ? creatorName_->GetTitle(title) : E_NOINTERFACE;
   });
 }
 

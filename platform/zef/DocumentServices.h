@@ -4,6 +4,7 @@
 // registration gives the document, and the registration of a document class
 // (kServiceDocumentClassRegistration) with the registration object it gives the class.
 #include "platform/zef/CallLog.h"
+#include "platform/zef/ForwardedHostDocument.h"
 #include "platform/zef/HostObject.h"
 #include "platform/zef/MessageHandlerOf.h"
 #include "platform/zef/include/Zef.h"
@@ -14,19 +15,22 @@ class Framework;
 
 // The host document object of one registered document: it hears the document's messages
 // and notifications after the document, answers the host document interface of the host
-// document the document was created for, and is the document's registration interface.
+// document the document was created for (the creator), names the document and owns its
+// printouts as the creator does, and is the document's registration interface. Every
+// interface it answers is its own: the creator's calls are passed on, and what the creator
+// lacks (its name, its printout owner) it does not answer.
 // It handles the host's own messages (ids of the constant classes, 0x8000 and up) and
 // never a module's message, so a module's message never comes back to its document.
 class HostDocumentSite
-    : public MessageHandlerOf<
-          HostObject<ZEF::IMessageHandler, ZEF::IObserver, ZEF::IHostDocument, ZEF::IRegisteredDocument>> {
+    : public ForwardedHostDocument<MessageHandlerOf<
+          HostObject<ZEF::IMessageHandler, ZEF::IObserver, ZEF::IHostDocument, ZEF::IRegisteredDocument,
+                     ZEF::IHostDocumentName, ZEF::IHostPrintoutOwner>>> {
  public:
   // creator's host document interface is used when it has one; document is the module's
   // document (not counted: it holds this object), known to the framework while this lives.
   HostDocumentSite(Framework& framework, IUnknown* creator, IUnknown* document);
   ~HostDocumentSite() override;
 
-  // The document's name and its printouts' owner are the creator's: those queries go on to it.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
 
   // IMessageHandler
@@ -34,31 +38,14 @@ class HostDocumentSite
   // IObserver
   HRESULT STDMETHODCALLTYPE AttachToSubject(ZEF::ISubject* subject) override;
   HRESULT STDMETHODCALLTYPE Notify(IUnknown* source, ULONG id, LONG value, const void* parameters) override;
-  // IHostDocument: the creator's.
-  HRESULT STDMETHODCALLTYPE GetSubInterface(ZEF::IHostPrintDocument** out) override;
-  HRESULT STDMETHODCALLTYPE GetParent(ZEF::IHostDocument** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    return creator_ ? creator_->GetParent(out) : S_FALSE;
-  }
-  HRESULT STDMETHODCALLTYPE GetHostObject(IUnknown** out) override;
-  HRESULT STDMETHODCALLTYPE GetHostView(IUnknown** out) override;
-  HRESULT STDMETHODCALLTYPE GetTimeFormat(ULONG* format) override;
-  HRESULT STDMETHODCALLTYPE GetDataObject(IUnknown** out) override;
-  HRESULT STDMETHODCALLTYPE GetObjectById(ULONG id, IUnknown** out) override;
-  HRESULT STDMETHODCALLTYPE GetServices(IUnknown** out) override;
-  HRESULT STDMETHODCALLTYPE GetObject50(IUnknown** out) override;
-  HRESULT STDMETHODCALLTYPE GetObject51(IUnknown** out) override;
-  HRESULT STDMETHODCALLTYPE GetObject52(IUnknown** out) override;
-  HRESULT STDMETHODCALLTYPE GetObject65(ULONG reserved, IUnknown** out) override;
+  // IHostDocumentName: the creator's name.
+  HRESULT STDMETHODCALLTYPE GetTitle(BSTR* title) override;
 
  private:
-  template <class Operation, class... Arguments>
-  HRESULT Forward(Operation operation, IUnknown** out, Arguments... arguments);
-
   Framework& framework_;
   CallLog& log_;
-  ZEF::IHostDocument* creator_ = nullptr;  // counted
+  HostPtr<ZEF::IHostDocumentName> creatorName_;
+  HostPtr<ZEF::IHostPrintoutOwner> creatorOwner_;  // only whether the creator has one
   IUnknown* document_;
 };
 

@@ -677,7 +677,9 @@ TEST_F(AnalysisViewTest, PrintAndPreviewGiveOnePageOfThePlotCarryingTheHostsPrin
   EXPECT_EQ(printed.pageCount, 1u);
   ASSERT_EQ(printed.pages.size(), 1u);  // HasPage(1) answered S_FALSE
   EXPECT_EQ(printed.title, L"pressure.hea: Vasora Analysis View");
-  auto owner = MVN::COMPtr<ZEF::IHostPrintoutOwner>::Query(static_cast<ZEF::IHostDocument*>(open.file_));
+  // The owner is the one the document's host document answers (its registration's own).
+  auto owner = MVN::COMPtr<ZEF::IHostPrintoutOwner>::Query(open.doc->HostDocumentInterface());
+  ASSERT_TRUE(owner);
   EXPECT_EQ(printed.heldInterface, static_cast<IUnknown*>(owner.get()));
   int black = 0;
   const ZefStandIn::PageImage& page = printed.pages[0];

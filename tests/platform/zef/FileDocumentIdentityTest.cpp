@@ -1,41 +1,34 @@
 // COM identity of the objects a module's document is given when the host opens a recording
-// as Kymora.exe does (HostFileChain): the host file document and its data object (the site).
+// as Kymora.exe does (HostFileChain): the host file document and its data object (the site),
+// and between the document and the file document the host document object its registration
+// gives it (HostDocumentSite) and the document view of its views' frames (DocumentViewSite).
 // Each answers every interface of its table as its own: the same IUnknown from each, every
 // interface reachable from every other, one reference count. What they pass on to the
-// recording and its host document keeps those alive, and what those lack they do not answer.
+// recording, its host document or the file document keeps those alive, and what those lack
+// they do not answer. The module document's marker that the document view gives stays the
+// module's own pointer: a view converts it to the document that implements it.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/DocumentHost.h"
+#include "platform/zef/DocumentServices.h"
 #include "platform/zef/Framework.h"
 #include "platform/zef/HostFileChain.h"
+#include "platform/zef/HostObject.h"
 #include "platform/zef/HostRecording.h"
+#include "tests/support/ComIdentity.h"
 
 namespace {
 
 using MVN::COMPtr;
 using ZefStandIn::HostRecording;
 
-// The object's reference count, as Wine's tests read it.
-ULONG RefCount(IUnknown* object) {
-  object->AddRef();
-  return object->Release();
-}
-
-IUnknown* Identity(IUnknown* object) {
-  IUnknown* identity = nullptr;
-  if (FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)))) return nullptr;
-  identity->Release();
-  return identity;
-}
-
-struct InterfaceRow {
-  const char* name;
-  const IID* iid;
-};
+using TestSupport::Identity;
+using TestSupport::InterfaceRow;
 
 const std::vector<InterfaceRow> kFileDocument = {
     {"IHostDocument", &IID_IHostDocument},
@@ -61,6 +54,23 @@ const std::vector<InterfaceRow> kDataObject = {
     {"IHostCalculationChannels", &IID_IHostCalculationChannels},
     {"ITraceLiveRecord", &IID_ITraceLiveRecord},
 };
+
+const std::vector<InterfaceRow> kRegisteredDocument = {
+    {"IMessageHandler", &IID_IMessageHandler},
+    {"IObserver", &IID_IObserver},
+    {"IHostDocument", &IID_IHostDocument},
+    {"IRegisteredDocument", &IID_IRegisteredDocument},
+    {"IHostDocumentName", &IID_IHostDocumentName},
+    {"IHostPrintoutOwner", &IID_IHostPrintoutOwner},
+};
+
+const std::vector<InterfaceRow> kDocumentView = {
+    {"IHostDocumentView", &IID_IHostDocumentView},
+    {"IHostDocument", &IID_IHostDocument},
+};
+
+// What a module's document is to the host here: an object with the module's marker.
+using ModuleDocument = ZefStandIn::HostObject<ZEF::IDocInterface>;
 
 // What the file document and the site pass on to: the recording's host document and the
 // recording itself.
@@ -97,31 +107,8 @@ TEST_F(FileDocumentIdentity, EveryInterfaceIsTheObjectsOwnWithOneIdentityAndOneC
   };
   const Case cases[] = {{"file document", File(), kFileDocument}, {"data object", data.get(), kDataObject}};
   for (const Case& c : cases) {
-    IUnknown* identity = Identity(c.object);
-    ASSERT_NE(identity, nullptr) << c.name;
-    const ULONG count = RefCount(identity);
-    for (const InterfaceRow& row : c.interfaces) {
-      SCOPED_TRACE(testing::Message() << c.name << ", " << row.name);
-      IUnknown* part = nullptr;
-      ASSERT_EQ(identity->QueryInterface(*row.iid, reinterpret_cast<void**>(&part)), S_OK);
-      ASSERT_NE(part, nullptr);
-      EXPECT_EQ(RefCount(identity), count + 1);  // the interface counts on the object's count
-      EXPECT_EQ(Identity(part), identity);
-      // Every other interface of the object is reached from this one, and is the same again.
-      for (const InterfaceRow& other : c.interfaces) {
-        SCOPED_TRACE(other.name);
-        IUnknown* again = nullptr;
-        ASSERT_EQ(part->QueryInterface(*other.iid, reinterpret_cast<void**>(&again)), S_OK);
-        EXPECT_EQ(Identity(again), identity);
-        IUnknown* direct = nullptr;
-        identity->QueryInterface(*other.iid, reinterpret_cast<void**>(&direct));
-        EXPECT_EQ(again, direct);
-        direct->Release();
-        again->Release();
-      }
-      EXPECT_EQ(part->Release(), count);
-    }
-    EXPECT_EQ(RefCount(identity), count);
+    SCOPED_TRACE(c.name);
+    TestSupport::ExpectOneIdentity(c.object, c.interfaces);
   }
 }
 
@@ -169,15 +156,129 @@ TEST_F(FileDocumentIdentity, WhatTheTargetLacksIsNotAnswered) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ULONG count = RefCount(c.object);
-    void* out = reinterpret_cast<void*>(1);
-    EXPECT_EQ(c.object->QueryInterface(*c.iid, &out), E_NOINTERFACE);
-    EXPECT_EQ(out, nullptr);
-    EXPECT_EQ(RefCount(c.object), count);
+    TestSupport::ExpectRefused(c.object, *c.iid);
   }
   // What they have of their own they still answer.
   EXPECT_TRUE(COMPtr<ZEF::IHostDataObject>::Query(static_cast<ZEF::IHostDataObject*>(site.get())));
   EXPECT_TRUE(COMPtr<ZEF::IHostFileRegistration>::Query(static_cast<ZEF::IHostDocument*>(file.get())));
+}
+
+// The host document object the registration gives a module's document over the file
+// document, and the document view of the document's views' frames.
+class DocumentSiteIdentity : public FileDocumentIdentity {
+ protected:
+  DocumentSiteIdentity()
+      : document(new ModuleDocument),
+        registered(new ZefStandIn::HostDocumentSite(*framework.get(), File(), Document())),
+        documentView(new ZefStandIn::DocumentViewSite(chain->HostDocumentInterface(), Document())) {}
+
+  IUnknown* Document() const { return static_cast<ZEF::IDocInterface*>(document.get()); }
+  IUnknown* Registered() const { return static_cast<ZEF::IMessageHandler*>(registered.get()); }
+  IUnknown* DocumentView() const { return static_cast<ZEF::IHostDocumentView*>(documentView.get()); }
+
+  COMPtr<ModuleDocument> document;
+  COMPtr<ZefStandIn::HostDocumentSite> registered;
+  COMPtr<ZefStandIn::DocumentViewSite> documentView;
+};
+
+TEST_F(DocumentSiteIdentity, EveryInterfaceIsTheObjectsOwnWithOneIdentityAndOneCount) {
+  struct Case {
+    const char* name;
+    IUnknown* object;
+    const std::vector<InterfaceRow>& interfaces;
+  };
+  const Case cases[] = {{"registered document", Registered(), kRegisteredDocument},
+                        {"document view", DocumentView(), kDocumentView}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestSupport::ExpectOneIdentity(c.object, c.interfaces);
+    EXPECT_NE(Identity(c.object), Identity(File()));
+  }
+}
+
+TEST_F(DocumentSiteIdentity, TheirCallsReachTheFileDocument) {
+  chain->File().SetTitle(L"pressure.hea");
+  COMPtr<IUnknown> fileData;
+  ASSERT_EQ(chain->HostDocumentInterface()->GetDataObject(fileData.Out()), S_OK);
+  COMPtr<ZEF::IHostPrintDocument> filePrinter;
+  chain->HostDocumentInterface()->GetSubInterface(filePrinter.Out());
+  const struct {
+    const char* name;
+    IUnknown* object;
+  } cases[] = {{"registered document", Registered()}, {"document view", DocumentView()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto document = COMPtr<ZEF::IHostDocument>::Query(c.object);
+    ASSERT_TRUE(document);
+    COMPtr<IUnknown> data;
+    EXPECT_EQ(document->GetDataObject(data.Out()), S_OK);
+    EXPECT_EQ(Identity(data.get()), Identity(fileData.get()));
+    COMPtr<ZEF::IHostDocument> parent;
+    EXPECT_EQ(document->GetParent(parent.Out()), S_OK);  // the file document's parent
+    EXPECT_TRUE(parent);
+    COMPtr<ZEF::IHostPrintDocument> printer;
+    EXPECT_EQ(document->GetSubInterface(printer.Out()), filePrinter ? S_OK : E_NOINTERFACE);
+    EXPECT_EQ(printer.get(), filePrinter.get());
+  }
+  BSTR title = nullptr;
+  EXPECT_EQ(COMPtr<ZEF::IHostDocumentName>::Query(Registered())->GetTitle(&title), S_OK);
+  EXPECT_EQ(std::wstring(title ? title : L""), L"pressure.hea");
+  SysFreeString(title);
+  COMPtr<ZEF::IHostPrintDocument> printer;
+  documentView->GetPrintDocument(printer.Out());
+  EXPECT_EQ(printer.get(), filePrinter.get());
+}
+
+TEST_F(DocumentSiteIdentity, TheModuleDocumentsMarkerIsTheModulesOwn) {
+  auto marker = COMPtr<ZEF::IDocInterface>::Query(DocumentView());
+  ASSERT_TRUE(marker);
+  EXPECT_EQ(static_cast<IUnknown*>(marker.get()), Document());
+  EXPECT_EQ(Identity(marker.get()), Identity(Document()));
+}
+
+TEST_F(DocumentSiteIdentity, WhatTheTargetLacksIsNotAnswered) {
+  // Over a host document that is only a document (the host's container), and over nothing.
+  COMPtr<ZefStandIn::HostDocumentContainer> bare(new ZefStandIn::HostDocumentContainer(nullptr));
+  auto* bareDocument = static_cast<ZEF::IHostDocument*>(bare.get());
+  COMPtr<ZefStandIn::HostDocumentSite> overBare(new ZefStandIn::HostDocumentSite(*framework.get(), bareDocument, Document()));
+  COMPtr<ZefStandIn::HostDocumentSite> overNothing(new ZefStandIn::HostDocumentSite(*framework.get(), nullptr, Document()));
+  COMPtr<ZefStandIn::DocumentViewSite> viewOfNothing(new ZefStandIn::DocumentViewSite(nullptr, nullptr));
+  struct Case {
+    const char* name;
+    IUnknown* object;
+    const IID* iid;
+  };
+  const Case cases[] = {
+      {"registered over a bare document, IHostDocumentName", static_cast<ZEF::IMessageHandler*>(overBare.get()),
+       &IID_IHostDocumentName},
+      {"registered over a bare document, IHostPrintoutOwner", static_cast<ZEF::IMessageHandler*>(overBare.get()),
+       &IID_IHostPrintoutOwner},
+      {"registered over nothing, IHostDocumentName", static_cast<ZEF::IMessageHandler*>(overNothing.get()),
+       &IID_IHostDocumentName},
+      {"document view of nothing, IHostDocument", static_cast<ZEF::IHostDocumentView*>(viewOfNothing.get()),
+       &IID_IHostDocument},
+      {"document view of nothing, IDocInterface", static_cast<ZEF::IHostDocumentView*>(viewOfNothing.get()),
+       &IID_IDocInterface},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestSupport::ExpectRefused(c.object, *c.iid);
+  }
+
+  // The registration's host document stays answered; over nothing it is the top of the chain
+  // and gives no object.
+  auto document = COMPtr<ZEF::IHostDocument>::Query(static_cast<ZEF::IMessageHandler*>(overNothing.get()));
+  ASSERT_TRUE(document);
+  IUnknown* object = reinterpret_cast<IUnknown*>(1);
+  EXPECT_EQ(document->GetDataObject(&object), E_NOINTERFACE);
+  EXPECT_EQ(object, nullptr);
+  ZEF::IHostDocument* parent = reinterpret_cast<ZEF::IHostDocument*>(1);
+  EXPECT_EQ(document->GetParent(&parent), S_FALSE);
+  EXPECT_EQ(parent, nullptr);
+  EXPECT_EQ(document->GetDataObject(nullptr), E_POINTER);
+  ZEF::IHostPrintDocument* printer = reinterpret_cast<ZEF::IHostPrintDocument*>(1);
+  EXPECT_EQ(viewOfNothing->GetPrintDocument(&printer), E_NOINTERFACE);
+  EXPECT_EQ(printer, nullptr);
 }
 
 }  // namespace
