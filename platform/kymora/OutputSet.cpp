@@ -10,26 +10,6 @@ namespace {
 // Bytes handed to one WriteFile call.
 constexpr DWORD kWriteChunk = DWORD{1} << 26;
 
-
-// Writes bytes to a new file, flushed and closed; the error code, or 0.
-DWORD WriteWhole(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return GetLastError();
-  DWORD error = 0;
-  // A short write is followed by another, which gives the reason when there is one.
-  for (size_t done = 0; done < bytes.size() && !error;) {
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, kWriteChunk)), written = 0;
-    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr))
-      error = GetLastError();
-    else if (written == 0)
-      error = ERROR_DISK_FULL;
-    done += written;
-  }
-  if (!error && !FlushFileBuffers(file)) error = GetLastError();
-  if (!CloseHandle(file) && !error) error = GetLastError();
-  return error;
-}
-
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool IsFolder(const std::wstring& path) {
@@ -86,6 +66,33 @@ std::string SystemReason(DWORD error) {
     reason.pop_back();
   if (reason.empty()) reason = L"error " + std::to_wstring(error);
   return Utf8(reason);
+}
+
+DWORD WriteWhole(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  DWORD error = 0;
+  // A short write is followed by another, which gives the reason when there is one.
+  for (size_t done = 0; done < bytes.size() && !error;) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, kWriteChunk)), written = 0;
+    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr))
+      error = GetLastError();
+    else if (written == 0)
+      error = ERROR_DISK_FULL;
+    done += written;
+  }
+  if (!error && !FlushFileBuffers(file)) error = GetLastError();
+  if (!CloseHandle(file) && !error) error = GetLastError();
+  return error;
+}
+
+DWORD ReplaceWhole(const std::wstring& path, const std::string& bytes) {
+  const std::wstring temporary = path + L"." + std::to_wstring(GetCurrentProcessId()) + L".saving";
+  DWORD error = WriteWhole(temporary, bytes);
+  if (!error && !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    error = GetLastError();
+  if (error) DeleteFileW(temporary.c_str());
+  return error;
 }
 
 void OutputSet::Add(const std::wstring& name, std::string bytes) { files_.push_back({name, std::move(bytes), {}}); }

@@ -19,6 +19,11 @@ namespace Kymora {
 
 // The system's text for an error code, one line, without its closing full stop.
 std::string SystemReason(DWORD error);
+// Writes bytes to a new file, flushed and closed; the error code, or 0.
+DWORD WriteWhole(const std::wstring& path, const std::string& bytes);
+// Writes bytes over a file through a temporary one beside it, moved into place when whole:
+// a failure leaves the old file as it was; the error code, or 0.
+DWORD ReplaceWhole(const std::wstring& path, const std::string& bytes);
 
 class OutputSet {
  public:

@@ -32,10 +32,18 @@ HRESULT STDMETHODCALLTYPE TabulonSheet::SetCellText(ULONG sheet, LONG row, LONG 
 }
 
 void TabulonSheet::Put(LONG row, LONG column, const std::wstring& text) {
-  if (text.empty())
-    cells_.erase({row, column});
-  else
-    cells_[{row, column}] = text;
+  auto found = cells_.find({row, column});
+  if (text.empty()) {
+    if (found == cells_.end()) return;
+    cells_.erase(found);
+  } else if (found == cells_.end()) {
+    cells_.emplace(std::make_pair(row, column), text);
+  } else if (found->second != text) {
+    found->second = text;
+  } else {
+    return;
+  }
+  ++revision_;
 }
 
 std::wstring TabulonSheet::At(LONG row, LONG column) const {

@@ -26,11 +26,15 @@ class TabulonSheet : public HostObject<ZEF::ITabulonSheet> {
   void Put(LONG row, LONG column, const std::wstring& text);
   std::wstring At(LONG row, LONG column) const;
   const Cells& Dump() const { return cells_; }
+  // Counts the changes of the cells: a window over the sheet sees from it that it must
+  // read the cells again.
+  ULONG Revision() const { return revision_; }
   int cellReads = 0;
   int cellWrites = 0;
 
  private:
   Cells cells_;
+  ULONG revision_ = 0;
 };
 
 // The host document object (what IHostDocument op 7 gives): op 25 hands out the Tabulon for

@@ -28,25 +28,27 @@ int SubjectRegistry::Notify(ZEF::ISubject* subject, ULONG id, const void* parame
   return Deliver(due, id, parameters);
 }
 
-int SubjectRegistry::NotifyEveryObserver(ULONG id, const void* parameters) {
+int SubjectRegistry::NotifyEveryObserver(ULONG id, const void* parameters, std::vector<ZEF::IObserver*>* notified) {
   std::vector<Registration> due;
   for (const Registration& r : registrations_) {
     bool heard = std::any_of(due.begin(), due.end(), [&](const Registration& d) { return d.observer == r.observer; });
     if (!heard && Hears(r, r.subject, id)) due.push_back(r);
   }
-  return Deliver(due, id, parameters);
+  return Deliver(due, id, parameters, notified);
 }
 
-int SubjectRegistry::Deliver(const std::vector<Registration>& due, ULONG id, const void* parameters) {
-  int notified = 0;
+int SubjectRegistry::Deliver(const std::vector<Registration>& due, ULONG id, const void* parameters,
+                             std::vector<ZEF::IObserver*>* notified) {
+  int count = 0;
   for (const Registration& r : due) {
     bool stillThere = std::any_of(registrations_.begin(), registrations_.end(),
                                   [&](const Registration& now) { return now.cookie == r.cookie; });
     if (!stillThere) continue;
+    if (notified) notified->push_back(r.observer);
     r.observer->Notify(r.subject, id, 0, parameters);
-    ++notified;
+    ++count;
   }
-  return notified;
+  return count;
 }
 
 std::vector<ZEF::ISubject*> SubjectRegistry::SubjectsHeardBy(ZEF::IObserver* observer) const {

@@ -18,8 +18,9 @@ class SubjectRegistry {
   // registered when their turn comes. Returns how many observers were notified.
   int Notify(ZEF::ISubject* subject, ULONG id, const void* parameters);
   // A host-wide event: delivered once to every observer that hears the id from any subject
-  // (that subject its source). Returns how many observers were notified.
-  int NotifyEveryObserver(ULONG id, const void* parameters);
+  // (that subject its source). Returns how many observers were notified; notified (when
+  // given) receives them in the order they heard it.
+  int NotifyEveryObserver(ULONG id, const void* parameters, std::vector<ZEF::IObserver*>* notified = nullptr);
   // The subjects an observer hears, each once, in the order it came to hear them.
   std::vector<ZEF::ISubject*> SubjectsHeardBy(ZEF::IObserver* observer) const;
   void ForgetSubject(ZEF::ISubject* subject);
@@ -39,7 +40,8 @@ class SubjectRegistry {
     return r.subject == subject && (r.everyId || r.id == id);
   }
   // Notifies the registrations still there when their turn comes.
-  int Deliver(const std::vector<Registration>& due, ULONG id, const void* parameters);
+  int Deliver(const std::vector<Registration>& due, ULONG id, const void* parameters,
+              std::vector<ZEF::IObserver*>* notified = nullptr);
   std::vector<Registration> registrations_;
   ULONG nextCookie_ = 1;
 };

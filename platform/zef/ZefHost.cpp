@@ -146,10 +146,12 @@ bool ZefHost::CloseViewFrame(HWND frame) {
   return false;
 }
 
-void ZefHost::ChangeDisplayPreference(HostRecording& recording, ULONG id, LONG value) {
-  recording.SetDisplayPreference(id, value);
-  framework_->Subjects().NotifyEveryObserver(
-      framework_->FrameworkId(ZEF::GUID_HostEventClass, ZEF::kHostEventTableRefresh), nullptr);
+void ZefHost::ChangeDisplayPreferences(HostRecording& recording, const std::vector<DisplayPreference>& values) {
+  for (const auto& [id, value] : values) recording.SetDisplayPreference(id, value);
+  const ULONG event = framework_->FrameworkId(ZEF::GUID_HostEventClass, ZEF::kHostEventTableRefresh);
+  std::vector<ZEF::IObserver*> notified;
+  framework_->Subjects().NotifyEveryObserver(event, nullptr, &notified);
+  for (ZEF::IObserver* observer : notified) log().Add(L"HostEvent", HexText(event) + L" " + PointerText(observer));
 }
 
 void ZefHost::ReleaseModuleObjects() {

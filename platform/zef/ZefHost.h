@@ -5,6 +5,7 @@
 // apartment, so registering, loading modules and every call happen on this one thread).
 #include <chrono>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/zef/Framework.h"
@@ -59,10 +60,14 @@ class ZefHost {
   // clock's time of each show-comment message).
   const std::vector<std::chrono::steady_clock::time_point>& ShownComments() const { return shownComments_; }
 
-  // The host's display preferences changed: the recording's new value, then the host event
-  // (host event class << 16) | kHostEventTableRefresh to every observer (documents and open
-  // views).
-  void ChangeDisplayPreference(HostRecording& recording, ULONG id, LONG value);
+  // The host's display preferences changed: the recording's new values, then the host event
+  // (host event class << 16) | kHostEventTableRefresh once to every observer (documents and
+  // open views), each delivery written to the log as "HostEvent <id> <observer>".
+  using DisplayPreference = std::pair<ULONG, LONG>;
+  void ChangeDisplayPreferences(HostRecording& recording, const std::vector<DisplayPreference>& values);
+  void ChangeDisplayPreference(HostRecording& recording, ULONG id, LONG value) {
+    ChangeDisplayPreferences(recording, {{id, value}});
+  }
 
  private:
   Framework* framework_;

@@ -21,6 +21,7 @@ constexpr wchar_t kRecordingFilter[] =
     L"Delimited text (*.csv;*.tsv;*.txt)\0*.csv;*.tsv;*.txt\0"
     L"All files (*.*)\0*.*\0";
 constexpr wchar_t kDocumentFilter[] = L"Kymora documents (*.kymodoc)\0*.kymodoc\0All files (*.*)\0*.*\0";
+constexpr wchar_t kCsvFilter[] = L"Comma-separated values (*.csv)\0*.csv\0All files (*.*)\0*.*\0";
 constexpr int kRateCapacity = 64;
 
 // The system's open or save dialog over one filter; the path, or empty when cancelled.
@@ -49,6 +50,10 @@ std::wstring AskRecordingFile(HWND owner) {
 
 std::wstring AskDocumentFile(HWND owner, bool save, const std::wstring& initial) {
   return AskFile(owner, save, kDocumentFilter, save ? L"Save Document As" : L"Open Document", L"kymodoc", initial);
+}
+
+std::wstring AskCsvFile(HWND owner, const wchar_t* title, const std::wstring& initial) {
+  return AskFile(owner, true, kCsvFilter, title, L"csv", initial);
 }
 
 double AskSampleInterval(HWND owner) {

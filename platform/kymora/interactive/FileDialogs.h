@@ -27,6 +27,10 @@ double AskSampleInterval(HWND owner);
 // when cancelled.
 std::wstring AskDocumentFile(HWND owner, bool save, const std::wstring& initial = std::wstring());
 
+// A comma-separated file the user names to save to, starting at initial; empty when
+// cancelled.
+std::wstring AskCsvFile(HWND owner, const wchar_t* title, const std::wstring& initial);
+
 // The caption of the host program's message boxes.
 constexpr wchar_t kProgramCaption[] = L"Kymora";
 

@@ -9,3 +9,11 @@
 #define IDD_HOST_FORMULA_CHANNEL 310
 #define IDC_HOST_FORMULA 311
 #define IDC_HOST_FORMULA_UNIT 312
+
+// The display preferences the modules' plots read: the grid's switch, colour and style.
+#define IDD_HOST_DISPLAY_PREFERENCES 320
+#define IDC_HOST_SHOW_GRID 321
+#define IDC_HOST_GRID_SWATCH 322
+#define IDC_HOST_GRID_COLOUR 323
+#define IDC_HOST_GRID_LINES 324
+#define IDC_HOST_GRID_DOTS 325

@@ -11,6 +11,7 @@
 #include "platform/kymora/HostSession.h"
 #include "platform/kymora/interactive/ChannelCommands.h"
 #include "platform/kymora/interactive/FileDialogs.h"
+#include "platform/kymora/interactive/WindowClass.h"
 #include "platform/zef/CommandServices.h"
 #include "platform/zef/CommandState.h"
 #include "platform/zef/HostWindows.h"
@@ -25,6 +26,8 @@ constexpr int kHeight = 800;
 constexpr int kCascadeStep = 26;
 constexpr UINT kMenuTextCapacity = 256;
 constexpr UINT_PTR kPlaybackTimer = 1;
+// The Window menu's own items before the list of frames.
+constexpr int kWindowMenuItems = 3;
 
 // Sampling's speeds: the item and how many times real time it plays.
 constexpr std::pair<UINT, int> kSpeeds[] = {{kSpeedRealTime, 1}, {kSpeedTenTimes, 10}, {kSpeedHundredTimes, 100}};
@@ -92,23 +95,8 @@ ProgramWindow::ProgramWindow(HostSession& session, bool activate)
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
   ::InitCommonControlsEx(&controls);
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  WNDCLASSW windowClass = {};
-  if (!::GetClassInfoW(instance, kClassName, &windowClass)) {
-    windowClass.lpfnWndProc = Procedure;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1);
-    windowClass.lpszClassName = kClassName;
-    ::RegisterClassW(&windowClass);
-    WNDCLASSW workspaceClass = {};
-    workspaceClass.lpfnWndProc = WorkspaceProc;
-    workspaceClass.hInstance = instance;
-    workspaceClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    workspaceClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-    workspaceClass.lpszClassName = L"KymoraWorkspace";
-    ::RegisterClassW(&workspaceClass);
-  }
+  RegisterProgramClass(kClassName, Procedure, COLOR_3DFACE);
+  RegisterProgramClass(L"KymoraWorkspace", WorkspaceProc, COLOR_APPWORKSPACE);
   window_ = ::CreateWindowExW(0, kClassName, L"Kymora", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
                               CW_USEDEFAULT, kWidth, kHeight, nullptr, nullptr, instance, this);
   workspace_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"KymoraWorkspace", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
@@ -176,6 +164,8 @@ void ProgramWindow::BuildMenus() {
                       {0, L""},
                       {kTableViewOptions, ModuleText(kTableViewOptionsTextId, L"Table &View Options...")}});
   ::AppendMenuW(view, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(send), L"Send &Message");
+  ::AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(view, MF_STRING, kDisplayPreferences, L"Display &Preferences...");
   HMENU channel = popup({{kAddFormulaChannel, L"Add &Formula Channel..."}});
   calculationsMenu_ = ::CreatePopupMenu();
   ::AppendMenuW(channel, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(calculationsMenu_), L"Add &Calculation");
@@ -186,7 +176,7 @@ void ProgramWindow::BuildMenus() {
                           {kSpeedRealTime, L"&Real Time"},
                           {kSpeedTenTimes, L"&10 Times Faster"},
                           {kSpeedHundredTimes, L"&100 Times Faster"}});
-  windowMenu_ = popup({{kCascade, L"&Cascade"}, {kTile, L"&Tile"}});
+  windowMenu_ = popup({{kCascade, L"&Cascade"}, {kTile, L"&Tile"}, {kTabulon, L"Ta&bulon"}});
   HMENU help = popup({{kVasoraHelp, ModuleText(kHelpTextId, L"&Vasora Help")}, {0, L""}, {kAbout, L"&About Kymora"}});
   UINT at = 0;
   for (auto [menu, title] : {std::pair<HMENU, const wchar_t*>{file, L"&File"},
@@ -307,7 +297,8 @@ void ProgramWindow::UpdateHostPopup(HMENU popup) {
   }
   const bool open = recording_ != nullptr;
   const bool documents = open && recording_->FirstDocument();
-  for (UINT item : {kCloseRecording, kZoomIn, kZoomOut, kSaveDocument, kSaveDocumentAs, kAddFormulaChannel})
+  for (UINT item :
+       {kCloseRecording, kZoomIn, kZoomOut, kSaveDocument, kSaveDocumentAs, kAddFormulaChannel, kDisplayPreferences})
     ::EnableMenuItem(popup, item, MF_BYCOMMAND | (open ? MF_ENABLED : MF_GRAYED));
   const bool playing = playback_->Playing();
   ::EnableMenuItem(popup, kSamplingStart, MF_BYCOMMAND | (open && !playing ? MF_ENABLED : MF_GRAYED));
@@ -319,7 +310,7 @@ void ProgramWindow::UpdateHostPopup(HMENU popup) {
 }
 
 void ProgramWindow::ListFrames(HMENU popup) {
-  while (::GetMenuItemCount(popup) > 2) ::DeleteMenu(popup, 2, MF_BYPOSITION);
+  while (::GetMenuItemCount(popup) > kWindowMenuItems) ::DeleteMenu(popup, kWindowMenuItems, MF_BYPOSITION);
   std::vector<HWND> frames = FramesOf(workspace_);
   if (frames.empty()) return;
   ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
@@ -397,6 +388,10 @@ void ProgramWindow::ArrangeFrames(bool tile) {
 
 bool ProgramWindow::CloseFrame(HWND frame) {
   if (recording_ && frame == recording_->Trace().Frame()) return CloseRecording();
+  if (tabulon_ && frame == tabulon_->Frame()) {
+    tabulon_->Close();
+    return true;
+  }
   return session_.host().CloseViewFrame(frame);
 }
 
@@ -413,6 +408,7 @@ bool ProgramWindow::OpenRecording(ZefStandIn::HostRecording* recording) {
     recording->Release();
     return false;
   }
+  if (displayPreferences_) GiveDisplayPreferences(*recording, *displayPreferences_);
   recording_ = std::make_unique<OpenedRecording>(session_, recording, workspace_);
   RECT area;
   ::GetClientRect(workspace_, &area);
@@ -606,6 +602,15 @@ void ProgramWindow::RunCommand(UINT item) {
       for (const auto& [speedItem, speed] : kSpeeds)
         if (speedItem == item) speed_ = speed;
       break;
+    case kTabulon:
+      if (!tabulon_) tabulon_ = std::make_unique<TabulonWindow>(workspace_);
+      tabulon_->Show(recording_.get());
+      break;
+    case kDisplayPreferences:
+      if (recording_)
+        if (auto chosen = EditDisplayPreferences(window_, session_.host(), recording_->Chain().Recording()))
+          displayPreferences_ = chosen;
+      break;
     case kCascade:
       ArrangeFrames(false);
       break;
@@ -623,6 +628,7 @@ void ProgramWindow::RunCommand(UINT item) {
 
 void ProgramWindow::Idle(WPARAM pass) {
   if (recording_) recording_->Trace().Refresh();
+  if (tabulon_) tabulon_->Follow(recording_.get());
   // The status line names the selection.
   std::wstring status = L"Ready";
   if (recording_) {

@@ -11,10 +11,13 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/kymora/interactive/DisplayPreferences.h"
 #include "platform/kymora/interactive/OnlinePlayback.h"
 #include "platform/kymora/interactive/OpenedRecording.h"
+#include "platform/kymora/interactive/TabulonWindow.h"
 #include "platform/zef/HostMenuBar.h"
 
 namespace ZefStandIn {
@@ -53,6 +56,8 @@ enum HostCommand : UINT {
   kSpeedRealTime,
   kSpeedTenTimes,
   kSpeedHundredTimes,
+  kTabulon,
+  kDisplayPreferences,
   // Channel > Add Calculation > the calculation classes, in their order of registration.
   kFirstCalculation = 0x0D00,
   kLastCalculation = 0x0DFF,
@@ -106,6 +111,8 @@ class ProgramWindow {
   // (a refusal of a module is shown); false when nothing plays.
   bool StartSampling();
   OnlinePlayback& Playback() { return *playback_; }
+  // The Tabulon window, once Window > Tabulon made it (null before).
+  TabulonWindow* Tabulon() const { return tabulon_.get(); }
   // The view of the frame on top of the workspace, or null (the trace view, or none).
   ZefStandIn::OpenedView* ActiveView() const;
   // Idle work when the queue is empty: the trace view takes the module's changes, the
@@ -148,6 +155,8 @@ class ProgramWindow {
   int speed_ = 1;
   std::wstring statusText_;
   std::wstring documentPath_;
+  std::unique_ptr<TabulonWindow> tabulon_;
+  std::optional<DisplayPreferences> displayPreferences_;  // the user's, once chosen
 };
 
 }  // namespace Kymora

@@ -24,6 +24,7 @@
 #include "platform/zef/HostRecording.h"
 #include "platform/zef/HostWindows.h"
 #include "tests/hostbinding/ChildProcess.h"
+#include "tests/platform/kymora/ModuleSession.h"
 #include "tests/platform/kymora/ProgramMenus.h"
 #include "tests/platform/kymora/SampleRecording.h"
 #include "tests/support/ModalScript.h"
@@ -185,25 +186,6 @@ std::vector<std::wstring> ThreadWindows() {
   return classes;
 }
 
-// The host session with the built module, loaded once for the test program as the host
-// program loads it once.
-class ModuleSession : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-    session_ = std::make_unique<Kymora::HostSession>();
-    ASSERT_TRUE(session_->LoadModule(ChildProcess::BuildPath(VASORA_DLL)));
-  }
-  void TearDown() override {
-    session_->Shutdown();
-    session_.reset();
-    OleUninitialize();
-  }
-  static Kymora::HostSession& Session() { return *session_; }
-
- private:
-  static inline std::unique_ptr<Kymora::HostSession> session_;
-};
 const ::testing::Environment* const moduleSession = ::testing::AddGlobalTestEnvironment(new ModuleSession);
 
 class InteractiveHost : public ::testing::Test {
@@ -484,10 +466,10 @@ TEST_F(InteractiveAnalysis, TheModulesViewsOpenInFramesTheWindowMenuListsThemAnd
   // The Window menu lists the frames; choosing one brings it to the top with the focus in it.
   OpenEveryPopup();
   HMENU window = PopupTitled(program_->Menu(), L"&Window");
-  ASSERT_EQ(::GetMenuItemCount(window), 6);
-  EXPECT_EQ(MenuText(window, 3), L"Kymo View - interactive.hea");
-  EXPECT_EQ(MenuText(window, 4), TextOf(analysis));
-  ::SendMessageW(program_->Handle(), WM_COMMAND, ::GetMenuItemID(window, 4), 0);
+  ASSERT_EQ(::GetMenuItemCount(window), 7);
+  EXPECT_EQ(MenuText(window, 4), L"Kymo View - interactive.hea");
+  EXPECT_EQ(MenuText(window, 5), TextOf(analysis));
+  ::SendMessageW(program_->Handle(), WM_COMMAND, ::GetMenuItemID(window, 5), 0);
   Pump();
   EXPECT_EQ(::GetWindow(program_->Workspace(), GW_CHILD), frames[1]);
   ASSERT_NE(program_->ActiveView(), nullptr);

@@ -1,0 +1,31 @@
+#pragma once
+// The host session of a test program that makes the host program's windows in its own
+// process: the built module loaded once for the whole program, as the host program loads it
+// once, on the OLE thread that makes every window. A test program registers it with
+// ::testing::AddGlobalTestEnvironment(new ModuleSession) and reaches it through Session().
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+
+#include <memory>
+
+#include "platform/kymora/HostSession.h"
+#include "tests/hostbinding/ChildProcess.h"
+
+class ModuleSession : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    session_ = std::make_unique<Kymora::HostSession>();
+    ASSERT_TRUE(session_->LoadModule(ChildProcess::BuildPath(VASORA_DLL)));
+  }
+  void TearDown() override {
+    session_->Shutdown();
+    session_.reset();
+    OleUninitialize();
+  }
+  static Kymora::HostSession& Session() { return *session_; }
+
+ private:
+  static inline std::unique_ptr<Kymora::HostSession> session_;
+};
