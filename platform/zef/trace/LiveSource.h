@@ -8,10 +8,10 @@
 // when sampling stops. Each block is a record of its own, starting where the one before ended.
 //
 // Decisions:
-// - It answers QueryInterface for IHostDocument with a host document of its own data (a new
-//   one each time), through which the preview message sets calculations on it; its data know
-//   the calculation channels of the recording it was made from under the same ids, without
-//   their calculations.
+// - It is also a host document of its own data (IHostDocument, IMessageHandler: those of one
+//   HostDocument it holds, answered as its own), through which the preview message sets
+//   calculations on it; its data know the calculation channels of the recording it was made
+//   from under the same ids, without their calculations.
 #include "platform/zef/HostObject.h"
 #include "platform/zef/HostPtr.h"
 #include "platform/zef/HostRecording.h"
@@ -21,12 +21,31 @@
 namespace ZefStandIn {
 
 class LiveSource
-    : public TraceSourceOf<HostObject<ZEF::ITraceRecordSource, ZEF::ITraceDataSink, ISampledDataTarget>> {
+    : public TraceSourceOf<HostObject<ZEF::ITraceRecordSource, ZEF::ITraceDataSink, ISampledDataTarget,
+                                      ZEF::IHostDocument, ZEF::IMessageHandler>> {
  public:
   // from: the recording whose channels it takes.
   explicit LiveSource(HostRecording& from);
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+  // IHostDocument and IMessageHandler: its host document's.
+  HRESULT STDMETHODCALLTYPE GetSubInterface(ZEF::IHostPrintDocument** out) override;
+  HRESULT STDMETHODCALLTYPE GetParent(ZEF::IHostDocument** out) override;
+  HRESULT STDMETHODCALLTYPE GetHostObject(IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetHostView(IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetTimeFormat(ULONG* format) override;
+  HRESULT STDMETHODCALLTYPE GetDataObject(IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetObjectById(ULONG id, IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetServices(IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetObject50(IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetObject51(IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetObject52(IUnknown** out) override;
+  HRESULT STDMETHODCALLTYPE GetObject65(ULONG id, IUnknown** out) override;
+  LONG STDMETHODCALLTYPE HandleMessage(ZEF::IMessage* message) override;
+  HRESULT STDMETHODCALLTYPE AddListener(ZEF::IMessageHandler* listener) override;
+  HRESULT STDMETHODCALLTYPE RemoveListener(ZEF::IMessageHandler* listener) override;
+  HRESULT STDMETHODCALLTYPE SetSource(ZEF::IMessageHandler* source) override;
+  HRESULT STDMETHODCALLTYPE GetOwner(IUnknown** owner) override;
+  BOOL STDMETHODCALLTYPE Accept(ZEF::IMessage* message) override;
   // ITraceDataSink
   HRESULT STDMETHODCALLTYPE SamplingStarted(ULONG) override;
   HRESULT STDMETHODCALLTYPE DataArrived(ULONG count) override;
@@ -44,6 +63,7 @@ class LiveSource
 
  private:
   HostPtr<HostRecording> recording_;
+  HostPtr<HostDocument> document_;  // of recording_
   bool blockOpen_ = false;
   double blockStart_ = 0;  // seconds: where the block being recorded starts
 };
