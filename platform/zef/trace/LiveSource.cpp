@@ -1,7 +1,5 @@
 #include "platform/zef/trace/LiveSource.h"
 
-#include "foundation/ComEntry.h"
-
 namespace ZefStandIn {
 
 namespace {
@@ -18,6 +16,7 @@ LiveSource::LiveSource(HostRecording& from) : recording_(new HostRecording(Chann
   recording_->Calculations().TakeIds(from.Calculations());
   HostPtr<HostView> view(new HostView);
   document_ = HostPtr<HostDocument>(new HostDocument(recording_.get(), view.get()));
+  feed_ = HostPtr<RecordingFeed>(new RecordingFeed(recording_.get(), [this] { return ObserverSinks(); }));
 }
 
 HRESULT STDMETHODCALLTYPE LiveSource::GetSubInterface(ZEF::IHostPrintDocument** out) {
@@ -48,52 +47,5 @@ HRESULT STDMETHODCALLTYPE LiveSource::RemoveListener(ZEF::IMessageHandler* liste
 HRESULT STDMETHODCALLTYPE LiveSource::SetSource(ZEF::IMessageHandler* source) { return document_->SetSource(source); }
 HRESULT STDMETHODCALLTYPE LiveSource::GetOwner(IUnknown** owner) { return document_->GetOwner(owner); }
 BOOL STDMETHODCALLTYPE LiveSource::Accept(ZEF::IMessage* message) { return document_->Accept(message); }
-
-HRESULT STDMETHODCALLTYPE LiveSource::SamplingStarted(ULONG) { return S_OK; }
-
-HRESULT STDMETHODCALLTYPE LiveSource::BeginBlock(double sampleInterval) {
-  if (!(sampleInterval > 0)) return E_INVALIDARG;
-  return MVN::GuardedCall([&] {
-    if (blockOpen_) SamplingStopped(VARIANT_FALSE);
-    blockStart_ = 0;
-    for (const Rec::Record& record : recording_->Data().records)
-      blockStart_ += record.Length() * record.sampleInterval;
-    recording_->BeginSampling(sampleInterval);
-    blockOpen_ = true;
-    const LONG block = recording_->RecordCount() - 1;
-    for (ZEF::IOnlineDataSink* sink : ObserverSinks()) sink->SamplingStarted(0);
-    for (ZEF::IOnlineDataSink* sink : ObserverSinks())
-      sink->BlockStarted(block, 0, blockStart_, 0, 0, 0, 0, 0, 0, 0, VARIANT_TRUE);
-  });
-}
-
-HRESULT STDMETHODCALLTYPE LiveSource::Append(ULONG channels, ULONG count, const float* samples) {
-  if (count && !samples) return E_POINTER;
-  if (!blockOpen_) return E_UNEXPECTED;
-  return MVN::GuardedCall([&] {
-    std::vector<std::vector<float>> share(static_cast<size_t>(recording_->ChannelCount()));
-    for (size_t c = 0; c < share.size(); ++c)
-      share[c] = c < channels ? std::vector<float>(samples + c * count, samples + (c + 1) * count)
-                              : std::vector<float>(count, std::numeric_limits<float>::quiet_NaN());
-    recording_->AppendSamples(share);
-  });
-}
-
-HRESULT STDMETHODCALLTYPE LiveSource::DataArrived(ULONG count) {
-  if (!blockOpen_) return E_UNEXPECTED;
-  return MVN::GuardedCall([&] {
-    for (ZEF::IOnlineDataSink* sink : ObserverSinks()) sink->DataAppended(count);
-  });
-}
-
-HRESULT STDMETHODCALLTYPE LiveSource::SamplingStopped(VARIANT_BOOL) {
-  if (!blockOpen_) return S_FALSE;
-  return MVN::GuardedCall([&] {
-    blockOpen_ = false;
-    for (ZEF::IOnlineDataSink* sink : ObserverSinks()) sink->BlockEnded(0, 0);
-    recording_->EndSampling();
-    for (ZEF::IOnlineDataSink* sink : ObserverSinks()) sink->SamplingStopped(0);
-  });
-}
 
 }  // namespace ZefStandIn

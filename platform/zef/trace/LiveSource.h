@@ -1,11 +1,10 @@
 #pragma once
 // The live source of a recording (ITraceLiveRecord::CreateLiveSource): an empty recording with
-// the channels of the recording it was made from, in its sampling mode, which grows from the
-// samples its data sink receives (ITraceDataSink with the stand-in's ISampledDataTarget) and
-// shows them as a record source. The panes registered with it hear the data in the order
-// PlayRecording tells them: SamplingStarted(0) and BlockStarted(record, 0, start time) when a
-// block begins, DataAppended(count) for each share, BlockEnded(0, 0) and SamplingStopped(0)
-// when sampling stops. Each block is a record of its own, starting where the one before ended.
+// the channels of the recording it was made from, which grows from the samples its data sink
+// receives (ITraceDataSink with the stand-in's ISampledDataTarget: a RecordingFeed of that
+// recording) and shows them as a record source. The panes registered with it hear the data
+// as the feed tells its sinks, in PlayRecording's order. Each block is a record of its own,
+// starting where the one before ended.
 //
 // Decisions:
 // - It is also a host document of its own data (IHostDocument, IMessageHandler: those of one
@@ -15,6 +14,7 @@
 #include "platform/zef/HostObject.h"
 #include "platform/zef/HostPtr.h"
 #include "platform/zef/HostRecording.h"
+#include "platform/zef/trace/RecordingFeed.h"
 #include "platform/zef/trace/SamplingSource.h"
 #include "platform/zef/trace/TraceSource.h"
 
@@ -46,13 +46,15 @@ class LiveSource
   HRESULT STDMETHODCALLTYPE SetSource(ZEF::IMessageHandler* source) override;
   HRESULT STDMETHODCALLTYPE GetOwner(IUnknown** owner) override;
   BOOL STDMETHODCALLTYPE Accept(ZEF::IMessage* message) override;
-  // ITraceDataSink
-  HRESULT STDMETHODCALLTYPE SamplingStarted(ULONG) override;
-  HRESULT STDMETHODCALLTYPE DataArrived(ULONG count) override;
-  HRESULT STDMETHODCALLTYPE SamplingStopped(VARIANT_BOOL aborted) override;
-  // ISampledDataTarget
-  HRESULT STDMETHODCALLTYPE BeginBlock(double sampleInterval) override;
-  HRESULT STDMETHODCALLTYPE Append(ULONG channels, ULONG count, const float* samples) override;
+  // ITraceDataSink and ISampledDataTarget: its feed's.
+  HRESULT STDMETHODCALLTYPE SamplingStarted(ULONG flags) override { return feed_->SamplingStarted(flags); }
+  HRESULT STDMETHODCALLTYPE DataArrived(ULONG count) override { return feed_->DataArrived(count); }
+  HRESULT STDMETHODCALLTYPE SamplingStopped(VARIANT_BOOL aborted) override { return feed_->SamplingStopped(aborted); }
+  HRESULT STDMETHODCALLTYPE BeginBlock(double sampleInterval) override { return feed_->BeginBlock(sampleInterval); }
+  HRESULT STDMETHODCALLTYPE Append(ULONG channels, ULONG count, const float* samples) override {
+    return feed_->Append(channels, count, samples);
+  }
+  HRESULT STDMETHODCALLTYPE EndBlock() override { return feed_->EndBlock(); }
 
   HostRecording& Recording() const { return *recording_.get(); }
   // TraceView: the live data.
@@ -64,8 +66,7 @@ class LiveSource
  private:
   HostPtr<HostRecording> recording_;
   HostPtr<HostDocument> document_;  // of recording_
-  bool blockOpen_ = false;
-  double blockStart_ = 0;  // seconds: where the block being recorded starts
+  HostPtr<RecordingFeed> feed_;      // into recording_, telling the observers
 };
 
 }  // namespace ZefStandIn
