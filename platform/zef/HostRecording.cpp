@@ -98,9 +98,16 @@ const std::vector<float>* HostRecording::Samples(LONG record, LONG channel) cons
   return static_cast<size_t>(channel) < r.samples.size() ? &r.samples[channel] : nullptr;
 }
 
-void HostRecording::BeginSampling(double sampleInterval) {
+double HostRecording::EndTime() const {
+  if (data_.records.empty()) return 0;
+  const Rec::Record& last = data_.records.back();
+  return last.startTime + static_cast<double>(last.Length()) * last.sampleInterval;
+}
+
+void HostRecording::BeginSampling(double sampleInterval, double startTime) {
   Rec::Record record;
   record.sampleInterval = sampleInterval;
+  record.startTime = startTime;
   record.samples.assign(data_.channels.size(), {});
   data_.records.push_back(std::move(record));
   sampling_ = true;

@@ -229,6 +229,8 @@ class HostRecording
   LONG ShownLength(LONG record) const override { return IsRecord(record) ? LengthOf(record) : 0; }
   LONG BlockBeingRecorded() const override { return sampling_ ? RecordCount() - 1 : -1; }
   LONG RecordCount() const { return static_cast<LONG>(data_.records.size()); }
+  // Seconds from the recording's start to the end of its last record (0 without records).
+  double EndTime() const;
   LONG ChannelCount() const { return static_cast<LONG>(data_.channels.size()); }
   // A channel of the recording or one of its calculation channels.
   bool HasChannel(LONG channel) const { return IsChannel(channel) || calculationChannels_.Has(channel); }
@@ -237,9 +239,9 @@ class HostRecording
   // one) and unit; its values and the comments generated on it are dropped. False for a
   // channel that is not a calculation channel.
   bool SetChannelCalculation(LONG channel, ZEF::ICalcEnum* calculation, const std::wstring& unit);
-  // Sampling: a new, open record; samples appended to it (one vector per channel, of equal
-  // lengths); the record closed.
-  void BeginSampling(double sampleInterval);
+  // Sampling: a new, open record starting startTime seconds from the recording's start;
+  // samples appended to it (one vector per channel, of equal lengths); the record closed.
+  void BeginSampling(double sampleInterval, double startTime = 0);
   void AppendSamples(const std::vector<std::vector<float>>& samples);
   void EndSampling() { sampling_ = false; }
   // While set, Attach fails with this result (the host out of memory).

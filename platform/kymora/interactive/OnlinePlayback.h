@@ -1,55 +1,48 @@
 #pragma once
-// Sampling > Start in the host program: the open recording played into the host as a live
-// acquisition, a share of samples at each tick of a window timer (real time, or 10 or 100
-// times faster), through the recording's data site as the host's synchronous driver plays
-// it: the online sinks (the module documents' "Analyze while sampling") are asked first,
-// then hear the sampling start, each record's block start, its data as it comes and its
-// end, and the sampling stop. While it plays, the site holds the records played so far and
-// the samples of the one being played.
-#include <windows.h>
-
+// Sampling > Start in the host program: the open recording played into itself as a live
+// acquisition, through the host's timer-driven sampling source (record by record, its share
+// per tick times the speed: real time, or 10 or 100 times faster) and a feed of the
+// recording: the records it had when the first start came are played, each as a new record
+// appended where the recording ends, which grows as it plays (the trace view and the modules
+// see it grow). The online sinks of its data site (the module documents' "Analyze while
+// sampling" and the panes over the site) are asked first, then hear the sampling start, each
+// block's start, its data as it comes and its end, and the sampling stop, as PlayRecording
+// tells them. Stop ends the sampling where it is; the next start goes on from there, the one
+// after the last record from the first again.
 #include <string>
-#include <vector>
+
+#include "platform/zef/HostPtr.h"
 
 namespace ZefStandIn {
+class RecordingFeed;
 class RecordingSite;
-}
+class TimedSamplingSource;
+}  // namespace ZefStandIn
 
 namespace Kymora {
 
 class OnlinePlayback {
  public:
-  static constexpr UINT kTickMilliseconds = 50;
-
-  // Ticks come to window as WM_TIMER with timerId, which its procedure hands to Tick.
-  OnlinePlayback(HWND window, UINT_PTR timerId) : window_(window), timerId_(timerId) {}
-  ~OnlinePlayback() { Stop(); }
+  OnlinePlayback();
+  ~OnlinePlayback();
   OnlinePlayback(const OnlinePlayback&) = delete;
   OnlinePlayback& operator=(const OnlinePlayback&) = delete;
 
   // Starts playing site's recording at speed times real time; the refusal of a sink (its
-  // message), or empty when it plays.
+  // message, or the source's failure), or empty when it plays.
   std::wstring Start(ZefStandIn::RecordingSite& site, int speed);
-  // The next share; at the recording's end the sampling stops.
-  void Tick();
   // Ends the sampling where it is (the block being played ends there).
   void Stop();
-  bool Playing() const { return site_ != nullptr; }
+  // The recording closes: the sampling ends and what played it goes.
+  void Close();
+  bool Playing() const;
+  // What plays, while a recording has been played (tests drive its ticks).
+  ZefStandIn::TimedSamplingSource* Source() const { return source_.get(); }
 
  private:
-  void StartRecord();
-
-  HWND window_;
-  UINT_PTR timerId_;
-  ZefStandIn::RecordingSite* site_ = nullptr;  // while playing
-  double speed_ = 1;
-  // The records' lengths and start times (seconds), as they were before the sampling.
-  std::vector<LONG> lengths_;
-  std::vector<double> startTimes_;
-  LONG records_ = 0;
-  LONG record_ = 0;    // the record being played
-  LONG played_ = 0;    // its samples played so far
-  double owed_ = 0;    // samples due but not yet played (the tick's fraction)
+  ZefStandIn::RecordingSite* site_ = nullptr;  // whose recording the source plays (until Close)
+  ZefStandIn::HostPtr<ZefStandIn::TimedSamplingSource> source_;
+  ZefStandIn::HostPtr<ZefStandIn::RecordingFeed> feed_;
 };
 
 }  // namespace Kymora

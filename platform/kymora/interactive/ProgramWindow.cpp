@@ -25,7 +25,6 @@ constexpr int kWidth = 1100;
 constexpr int kHeight = 800;
 constexpr int kCascadeStep = 26;
 constexpr UINT kMenuTextCapacity = 256;
-constexpr UINT_PTR kPlaybackTimer = 1;
 // The Window menu's own items before the list of frames.
 constexpr int kWindowMenuItems = 3;
 
@@ -104,7 +103,7 @@ ProgramWindow::ProgramWindow(HostSession& session, bool activate)
   status_ = ::CreateWindowExW(0, STATUSCLASSNAMEW, L"Ready", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
                               window_, nullptr, instance, nullptr);
   statusText_ = L"Ready";
-  playback_ = std::make_unique<OnlinePlayback>(window_, kPlaybackTimer);
+  playback_ = std::make_unique<OnlinePlayback>();
   ZefStandIn::ZefHost& host = session_.host();
   host.application().SetMainWindow(window_);
   host.views().SetFrameParent(workspace_);
@@ -239,12 +238,6 @@ LRESULT ProgramWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (HIWORD(wParam) == 0 || HIWORD(wParam) == 1) {
         if (ZefStandIn::HostMenuBar::Dispatch(window_, message, wParam, lParam)) return 0;
         RunCommand(LOWORD(wParam));
-        return 0;
-      }
-      break;
-    case WM_TIMER:
-      if (wParam == kPlaybackTimer) {
-        playback_->Tick();
         return 0;
       }
       break;
@@ -424,7 +417,7 @@ bool ProgramWindow::OpenRecording(ZefStandIn::HostRecording* recording) {
 bool ProgramWindow::CloseRecording() {
   if (!recording_) return true;
   if (!recording_->ViewsMayClose()) return false;
-  playback_->Stop();
+  playback_->Close();
   if (recording_->Modified()) {
     int answer = ::MessageBoxW(window_, L"The analysis has changed since the document was saved. Save the document?",
                                kProgramCaption, MB_YESNOCANCEL | MB_ICONQUESTION);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "foundation/ComEntry.h"
@@ -25,9 +26,9 @@ HostPtr<I> SinkAs(IUnknown* sink) {
 
 }  // namespace
 
-TimedSamplingSource::TimedSamplingSource(HostRecording* played, LONG samplesPerTick)
+TimedSamplingSource::TimedSamplingSource(HostRecording* played, LONG samplesPerTick, Playing playing)
     : held_(played ? static_cast<ZEF::IHostDataObject*>(played) : nullptr), played_(played),
-      samplesPerTick_(samplesPerTick) {
+      samplesPerTick_(samplesPerTick), playing_(playing), records_(played ? played->RecordCount() : 0) {
   if (samplesPerTick_ <= 0) {
     const double interval = played && played->RecordCount() ? played->Data().records[0].sampleInterval : 0;
     samplesPerTick_ = interval > 0 ? std::max<LONG>(1, std::lround(kTickMilliseconds / 1000.0 / interval)) : 1;
@@ -83,12 +84,24 @@ HRESULT STDMETHODCALLTYPE TimedSamplingSource::ContinueStart(ULONG, double, BSTR
   });
 }
 
+LONG TimedSamplingSource::RecordsPlayed() const {
+  return playing_ == Playing::RecordByRecord ? std::min(records_, played_->RecordCount()) : played_->RecordCount();
+}
+
+double TimedSamplingSource::IntervalOf(LONG record) const {
+  return played_->Data().records[static_cast<size_t>(record)].sampleInterval;
+}
+
 HRESULT TimedSamplingSource::BeginSampling() {
-  if (!played_ || played_->RecordCount() == 0 || played_->ChannelCount() == 0) return E_FAIL;
+  if (!played_ || RecordsPlayed() == 0 || played_->ChannelCount() == 0) return E_FAIL;
+  if (record_ >= RecordsPlayed()) {
+    record_ = 0;
+    position_ = 0;
+  }
   timer_ = ::SetTimer(nullptr, 0, kTickMilliseconds, &TimerProc);
   if (!timer_) return HRESULT_FROM_WIN32(::GetLastError());
   Running()[timer_] = this;
-  const double interval = played_->Data().records[static_cast<size_t>(record_)].sampleInterval;
+  const double interval = IntervalOf(record_);
   for (IUnknown* sink : std::vector<IUnknown*>(sinks_)) {
     if (auto target = SinkAs<ISampledDataTarget>(sink)) target->BeginBlock(interval);
     if (auto data = SinkAs<ZEF::ITraceDataSink>(sink)) data->SamplingStarted(0);
@@ -125,14 +138,42 @@ HRESULT STDMETHODCALLTYPE TimedSamplingSource::RemoveDataSink(ULONG, IUnknown* s
 
 void TimedSamplingSource::Tick() {
   if (!Sampling()) return;
+  if (playing_ == Playing::Looped)
+    TickLooped();
+  else
+    TickRecordByRecord();
+}
+
+void TimedSamplingSource::CopySamples(LONG record, LONG position, LONG count, std::vector<float>& share, LONG stride,
+                                      LONG at) const {
+  const Rec::Record& played = played_->Data().records[static_cast<size_t>(record)];
+  for (LONG c = 0; c < played_->ChannelCount(); ++c) {
+    auto to = share.begin() + static_cast<std::ptrdiff_t>(c) * stride + at;
+    const std::vector<float>* samples = static_cast<size_t>(c) < played.samples.size() ? &played.samples[c] : nullptr;
+    if (samples && static_cast<LONG>(samples->size()) >= position + count)
+      std::copy_n(samples->begin() + position, count, to);
+    else
+      std::fill_n(to, count, std::numeric_limits<float>::quiet_NaN());
+  }
+}
+
+void TimedSamplingSource::Deliver(const std::vector<float>& share, LONG count) {
+  for (IUnknown* sink : std::vector<IUnknown*>(sinks_)) {
+    if (auto target = SinkAs<ISampledDataTarget>(sink))
+      target->Append(static_cast<ULONG>(played_->ChannelCount()), static_cast<ULONG>(count), share.data());
+    if (auto data = SinkAs<ZEF::ITraceDataSink>(sink)) data->DataArrived(static_cast<ULONG>(count));
+  }
+}
+
+void TimedSamplingSource::TickLooped() {
   const LONG channels = played_->ChannelCount();
-  std::vector<float> share(static_cast<size_t>(channels) * static_cast<size_t>(samplesPerTick_));
+  const LONG wanted = SamplesPerTick();
+  std::vector<float> share(static_cast<size_t>(channels) * static_cast<size_t>(wanted));
   // The share, channel after channel, from where the last one ended; empty records are passed.
   LONG taken = 0;
-  for (LONG emptyRecords = 0; taken < samplesPerTick_ && emptyRecords <= played_->RecordCount();) {
+  for (LONG emptyRecords = 0; taken < wanted && emptyRecords <= played_->RecordCount();) {
     if (record_ >= played_->RecordCount()) record_ = 0;
-    const Rec::Record& record = played_->Data().records[static_cast<size_t>(record_)];
-    const LONG left = static_cast<LONG>(record.Length()) - position_;
+    const LONG left = static_cast<LONG>(played_->Data().records[static_cast<size_t>(record_)].Length()) - position_;
     if (left <= 0) {
       ++record_;
       position_ = 0;
@@ -140,25 +181,43 @@ void TimedSamplingSource::Tick() {
       continue;
     }
     emptyRecords = 0;
-    const LONG n = std::min(left, samplesPerTick_ - taken);
-    for (LONG c = 0; c < channels; ++c) {
-      const std::vector<float>& samples = record.samples[static_cast<size_t>(c)];
-      std::copy_n(samples.begin() + position_, n,
-                  share.begin() + static_cast<std::ptrdiff_t>(c) * samplesPerTick_ + taken);
-    }
+    const LONG n = std::min(left, wanted - taken);
+    CopySamples(record_, position_, n, share, wanted, taken);
     taken += n;
     position_ += n;
   }
-  if (taken < samplesPerTick_)  // the channels stay one block each
+  if (taken < wanted)  // the channels stay one block each
     for (LONG c = 1; c < channels; ++c)
-      std::copy_n(share.begin() + static_cast<std::ptrdiff_t>(c) * samplesPerTick_, taken,
+      std::copy_n(share.begin() + static_cast<std::ptrdiff_t>(c) * wanted, taken,
                   share.begin() + static_cast<std::ptrdiff_t>(c) * taken);
-  if (taken == 0) return;
-  for (IUnknown* sink : std::vector<IUnknown*>(sinks_)) {
-    if (auto target = SinkAs<ISampledDataTarget>(sink))
-      target->Append(static_cast<ULONG>(channels), static_cast<ULONG>(taken), share.data());
-    if (auto data = SinkAs<ZEF::ITraceDataSink>(sink)) data->DataArrived(static_cast<ULONG>(taken));
+  if (taken > 0) Deliver(share, taken);
+}
+
+void TimedSamplingSource::TickRecordByRecord() {
+  // The played recording may be the one its sinks write to: its records are read by index,
+  // never held across a sink's call.
+  for (LONG owed = SamplesPerTick(); Sampling() && record_ < RecordsPlayed();) {
+    const LONG length = static_cast<LONG>(played_->Data().records[static_cast<size_t>(record_)].Length());
+    const LONG n = std::min(owed, length - position_);
+    if (n > 0) {
+      std::vector<float> share(static_cast<size_t>(played_->ChannelCount()) * static_cast<size_t>(n));
+      CopySamples(record_, position_, n, share, n, 0);
+      position_ += n;
+      owed -= n;
+      Deliver(share, n);
+    }
+    if (position_ < length) return;
+    // The record is played: the next one is a block of its own, in the same tick with what
+    // is still owed.
+    ++record_;
+    position_ = 0;
+    for (IUnknown* sink : std::vector<IUnknown*>(sinks_))
+      if (auto target = SinkAs<ISampledDataTarget>(sink)) target->EndBlock();
+    if (record_ >= RecordsPlayed()) break;
+    for (IUnknown* sink : std::vector<IUnknown*>(sinks_))
+      if (auto target = SinkAs<ISampledDataTarget>(sink)) target->BeginBlock(IntervalOf(record_));
   }
+  if (record_ >= RecordsPlayed()) Stop(0);
 }
 
 void CALLBACK TimedSamplingSource::TimerProc(HWND, UINT, UINT_PTR id, DWORD) {

@@ -1,16 +1,23 @@
 #pragma once
-// The host's sampling as the trace panes drive it: a sampling source (ISamplingSource) that
-// plays a recording into its data sinks on a window timer of the user-interface thread, as if
-// the samples arrived from the hardware. Each start begins one block; each tick hands every
-// sink a fixed share of samples, taken from the played recording record after record and from
-// its start again after its end.
+// The host's timer-driven sampling: a sampling source (ISamplingSource) that plays a
+// recording into its data sinks on a window timer of the user-interface thread, as if the
+// samples arrived from the hardware, a fixed share of samples at each tick (times the speed).
+// It plays in one of two ways: looped (the trace panes' preview), each start one block taken
+// from the played recording record after record and from its start again after its end; or
+// record by record (the host program's Sampling > Start), each played record a block of its
+// own, to the last record the recording had when the source was made, where it stops; the
+// start after that plays from the first record again. A stop keeps its place: the next start
+// goes on from there with a new block.
 //
 // Decisions:
-// - A sink of the stand-in's own (the live source) receives the samples themselves through
-//   ISampledDataTarget before each ITraceDataSink call that announces them; any other sink
-//   hears only the ITraceDataSink calls. Sinks are kept without a reference until removed.
+// - A sink of the stand-in's own (a RecordingFeed, such as the live source) receives the
+//   samples themselves through ISampledDataTarget before each ITraceDataSink call that
+//   announces them; any other sink hears only the ITraceDataSink calls. Sinks are kept
+//   without a reference until removed.
 // - The sequence per start: BeginBlock, SamplingStarted(0); per tick: Append, DataArrived;
-//   at the stop: SamplingStopped(VARIANT_FALSE).
+//   record by record, where a played record ends: EndBlock, then BeginBlock of the next; at
+//   the stop: SamplingStopped(VARIANT_FALSE).
+// - A channel that stores no samples in a record (a null signal) is played as NaN.
 // - Tests choose how a start answers (SetStartAnswer) and drive ticks themselves (Tick).
 #include <string>
 #include <vector>
@@ -29,6 +36,8 @@ struct ISampledDataTarget : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE BeginBlock(double sampleInterval) = 0;
   // count samples of each of channels channels, channel after channel.
   virtual HRESULT STDMETHODCALLTYPE Append(ULONG channels, ULONG count, const float* samples) = 0;
+  // The block is complete (a played record ended); another may begin.
+  virtual HRESULT STDMETHODCALLTYPE EndBlock() = 0;
 };
 
 }  // namespace ZefStandIn
@@ -43,10 +52,11 @@ class TimedSamplingSource : public HostObject<ZEF::ISamplingSource> {
   static constexpr UINT kTickMilliseconds = 50;
   static constexpr HRESULT kSilentRefusal = static_cast<HRESULT>(0xA004820F);
   enum class StartAnswer { Start, RefuseWithText, RefuseSilently, SecondStep };
+  enum class Playing { Looped, RecordByRecord };
 
   // played: the recording played (kept while the source lives); samplesPerTick 0: as many as
   // a tick lasts at the played recording's first sample interval.
-  explicit TimedSamplingSource(HostRecording* played, LONG samplesPerTick = 0);
+  explicit TimedSamplingSource(HostRecording* played, LONG samplesPerTick = 0, Playing playing = Playing::Looped);
   ~TimedSamplingSource() override;
 
   HRESULT STDMETHODCALLTYPE IsSampling(ULONG, VARIANT_BOOL* sampling) override;
@@ -67,18 +77,32 @@ class TimedSamplingSource : public HostObject<ZEF::ISamplingSource> {
   void Tick();
   bool Sampling() const { return timer_ != 0; }
   size_t SinkCount() const { return sinks_.size(); }
-  LONG SamplesPerTick() const { return samplesPerTick_; }
+  LONG SamplesPerTick() const { return samplesPerTick_ * speed_; }
+  // Each tick plays speed times its share (speed >= 1).
+  void SetSpeed(LONG speed) { speed_ = speed > 1 ? speed : 1; }
   // The calls made of it, one line each ("ready 0 0x80000000 1", "start", "second step",
   // "stop").
   const std::vector<std::wstring>& Calls() const { return calls_; }
 
  private:
   HRESULT BeginSampling();
+  LONG RecordsPlayed() const;
+  double IntervalOf(LONG record) const;
+  // Copies count samples of a played record from position on into share: channel c at
+  // c * stride + at.
+  void CopySamples(LONG record, LONG position, LONG count, std::vector<float>& share, LONG stride, LONG at) const;
+  // Every sink hears count samples of the share.
+  void Deliver(const std::vector<float>& share, LONG count);
+  void TickLooped();
+  void TickRecordByRecord();
   static void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD);
 
   HostPtr<IUnknown> held_;
   HostRecording* played_;
   LONG samplesPerTick_;
+  LONG speed_ = 1;
+  Playing playing_;
+  LONG records_ = 0;   // record by record: the records played
   LONG record_ = 0;    // where the next share starts
   LONG position_ = 0;
   UINT_PTR timer_ = 0;

@@ -16,6 +16,8 @@
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostFileChain.h"
 #include "platform/zef/HostRecording.h"
+#include "platform/zef/trace/RecordingFeed.h"
+#include "platform/zef/trace/SamplingSource.h"
 #include "tests/support/HostFixture.h"
 #include "tests/support/TestStreams.h"
 
@@ -784,14 +786,18 @@ TEST_F(DocumentTest, OnlineAnalysisOfAPlayedBackRecordingFindsTheCyclesOfTheOffl
   const Vasora::CycleDetector& expected = offline.doc->Detector();
   ASSERT_GT(expected.CycleCount(), 0u);
 
+  auto analyseWhileSampling = [](OpenDocument& document) {
+    document.doc->Settings().analyzeWhileSampling = true;
+    document.doc->Settings().analysisPresent = false;
+    document.doc->Settings().cyclesToAverage = 3;
+  };
+
   // One sample at a time, blocks that end anywhere in a cycle, and long blocks.
   for (int block : {1, 7, 200}) {
     SCOPED_TRACE("blocks of " + std::to_string(block) + " samples");
     OpenDocument online(SyntheticRecording(shape, 3));
     ASSERT_NE(online.doc, nullptr);
-    online.doc->Settings().analyzeWhileSampling = true;
-    online.doc->Settings().analysisPresent = false;
-    online.doc->Settings().cyclesToAverage = 3;
+    analyseWhileSampling(online);
     ASSERT_EQ(ZefStandIn::PlayRecording(*online.site_, block), L"");
     const Vasora::CycleDetector& found = online.doc->Detector();
     ASSERT_EQ(found.CycleCount(), expected.CycleCount());
@@ -801,6 +807,33 @@ TEST_F(DocumentTest, OnlineAnalysisOfAPlayedBackRecordingFindsTheCyclesOfTheOffl
       EXPECT_EQ(found.Heights()[i], expected.Heights()[i]) << i;
       EXPECT_EQ(found.Colours()[i], expected.Colours()[i]) << i;
     }
+  }
+  // And into a recording that really grows: the host's timer-driven source playing the
+  // recording record by record into a feed of itself, as the host program samples, its ticks
+  // driven here; the cycles of the played copy are those of the offline run.
+  for (LONG share : {7, 200}) {
+    SCOPED_TRACE("grown by shares of " + std::to_string(share) + " samples");
+    OpenDocument online(SyntheticRecording(shape, 3));
+    ASSERT_NE(online.doc, nullptr);
+    analyseWhileSampling(online);
+    ZefStandIn::RecordingSite& site = *online.site_;
+    ZefStandIn::HostRecording* recording = site.ShownRecording();
+    const LONG records = recording->RecordCount();
+    MVN::COMPtr<ZefStandIn::TimedSamplingSource> source(new ZefStandIn::TimedSamplingSource(
+        recording, share, ZefStandIn::TimedSamplingSource::Playing::RecordByRecord));
+    MVN::COMPtr<ZefStandIn::RecordingFeed> feed(
+        new ZefStandIn::RecordingFeed(recording, [&site] { return site.OnlineSinks(); }));
+    source->AddDataSink(0, static_cast<ZEF::ITraceDataSink*>(feed.get()));
+    VARIANT_BOOL secondStep = VARIANT_FALSE;
+    ASSERT_EQ(source->Start(0, &secondStep, nullptr), S_OK);
+    while (source->Sampling()) source->Tick();
+    source->RemoveDataSink(0, static_cast<ZEF::ITraceDataSink*>(feed.get()));
+    EXPECT_EQ(recording->RecordCount(), 2 * records);
+    const Vasora::CycleDetector& found = online.doc->Detector();
+    ASSERT_EQ(found.CycleCount(), expected.CycleCount());
+    EXPECT_EQ(found.GroupCount(), expected.GroupCount());
+    EXPECT_EQ(found.Durations(), expected.Durations());
+    EXPECT_EQ(found.Heights(), expected.Heights());
   }
 }
 

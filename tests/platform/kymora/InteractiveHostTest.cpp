@@ -625,57 +625,92 @@ TEST_F(InteractiveAnalysis, AFormulaChannelAppearsABadFormulaShowsTheEnginesErro
 }
 
 TEST_F(InteractiveAnalysis, SamplingPlaysTheRecordingAsLiveDataAndTheModuleAnalysesItOnline) {
-  ZefStandIn::RecordingSite& site = program_->Recording()->Chain().Site();
+  const ZefStandIn::HostRecording& recording = program_->Recording()->Chain().Recording();
+  ASSERT_EQ(recording.RecordCount(), 1);
+  const std::vector<float> opened = *recording.Samples(0, 1);
   const UINT start = ItemWithText(program_->Menu(), L"&Start");
   const UINT stop = ItemWithText(program_->Menu(), L"S&top");
+  const UINT online = ItemWithText(program_->Menu(), L"Analy&ze while sampling");
   EXPECT_TRUE(Enabled(start));
   EXPECT_FALSE(Enabled(stop));
   Choose(L"Analy&ze while sampling");
-  ASSERT_TRUE(Checked(ItemWithText(program_->Menu(), L"Analy&ze while sampling")));
+  ASSERT_TRUE(Checked(online));
+  auto playFor = [&](int milliseconds) {
+    for (int waited = 0; waited < milliseconds && program_->Playback().Playing(); waited += 25) {
+      ::Sleep(25);
+      Pump();
+    }
+  };
 
-  // A hundred times faster, to the end: the 30 s play in about 0.3 s, and the module's
-  // online analysis marks every cycle (37 or so at 75 a minute).
+  // A hundred times faster, to the end: the 30 s play in about 0.3 s into a new record after
+  // the recording's own, and the module's online analysis marks every cycle of it (37 or so
+  // at 75 a minute).
   Choose(L"&100 Times Faster");
   EXPECT_TRUE(Checked(ItemWithText(program_->Menu(), L"&100 Times Faster")));
   EXPECT_FALSE(Checked(ItemWithText(program_->Menu(), L"&Real Time")));
   Choose(L"&Start");
-  EXPECT_TRUE(site.IsSampling());
+  EXPECT_TRUE(program_->Playback().Playing());
   EXPECT_FALSE(Enabled(start));
   EXPECT_TRUE(Enabled(stop));
-  for (int i = 0; i < 200 && program_->Playback().Playing(); ++i) {
-    ::Sleep(20);
-    Pump();
-  }
+  playFor(4000);
   EXPECT_FALSE(program_->Playback().Playing());
-  EXPECT_FALSE(site.IsSampling());
   EXPECT_GE(Marks(), 30u);
   EXPECT_LE(Marks(), 38u);
+  ASSERT_EQ(recording.RecordCount(), 2);
+  EXPECT_EQ(*recording.Samples(1, 1), opened) << "the played record is the recording's own";
+  EXPECT_DOUBLE_EQ(recording.Data().records[1].startTime, 30.0);
+  EXPECT_FALSE(recording.IsOpen(1));
 
   // After Clear Analysis, at real time, stopped after half a second: the sampling ends where
-  // it was, with the cycles found so far.
+  // it was, with the cycles found so far; the recording has grown by that much.
   Choose(L"C&lear Analysis");
   EXPECT_EQ(Marks(), 0u);
   Choose(L"&Real Time");
   Choose(L"&Start");
-  EXPECT_TRUE(site.IsSampling());
-  for (int i = 0; i < 20; ++i) {
-    ::Sleep(25);
-    Pump();
-  }
+  EXPECT_TRUE(program_->Playback().Playing());
+  playFor(500);
   Choose(L"S&top");
-  EXPECT_FALSE(site.IsSampling());
   EXPECT_FALSE(program_->Playback().Playing());
   EXPECT_LT(Marks(), 5u) << "half a second holds no more than a beat or so";
+  ASSERT_EQ(recording.RecordCount(), 3);
+  const size_t stoppedAt = recording.Samples(2, 1)->size();
+  EXPECT_GT(stoppedAt, 0u);
+  EXPECT_LT(stoppedAt, opened.size() / 2);
 
-  // Played again from its start, the data would not continue the analysis that stopped half
-  // a second in: the module's refusal is shown and nothing plays.
+  // Started again it goes on where it stopped, contiguous with what the module analysed.
+  Choose(L"&Start");
+  EXPECT_TRUE(program_->Playback().Playing());
+  playFor(100);
+  Choose(L"S&top");
+  ASSERT_EQ(recording.RecordCount(), 4);
+  EXPECT_NEAR(recording.Data().records[3].startTime, 60.0 + stoppedAt * recording.Data().records[0].sampleInterval,
+              1e-9);
+  ASSERT_GT(recording.Samples(3, 1)->size(), 0u);
+  EXPECT_EQ(recording.Samples(3, 1)->front(), opened[stoppedAt]);
+
+  // Played without the online analysis, the data no longer continue the analysis: turned on
+  // again, the module says that it clears its analysis, and the next start, a hundred times
+  // faster to the end, analyses online from there.
+  Choose(L"Analy&ze while sampling");
+  EXPECT_FALSE(Checked(online));
+  Choose(L"&Start");
+  playFor(100);
+  Choose(L"S&top");
+  EXPECT_EQ(recording.RecordCount(), 5);
   {
     DialogAnswers answers([](HWND dialog, const std::wstring&, const std::wstring&) { ::EndDialog(dialog, IDOK); });
-    Choose(L"&Start");
+    Choose(L"Analy&ze while sampling");
     ASSERT_EQ(answers.Shown().size(), 1u);
-    EXPECT_NE(answers.Shown()[0].find(L"contiguous"), std::wstring::npos) << Narrow(answers.Shown()[0]);
+    EXPECT_NE(answers.Shown()[0].find(L"discontinuous"), std::wstring::npos) << Narrow(answers.Shown()[0]);
   }
+  EXPECT_TRUE(Checked(online));
+  EXPECT_EQ(Marks(), 0u);
+  Choose(L"&100 Times Faster");
+  Choose(L"&Start");
+  playFor(4000);
   EXPECT_FALSE(program_->Playback().Playing());
+  EXPECT_GE(Marks(), 25u) << "the rest of the played record, more than 25 s";
+  EXPECT_EQ(recording.RecordCount(), 6);
 }
 
 TEST_F(InteractiveAnalysis, TheModulesDialogsOpenOverTheMainWindowAndTheTableViewCopiesText) {

@@ -1,6 +1,7 @@
 // COM identity of the objects a module's document is given when the host opens a recording
-// as Kymora.exe does (HostFileChain): the host file document and its data object (the site),
-// and between the document and the file document the host document object its registration
+// as Kymora.exe does (HostFileChain): the host file document, its data object (the site) and
+// the live source the data object makes, which is a host document of its own data; and
+// between the document and the file document the host document object its registration
 // gives it (HostDocumentSite) and the document view of its views' frames (DocumentViewSite).
 // Each answers every interface of its table as its own: the same IUnknown from each, every
 // interface reachable from every other, one reference count. What they pass on to the
@@ -55,6 +56,13 @@ const std::vector<InterfaceRow> kDataObject = {
     {"ITraceLiveRecord", &IID_ITraceLiveRecord},
 };
 
+const std::vector<InterfaceRow> kLiveSource = {
+    {"ITraceRecordSource", &IID_ITraceRecordSource},
+    {"ITraceDataSink", &IID_ITraceDataSink},
+    {"IHostDocument", &IID_IHostDocument},
+    {"IMessageHandler", &IID_IMessageHandler},
+};
+
 const std::vector<InterfaceRow> kRegisteredDocument = {
     {"IMessageHandler", &IID_IMessageHandler},
     {"IObserver", &IID_IObserver},
@@ -90,6 +98,7 @@ class FileDocumentIdentity : public testing::Test {
         chain(std::make_unique<ZefStandIn::HostFileChain>(log, new HostRecording(OneRecord()), framework.get(),
                                                           framework.get())) {
     EXPECT_EQ(chain->HostDocumentInterface()->GetDataObject(data.Out()), S_OK);
+    EXPECT_EQ(COMPtr<ZEF::ITraceLiveRecord>::Query(data.get())->CreateLiveSource(0, live.Out()), S_OK);
   }
   IUnknown* File() const { return chain->HostDocumentInterface(); }
 
@@ -97,6 +106,7 @@ class FileDocumentIdentity : public testing::Test {
   COMPtr<ZefStandIn::Framework> framework;
   std::unique_ptr<ZefStandIn::HostFileChain> chain;
   COMPtr<IUnknown> data;  // the file document's data object, as a module's document asks for it
+  COMPtr<ZEF::ITraceRecordSource> live;  // its live source, as the preview makes it
 };
 
 TEST_F(FileDocumentIdentity, EveryInterfaceIsTheObjectsOwnWithOneIdentityAndOneCount) {
@@ -105,7 +115,9 @@ TEST_F(FileDocumentIdentity, EveryInterfaceIsTheObjectsOwnWithOneIdentityAndOneC
     IUnknown* object;
     const std::vector<InterfaceRow>& interfaces;
   };
-  const Case cases[] = {{"file document", File(), kFileDocument}, {"data object", data.get(), kDataObject}};
+  const Case cases[] = {{"file document", File(), kFileDocument},
+                        {"data object", data.get(), kDataObject},
+                        {"live source", live.get(), kLiveSource}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestSupport::ExpectOneIdentity(c.object, c.interfaces);
@@ -125,9 +137,9 @@ TEST_F(FileDocumentIdentity, WhatTheyPassOnStaysAliveWhileTheirInterfacesAreHeld
   EXPECT_EQ(calculationChannels->CreateCalculationChannel(0, VARIANT_FALSE, 0, nullptr, &index, &selector), S_OK);
   EXPECT_EQ(index, 1u);  // after the recording's one channel
   EXPECT_EQ(calculationChannels->ReleaseCalculationChannel(index, selector), S_OK);
-  COMPtr<ZEF::ITraceRecordSource> live;
-  EXPECT_EQ(liveRecord->CreateLiveSource(0, live.Out()), S_OK);
-  EXPECT_TRUE(live);
+  COMPtr<ZEF::ITraceRecordSource> made;
+  EXPECT_EQ(liveRecord->CreateLiveSource(0, made.Out()), S_OK);
+  EXPECT_TRUE(made);
   LONG devices = -1, mode = 0;
   EXPECT_EQ(setup->GetDeviceCount(0, &devices), S_OK);
   EXPECT_EQ(devices, 0);

@@ -1,15 +1,18 @@
 // The host's sampling as the trace panes drive it: the timer-driven sampling source playing a
 // recording into the live source of that recording, which grows and tells the panes
 // registered with it in PlayRecording's order; the source's start answers; the live source's
-// host document of its own data.
+// host document of its own data. And as the host program plays a recording into itself: the
+// same source record by record into a feed of the played recording.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "hostbinding/framework/ComPtr.h"
 #include "platform/zef/HostRecording.h"
 #include "platform/zef/trace/LiveSource.h"
+#include "platform/zef/trace/RecordingFeed.h"
 #include "platform/zef/trace/SamplingSource.h"
 #include "tests/support/TestOnlineSink.h"
 
@@ -192,6 +195,60 @@ TEST_F(Sampling, TheLiveSourceAnswersAHostDocumentOfItsDataKnowingTheRecordingsC
   EXPECT_TRUE(liveData.HasChannel(static_cast<LONG>(index)));
   EXPECT_EQ(liveData.ChannelCount(), 2);  // not listed among its channels
   EXPECT_TRUE(COMPtr<ZEF::IMessageHandler>::Query(document.get()));
+}
+
+TEST(SamplingRecordByRecord, EachPlayedRecordIsABlockAppendedToTheRecordingWhichGrowsAsItPlays) {
+  ZefStandIn::Rec::RecordingData data = Ramps();
+  data.records[1].samples[1].clear();  // a null signal in the second record
+  COMPtr<HostRecording> recording(new HostRecording(data));
+  COMPtr<RecordingSink> sink(new RecordingSink);
+  COMPtr<ZefStandIn::RecordingFeed> feed(new ZefStandIn::RecordingFeed(
+      recording.get(), [&] { return std::vector<ZEF::IOnlineDataSink*>{static_cast<ZEF::IOnlineDataSink*>(sink.get())}; }));
+  COMPtr<TimedSamplingSource> source(
+      new TimedSamplingSource(recording.get(), kShare, TimedSamplingSource::Playing::RecordByRecord));
+  ASSERT_EQ(source->AddDataSink(0, static_cast<ZEF::ITraceDataSink*>(feed.get())), S_OK);
+  auto start = [&] {
+    VARIANT_BOOL second = VARIANT_FALSE;
+    return source->Start(0, &second, nullptr);
+  };
+
+  // Twice the share a tick (200), played after the recording's own two records: the first
+  // record's 250 samples end in the second tick, which goes on with the second record; the
+  // third tick plays its last 100 and the source stops by itself.
+  source->SetSpeed(2);
+  ASSERT_EQ(start(), S_OK);
+  source->Tick();
+  EXPECT_EQ(recording->RecordCount(), 3);
+  EXPECT_TRUE(recording->IsOpen(2));
+  EXPECT_EQ(recording->Samples(2, 0)->size(), 200u);
+  source->Tick();  // 50 to the first record's end, then 150 of the second
+  source->Tick();  // its last 100: the end
+  EXPECT_FALSE(source->Sampling());
+  EXPECT_EQ(sink->calls, (std::vector<std::wstring>{L"started", L"block 2 at 10.250000", L"data 200", L"data 50",
+                                                    L"ended", L"block 3 at 10.500000", L"data 150", L"data 100",
+                                                    L"ended", L"stopped"}));
+  ASSERT_EQ(recording->RecordCount(), 4);
+  EXPECT_EQ(*recording->Samples(2, 0), data.records[0].samples[0]);
+  EXPECT_EQ(*recording->Samples(3, 0), data.records[1].samples[0]);
+  EXPECT_TRUE(std::isnan((*recording->Samples(3, 1))[0])) << "the null signal is a gap";
+  EXPECT_FALSE(recording->IsOpen(3));
+
+  // A stop keeps the place: the next start goes on there with a block of its own; after the
+  // last record the next start plays the first again, never the records it appended.
+  sink->calls.clear();
+  source->SetSpeed(1);
+  ASSERT_EQ(start(), S_OK);
+  source->Tick();
+  source->Stop(0);
+  ASSERT_EQ(start(), S_OK);
+  source->Tick();
+  source->Stop(0);
+  EXPECT_EQ(sink->calls, (std::vector<std::wstring>{L"started", L"block 4 at 10.750000", L"data 100", L"ended",
+                                                    L"stopped", L"started", L"block 5 at 10.850000", L"data 100",
+                                                    L"ended", L"stopped"}));
+  EXPECT_EQ((*recording->Samples(5, 0))[0], 100.0f);
+  EXPECT_EQ(recording->RecordCount(), 6);
+  EXPECT_EQ(source->RemoveDataSink(0, static_cast<ZEF::ITraceDataSink*>(feed.get())), S_OK);
 }
 
 }  // namespace
