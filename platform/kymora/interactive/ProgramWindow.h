@@ -15,6 +15,7 @@
 
 #include "platform/kymora/interactive/OnlinePlayback.h"
 #include "platform/kymora/interactive/OpenedRecording.h"
+#include "platform/kymora/interactive/ProgramPrinting.h"
 #include "platform/zef/HostMenuBar.h"
 
 namespace ZefStandIn {
@@ -106,6 +107,7 @@ class ProgramWindow {
   // (a refusal of a module is shown); false when nothing plays.
   bool StartSampling();
   OnlinePlayback& Playback() { return *playback_; }
+  ProgramPrinting& Printing() { return *printing_; }
   // The view of the frame on top of the workspace, or null (the trace view, or none).
   ZefStandIn::OpenedView* ActiveView() const;
   // Idle work when the queue is empty: the trace view takes the module's changes, the
@@ -143,6 +145,7 @@ class ProgramWindow {
   ZefStandIn::HostMenuBar menuBar_;
   HMENU windowMenu_ = nullptr;
   HMENU calculationsMenu_ = nullptr;
+  std::unique_ptr<ProgramPrinting> printing_;  // outlives the recording's print service
   std::unique_ptr<OpenedRecording> recording_;
   std::unique_ptr<OnlinePlayback> playback_;
   int speed_ = 1;
