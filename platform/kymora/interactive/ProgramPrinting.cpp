@@ -37,7 +37,7 @@ ProgramPrinting::ProgramPrinting(ZefStandIn::HostApplication& application, HWND 
 }
 
 ProgramPrinting::~ProgramPrinting() {
-  preview_.reset();
+  previews_.clear();
   for (ZefStandIn::HostPrintDocument* service : services_) {
     service->SetPresenter(nullptr);
     service->Release();
@@ -113,9 +113,18 @@ ZefStandIn::PrintJob ProgramPrinting::Preview(ZEF::IZEFPrintout* printout) {
     ShowError(L"The printout has no pages to preview.");
     return job;
   }
-  preview_.reset();  // one preview at a time
-  preview_ = std::make_unique<PrintPreviewWindow>(owner_, job.title, job.pages, printCommand_);
+  // The windows the user closed go.
+  previews_.erase(std::remove_if(previews_.begin(), previews_.end(), [](const auto& preview) { return !preview->Handle(); }),
+                  previews_.end());
+  previews_.push_back(std::make_unique<PrintPreviewWindow>(owner_, job.title, job.pages, printCommand_));
   return job;
+}
+
+std::vector<PrintPreviewWindow*> ProgramPrinting::OpenPreviews() const {
+  std::vector<PrintPreviewWindow*> open;
+  for (const auto& preview : previews_)
+    if (preview->Handle()) open.push_back(preview.get());
+  return open;
 }
 
 void ProgramPrinting::ShowError(const std::wstring& text) const {

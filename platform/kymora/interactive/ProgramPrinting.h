@@ -25,7 +25,7 @@ class ProgramPrinting : public ZefStandIn::PrintPresenter {
   // Presents the application's print service; its windows are owned by owner, and Print in
   // the preview posts owner printCommand.
   ProgramPrinting(ZefStandIn::HostApplication& application, HWND owner, UINT printCommand);
-  // Every service presented goes back to recording only; the preview closes.
+  // Every service presented goes back to recording only; the previews close.
   ~ProgramPrinting();
   ProgramPrinting(const ProgramPrinting&) = delete;
   ProgramPrinting& operator=(const ProgramPrinting&) = delete;
@@ -38,8 +38,8 @@ class ProgramPrinting : public ZefStandIn::PrintPresenter {
   ZefStandIn::PrintJob Print(ZEF::IZEFPrintout* printout, ULONG mode) override;
   ZefStandIn::PrintJob Preview(ZEF::IZEFPrintout* printout) override;
 
-  // The preview window open, or null.
-  PrintPreviewWindow* OpenPreview() const { return preview_ && preview_->Handle() ? preview_.get() : nullptr; }
+  // The preview windows open, the newest last (a view may hand over several printouts).
+  std::vector<PrintPreviewWindow*> OpenPreviews() const;
 
  private:
   // Without a printer: the pages as pictures, when the user wants them.
@@ -50,7 +50,7 @@ class ProgramPrinting : public ZefStandIn::PrintPresenter {
   HWND owner_;
   UINT printCommand_;
   std::vector<ZefStandIn::HostPrintDocument*> services_;  // counted
-  std::unique_ptr<PrintPreviewWindow> preview_;
+  std::vector<std::unique_ptr<PrintPreviewWindow>> previews_;
 };
 
 }  // namespace Kymora

@@ -148,7 +148,7 @@ TEST_F(ProgramPrinting, OutsideTheInteractiveModeTheServiceOnlyRecordsEachJob) {
   EXPECT_EQ(Service().Jobs()[0].pages.size(), 1u);
   EXPECT_TRUE(Service().Jobs()[1].preview);
   EXPECT_EQ(Service().Jobs()[1].pages.size(), 1u);
-  EXPECT_EQ(program_->Printing().OpenPreview(), nullptr);
+  EXPECT_TRUE(program_->Printing().OpenPreviews().empty());
   EXPECT_EQ(TestSupport::TakeStrayDialogs(), std::vector<std::wstring>{});
 }
 
@@ -158,8 +158,8 @@ TEST_F(ProgramPrinting, PrintPreviewShowsTheAnalysisViewsPageWithItsPlotOverTheM
   Command(Kymora::kPrintPreview);
   ASSERT_EQ(Service().Jobs().size(), 1u);
   EXPECT_TRUE(Service().LastJob().preview);
-  PrintPreviewWindow* preview = program_->Printing().OpenPreview();
-  ASSERT_NE(preview, nullptr);
+  ASSERT_EQ(program_->Printing().OpenPreviews().size(), 1u);
+  PrintPreviewWindow* preview = program_->Printing().OpenPreviews()[0];
   HWND window = preview->Handle();
   EXPECT_EQ(::GetWindow(window, GW_OWNER), program_->Handle());
   EXPECT_EQ(TextOf(window), L"Print Preview - " + Service().LastJob().title);
@@ -187,7 +187,25 @@ TEST_F(ProgramPrinting, PrintPreviewShowsTheAnalysisViewsPageWithItsPlotOverTheM
   ::SendMessageW(::GetDlgItem(window, PrintPreviewWindow::kCloseButton), BM_CLICK, 0, 0);
   Pump();
   EXPECT_FALSE(::IsWindow(window));
-  EXPECT_EQ(program_->Printing().OpenPreview(), nullptr);
+  EXPECT_TRUE(program_->Printing().OpenPreviews().empty());
+}
+
+TEST_F(ProgramPrinting, TheTableViewPreviewsThroughTheApplicationsPrintService) {
+  session_->host().application().SetInteractive(true);
+  ZefStandIn::HostPrintDocument& service = session_->host().application().PrintService();
+  service.ResetJobs();
+  ASSERT_TRUE(ProgramMenus::Choose(program_->Handle(), L"&Table View"));
+  Pump();
+  Command(Kymora::kPrintPreview);
+  // A window for each printout the view handed over (its grids), with that printout's pages.
+  const std::vector<PrintPreviewWindow*> previews = program_->Printing().OpenPreviews();
+  ASSERT_EQ(previews.size(), service.Jobs().size());
+  ASSERT_FALSE(previews.empty());
+  for (size_t i = 0; i < previews.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(previews[i]->PageCount(), service.Jobs()[i].pages.size());
+    EXPECT_EQ(TextOf(previews[i]->Handle()), L"Print Preview - " + service.Jobs()[i].title);
+  }
 }
 
 TEST_F(ProgramPrinting, ThePreviewTurnsItsPagesAndPrintAsksTheOwnerToPrint) {
