@@ -105,6 +105,8 @@ LRESULT PrintPreviewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_COMMAND:
       Command(LOWORD(wParam));
+      // The keys stay with the window, not with the button pressed.
+      if (window_ && ::GetFocus() != window_) ::SetFocus(window_);
       return 0;
     case WM_KEYDOWN:
       if (wParam == VK_NEXT) Command(kNextButton);
@@ -142,11 +144,8 @@ void PrintPreviewWindow::ShowPage(size_t page) {
   wchar_t text[64];
   std::swprintf(text, 64, L"Page %zu of %zu", page_ + 1, pages_.size());
   ::SetDlgItemTextW(window_, kPageText, text);
-  // A button that goes grey gives the keys back to the window.
-  HWND focus = ::GetFocus();
   ::EnableWindow(::GetDlgItem(window_, kPreviousButton), page_ > 0);
   ::EnableWindow(::GetDlgItem(window_, kNextButton), page_ + 1 < pages_.size());
-  if (focus && !::IsWindowEnabled(focus)) ::SetFocus(window_);
   ::InvalidateRect(window_, nullptr, FALSE);
 }
 

@@ -241,7 +241,8 @@ TEST_F(ProgramPrinting, ThePreviewTurnsItsPagesAndPrintAsksTheOwnerToPrint) {
     const ZefStandIn::PageImage shown = ZefStandIn::WindowImage(window);
     EXPECT_EQ(shown.Pixel((place.left + place.right) / 2, (place.top + place.bottom) / 2), colours[step.page]);
   }
-  // The keys turn the pages too.
+  // The keys stay with the window after a button and turn the pages too.
+  EXPECT_EQ(::GetFocus(), window);
   ::SendMessageW(window, WM_KEYDOWN, VK_NEXT, 0);
   EXPECT_EQ(preview.Page(), 1u);
   ::SendMessageW(window, WM_KEYDOWN, VK_PRIOR, 0);
