@@ -37,7 +37,7 @@
 #include "platform/kymora/ExitCodes.h"
 #include "platform/kymora/HostSession.h"
 #include "platform/kymora/ViewReport.h"
-#include "platform/kymora/batch/GdiplusSession.h"
+#include "platform/kymora/GdiplusSession.h"
 #include "platform/kymora/interactive/InteractiveMode.h"
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostFileChain.h"
@@ -119,9 +119,10 @@ int main() {
   if (OleInitialize(nullptr) != S_OK) return Kymora::kInternalFailure;
   int result;
   {
-    // The batch's pictures: GDI+ outlives the session, which unloads the modules.
+    // The batch's pictures and the interactive mode's pages saved as pictures: GDI+
+    // outlives the session, which unloads the modules.
     std::unique_ptr<Kymora::GdiplusSession> gdiplus;
-    if (batch) gdiplus = std::make_unique<Kymora::GdiplusSession>();
+    if (!report) gdiplus = std::make_unique<Kymora::GdiplusSession>();
     Kymora::HostSession session;
     if (batch)
       result = Kymora::RunBatchAnalysis(session, ProgramModulePath(),

@@ -7,7 +7,7 @@ namespace ZefStandIn {
 HRESULT STDMETHODCALLTYPE HostPrintDocument::Print(ZEF::IZEFPrintout* printout, ULONG mode) {
   return MVN::GuardedCall([&] {
     lastMode = mode;
-    jobs_.push_back(PrintDriver::Print(printout));
+    jobs_.push_back(presenter_ ? presenter_->Print(printout, mode) : PrintDriver::Print(printout));
     jobs_.back().mode = mode;
     return jobs_.back().result;
   });
@@ -15,7 +15,7 @@ HRESULT STDMETHODCALLTYPE HostPrintDocument::Print(ZEF::IZEFPrintout* printout, 
 
 HRESULT STDMETHODCALLTYPE HostPrintDocument::PrintOther(ZEF::IZEFPrintout* printout) {
   return MVN::GuardedCall([&] {
-    jobs_.push_back(PrintDriver::Preview(printout));
+    jobs_.push_back(presenter_ ? presenter_->Preview(printout) : PrintDriver::Preview(printout));
     return jobs_.back().result;
   });
 }

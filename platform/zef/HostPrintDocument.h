@@ -4,7 +4,9 @@
 // is the host's print service: it prints and previews module printouts through the print
 // driver and keeps every job since the last reset, counts the print requests, and says
 // whether printing is available (the host's setting). The host application's op 20 gives the
-// same service.
+// same service. A host program that shows print requests to its user (a printer, files, a
+// preview window) installs a presenter, which then makes every job; without one the driver
+// runs each printout onto its printer-like device and the job is only recorded.
 #include <vector>
 
 #include "platform/zef/HostObject.h"
@@ -12,6 +14,16 @@
 #include "platform/zef/include/Zef.h"
 
 namespace ZefStandIn {
+
+// What the host program does with a print request; the job it gives back is recorded.
+class PrintPresenter {
+ public:
+  virtual PrintJob Print(ZEF::IZEFPrintout* printout, ULONG mode) = 0;
+  virtual PrintJob Preview(ZEF::IZEFPrintout* printout) = 0;
+
+ protected:
+  ~PrintPresenter() = default;
+};
 
 class HostPrintDocument : public HostObject<ZEF::IHostPrintDocument> {
  public:
@@ -23,6 +35,8 @@ class HostPrintDocument : public HostObject<ZEF::IHostPrintDocument> {
   HRESULT STDMETHODCALLTYPE PrintDocument() override;
 
   void SetCanPrint(bool canPrint) { canPrint_ = canPrint; }
+  // Not owned; null goes back to recording only.
+  void SetPresenter(PrintPresenter* presenter) { presenter_ = presenter; }
   const PrintJob& LastJob() const { return jobs_.empty() ? noJob_ : jobs_.back(); }
   const std::vector<PrintJob>& Jobs() const { return jobs_; }
   void ResetJobs() { jobs_.clear(); }
@@ -32,6 +46,7 @@ class HostPrintDocument : public HostObject<ZEF::IHostPrintDocument> {
 
  private:
   bool canPrint_ = true;
+  PrintPresenter* presenter_ = nullptr;
   std::vector<PrintJob> jobs_;
   PrintJob noJob_;
 };

@@ -55,6 +55,15 @@ class PageSurface {
 
 }  // namespace
 
+std::vector<uint32_t> PageImage::DibPixels() const {
+  std::vector<uint32_t> pixels;
+  pixels.reserve(pixels_.size());
+  for (COLORREF colour : pixels_)
+    pixels.push_back(static_cast<uint32_t>(GetBValue(colour)) | static_cast<uint32_t>(GetGValue(colour)) << 8 |
+                     static_cast<uint32_t>(GetRValue(colour)) << 16);
+  return pixels;
+}
+
 PageImage WindowImage(HWND window) {
   ::UpdateWindow(window);
   RECT client = {};
@@ -100,14 +109,34 @@ IUnknown* HeldInterfaceOf(ZEF::IZEFPrintout* printout) {
   return held;
 }
 
-// Runs the pages after BeginPrinting, reading each back from surface.
-void RunPages(ZEF::IZEFPrintout* printout, PageSurface& surface, PrintJob& job) {
+// Runs the pages after BeginPrinting, each between begin and end (false: stop here).
+template <class Begin, class End>
+void RunPages(ZEF::IZEFPrintout* printout, PrintJob& job, Begin begin, End end) {
   Note(job, printout->GetPageCount(&job.pageCount));
   for (ULONG page = 0; page < PrintDriver::kMaxPages && printout->HasPage(page) == S_OK; ++page) {
-    surface.Clear();
+    if (!begin()) return;
     Note(job, printout->PrintPage(page, &job.pageRect));
-    job.pages.push_back(surface.Snapshot());
+    if (!end()) return;
   }
+}
+
+// Runs the pages after BeginPrinting, reading each back from surface.
+void RunPages(ZEF::IZEFPrintout* printout, PageSurface& surface, PrintJob& job) {
+  RunPages(
+      printout, job,
+      [&] {
+        surface.Clear();
+        return true;
+      },
+      [&] {
+        job.pages.push_back(surface.Snapshot());
+        return true;
+      });
+}
+
+HRESULT LastError() {
+  const DWORD error = ::GetLastError();
+  return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
 }
 
 }  // namespace
@@ -144,6 +173,40 @@ PrintJob PrintDriver::Preview(ZEF::IZEFPrintout* printout) {
   job.previewArea = preview.Area();
   Note(job, printout->BeginPrinting(&job.previewArea, preview.Handle(), printer.Handle()));
   RunPages(printout, preview, job);
+  return job;
+}
+
+PrintJob PrintDriver::PrintOn(ZEF::IZEFPrintout* printout, HDC printer) {
+  PrintJob job;
+  if (!printout || !printer) {
+    job.result = E_POINTER;
+    return job;
+  }
+  job.title = TitleOf(printout);
+  job.heldInterface = HeldInterfaceOf(printout);
+  job.pageRect = RECT{0, 0, ::GetDeviceCaps(printer, HORZRES), ::GetDeviceCaps(printer, VERTRES)};
+  DOCINFOW document = {};
+  document.cbSize = sizeof document;
+  document.lpszDocName = job.title.empty() ? L"Printout" : job.title.c_str();
+  if (::StartDocW(printer, &document) <= 0) {
+    job.result = LastError();
+    return job;
+  }
+  Note(job, printout->BeginPrinting(&job.pageRect, printer, nullptr));
+  bool spooled = true;
+  const auto spool = [&](int result) {
+    if (result <= 0) {
+      Note(job, LastError());
+      spooled = false;
+    }
+    return spooled;
+  };
+  RunPages(
+      printout, job, [&] { return spool(::StartPage(printer)); }, [&] { return spool(::EndPage(printer)); });
+  if (spooled)
+    spool(::EndDoc(printer));
+  else
+    ::AbortDoc(printer);
   return job;
 }
 

@@ -6,12 +6,16 @@
 // smaller bitmap through the printout's preview context, with the printer's context for the
 // device's questions.
 //
+// On a real printer the same calls run on the printer's device context, each page between
+// StartPage and EndPage of one document (StartDoc, EndDoc), nothing read back.
+//
 // The calls: GetTitle, GetHeldInterface (of an IZEFPrintoutEx), BeginPrinting (page rectangle, context, printer context or null),
 // GetPageCount, then HasPage and PrintPage for pages 0, 1, ... while HasPage answers S_OK.
 // PrintPage is given the printer's page rectangle, in the printer's device units, in both
 // modes; in preview BeginPrinting's rectangle is the preview area on the preview bitmap.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +32,8 @@ class PageImage {
   int Width() const { return width_; }
   int Height() const { return height_; }
   COLORREF Pixel(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+  // The pixels as a 32-bit top-down DIB holds them: blue, green, red, unused.
+  std::vector<uint32_t> DibPixels() const;
 
  private:
   int width_;
@@ -60,6 +66,9 @@ class PrintDriver {
 
   static PrintJob Print(ZEF::IZEFPrintout* printout);
   static PrintJob Preview(ZEF::IZEFPrintout* printout);
+  // On the printer of this context (the caller keeps it); a page the spooler refuses ends
+  // the document there, its failure in the job's result.
+  static PrintJob PrintOn(ZEF::IZEFPrintout* printout, HDC printer);
 };
 
 }  // namespace ZefStandIn

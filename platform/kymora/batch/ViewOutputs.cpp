@@ -1,13 +1,10 @@
 #include "platform/kymora/batch/ViewOutputs.h"
 
 #include <windows.h>
-#include <objidl.h>
-#include <gdiplus.h>
-
-#include <memory>
 
 #include "platform/kymora/BatchOptions.h"
 #include "platform/kymora/OutputSet.h"
+#include "platform/kymora/PngEncoding.h"
 #include "platform/kymora/batch/DialogAnswers.h"
 #include "platform/zef/CommandServices.h"
 #include "platform/zef/HostWindows.h"
@@ -121,24 +118,8 @@ std::string MetafileBytes(HENHMETAFILE picture) {
   return bytes;
 }
 
-const CLSID& PngEncoder() {
-  static CLSID encoder = [] {
-    CLSID found = CLSID_NULL;
-    UINT count = 0, size = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || !size) return found;
-    std::unique_ptr<BYTE[]> buffer(new BYTE[size]);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.get());
-    if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok) return found;
-    for (UINT i = 0; i < count; ++i)
-      if (std::wstring(codecs[i].MimeType) == L"image/png") found = codecs[i].Clsid;
-    return found;
-  }();
-  return encoder;
-}
-
 // The picture played onto white in a bitmap of its view's size, as PNG.
-std::string PngBytes(HENHMETAFILE picture, int width, int height) {
-  if (PngEncoder() == CLSID_NULL) throw std::runtime_error("GDI+ offers no PNG encoder");
+std::string PictureAsPng(HENHMETAFILE picture, int width, int height) {
   BITMAPINFO format = {};
   format.bmiHeader.biSize = sizeof format.bmiHeader;
   format.bmiHeader.biWidth = width;
@@ -150,31 +131,23 @@ std::string PngBytes(HENHMETAFILE picture, int width, int height) {
   HDC dc = ::CreateCompatibleDC(nullptr);
   HBITMAP bitmap = dc ? ::CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
   std::string bytes;
+  std::string failure = "the view's picture cannot be encoded as PNG";
   if (bitmap) {
     HGDIOBJ old = ::SelectObject(dc, bitmap);
     RECT area = {0, 0, width, height};
     ::FillRect(dc, &area, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
     const bool played = ::PlayEnhMetaFile(dc, picture, &area) != FALSE;
     ::GdiFlush();
-    IStream* stream = nullptr;
-    if (played && SUCCEEDED(::CreateStreamOnHGlobal(nullptr, TRUE, &stream))) {
-      Gdiplus::Bitmap image(width, height, width * 4, PixelFormat32bppRGB, static_cast<BYTE*>(bits));
-      STATSTG status = {};
-      if (image.Save(stream, &PngEncoder(), nullptr) == Gdiplus::Ok && SUCCEEDED(stream->Stat(&status, STATFLAG_NONAME))) {
-        bytes.resize(static_cast<size_t>(status.cbSize.QuadPart));
-        LARGE_INTEGER start = {};
-        ULONG read = 0;
-        if (FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr)) ||
-            FAILED(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read)) || read != bytes.size())
-          bytes.clear();
-      }
-      stream->Release();
+    try {
+      if (played) bytes = PngBytes(bits, width, height);
+    } catch (const std::exception& error) {
+      failure = std::string("the view's picture: ") + error.what();
     }
     ::SelectObject(dc, old);
     ::DeleteObject(bitmap);
   }
   if (dc) ::DeleteDC(dc);
-  if (bytes.empty()) throw std::runtime_error("the view's picture cannot be encoded as PNG");
+  if (bytes.empty()) throw std::runtime_error(failure);
   return bytes;
 }
 
@@ -194,7 +167,7 @@ void AddPictures(ZefStandIn::OpenedView& view, const std::wstring& stem, const V
   if (!picture.handle)
     throw std::runtime_error("copying " + Utf8(stem) + ": the clipboard did not keep the view's picture");
   pictures.push_back({stem + L".emf", MetafileBytes(picture.handle)});
-  pictures.push_back({stem + L".png", PngBytes(picture.handle, request.width, request.height)});
+  pictures.push_back({stem + L".png", PictureAsPng(picture.handle, request.width, request.height)});
 }
 
 // A child window of the view by its text, as a user finds a button.

@@ -104,6 +104,7 @@ ProgramWindow::ProgramWindow(HostSession& session, bool activate)
                               window_, nullptr, instance, nullptr);
   statusText_ = L"Ready";
   playback_ = std::make_unique<OnlinePlayback>();
+  printing_ = std::make_unique<ProgramPrinting>(session_.host().application(), window_, kPrint);
   ZefStandIn::ZefHost& host = session_.host();
   host.application().SetMainWindow(window_);
   host.views().SetFrameParent(workspace_);
@@ -403,6 +404,7 @@ bool ProgramWindow::OpenRecording(ZefStandIn::HostRecording* recording) {
   }
   if (displayPreferences_) GiveDisplayPreferences(*recording, *displayPreferences_);
   recording_ = std::make_unique<OpenedRecording>(session_, recording, workspace_);
+  printing_->Present(recording_->Chain().Document().PrintDocument());
   RECT area;
   ::GetClientRect(workspace_, &area);
   ::MoveWindow(recording_->Trace().Frame(), 0, 0, area.right, area.bottom * 2 / 3, TRUE);
@@ -423,6 +425,7 @@ bool ProgramWindow::CloseRecording() {
                                kProgramCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL || (answer == IDYES && !SaveDocument(false))) return false;
   }
+  printing_->Withdraw(recording_->Chain().Document().PrintDocument());
   recording_.reset();
   documentPath_.clear();
   ::SetWindowTextW(window_, L"Kymora");

@@ -17,6 +17,7 @@
 #include "platform/kymora/interactive/DisplayPreferences.h"
 #include "platform/kymora/interactive/OnlinePlayback.h"
 #include "platform/kymora/interactive/OpenedRecording.h"
+#include "platform/kymora/interactive/ProgramPrinting.h"
 #include "platform/kymora/interactive/TabulonWindow.h"
 #include "platform/zef/HostMenuBar.h"
 
@@ -113,6 +114,7 @@ class ProgramWindow {
   OnlinePlayback& Playback() { return *playback_; }
   // The Tabulon window, once Window > Tabulon made it (null before).
   TabulonWindow* Tabulon() const { return tabulon_.get(); }
+  ProgramPrinting& Printing() { return *printing_; }
   // The view of the frame on top of the workspace, or null (the trace view, or none).
   ZefStandIn::OpenedView* ActiveView() const;
   // Idle work when the queue is empty: the trace view takes the module's changes, the
@@ -150,6 +152,7 @@ class ProgramWindow {
   ZefStandIn::HostMenuBar menuBar_;
   HMENU windowMenu_ = nullptr;
   HMENU calculationsMenu_ = nullptr;
+  std::unique_ptr<ProgramPrinting> printing_;  // outlives the recording's print service
   std::unique_ptr<OpenedRecording> recording_;
   std::unique_ptr<OnlinePlayback> playback_;
   int speed_ = 1;

@@ -174,4 +174,66 @@ TEST(PrintoutTest, TheHostsPrintServiceRunsTheDriver) {
   service->Release();
 }
 
+// A presenter that keeps what it was asked and answers with jobs of its own.
+class RecordingPresenter : public ZefStandIn::PrintPresenter {
+ public:
+  ZefStandIn::PrintJob Print(ZEF::IZEFPrintout* printout, ULONG mode) override {
+    asked.push_back({printout, mode, false});
+    ZefStandIn::PrintJob job;
+    job.title = L"presented";
+    return job;
+  }
+  ZefStandIn::PrintJob Preview(ZEF::IZEFPrintout* printout) override {
+    asked.push_back({printout, 0, true});
+    ZefStandIn::PrintJob job;
+    job.preview = true;
+    job.result = S_FALSE;
+    return job;
+  }
+  struct Request {
+    ZEF::IZEFPrintout* printout;
+    ULONG mode;
+    bool preview;
+  };
+  std::vector<Request> asked;
+};
+
+TEST(PrintoutTest, APresenterOfTheServiceMakesEveryJobUntilItIsTakenAway) {
+  auto* service = new ZefStandIn::HostPrintDocument;
+  service->AddRef();
+  BandPrintout* printout = Made(new BandPrintout(L"Presented", 2));
+  RecordingPresenter presenter;
+  service->SetPresenter(&presenter);
+  EXPECT_EQ(service->Print(printout, 1), S_OK);
+  EXPECT_EQ(service->PrintOther(printout), S_FALSE);
+  ASSERT_EQ(presenter.asked.size(), 2u);
+  EXPECT_EQ(presenter.asked[0].printout, printout);
+  EXPECT_EQ(presenter.asked[0].mode, 1u);
+  EXPECT_FALSE(presenter.asked[0].preview);
+  EXPECT_TRUE(presenter.asked[1].preview);
+  // The presenter's jobs are the ones recorded; the printout itself was not run.
+  ASSERT_EQ(service->Jobs().size(), 2u);
+  EXPECT_EQ(service->Jobs()[0].title, L"presented");
+  EXPECT_EQ(service->Jobs()[0].mode, 1u);
+  EXPECT_TRUE(printout->previewing.empty());
+  service->SetPresenter(nullptr);
+  service->Print(printout, 1);
+  EXPECT_EQ(presenter.asked.size(), 2u);
+  EXPECT_EQ(service->LastJob().pages.size(), 2u);
+  printout->Release();
+  service->Release();
+}
+
+TEST(PrintoutTest, AContextThatIsNoPrinterRefusesTheDocumentAndNoPageRuns) {
+  BandPrintout* printout = Made(new BandPrintout(L"Nowhere", 2));
+  HDC memory = ::CreateCompatibleDC(nullptr);
+  ZefStandIn::PrintJob job = ZefStandIn::PrintDriver::PrintOn(printout, memory);
+  EXPECT_TRUE(FAILED(job.result));
+  EXPECT_EQ(job.title, L"Nowhere");
+  EXPECT_TRUE(printout->previewing.empty());
+  ::DeleteDC(memory);
+  EXPECT_EQ(ZefStandIn::PrintDriver::PrintOn(printout, nullptr).result, E_POINTER);
+  printout->Release();
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/kymora/batch/GdiplusSession.h"
+#include "platform/kymora/GdiplusSession.h"
 
 #include <objidl.h>
 #include <gdiplus.h>

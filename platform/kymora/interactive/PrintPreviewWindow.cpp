@@ -1,0 +1,210 @@
+#include "platform/kymora/interactive/PrintPreviewWindow.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Kymora {
+namespace {
+
+// The bar's height and its buttons' width, the space around the page and the page's shadow,
+// in pixels.
+constexpr int kBarHeight = 34;
+constexpr int kButtonWidth = 84;
+constexpr int kButtonHeight = 24;
+constexpr int kGap = 6;
+constexpr int kMargin = 16;
+constexpr int kShadow = 4;
+// The window's first size.
+constexpr int kWidth = 760;
+constexpr int kHeight = 680;
+
+struct Button {
+  int id;
+  const wchar_t* text;
+};
+constexpr Button kButtons[] = {{PrintPreviewWindow::kPrintButton, L"&Print..."},
+                               {PrintPreviewWindow::kPreviousButton, L"P&revious"},
+                               {PrintPreviewWindow::kNextButton, L"&Next"},
+                               {PrintPreviewWindow::kCloseButton, L"&Close"}};
+
+}  // namespace
+
+PrintPreviewWindow::PrintPreviewWindow(HWND owner, const std::wstring& title,
+                                       const std::vector<ZefStandIn::PageImage>& pages, UINT printCommand)
+    : owner_(owner), printCommand_(printCommand) {
+  for (const ZefStandIn::PageImage& image : pages) pages_.push_back({image.Width(), image.Height(), image.DibPixels()});
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  WNDCLASSW windowClass = {};
+  if (!::GetClassInfoW(instance, kClassName, &windowClass)) {
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = nullptr;  // painted whole
+    windowClass.lpszClassName = kClassName;
+    ::RegisterClassW(&windowClass);
+  }
+  const std::wstring caption = L"Print Preview - " + title;
+  window_ = ::CreateWindowExW(0, kClassName, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                              CW_USEDEFAULT, kWidth, kHeight, owner, nullptr, instance, this);
+  if (!window_) return;
+  HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+  for (const Button& button : kButtons) {
+    HWND control = ::CreateWindowExW(0, L"Button", button.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
+                                     0, 0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(button.id)), instance,
+                                     nullptr);
+    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
+  HWND text = ::CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE, 0, 0, 0, 0, window_,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPageText)), instance, nullptr);
+  ::SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  Layout();
+  ShowPage(0);
+  ::ShowWindow(window_, SW_SHOW);
+  ::UpdateWindow(window_);
+}
+
+PrintPreviewWindow::~PrintPreviewWindow() {
+  if (!window_) return;
+  ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  ::DestroyWindow(window_);
+}
+
+LRESULT CALLBACK PrintPreviewWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    static_cast<PrintPreviewWindow*>(create->lpCreateParams)->window_ = window;
+  }
+  auto* preview = reinterpret_cast<PrintPreviewWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!preview) return ::DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    preview->window_ = nullptr;
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    return ::DefWindowProcW(window, message, wParam, lParam);
+  }
+  return preview->Handle(message, wParam, lParam);
+}
+
+LRESULT PrintPreviewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      Layout();
+      ::InvalidateRect(window_, nullptr, FALSE);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = ::BeginPaint(window_, &paint);
+      Paint(dc);
+      ::EndPaint(window_, &paint);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      Paint(reinterpret_cast<HDC>(wParam));
+      return 0;
+    case WM_COMMAND:
+      Command(LOWORD(wParam));
+      // The keys stay with the window, not with the button pressed.
+      if (window_ && ::GetFocus() != window_) ::SetFocus(window_);
+      return 0;
+    case WM_KEYDOWN:
+      if (wParam == VK_NEXT) Command(kNextButton);
+      if (wParam == VK_PRIOR) Command(kPreviousButton);
+      if (wParam == VK_ESCAPE) Command(kCloseButton);
+      return 0;
+    default:
+      return ::DefWindowProcW(window_, message, wParam, lParam);
+  }
+}
+
+void PrintPreviewWindow::Command(int control) {
+  switch (control) {
+    case kPreviousButton:
+      if (page_ > 0) ShowPage(page_ - 1);
+      break;
+    case kNextButton:
+      if (page_ + 1 < pages_.size()) ShowPage(page_ + 1);
+      break;
+    case kPrintButton:
+      ::PostMessageW(owner_, WM_COMMAND, printCommand_, 0);
+      ::DestroyWindow(window_);
+      break;
+    case kCloseButton:
+      ::DestroyWindow(window_);
+      break;
+    default:
+      break;
+  }
+}
+
+void PrintPreviewWindow::ShowPage(size_t page) {
+  if (page >= pages_.size()) return;
+  page_ = page;
+  wchar_t text[64];
+  std::swprintf(text, 64, L"Page %zu of %zu", page_ + 1, pages_.size());
+  ::SetDlgItemTextW(window_, kPageText, text);
+  ::EnableWindow(::GetDlgItem(window_, kPreviousButton), page_ > 0);
+  ::EnableWindow(::GetDlgItem(window_, kNextButton), page_ + 1 < pages_.size());
+  ::InvalidateRect(window_, nullptr, FALSE);
+}
+
+void PrintPreviewWindow::Layout() {
+  int x = kGap;
+  const int y = (kBarHeight - kButtonHeight) / 2;
+  for (const Button& button : kButtons) {
+    ::MoveWindow(::GetDlgItem(window_, button.id), x, y, kButtonWidth, kButtonHeight, TRUE);
+    x += kButtonWidth + kGap;
+  }
+  ::MoveWindow(::GetDlgItem(window_, kPageText), x + kGap, y, kButtonWidth * 2, kButtonHeight, TRUE);
+}
+
+RECT PrintPreviewWindow::PageRect() const {
+  RECT client = {};
+  ::GetClientRect(window_, &client);
+  const PagePixels& page = pages_[page_];
+  const int roomWidth = std::max(1L, client.right - 2 * kMargin);
+  const int roomHeight = std::max(1L, client.bottom - kBarHeight - 2 * kMargin);
+  // Whole pixels of the page when it fits (its lines stay sharp), else shrunk to fit.
+  double scale = std::min(static_cast<double>(roomWidth) / page.width, static_cast<double>(roomHeight) / page.height);
+  if (scale >= 1) scale = static_cast<int>(scale);
+  const int width = std::max(1, static_cast<int>(page.width * scale));
+  const int height = std::max(1, static_cast<int>(page.height * scale));
+  const int left = (client.right - width) / 2;
+  const int top = kBarHeight + (client.bottom - kBarHeight - height) / 2;
+  return RECT{left, top, left + width, top + height};
+}
+
+void PrintPreviewWindow::Paint(HDC target) const {
+  RECT client = {};
+  ::GetClientRect(window_, &client);
+  // Drawn off the screen first: the page is never seen half drawn.
+  HDC dc = ::CreateCompatibleDC(target);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(target, std::max(1L, client.right), std::max(1L, client.bottom));
+  HGDIOBJ previous = ::SelectObject(dc, bitmap);
+  RECT bar = {0, 0, client.right, kBarHeight};
+  ::FillRect(dc, &bar, ::GetSysColorBrush(COLOR_3DFACE));
+  RECT area = {0, kBarHeight, client.right, client.bottom};
+  ::FillRect(dc, &area, ::GetSysColorBrush(COLOR_APPWORKSPACE));
+  const RECT place = PageRect();
+  RECT shadow = {place.left + kShadow, place.top + kShadow, place.right + kShadow, place.bottom + kShadow};
+  ::FillRect(dc, &shadow, ::GetSysColorBrush(COLOR_3DDKSHADOW));
+  const PagePixels& page = pages_[page_];
+  BITMAPINFO format = {};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = page.width;
+  format.bmiHeader.biHeight = -page.height;  // top row first
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  // Each page pixel becomes whole pixels: thin lines keep their colour.
+  ::SetStretchBltMode(dc, COLORONCOLOR);
+  ::StretchDIBits(dc, place.left, place.top, place.right - place.left, place.bottom - place.top, 0, 0, page.width,
+                  page.height, page.pixels.data(), &format, DIB_RGB_COLORS, SRCCOPY);
+  ::BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+  ::SelectObject(dc, previous);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+}
+
+}  // namespace Kymora

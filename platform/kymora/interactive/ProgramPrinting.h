@@ -1,0 +1,56 @@
+#pragma once
+// How the host program prints for its user, as the presenter of the host's print services
+// (the application's and each opened recording's). In the interactive mode Print goes
+// through the system's print dialog onto the printer chosen; without a printer the user is
+// told so and offered to save the pages as PNG pictures (PagePictures.h). Print Preview
+// opens a preview window of the printout's preview pages (PrintPreviewWindow.h). Outside
+// the interactive mode (the application's switch off) every request is only run onto the
+// print driver's printer-like device and recorded, as without a presenter.
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/kymora/interactive/PrintPreviewWindow.h"
+#include "platform/zef/HostApplication.h"
+#include "platform/zef/HostPrintDocument.h"
+
+namespace Kymora {
+
+// Whether the system knows a printer (local or connected).
+bool PrinterInstalled();
+
+class ProgramPrinting : public ZefStandIn::PrintPresenter {
+ public:
+  // Presents the application's print service; its windows are owned by owner, and Print in
+  // the preview posts owner printCommand.
+  ProgramPrinting(ZefStandIn::HostApplication& application, HWND owner, UINT printCommand);
+  // Every service presented goes back to recording only; the previews close.
+  ~ProgramPrinting();
+  ProgramPrinting(const ProgramPrinting&) = delete;
+  ProgramPrinting& operator=(const ProgramPrinting&) = delete;
+
+  // Presents one more print service (kept until withdrawn), or gives it back to recording
+  // only.
+  void Present(ZefStandIn::HostPrintDocument& service);
+  void Withdraw(ZefStandIn::HostPrintDocument& service);
+
+  ZefStandIn::PrintJob Print(ZEF::IZEFPrintout* printout, ULONG mode) override;
+  ZefStandIn::PrintJob Preview(ZEF::IZEFPrintout* printout) override;
+
+  // The preview windows open, the newest last (a view may hand over several printouts).
+  std::vector<PrintPreviewWindow*> OpenPreviews() const;
+
+ private:
+  // Without a printer: the pages as pictures, when the user wants them.
+  ZefStandIn::PrintJob SaveAsPictures(ZEF::IZEFPrintout* printout);
+  void ShowError(const std::wstring& text) const;
+
+  ZefStandIn::HostApplication& application_;
+  HWND owner_;
+  UINT printCommand_;
+  std::vector<ZefStandIn::HostPrintDocument*> services_;  // counted
+  std::vector<std::unique_ptr<PrintPreviewWindow>> previews_;
+};
+
+}  // namespace Kymora

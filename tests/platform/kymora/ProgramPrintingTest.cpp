@@ -1,0 +1,374 @@
+// Printing in the host program: the Analysis View's printout through File > Print Preview
+// into the host's preview window, and through File > Print onto PNG pictures when no
+// printer is installed, with the built Vasora.dll loaded as the host program loads it and
+// its windows on the test's display. The default print service (outside the interactive
+// mode) only records its jobs.
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+#include <gdiplus.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/kymora/GdiplusSession.h"
+#include "platform/kymora/HostSession.h"
+#include "platform/kymora/interactive/FileDialogs.h"
+#include "platform/kymora/interactive/InteractiveMode.h"
+#include "platform/kymora/interactive/PagePictures.h"
+#include "platform/kymora/interactive/PrintPreviewWindow.h"
+#include "platform/kymora/interactive/ProgramPrinting.h"
+#include "platform/kymora/interactive/ProgramWindow.h"
+#include "platform/zef/DocumentHost.h"
+#include "platform/zef/HostRecording.h"
+#include "tests/hostbinding/ChildProcess.h"
+#include "tests/platform/kymora/ProgramMenus.h"
+#include "tests/platform/kymora/SampleRecording.h"
+#include "tests/support/ModalScript.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using Kymora::PrintPreviewWindow;
+using ProgramMenus::TextOf;
+
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr wchar_t kPicturesDialog[] = L"Save Pages as PNG";
+// The file dialog's file-name fields (its combo box and the edit of older layouts).
+constexpr int kFileNameFields[] = {0x47C, 0x480};
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// GDI+ and the built module, started and loaded once for the test program as the host
+// program starts them.
+class ProgramSession : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    gdiplus_ = std::make_unique<Kymora::GdiplusSession>();
+    ASSERT_TRUE(gdiplus_->Started());
+    session_ = std::make_unique<Kymora::HostSession>();
+    ASSERT_TRUE(session_->LoadModule(ChildProcess::BuildPath(VASORA_DLL)));
+  }
+  void TearDown() override {
+    session_->Shutdown();
+    session_.reset();
+    gdiplus_.reset();
+    OleUninitialize();
+  }
+  static Kymora::HostSession& Session() { return *session_; }
+
+ private:
+  static inline std::unique_ptr<Kymora::GdiplusSession> gdiplus_;
+  static inline std::unique_ptr<Kymora::HostSession> session_;
+};
+const ::testing::Environment* const programSession = ::testing::AddGlobalTestEnvironment(new ProgramSession);
+
+// How many pixels of a colour lie inside a rectangle of a page.
+int CountInside(const ZefStandIn::PageImage& page, const RECT& area, COLORREF colour) {
+  int count = 0;
+  for (int y = std::max(0L, area.top); y < std::min<LONG>(page.Height(), area.bottom); ++y)
+    for (int x = std::max(0L, area.left); x < std::min<LONG>(page.Width(), area.right); ++x)
+      count += page.Pixel(x, y) == colour;
+  return count;
+}
+
+// A PNG file decoded by GDI+: its size and its black pixels.
+struct DecodedPicture {
+  bool decoded = false;
+  UINT width = 0, height = 0;
+  int black = 0;
+};
+DecodedPicture Decode(const std::filesystem::path& file) {
+  DecodedPicture picture;
+  Gdiplus::Bitmap bitmap(file.wstring().c_str());
+  if (bitmap.GetLastStatus() != Gdiplus::Ok) return picture;
+  picture.width = bitmap.GetWidth();
+  picture.height = bitmap.GetHeight();
+  Gdiplus::Rect all(0, 0, static_cast<INT>(picture.width), static_cast<INT>(picture.height));
+  Gdiplus::BitmapData data;
+  if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppRGB, &data) != Gdiplus::Ok) return picture;
+  for (UINT y = 0; y < picture.height; ++y) {
+    const auto* row = reinterpret_cast<const UINT32*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
+    for (UINT x = 0; x < picture.width; ++x) picture.black += (row[x] & 0xFFFFFF) == 0;
+  }
+  bitmap.UnlockBits(&data);
+  picture.decoded = true;
+  return picture;
+}
+
+class ProgramPrinting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session_ = &ModuleSession();
+    program_ = std::make_unique<Kymora::ProgramWindow>(*session_, false);
+    folder_ = std::filesystem::temp_directory_path() / ("vasora-printing-" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::create_directories(folder_);
+    ASSERT_TRUE(program_->OpenRecordingFile(SampleRecording::Write(folder_, "printing", 20.0).wstring()));
+    Pump();
+    Command(Kymora::kSendAnalyze);
+    ASSERT_TRUE(ProgramMenus::Choose(program_->Handle(), L"&Analysis View"));
+    Pump();
+    ASSERT_NE(program_->ActiveView(), nullptr);
+  }
+  void TearDown() override {
+    session_->host().application().SetInteractive(false);
+    program_.reset();
+    for (const std::wstring& dialog : TestSupport::TakeStrayDialogs()) ADD_FAILURE() << "dialog: " << Narrow(dialog);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  static Kymora::HostSession& ModuleSession() { return ProgramSession::Session(); }
+
+  void Pump() {
+    for (int i = 0; i < 3; ++i) Kymora::RunWaitingProgramMessages(*program_);
+  }
+  void Command(UINT item) {
+    ::SendMessageW(program_->Handle(), WM_COMMAND, item, 0);
+    Pump();
+  }
+  // The print service the Analysis View prints through: its recording's.
+  ZefStandIn::HostPrintDocument& Service() { return program_->Recording()->Chain().Document().PrintDocument(); }
+
+  Kymora::HostSession* session_ = nullptr;
+  std::unique_ptr<Kymora::ProgramWindow> program_;
+  std::filesystem::path folder_;
+};
+
+TEST_F(ProgramPrinting, OutsideTheInteractiveModeTheServiceOnlyRecordsEachJob) {
+  Service().ResetJobs();
+  Command(Kymora::kPrint);
+  Command(Kymora::kPrintPreview);
+  ASSERT_EQ(Service().Jobs().size(), 2u);
+  EXPECT_FALSE(Service().Jobs()[0].preview);
+  EXPECT_EQ(Service().Jobs()[0].pages.size(), 1u);
+  EXPECT_TRUE(Service().Jobs()[1].preview);
+  EXPECT_EQ(Service().Jobs()[1].pages.size(), 1u);
+  EXPECT_TRUE(program_->Printing().OpenPreviews().empty());
+  EXPECT_EQ(TestSupport::TakeStrayDialogs(), std::vector<std::wstring>{});
+}
+
+TEST_F(ProgramPrinting, PrintPreviewShowsTheAnalysisViewsPageWithItsPlotOverTheMainWindow) {
+  session_->host().application().SetInteractive(true);
+  Service().ResetJobs();
+  Command(Kymora::kPrintPreview);
+  ASSERT_EQ(Service().Jobs().size(), 1u);
+  EXPECT_TRUE(Service().LastJob().preview);
+  ASSERT_EQ(program_->Printing().OpenPreviews().size(), 1u);
+  PrintPreviewWindow* preview = program_->Printing().OpenPreviews()[0];
+  HWND window = preview->Handle();
+  EXPECT_EQ(::GetWindow(window, GW_OWNER), program_->Handle());
+  EXPECT_EQ(TextOf(window), L"Print Preview - " + Service().LastJob().title);
+  // One page: neither way to turn it.
+  EXPECT_EQ(TextOf(::GetDlgItem(window, PrintPreviewWindow::kPageText)), L"Page 1 of 1");
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window, PrintPreviewWindow::kPreviousButton)));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(window, PrintPreviewWindow::kNextButton)));
+  EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(window, PrintPreviewWindow::kPrintButton)));
+  // The page on the screen: white paper with the plot's black waveform, none of it outside.
+  const RECT page = preview->PageRect();
+  RECT client;
+  ::GetClientRect(window, &client);
+  EXPECT_GT(page.right - page.left, 100);
+  EXPECT_GE(page.left, 0);
+  EXPECT_LE(page.right, client.right);
+  EXPECT_LE(page.bottom, client.bottom);
+  const ZefStandIn::PageImage shown = ZefStandIn::WindowImage(window);
+  EXPECT_EQ(shown.Pixel(page.left + 1, page.top + 1), kWhite);
+  EXPECT_GT(CountInside(shown, page, kBlack), 100);
+  const RECT below = {0, page.bottom + 8, client.right, client.bottom};
+  EXPECT_EQ(CountInside(shown, below, kBlack), 0);
+  // Next does nothing on the last page; Close closes.
+  ::SendMessageW(::GetDlgItem(window, PrintPreviewWindow::kNextButton), BM_CLICK, 0, 0);
+  EXPECT_EQ(preview->Page(), 0u);
+  ::SendMessageW(::GetDlgItem(window, PrintPreviewWindow::kCloseButton), BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_FALSE(::IsWindow(window));
+  EXPECT_TRUE(program_->Printing().OpenPreviews().empty());
+}
+
+TEST_F(ProgramPrinting, TheTableViewPreviewsThroughTheApplicationsPrintService) {
+  session_->host().application().SetInteractive(true);
+  ZefStandIn::HostPrintDocument& service = session_->host().application().PrintService();
+  service.ResetJobs();
+  ASSERT_TRUE(ProgramMenus::Choose(program_->Handle(), L"&Table View"));
+  Pump();
+  Command(Kymora::kPrintPreview);
+  // A window for each printout the view handed over (its grids), with that printout's pages.
+  const std::vector<PrintPreviewWindow*> previews = program_->Printing().OpenPreviews();
+  ASSERT_EQ(previews.size(), service.Jobs().size());
+  ASSERT_FALSE(previews.empty());
+  for (size_t i = 0; i < previews.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(previews[i]->PageCount(), service.Jobs()[i].pages.size());
+    EXPECT_EQ(TextOf(previews[i]->Handle()), L"Print Preview - " + service.Jobs()[i].title);
+  }
+}
+
+TEST_F(ProgramPrinting, ThePreviewTurnsItsPagesAndPrintAsksTheOwnerToPrint) {
+  // Three pages of their own colours.
+  const COLORREF colours[] = {RGB(200, 0, 0), RGB(0, 160, 0), RGB(0, 0, 220)};
+  std::vector<ZefStandIn::PageImage> pages;
+  for (COLORREF colour : colours) pages.emplace_back(40, 30, std::vector<COLORREF>(40 * 30, colour));
+  constexpr UINT kPrintCommand = 0xBEEF;
+  PrintPreviewWindow preview(program_->Handle(), L"pages", pages, kPrintCommand);
+  HWND window = preview.Handle();
+  ASSERT_NE(window, nullptr);
+  struct Step {
+    const char* name;
+    int button;  // 0: none pressed
+    size_t page;
+    bool previous, next;
+  };
+  const Step steps[] = {{"opened", 0, 0, false, true},
+                        {"next", PrintPreviewWindow::kNextButton, 1, true, true},
+                        {"next again", PrintPreviewWindow::kNextButton, 2, true, false},
+                        {"next on the last", PrintPreviewWindow::kNextButton, 2, true, false},
+                        {"previous", PrintPreviewWindow::kPreviousButton, 1, true, true},
+                        {"previous again", PrintPreviewWindow::kPreviousButton, 0, false, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.button) ::SendMessageW(::GetDlgItem(window, step.button), BM_CLICK, 0, 0);
+    EXPECT_EQ(preview.Page(), step.page);
+    EXPECT_EQ(TextOf(::GetDlgItem(window, PrintPreviewWindow::kPageText)),
+              L"Page " + std::to_wstring(step.page + 1) + L" of 3");
+    EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(window, PrintPreviewWindow::kPreviousButton)) != FALSE, step.previous);
+    EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(window, PrintPreviewWindow::kNextButton)) != FALSE, step.next);
+    const RECT place = preview.PageRect();
+    const ZefStandIn::PageImage shown = ZefStandIn::WindowImage(window);
+    EXPECT_EQ(shown.Pixel((place.left + place.right) / 2, (place.top + place.bottom) / 2), colours[step.page]);
+  }
+  // The keys stay with the window after a button and turn the pages too.
+  EXPECT_EQ(::GetFocus(), window);
+  ::SendMessageW(window, WM_KEYDOWN, VK_NEXT, 0);
+  EXPECT_EQ(preview.Page(), 1u);
+  ::SendMessageW(window, WM_KEYDOWN, VK_PRIOR, 0);
+  EXPECT_EQ(preview.Page(), 0u);
+  // Print closes the preview and asks its owner to print, as File > Print does.
+  ::SendMessageW(::GetDlgItem(window, PrintPreviewWindow::kPrintButton), BM_CLICK, 0, 0);
+  EXPECT_FALSE(::IsWindow(window));
+  MSG posted;
+  ASSERT_TRUE(::PeekMessageW(&posted, program_->Handle(), WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  EXPECT_EQ(posted.wParam, kPrintCommand);
+}
+
+TEST(PageFileNames, OnePageTakesTheNameChosenAndSeveralAreNumberedBesideIt) {
+  EXPECT_EQ(Kymora::PageFileNames(L"C:\\out\\plot.png", 1), std::vector<std::wstring>{L"C:\\out\\plot.png"});
+  EXPECT_EQ(Kymora::PageFileNames(L"C:\\out\\plot.png", 2),
+            (std::vector<std::wstring>{L"C:\\out\\plot-1.png", L"C:\\out\\plot-2.png"}));
+  // A dot of a folder is not the extension's.
+  EXPECT_EQ(Kymora::PageFileNames(L"C:\\out.d\\plot", 2),
+            (std::vector<std::wstring>{L"C:\\out.d\\plot-1.png", L"C:\\out.d\\plot-2.png"}));
+}
+
+// A message box of this thread with the caption, shown (null when none): a dialog whose
+// text is the static control 0xFFFF.
+HWND MessageBoxTitled(const std::wstring& caption) {
+  struct Search {
+    const std::wstring& caption;
+    HWND found;
+  } search{caption, nullptr};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& search = *reinterpret_cast<Search*>(data);
+        if (ProgramMenus::ClassOf(window) != L"#32770" || TextOf(window) != search.caption ||
+            !::IsWindowVisible(window) || !::GetDlgItem(window, 0xFFFF))
+          return TRUE;
+        search.found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+TEST_F(ProgramPrinting, PrintWithoutAPrinterOffersThePagesAsPngPictures) {
+  if (Kymora::PrinterInstalled()) GTEST_SKIP() << "a printer is installed: Print goes to it";
+  session_->host().application().SetInteractive(true);
+  struct Case {
+    const char* name;
+    int answer;   // to the offer
+    bool held;    // the file is there already, held open by another program
+    bool written;
+  };
+  const Case cases[] = {{"yes", IDYES, false, true},
+                        {"no", IDNO, false, false},
+                        {"a file that cannot be replaced", IDYES, true, false}};
+  const std::wstring file = (folder_ / "pages.png").wstring();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.held) {
+      held = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    }
+    std::vector<std::wstring> boxes;
+    bool askedForFile = false;
+    const auto box = [&](const wchar_t* caption, int button) {
+      return [&boxes, caption, button] {
+        HWND dialog = MessageBoxTitled(caption);
+        if (!dialog) return false;
+        boxes.push_back(TextOf(::GetDlgItem(dialog, 0xFFFF)));
+        ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        return true;
+      };
+    };
+    // The offer, the save dialog when the offer is taken (and its question whether to replace
+    // a file that is there), then the message of a failure.
+    std::vector<TestSupport::ModalScript::Step> steps = {box(Kymora::kProgramCaption, c.answer)};
+    if (c.answer == IDYES) {
+      steps.push_back([&] {
+        HWND dialog = TestSupport::FindDialog(kPicturesDialog);
+        if (!dialog || ::GetDlgItem(dialog, 0xFFFF)) return false;
+        askedForFile = true;
+        for (int field : kFileNameFields) ::SetDlgItemTextW(dialog, field, file.c_str());
+        ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return true;
+      });
+      if (c.held) steps.push_back(box(kPicturesDialog, IDYES));
+      if (!c.written) steps.push_back(box(Kymora::kProgramCaption, IDOK));
+    }
+    TestSupport::AllowDialogs allowed;
+    TestSupport::ModalScript script(steps);
+    Service().ResetJobs();
+    Command(Kymora::kPrint);
+    EXPECT_TRUE(script.Finished());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], L"No printer is installed. Save the pages as PNG pictures instead?");
+    EXPECT_EQ(askedForFile, c.answer == IDYES);
+    if (c.written) {
+      // One page, the printer's page size, with the plot on it.
+      ASSERT_EQ(Service().Jobs().size(), 1u);
+      const RECT& size = Service().LastJob().pageRect;
+      const DecodedPicture picture = Decode(file);
+      ASSERT_TRUE(picture.decoded);
+      EXPECT_EQ(picture.width, static_cast<UINT>(size.right - size.left));
+      EXPECT_EQ(picture.height, static_cast<UINT>(size.bottom - size.top));
+      EXPECT_GT(picture.black, 100);
+      EXPECT_EQ(boxes.size(), 1u);
+    } else if (c.answer == IDYES) {
+      // The message names the file that could not be written.
+      ASSERT_EQ(boxes.size(), 3u);
+      EXPECT_NE(boxes[2].find(file), std::wstring::npos) << Narrow(boxes[2]);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(file));
+    }
+    if (held != INVALID_HANDLE_VALUE) {
+      // The file held is as it was: empty.
+      ::CloseHandle(held);
+      EXPECT_EQ(std::filesystem::file_size(file), 0u);
+    }
+    // Nothing else is left in the folder: no temporary file.
+    size_t pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+      pictures += entry.path().extension() == ".png";
+    EXPECT_EQ(pictures, c.written || c.held ? 1u : 0u);
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+  }
+}
+
+}  // namespace
