@@ -62,15 +62,35 @@ struct BatchRun {
   std::string output;  // standard output and error
 };
 
+// An environment variable of the child processes started while it lives (null: unset).
+class ChildVariable {
+ public:
+  ChildVariable(const wchar_t* name, const wchar_t* value) : name_(name) {
+    DWORD length = GetEnvironmentVariableW(name, nullptr, 0);
+    if (length) {
+      before_.resize(length);
+      before_.resize(GetEnvironmentVariableW(name, before_.data(), length));
+      had_ = true;
+    }
+    SetEnvironmentVariableW(name, value);
+  }
+  ~ChildVariable() { SetEnvironmentVariableW(name_, had_ ? before_.c_str() : nullptr); }
+  ChildVariable(const ChildVariable&) = delete;
+  ChildVariable& operator=(const ChildVariable&) = delete;
+
+ private:
+  const wchar_t* name_;
+  std::wstring before_;
+  bool had_ = false;
+};
+
 // Kymora.exe analyze with the module of the build.
 BatchRun Analyze(const std::wstring& arguments, const std::wstring& module = ChildProcess::BuildPath(VASORA_DLL),
                  const wchar_t* stopAfter = nullptr) {
-  SetEnvironmentVariableW(L"VASORA_MODULE", module.c_str());
-  SetEnvironmentVariableW(L"KYMORA_BATCH_STOP_AFTER", stopAfter);
+  ChildVariable moduleVariable(L"VASORA_MODULE", module.c_str());
+  ChildVariable stopVariable(L"KYMORA_BATCH_STOP_AFTER", stopAfter);
   ChildProcess::Result result =
       ChildProcess::Run(ChildProcess::BuildPath(KYMORA_EXE), L"analyze " + arguments, kRunLimitMs);
-  SetEnvironmentVariableW(L"VASORA_MODULE", nullptr);
-  SetEnvironmentVariableW(L"KYMORA_BATCH_STOP_AFTER", nullptr);
   BatchRun run{result.exitCode, {}};
   for (const std::wstring& line : result.lines) run.output += Utf8(line) + "\n";
   return run;
@@ -549,14 +569,38 @@ TEST_F(BatchMode, TitlesWithCommasAndQuotesAreQuotedInTheTable) {
   EXPECT_EQ(Kymora::CsvTable::Field("two\r\nlines"), "\"two\r\nlines\"");
 }
 
+// The lines of the output that begin with one of the prefixes, in their order.
+std::vector<std::string> LinesBeginningWith(const std::string& output, const std::vector<std::string>& prefixes) {
+  std::vector<std::string> found;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);)
+    for (const std::string& prefix : prefixes)
+      if (line.rfind(prefix, 0) == 0) found.push_back(line);
+  return found;
+}
+
 TEST_F(BatchMode, ALongRunShowsItsProgress) {
   const double seconds = 2400;  // 2.4 million samples a channel
   fs::path header = SampleRecording::Write(out_.Path(), "long", seconds);
-  BatchRun run = Analyze(Quoted(header) + L" --channel 2 --type arterial" + kNoViews + L" --out " + Quoted(out_.Path() / "out"));
+  // Groups of 20 cycles keep the Table View short.
+  BatchRun run = Analyze(Quoted(header) + L" --channel 2 --type arterial --set cyclesToAverage=20 --out " +
+                         Quoted(out_.Path() / "out"));
   ASSERT_EQ(run.exitCode, 0u) << run.output;
-  // The module's analysis reports once a record.
-  for (const char* line : {"Analysing: 100%", "Measuring: 50%", "Measuring: 100%"})
-    EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+  // The module's analysis reports once a record (its one record: 100% at once), then the
+  // measurements step by step; the Table View's text export reports as it writes its lines,
+  // and the CSV export after it adds nothing.
+  const std::vector<std::string> lines =
+      LinesBeginningWith(run.output, {"Analysing: ", "Measuring: ", "Exporting the Table View: "});
+  ASSERT_FALSE(lines.empty()) << run.output;
+  EXPECT_EQ(lines.front(), "Analysing: 100%");
+  const auto measured = std::find(lines.begin(), lines.end(), "Measuring: 100%");
+  ASSERT_NE(measured, lines.end()) << run.output;
+  EXPECT_NE(std::find(lines.begin(), measured, "Measuring: 50%"), measured) << run.output;
+  std::vector<std::string> exported;
+  for (int percent = 10; percent <= 100; percent += 10)
+    exported.push_back("Exporting the Table View: " + std::to_string(percent) + "%");
+  EXPECT_EQ(std::vector<std::string>(measured + 1, lines.end()), exported) << run.output;
+  EXPECT_TRUE(fs::exists(out_.Path() / "out" / "table-view.txt"));
   const int cycles = static_cast<int>(seconds * SampleRecording::kHeartRate / 60) - 1;
   EXPECT_NE(run.output.find("Cycles found: " + std::to_string(cycles) + ","), std::string::npos) << run.output;
   // The short sample shows none.
