@@ -24,6 +24,7 @@
 #include "platform/kymora/BatchOptions.h"
 #include "platform/kymora/CsvTable.h"
 #include "platform/kymora/DocumentSettings.h"
+#include "platform/kymora/OutputSet.h"
 #include "platform/zef/recording/RecordingReader.h"
 #include "tests/hostbinding/ChildProcess.h"
 #include "tests/platform/kymora/SampleRecording.h"
@@ -961,6 +962,31 @@ TEST_F(BatchPictures, BadPictureOptionsAreRefusedBeforeAnythingIsWritten) {
     EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(folder));
   }
+}
+
+// The Table View's export goes to a scratch file of the temporary folder; with a plain file
+// standing where that folder should be, the export cannot be written.
+TEST_F(BatchPictures, AnExportThatCannotBeWrittenEndsTheRunWithItsReasonAndNoOutputs) {
+  const fs::path blocked = out_.Path() / "not-a-folder";
+  std::ofstream(blocked).put('x');
+  const fs::path folder = out_.Path() / "out";
+  BatchRun run;
+  {
+    ChildVariable tmp(L"TMP", blocked.wstring().c_str());
+    ChildVariable temp(L"TEMP", blocked.wstring().c_str());
+    run = Analyze(Sample() + L" --channel 2 --type arterial --out " + Quoted(folder));
+  }
+  EXPECT_EQ(run.exitCode, 1u) << run.output;
+  EXPECT_NE(run.output.find("the Table View's export wrote no table-view.txt (" +
+                            Kymora::SystemReason(ERROR_PATH_NOT_FOUND) + ")"),
+            std::string::npos)
+      << run.output;
+  // The module said so too, naming the scratch file, and the batch reports what it answered.
+  EXPECT_NE(run.output.find("The Table View could not be exported to " + Utf8(blocked.wstring()) + "\\.table-view."),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("internal failure"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(folder)) << "no output of the run is left";
 }
 
 TEST_F(BatchPictures, NoViewsWritesTheRestWithoutTheViewsOutputs) {
