@@ -2,13 +2,16 @@
 // recording (known beats and pressures, tables held as golden files) and real recordings,
 // writes the table, the document and the summary as one set that a killed run leaves whole,
 // refuses bad input with exit code 1 and its reason before anything is written, and warns of
-// results the signal contradicts; it pictures the Analysis and Classifier Views as EMF and
-// PNG files unless told not to.
+// results the signal contradicts, and shows the progress of long runs; it pictures the
+// Analysis and Classifier Views as EMF and PNG files and writes the Table View's exports
+// unless told not to, and ends with its reason, writing nothing, when an export cannot be
+// written or another program keeps the clipboard.
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +22,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/kymora/BatchOptions.h"
@@ -994,6 +998,101 @@ TEST_F(BatchPictures, NoViewsWritesTheRestWithoutTheViewsOutputs) {
   ASSERT_EQ(run.exitCode, 0u) << run.output;
   EXPECT_TRUE(fs::exists(out_.Path() / "cycles.csv"));
   for (const char* name : kViewOutputs) EXPECT_FALSE(fs::exists(out_.Path() / name)) << name;
+}
+
+// Another program's hold on the clipboard, by a thread of the test: from its start until it
+// goes, or until a second after the batch's Analysis View appeared. These runs go alone (the
+// ctest entry of their own), since every copy of another test would fail meanwhile.
+class ClipboardHold {
+ public:
+  enum class Until { kTheEnd, kASecondAfterTheView };
+  explicit ClipboardHold(Until until) : until_(until) {
+    thread_ = std::thread([this] { Hold(); });
+    WaitForSingleObject(opened_, INFINITE);
+  }
+  ~ClipboardHold() {
+    SetEvent(stop_);
+    thread_.join();
+    CloseHandle(opened_);
+    CloseHandle(stop_);
+  }
+  ClipboardHold(const ClipboardHold&) = delete;
+  ClipboardHold& operator=(const ClipboardHold&) = delete;
+
+  bool Held() const { return held_; }
+  bool ViewSeen() const { return viewSeen_; }
+
+ private:
+  static BOOL CALLBACK FindView(HWND window, LPARAM found) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (std::wstring(name) != L"MVN::Vasora Analysis View") return TRUE;
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+  }
+  static BOOL CALLBACK FindViewIn(HWND top, LPARAM found) {
+    EnumChildWindows(top, &FindView, found);
+    return !*reinterpret_cast<bool*>(found);
+  }
+
+  void Hold() {
+    held_ = OpenClipboard(nullptr) != FALSE;
+    SetEvent(opened_);
+    if (until_ == Until::kASecondAfterTheView) {
+      bool seen = false;
+      while (!seen && WaitForSingleObject(stop_, 20) == WAIT_TIMEOUT)
+        EnumWindows(&FindViewIn, reinterpret_cast<LPARAM>(&seen));
+      viewSeen_ = seen;
+      if (seen) WaitForSingleObject(stop_, 1000);
+    } else {
+      WaitForSingleObject(stop_, INFINITE);
+    }
+    if (held_) CloseClipboard();
+  }
+
+  Until until_;
+  HANDLE opened_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> held_{false};
+  std::atomic<bool> viewSeen_{false};
+  std::thread thread_;
+};
+
+// The text of the Analysis View's own message box when it finds the clipboard taken.
+const char kCopyRefused[] = "said \"Unable to copy to the clipboard\"";
+
+class BatchBusyClipboard : public BatchMode {};
+
+TEST_F(BatchBusyClipboard, AClipboardHeldForTheWholeRunEndsItNamingTheCopyWithNoOutputs) {
+  const fs::path folder = out_.Path() / "out";
+  BatchRun run;
+  {
+    ClipboardHold hold(ClipboardHold::Until::kTheEnd);
+    ASSERT_TRUE(hold.Held());
+    run = Analyze(Sample() + L" --channel 2 --type arterial --out " + Quoted(folder));
+  }
+  EXPECT_EQ(run.exitCode, 2u) << run.output;
+  EXPECT_NE(run.output.find("copying analysis-view: the clipboard did not keep the view's picture"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find(kCopyRefused), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(folder)) << "no output of the run is left";
+}
+
+TEST_F(BatchBusyClipboard, AClipboardLetGoASecondAfterTheViewOpenedIsCopiedAgain) {
+  BatchRun run;
+  bool viewSeen = false;
+  {
+    ClipboardHold hold(ClipboardHold::Until::kASecondAfterTheView);
+    ASSERT_TRUE(hold.Held());
+    run = Analyze(Sample() + L" --channel 2 --type arterial --out " + Quoted(out_.Path()));
+    viewSeen = hold.ViewSeen();
+  }
+  EXPECT_TRUE(viewSeen) << "the batch's Analysis View was not found among the windows";
+  ASSERT_EQ(run.exitCode, 0u) << run.output;
+  EXPECT_NE(run.output.find(kCopyRefused), std::string::npos) << "a copy failed first\n" << run.output;
+  for (const char* name : kViewOutputs) EXPECT_TRUE(fs::exists(out_.Path() / name)) << name;
+  // The clipboard is left holding the last picture.
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_ENHMETAFILE));
 }
 
 }  // namespace
