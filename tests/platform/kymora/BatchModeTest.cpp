@@ -2,13 +2,16 @@
 // recording (known beats and pressures, tables held as golden files) and real recordings,
 // writes the table, the document and the summary as one set that a killed run leaves whole,
 // refuses bad input with exit code 1 and its reason before anything is written, and warns of
-// results the signal contradicts; it pictures the Analysis and Classifier Views as EMF and
-// PNG files unless told not to.
+// results the signal contradicts, and shows the progress of long runs; it pictures the
+// Analysis and Classifier Views as EMF and PNG files and writes the Table View's exports
+// unless told not to, and ends with its reason, writing nothing, when an export cannot be
+// written or another program keeps the clipboard.
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,11 +22,13 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/kymora/BatchOptions.h"
 #include "platform/kymora/CsvTable.h"
 #include "platform/kymora/DocumentSettings.h"
+#include "platform/kymora/OutputSet.h"
 #include "platform/zef/recording/RecordingReader.h"
 #include "tests/hostbinding/ChildProcess.h"
 #include "tests/platform/kymora/SampleRecording.h"
@@ -62,15 +67,35 @@ struct BatchRun {
   std::string output;  // standard output and error
 };
 
+// An environment variable of the child processes started while it lives (null: unset).
+class ChildVariable {
+ public:
+  ChildVariable(const wchar_t* name, const wchar_t* value) : name_(name) {
+    DWORD length = GetEnvironmentVariableW(name, nullptr, 0);
+    if (length) {
+      before_.resize(length);
+      before_.resize(GetEnvironmentVariableW(name, before_.data(), length));
+      had_ = true;
+    }
+    SetEnvironmentVariableW(name, value);
+  }
+  ~ChildVariable() { SetEnvironmentVariableW(name_, had_ ? before_.c_str() : nullptr); }
+  ChildVariable(const ChildVariable&) = delete;
+  ChildVariable& operator=(const ChildVariable&) = delete;
+
+ private:
+  const wchar_t* name_;
+  std::wstring before_;
+  bool had_ = false;
+};
+
 // Kymora.exe analyze with the module of the build.
 BatchRun Analyze(const std::wstring& arguments, const std::wstring& module = ChildProcess::BuildPath(VASORA_DLL),
                  const wchar_t* stopAfter = nullptr) {
-  SetEnvironmentVariableW(L"VASORA_MODULE", module.c_str());
-  SetEnvironmentVariableW(L"KYMORA_BATCH_STOP_AFTER", stopAfter);
+  ChildVariable moduleVariable(L"VASORA_MODULE", module.c_str());
+  ChildVariable stopVariable(L"KYMORA_BATCH_STOP_AFTER", stopAfter);
   ChildProcess::Result result =
       ChildProcess::Run(ChildProcess::BuildPath(KYMORA_EXE), L"analyze " + arguments, kRunLimitMs);
-  SetEnvironmentVariableW(L"VASORA_MODULE", nullptr);
-  SetEnvironmentVariableW(L"KYMORA_BATCH_STOP_AFTER", nullptr);
   BatchRun run{result.exitCode, {}};
   for (const std::wstring& line : result.lines) run.output += Utf8(line) + "\n";
   return run;
@@ -549,14 +574,38 @@ TEST_F(BatchMode, TitlesWithCommasAndQuotesAreQuotedInTheTable) {
   EXPECT_EQ(Kymora::CsvTable::Field("two\r\nlines"), "\"two\r\nlines\"");
 }
 
+// The lines of the output that begin with one of the prefixes, in their order.
+std::vector<std::string> LinesBeginningWith(const std::string& output, const std::vector<std::string>& prefixes) {
+  std::vector<std::string> found;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);)
+    for (const std::string& prefix : prefixes)
+      if (line.rfind(prefix, 0) == 0) found.push_back(line);
+  return found;
+}
+
 TEST_F(BatchMode, ALongRunShowsItsProgress) {
   const double seconds = 2400;  // 2.4 million samples a channel
   fs::path header = SampleRecording::Write(out_.Path(), "long", seconds);
-  BatchRun run = Analyze(Quoted(header) + L" --channel 2 --type arterial" + kNoViews + L" --out " + Quoted(out_.Path() / "out"));
+  // Groups of 20 cycles keep the Table View short.
+  BatchRun run = Analyze(Quoted(header) + L" --channel 2 --type arterial --set cyclesToAverage=20 --out " +
+                         Quoted(out_.Path() / "out"));
   ASSERT_EQ(run.exitCode, 0u) << run.output;
-  // The module's analysis reports once a record.
-  for (const char* line : {"Analysing: 100%", "Measuring: 50%", "Measuring: 100%"})
-    EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+  // The module's analysis reports once a record (its one record: 100% at once), then the
+  // measurements step by step; the Table View's text export reports as it writes its lines,
+  // and the CSV export after it adds nothing.
+  const std::vector<std::string> lines =
+      LinesBeginningWith(run.output, {"Analysing: ", "Measuring: ", "Exporting the Table View: "});
+  ASSERT_FALSE(lines.empty()) << run.output;
+  EXPECT_EQ(lines.front(), "Analysing: 100%");
+  const auto measured = std::find(lines.begin(), lines.end(), "Measuring: 100%");
+  ASSERT_NE(measured, lines.end()) << run.output;
+  EXPECT_NE(std::find(lines.begin(), measured, "Measuring: 50%"), measured) << run.output;
+  std::vector<std::string> exported;
+  for (int percent = 10; percent <= 100; percent += 10)
+    exported.push_back("Exporting the Table View: " + std::to_string(percent) + "%");
+  EXPECT_EQ(std::vector<std::string>(measured + 1, lines.end()), exported) << run.output;
+  EXPECT_TRUE(fs::exists(out_.Path() / "out" / "table-view.txt"));
   const int cycles = static_cast<int>(seconds * SampleRecording::kHeartRate / 60) - 1;
   EXPECT_NE(run.output.find("Cycles found: " + std::to_string(cycles) + ","), std::string::npos) << run.output;
   // The short sample shows none.
@@ -919,11 +968,131 @@ TEST_F(BatchPictures, BadPictureOptionsAreRefusedBeforeAnythingIsWritten) {
   }
 }
 
+// The Table View's export goes to a scratch file of the temporary folder; with a plain file
+// standing where that folder should be, the export cannot be written.
+TEST_F(BatchPictures, AnExportThatCannotBeWrittenEndsTheRunWithItsReasonAndNoOutputs) {
+  const fs::path blocked = out_.Path() / "not-a-folder";
+  std::ofstream(blocked).put('x');
+  const fs::path folder = out_.Path() / "out";
+  BatchRun run;
+  {
+    ChildVariable tmp(L"TMP", blocked.wstring().c_str());
+    ChildVariable temp(L"TEMP", blocked.wstring().c_str());
+    run = Analyze(Sample() + L" --channel 2 --type arterial --out " + Quoted(folder));
+  }
+  EXPECT_EQ(run.exitCode, 1u) << run.output;
+  EXPECT_NE(run.output.find("the Table View's export wrote no table-view.txt (" +
+                            Kymora::SystemReason(ERROR_PATH_NOT_FOUND) + ")"),
+            std::string::npos)
+      << run.output;
+  // The module said so too, naming the scratch file, and the batch reports what it answered.
+  EXPECT_NE(run.output.find("The Table View could not be exported to " + Utf8(blocked.wstring()) + "\\.table-view."),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("internal failure"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(folder)) << "no output of the run is left";
+}
+
 TEST_F(BatchPictures, NoViewsWritesTheRestWithoutTheViewsOutputs) {
   BatchRun run = Analyze(Sample() + L" --no-views --channel 2 --type arterial --out " + Quoted(out_.Path()));
   ASSERT_EQ(run.exitCode, 0u) << run.output;
   EXPECT_TRUE(fs::exists(out_.Path() / "cycles.csv"));
   for (const char* name : kViewOutputs) EXPECT_FALSE(fs::exists(out_.Path() / name)) << name;
+}
+
+// Another program's hold on the clipboard, by a thread of the test: from its start until it
+// goes, or until a second after the batch's Analysis View appeared. These runs go alone (the
+// ctest entry of their own), since every copy of another test would fail meanwhile.
+class ClipboardHold {
+ public:
+  enum class Until { kTheEnd, kASecondAfterTheView };
+  explicit ClipboardHold(Until until) : until_(until) {
+    thread_ = std::thread([this] { Hold(); });
+    WaitForSingleObject(opened_, INFINITE);
+  }
+  ~ClipboardHold() {
+    SetEvent(stop_);
+    thread_.join();
+    CloseHandle(opened_);
+    CloseHandle(stop_);
+  }
+  ClipboardHold(const ClipboardHold&) = delete;
+  ClipboardHold& operator=(const ClipboardHold&) = delete;
+
+  bool Held() const { return held_; }
+  bool ViewSeen() const { return viewSeen_; }
+
+ private:
+  static BOOL CALLBACK FindView(HWND window, LPARAM found) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (std::wstring(name) != L"MVN::Vasora Analysis View") return TRUE;
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+  }
+  static BOOL CALLBACK FindViewIn(HWND top, LPARAM found) {
+    EnumChildWindows(top, &FindView, found);
+    return !*reinterpret_cast<bool*>(found);
+  }
+
+  void Hold() {
+    held_ = OpenClipboard(nullptr) != FALSE;
+    SetEvent(opened_);
+    if (until_ == Until::kASecondAfterTheView) {
+      bool seen = false;
+      while (!seen && WaitForSingleObject(stop_, 20) == WAIT_TIMEOUT)
+        EnumWindows(&FindViewIn, reinterpret_cast<LPARAM>(&seen));
+      viewSeen_ = seen;
+      if (seen) WaitForSingleObject(stop_, 1000);
+    } else {
+      WaitForSingleObject(stop_, INFINITE);
+    }
+    if (held_) CloseClipboard();
+  }
+
+  Until until_;
+  HANDLE opened_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> held_{false};
+  std::atomic<bool> viewSeen_{false};
+  std::thread thread_;
+};
+
+// The text of the Analysis View's own message box when it finds the clipboard taken.
+const char kCopyRefused[] = "said \"Unable to copy to the clipboard\"";
+
+class BatchBusyClipboard : public BatchMode {};
+
+TEST_F(BatchBusyClipboard, AClipboardHeldForTheWholeRunEndsItNamingTheCopyWithNoOutputs) {
+  const fs::path folder = out_.Path() / "out";
+  BatchRun run;
+  {
+    ClipboardHold hold(ClipboardHold::Until::kTheEnd);
+    ASSERT_TRUE(hold.Held());
+    run = Analyze(Sample() + L" --channel 2 --type arterial --out " + Quoted(folder));
+  }
+  EXPECT_EQ(run.exitCode, 2u) << run.output;
+  EXPECT_NE(run.output.find("copying analysis-view: the clipboard did not keep the view's picture"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find(kCopyRefused), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(folder)) << "no output of the run is left";
+}
+
+TEST_F(BatchBusyClipboard, AClipboardLetGoASecondAfterTheViewOpenedIsCopiedAgain) {
+  BatchRun run;
+  bool viewSeen = false;
+  {
+    ClipboardHold hold(ClipboardHold::Until::kASecondAfterTheView);
+    ASSERT_TRUE(hold.Held());
+    run = Analyze(Sample() + L" --channel 2 --type arterial --out " + Quoted(out_.Path()));
+    viewSeen = hold.ViewSeen();
+  }
+  EXPECT_TRUE(viewSeen) << "the batch's Analysis View was not found among the windows";
+  ASSERT_EQ(run.exitCode, 0u) << run.output;
+  EXPECT_NE(run.output.find(kCopyRefused), std::string::npos) << "a copy failed first\n" << run.output;
+  for (const char* name : kViewOutputs) EXPECT_TRUE(fs::exists(out_.Path() / name)) << name;
+  // The clipboard is left holding the last picture.
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_ENHMETAFILE));
 }
 
 }  // namespace
