@@ -43,10 +43,9 @@ void OpenPopupsOf(HWND window, HMENU menu) {
 void OpenEveryPopup(HWND window) { OpenPopupsOf(window, ::GetMenu(window)); }
 
 bool Choose(HWND window, const std::wstring& text) {
-  // Opened first: a popup may list its items only as it opens.
-  OpenEveryPopup(window);
   UINT item = ItemWithText(::GetMenu(window), text);
   if (item == 0) return false;
+  OpenEveryPopup(window);
   ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(item, 0), 0);
   return true;
 }
