@@ -15,7 +15,9 @@ namespace {
 using ZefStandIn::HostPtr;
 
 constexpr char kHostMagic[4] = {'K', 'Y', 'M', 'H'};
-constexpr std::uint32_t kHostVersion = 1;
+constexpr std::uint32_t kHostVersion = 2;
+// The first form: no added channels.
+constexpr std::uint32_t kHostVersionWithoutChannels = 1;
 constexpr DWORD kShareExclusive = STGM_SHARE_EXCLUSIVE;
 // Stream names of the compound file are at most 31 characters.
 constexpr size_t kStreamNameCapacity = 32;
@@ -41,6 +43,14 @@ class Writer {
   void Value(T value) {
     Bytes(&value, sizeof value);
   }
+  void Text(const std::wstring& text) {
+    Value(static_cast<std::uint32_t>(text.size()));
+    for (wchar_t c : text) Value(static_cast<std::uint16_t>(c));
+  }
+  void Block(const std::vector<std::uint8_t>& bytes) {
+    Value(static_cast<std::uint32_t>(bytes.size()));
+    Bytes(bytes.data(), bytes.size());
+  }
   std::vector<std::uint8_t>& Result() { return bytes_; }
 
  private:
@@ -62,6 +72,23 @@ class Reader {
   bool Value(T& value) {
     return Bytes(&value, sizeof value);
   }
+  bool Text(std::wstring& text) {
+    std::uint32_t length = 0;
+    if (!Value(length) || length > Left() / 2) return false;
+    text.clear();
+    for (std::uint32_t i = 0; i < length; ++i) {
+      std::uint16_t c = 0;
+      Value(c);
+      text += static_cast<wchar_t>(c);
+    }
+    return true;
+  }
+  bool Block(std::vector<std::uint8_t>& bytes) {
+    std::uint32_t size = 0;
+    if (!Value(size) || size > Left()) return false;
+    bytes.resize(size);
+    return Bytes(bytes.data(), size);
+  }
   size_t Left() const { return bytes_.size() - at_; }
 
  private:
@@ -69,34 +96,70 @@ class Reader {
   size_t at_ = 0;
 };
 
+std::vector<std::uint8_t> AddedChannelBytes(const HostStream::AddedChannel& channel) {
+  Writer out;
+  if (channel.kind == HostStream::AddedChannel::Kind::kFormula) {
+    out.Text(channel.formula);
+    out.Text(channel.unit);
+  } else {
+    out.Value(static_cast<std::uint32_t>(channel.calculationClass));
+    out.Value(static_cast<std::uint32_t>(channel.settingsType));
+    out.Block(channel.settings);
+  }
+  return std::move(out.Result());
+}
+
 std::vector<std::uint8_t> HostStreamBytes(const HostStream& host) {
   Writer out;
   out.Bytes(kHostMagic, sizeof kHostMagic);
   out.Value(kHostVersion);
-  out.Value(static_cast<std::uint32_t>(host.recording.size()));
-  for (wchar_t c : host.recording) out.Value(static_cast<std::uint16_t>(c));
+  out.Text(host.recording);
   out.Value(static_cast<std::uint32_t>(host.ranges.size()));
   for (const HostStream::Range& range : host.ranges) {
     out.Value(static_cast<std::int32_t>(range.channel));
     out.Value(range.top);
     out.Value(range.bottom);
   }
-  out.Value(std::uint32_t{0});
+  out.Value(static_cast<std::uint32_t>(host.channels.size()));
+  for (const HostStream::AddedChannel& channel : host.channels) {
+    out.Value(static_cast<std::uint32_t>(channel.kind));
+    out.Value(static_cast<std::int32_t>(channel.channel));
+    out.Block(AddedChannelBytes(channel));
+  }
   return std::move(out.Result());
+}
+
+// One added channel's body, by its kind; false when it does not hold what its kind holds
+// (the reason in why).
+bool ParseAddedChannel(std::uint32_t kind, const std::vector<std::uint8_t>& body, HostStream::AddedChannel& channel,
+                       std::wstring& why) {
+  Reader in(body);
+  using Kind = HostStream::AddedChannel::Kind;
+  bool read = false;
+  if (kind == static_cast<std::uint32_t>(Kind::kFormula)) {
+    channel.kind = Kind::kFormula;
+    read = in.Text(channel.formula) && in.Text(channel.unit) && !channel.formula.empty();
+  } else if (kind == static_cast<std::uint32_t>(Kind::kCalculation)) {
+    channel.kind = Kind::kCalculation;
+    std::uint32_t calculationClass = 0, settingsType = 0;
+    read = in.Value(calculationClass) && in.Value(settingsType) && in.Block(channel.settings);
+    channel.calculationClass = calculationClass;
+    channel.settingsType = settingsType;
+  } else {
+    why = L"a kind of channel this program does not know (" + std::to_wstring(kind) + L")";
+    return false;
+  }
+  if (!read || in.Left() != 0) why = L"its entry is damaged";
+  return read && in.Left() == 0;
 }
 
 bool ParseHostStream(const std::vector<std::uint8_t>& bytes, HostStream& host) {
   Reader in(bytes);
   char magic[4] = {};
-  std::uint32_t version = 0, length = 0, ranges = 0, calculated = 0;
+  std::uint32_t version = 0, ranges = 0, added = 0;
   if (!in.Bytes(magic, sizeof magic) || std::memcmp(magic, kHostMagic, sizeof magic) != 0) return false;
-  if (!in.Value(version) || version != kHostVersion) return false;
-  if (!in.Value(length) || length > in.Left() / 2) return false;
-  for (std::uint32_t i = 0; i < length; ++i) {
-    std::uint16_t c = 0;
-    in.Value(c);
-    host.recording += static_cast<wchar_t>(c);
-  }
+  if (!in.Value(version) || (version != kHostVersion && version != kHostVersionWithoutChannels)) return false;
+  if (!in.Text(host.recording)) return false;
   constexpr size_t kRangeBytes = 4 + 8 + 8;
   if (!in.Value(ranges) || ranges > in.Left() / kRangeBytes) return false;
   for (std::uint32_t i = 0; i < ranges; ++i) {
@@ -108,7 +171,28 @@ bool ParseHostStream(const std::vector<std::uint8_t>& bytes, HostStream& host) {
     range.channel = channel;
     host.ranges.push_back(range);
   }
-  return in.Value(calculated) && calculated == 0;
+  if (!in.Value(added)) return false;
+  if (version == kHostVersionWithoutChannels) return added == 0;
+  // The recording and the ranges are good from here on: a damaged channel loses only itself,
+  // or, when its own header is damaged, the channels after it.
+  constexpr size_t kEntryHeaderBytes = 4 + 4 + 4;
+  for (std::uint32_t i = 0; i < added; ++i) {
+    std::uint32_t kind = 0;
+    std::int32_t channel = 0;
+    std::vector<std::uint8_t> body;
+    if (in.Left() < kEntryHeaderBytes || !in.Value(kind) || !in.Value(channel) || !in.Block(body)) {
+      host.damaged.push_back({-1, L"the list of added channels is damaged"});
+      break;
+    }
+    HostStream::AddedChannel entry;
+    entry.channel = channel;
+    std::wstring why;
+    if (ParseAddedChannel(kind, body, entry, why))
+      host.channels.push_back(std::move(entry));
+    else
+      host.damaged.push_back({channel, why});
+  }
+  return true;
 }
 
 std::vector<std::uint8_t> StreamBytes(IStream* stream) {

@@ -5,11 +5,17 @@
 // IPersistStreamInit.
 //
 // The host stream, little-endian:
-//   "KYMH", u32 version (1),
+//   "KYMH", u32 version (2; 1 is still read),
 //   u32 n, n UTF-16 units: the recording's path, relative to the document file's folder when
 //       the recording lies in it or below, else absolute,
 //   u32 m, m × {i32 channel, f64 top, f64 bottom}: the channels' display ranges,
-//   u32 k (0): formula and calculation channels, none stored in version 1.
+//   u32 k, k × {u32 kind, i32 channel, u32 size, size bytes}: the channels added to the
+//       recording, in channel order (none in version 1). A formula channel (kind 1) holds
+//       two texts (u32 n, n UTF-16 units): its formula and its unit; a calculated channel
+//       (kind 2) the id of its calculation class, the type id of its settings and the
+//       settings as their own Save wrote them (u32 n, n bytes).
+// Each added channel carries its size, so that one of a kind this host does not know, or
+// one that is damaged, is skipped and the others are read.
 // A file without the host stream (the batch's before it wrote one) opens by asking for its
 // recording.
 #include <windows.h>
@@ -29,6 +35,22 @@ struct HostStream {
     double top, bottom;
   };
   std::vector<Range> ranges;
+  struct AddedChannel {
+    enum class Kind : std::uint32_t { kFormula = 1, kCalculation = 2 };
+    Kind kind = Kind::kFormula;
+    LONG channel = 0;
+    std::wstring formula, unit;                    // kFormula
+    ULONG calculationClass = 0, settingsType = 0;  // kCalculation
+    std::vector<std::uint8_t> settings;
+  };
+  std::vector<AddedChannel> channels;
+  // The added channels that could not be read, each with why (the channel is -1 when the
+  // entry's own header is damaged: nothing after it was read).
+  struct DamagedChannel {
+    LONG channel;
+    std::wstring reason;
+  };
+  std::vector<DamagedChannel> damaged;
 };
 
 struct DocumentStream {

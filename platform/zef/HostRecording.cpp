@@ -958,6 +958,22 @@ LONG HostRecording::AddChannel(const std::wstring& name, const std::wstring& uni
   return ChannelCount() - 1;
 }
 
+bool HostRecording::RemoveLastChannel(LONG channel) {
+  if (!IsChannel(channel) || channel != ChannelCount() - 1) return false;
+  TurnOffCalculation(channel);
+  RemoveCommentsOn(channel);
+  displayRanges_.erase(std::remove_if(displayRanges_.begin(), displayRanges_.end(),
+                                      [&](const DisplayRange& range) { return range.channel == channel; }),
+                       displayRanges_.end());
+  if (static_cast<std::size_t>(channel) < scalings_.size()) scalings_.resize(static_cast<std::size_t>(channel));
+  for (Rec::Record& record : data_.records)
+    if (record.samples.size() > static_cast<std::size_t>(channel))
+      record.samples.resize(static_cast<std::size_t>(channel));
+  data_.channels.pop_back();
+  ++dataVersion_;
+  return true;
+}
+
 void HostRecording::SetChannelName(LONG channel, const std::wstring& name) {
   if (IsChannel(channel)) data_.channels[channel].name = Utf8(name);
 }
@@ -981,8 +997,7 @@ LONG HostRecording::AddCalculatedChannel(ZEF::ICalculationClass* calculationClas
   CalculatedChannel* calculation = nullptr;
   outcome = CalculatedChannel::Create(*this, channel, calculationClass, settings, &calculation);
   if (FAILED(outcome)) {
-    for (Rec::Record& record : data_.records) record.samples.pop_back();
-    data_.channels.pop_back();
+    RemoveLastChannel(channel);
     return -1;
   }
   calculations_.push_back(calculation);

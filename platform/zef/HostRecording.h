@@ -253,6 +253,10 @@ class HostRecording
   // Channels and calculated channels. A new channel (NaN in every record) at the end; its
   // index.
   LONG AddChannel(const std::wstring& name, const std::wstring& unit);
+  // Removes the last channel with its calculation, its comments, its display range and its
+  // scaling; false when channel is not the last (the channels after it would change their
+  // numbers, by which calculations, formulas and documents name them).
+  bool RemoveLastChannel(LONG channel);
   void SetChannelName(LONG channel, const std::wstring& name);
   void SetChannelUnit(LONG channel, const std::wstring& unit);
   // Sets a channel's samples of a record to NaN.

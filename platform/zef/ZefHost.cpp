@@ -79,6 +79,9 @@ bool ZefHost::ActOnModuleMessage(ZEF::IMessage* message, ULONG id, ZEF::IHostDoc
       shown->GetValue(&value);
       log().Add(L"host.show-comment", HexText(value) + (comment ? L" comment" : L" none"));
       shownComments_.push_back(std::chrono::steady_clock::now());
+      ULONG number = 0;
+      auto shownComment = HostPtr<ZEF::IKymoComment>::Query(comment.get());
+      if (commentShower_ && shownComment && SUCCEEDED(shownComment->GetId(&number))) commentShower_(number);
       return static_cast<bool>(comment);
     }
     case ZEF::kMessageChannelDisplay:

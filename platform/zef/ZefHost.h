@@ -4,6 +4,7 @@
 // calling thread (which must have initialised OLE; under Wine registrations are per
 // apartment, so registering, loading modules and every call happen on this one thread).
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -59,6 +60,9 @@ class ZefHost {
   // When a module document asked the host to show a comment in its trace view (the steady
   // clock's time of each show-comment message).
   const std::vector<std::chrono::steady_clock::time_point>& ShownComments() const { return shownComments_; }
+  // Who shows those comments (a host program's trace view), with the recording's number of
+  // each; none by default.
+  void SetCommentShower(std::function<void(ULONG id)> shower) { commentShower_ = std::move(shower); }
 
   // The host's display preferences changed: the recording's new values, then the host event
   // (host event class << 16) | kHostEventTableRefresh once to every observer (documents and
@@ -79,6 +83,7 @@ class ZefHost {
   DWORD cookies_[3] = {};
   std::vector<DocumentView> documentViews_;
   std::vector<std::chrono::steady_clock::time_point> shownComments_;
+  std::function<void(ULONG id)> commentShower_;
 
   // The host's answer to the host messages module documents send.
   bool ActOnModuleMessage(ZEF::IMessage* message, ULONG id, ZEF::IHostDocument* hostDocument, IUnknown* document);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/kymora/interactive/AddedChannels.h"
 #include "platform/kymora/interactive/HostDialog.h"
 #include "platform/kymora/interactive/HostDialogIds.h"
 #include "platform/zef/CallLog.h"
@@ -29,24 +30,32 @@ std::wstring ResultText(const wchar_t* what, HRESULT result) {
   return text;
 }
 
-// The formula's values over one record, as many as the record has samples; false with the
-// engine's words in error.
-bool EvaluateRecord(ZefStandIn::Framework& framework, ZefStandIn::HostFileChain& chain, const std::wstring& formula,
-                    LONG record, std::vector<float>& values, std::wstring& error) {
-  ZefStandIn::HostRecording& recording = chain.Recording();
+// The host's engine with the formula loaded over the chain's data; false with the engine's
+// words in error.
+bool LoadFormula(ZefStandIn::Framework& framework, ZefStandIn::HostFileChain& chain, const std::wstring& formula,
+                 HostPtr<ZEF::ICalcEnum>& calculation, std::wstring& error) {
   IUnknown* site = static_cast<ZEF::IHostDataObject*>(&chain.Site());
-  HostPtr<ZEF::ICalcEnum> calculation;
   HRESULT made = ZefStandIn::CreateFormulaCalculation(framework, site, calculation.Out());
   if (FAILED(made) || !calculation) {
     error = ResultText(L"The host's engine could not be started", made);
     return false;
   }
-  auto* engine = static_cast<ZefStandIn::Engine::Calculation*>(calculation.get());
   HostPtr<ZefStandIn::HostString> text(new ZefStandIn::HostString(formula));
   if (FAILED(calculation->Load(text.get(), nullptr))) {
-    error = engine->Error();
+    error = static_cast<ZefStandIn::Engine::Calculation*>(calculation.get())->Error();
     return false;
   }
+  return true;
+}
+
+// The formula's values over one record, as many as the record has samples; false with the
+// engine's words in error.
+bool EvaluateRecord(ZefStandIn::Framework& framework, ZefStandIn::HostFileChain& chain, const std::wstring& formula,
+                    LONG record, std::vector<float>& values, std::wstring& error) {
+  ZefStandIn::HostRecording& recording = chain.Recording();
+  HostPtr<ZEF::ICalcEnum> calculation;
+  if (!LoadFormula(framework, chain, formula, calculation, error)) return false;
+  auto* engine = static_cast<ZefStandIn::Engine::Calculation*>(calculation.get());
   // Each channel the text names reads the record through its own source (Ch n is channel n - 1).
   std::vector<HostPtr<IUnknown>> sources;
   std::vector<IUnknown*> raw;
@@ -96,6 +105,15 @@ constexpr int kFormulaCapacity = 1024;
 
 }  // namespace
 
+void ListAddedChannels(HMENU popup, const AddedChannels* added, UINT firstItem, UINT lastItem) {
+  while (::GetMenuItemCount(popup) > 0) ::DeleteMenu(popup, 0, MF_BYPOSITION);
+  if (added)
+    for (const AddedChannels::Listed& channel : added->List())
+      if (static_cast<UINT>(channel.channel) <= lastItem - firstItem)
+        ::AppendMenuW(popup, MF_STRING, firstItem + static_cast<UINT>(channel.channel), channel.title.c_str());
+  if (::GetMenuItemCount(popup) == 0) ::AppendMenuW(popup, MF_STRING | MF_GRAYED, 0, L"(no added channels)");
+}
+
 bool AskFormulaChannel(HWND owner, std::wstring& formula, std::wstring& unit) {
   return RunHostDialog(owner, IDD_HOST_FORMULA_CHANNEL, [&](HWND dialog) {
     wchar_t text[kFormulaCapacity] = {};
@@ -121,6 +139,14 @@ LONG AddFormulaChannel(ZefStandIn::Framework& framework, ZefStandIn::HostFileCha
     recording.StoreCalculatedValues(channel, record, 0, static_cast<ULONG>(values.size()), values.data());
   }
   return channel;
+}
+
+std::vector<int> FormulaChannels(ZefStandIn::Framework& framework, ZefStandIn::HostFileChain& chain,
+                                 const std::wstring& formula) {
+  HostPtr<ZEF::ICalcEnum> calculation;
+  std::wstring error;
+  if (!LoadFormula(framework, chain, formula, calculation, error)) return {};
+  return static_cast<ZefStandIn::Engine::Calculation*>(calculation.get())->Channels();
 }
 
 std::vector<CalculationClass> CalculationClasses(ZefStandIn::Framework& framework) {

@@ -17,6 +17,13 @@ class HostFileChain;
 
 namespace Kymora {
 
+class AddedChannels;
+
+// Channel > Remove Channel: the added channels, each item the first id plus its channel's
+// number up to the last id (grayed "(no added channels)" when there are none, or no
+// recording: added null).
+void ListAddedChannels(HMENU popup, const AddedChannels* added, UINT firstItem, UINT lastItem);
+
 // The formula and the unit of a new channel, asked in the host's small dialog; false when
 // cancelled.
 bool AskFormulaChannel(HWND owner, std::wstring& formula, std::wstring& unit);
@@ -27,6 +34,10 @@ bool AskFormulaChannel(HWND owner, std::wstring& formula, std::wstring& unit);
 // the engine's words.
 LONG AddFormulaChannel(ZefStandIn::Framework& framework, ZefStandIn::HostFileChain& chain, const std::wstring& formula,
                        const std::wstring& unit, std::wstring& error);
+
+// The channels a formula names (n of Ch n, from 1); none when the engine refuses it.
+std::vector<int> FormulaChannels(ZefStandIn::Framework& framework, ZefStandIn::HostFileChain& chain,
+                                 const std::wstring& formula);
 
 // The calculation classes the modules registered (not counted: the framework holds them),
 // with their names, in registration order.

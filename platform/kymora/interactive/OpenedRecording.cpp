@@ -30,7 +30,8 @@ IPersistStreamInit* PersistenceOf(ZefStandIn::ModuleDocument& document) {
 
 OpenedRecording::OpenedRecording(HostSession& session, ZefStandIn::HostRecording* recording, HWND workspace)
     : session_(session),
-      chain_(session.host().log(), recording, &session.host().framework(), &session.host().framework()) {
+      chain_(session.host().log(), recording, &session.host().framework(), &session.host().framework()),
+      added_(session.host().framework(), chain_) {
   ZefStandIn::ZefHost& host = session.host();
   for (IUnknown* classObject : host.framework().ClassObjects()) {
     auto documentClass = ZefStandIn::HostPtr<ZEF::ICustomDocClass>::Query(classObject);
@@ -46,9 +47,12 @@ OpenedRecording::OpenedRecording(HostSession& session, ZefStandIn::HostRecording
   // The host's routes (its menu, its messages) reach the first document.
   if (!documents_.empty()) host.framework().SetActiveDocument(documents_.front().document->Document());
   trace_ = std::make_unique<TraceView>(workspace, chain_);
+  // The comments the documents ask the host to show are shown in this recording's view.
+  host.SetCommentShower([this](ULONG id) { trace_->ShowComment(id); });
 }
 
 OpenedRecording::~OpenedRecording() {
+  session_.host().SetCommentShower(nullptr);
   for (auto document = documents_.rbegin(); document != documents_.rend(); ++document) document->document->Close();
   documents_.clear();
   trace_.reset();
@@ -74,7 +78,7 @@ bool OpenedRecording::ViewsMayClose() const {
 
 namespace Kymora {
 
-HostStream OpenedRecording::HostPart(const std::wstring& documentFile) const {
+HostStream OpenedRecording::HostPart(const std::wstring& documentFile, Problems& problems) const {
   HostStream host;
   ZefStandIn::HostRecording& recording = chain_.Recording();
   host.recording = StoredRecordingPath(documentFile, Wide(recording.Data().source));
@@ -82,6 +86,7 @@ HostStream OpenedRecording::HostPart(const std::wstring& documentFile) const {
     double top = 0, bottom = 0;
     if (recording.GetDisplayRange(channel, 0, &top, &bottom) == S_OK) host.ranges.push_back({channel, top, bottom});
   }
+  host.channels = added_.Saved(problems);
   return host;
 }
 

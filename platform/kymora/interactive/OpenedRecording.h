@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/kymora/HostDocumentFile.h"
+#include "platform/kymora/interactive/AddedChannels.h"
 #include "platform/kymora/interactive/TraceView.h"
 #include "platform/zef/HostFileChain.h"
 #include "platform/zef/ModuleDocument.h"
@@ -36,12 +37,15 @@ class OpenedRecording {
   ZefStandIn::ModuleDocument* FirstDocument() const;
   ZefStandIn::HostFileChain& Chain() { return chain_; }
   TraceView& Trace() { return *trace_; }
+  // The formula and calculated channels added to the recording.
+  AddedChannels& Added() { return added_; }
   // Whether every view the documents opened agrees to close.
   bool ViewsMayClose() const;
 
-  // The host document file's parts: the host's stream for a document file at that path, and
-  // each module document's stream (markSaved: the documents count as unchanged from now on).
-  HostStream HostPart(const std::wstring& documentFile) const;
+  // The host document file's parts: the host's stream for a document file at that path (an
+  // added channel that cannot be saved is left out, with why in problems), and each module
+  // document's stream (markSaved: the documents count as unchanged from now on).
+  HostStream HostPart(const std::wstring& documentFile, Problems& problems) const;
   std::vector<DocumentStream> SaveDocuments(bool markSaved);
   // Each document loads the stream of its class's name (the others are left as they are);
   // the names of the streams no document took.
@@ -54,6 +58,7 @@ class OpenedRecording {
  private:
   HostSession& session_;
   ZefStandIn::HostFileChain chain_;
+  AddedChannels added_;
   std::vector<Document> documents_;
   std::unique_ptr<TraceView> trace_;
 };

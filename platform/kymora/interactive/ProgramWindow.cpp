@@ -170,6 +170,9 @@ void ProgramWindow::BuildMenus() {
   calculationsMenu_ = ::CreatePopupMenu();
   ::AppendMenuW(channel, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(calculationsMenu_), L"Add &Calculation");
   ListCalculations(calculationsMenu_);
+  removeChannelMenu_ = ::CreatePopupMenu();
+  ::AppendMenuW(channel, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(removeChannelMenu_), L"&Remove Channel");
+  ListAddedChannels(removeChannelMenu_, nullptr, kFirstAddedChannel, kLastAddedChannel);
   HMENU sampling = popup({{kSamplingStart, L"&Start"},
                           {kSamplingStop, L"S&top"},
                           {0, L""},
@@ -232,6 +235,8 @@ LRESULT ProgramWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       UpdateHostPopup(popup);
       if (popup == windowMenu_) ListFrames(popup);
       if (popup == calculationsMenu_) ListCalculations(popup);
+      if (popup == removeChannelMenu_)
+        ListAddedChannels(popup, recording_ ? &recording_->Added() : nullptr, kFirstAddedChannel, kLastAddedChannel);
       ZefStandIn::HostMenuBar::Dispatch(window_, message, wParam, lParam);
       return 0;
     }
@@ -339,8 +344,21 @@ LONG ProgramWindow::AddFormulaChannel(const std::wstring& formula, const std::ws
     ShowError(L"The formula \"" + formula + L"\" cannot make a channel: " + error);
     return -1;
   }
+  recording_->Added().AddFormula(channel, formula, unit);
   ShowNewChannel(channel);
   return channel;
+}
+
+bool ProgramWindow::RemoveChannel(LONG channel) {
+  if (!recording_) return false;
+  std::wstring refusal;
+  if (!recording_->Added().Remove(channel, refusal)) {
+    ShowError(refusal);
+    return false;
+  }
+  recording_->Trace().Refresh();
+  ::InvalidateRect(recording_->Trace().Window(), nullptr, FALSE);
+  return true;
 }
 
 bool ProgramWindow::StartSampling() {
@@ -442,7 +460,8 @@ bool ProgramWindow::SaveDocument(bool ask) {
 bool ProgramWindow::SaveDocumentFile(const std::wstring& path) {
   if (!recording_) return false;
   try {
-    std::string bytes = HostDocumentFileBytes(recording_->HostPart(path), recording_->SaveDocuments(false));
+    Problems problems;
+    std::string bytes = HostDocumentFileBytes(recording_->HostPart(path, problems), recording_->SaveDocuments(false));
     // Written beside under another name and moved over the file: an old document is never
     // left half overwritten.
     const std::wstring temporary = path + L".saving";
@@ -459,6 +478,7 @@ bool ProgramWindow::SaveDocumentFile(const std::wstring& path) {
     }
     recording_->SaveDocuments(true);  // now they count as saved
     documentPath_ = path;
+    if (!problems.Empty()) ShowError(L"The document " + path + L" is saved, but:\n" + problems.Text());
     return true;
   } catch (const std::exception& failure) {
     ShowError(L"The document " + path + L" cannot be saved: " + Wide(failure.what()));
@@ -488,7 +508,13 @@ bool ProgramWindow::OpenDocumentFile(const std::wstring& path) {
   if (recordingPath.empty()) return false;
   ZefStandIn::HostRecording* recording = ReadRecordingForUser(window_, recordingPath);
   if (!recording || !OpenRecording(recording)) return false;
+  // The channels first: a module document may read them as it loads.
+  Problems problems;
+  const std::vector<LONG> restored = recording_->Added().Restore(file.host, problems);
+  if (!problems.Empty()) ShowError(L"The document " + path + L" is opened, but:\n" + problems.Text());
   std::vector<std::wstring> untaken = recording_->LoadDocuments(file.documents);
+  recording_->Added().Recalculate(restored);
+  for (LONG channel : restored) ShowNewChannel(channel);
   recording_->RestoreRanges(file.host);
   ::InvalidateRect(recording_->Trace().Window(), nullptr, FALSE);
   documentPath_ = path;
@@ -528,6 +554,10 @@ void ProgramWindow::RunCommand(UINT item) {
                                          classes[index].object, error);
     if (channel >= 0) ShowNewChannel(channel);
     if (!error.empty()) ShowError(error);
+    return;
+  }
+  if (item >= kFirstAddedChannel && item <= kLastAddedChannel) {
+    RemoveChannel(static_cast<LONG>(item - kFirstAddedChannel));
     return;
   }
   if (item >= kFirstFrame && item <= kLastFrame) {

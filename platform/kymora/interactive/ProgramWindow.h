@@ -59,6 +59,9 @@ enum HostCommand : UINT {
   kSpeedHundredTimes,
   kTabulon,
   kDisplayPreferences,
+  // Channel > Remove Channel > the added channels, from the recording's first added one.
+  kFirstAddedChannel = 0x0C00,
+  kLastAddedChannel = 0x0CFF,
   // Channel > Add Calculation > the calculation classes, in their order of registration.
   kFirstCalculation = 0x0D00,
   kLastCalculation = 0x0DFF,
@@ -108,6 +111,9 @@ class ProgramWindow {
   // Channel > Add Formula Channel... with the dialog answered: the new channel in the trace
   // view, or the engine's error shown and nothing added; the channel's index or -1.
   LONG AddFormulaChannel(const std::wstring& formula, const std::wstring& unit);
+  // Channel > Remove Channel with the channel chosen: its strip gone, or why not shown;
+  // false when it stays.
+  bool RemoveChannel(LONG channel);
   // Sampling > Start: plays the open recording as live data at the speed chosen in the menu
   // (a refusal of a module is shown); false when nothing plays.
   bool StartSampling();
@@ -153,6 +159,7 @@ class ProgramWindow {
   HMENU windowMenu_ = nullptr;
   HMENU calculationsMenu_ = nullptr;
   std::unique_ptr<ProgramPrinting> printing_;  // outlives the recording's print service
+  HMENU removeChannelMenu_ = nullptr;
   std::unique_ptr<OpenedRecording> recording_;
   std::unique_ptr<OnlinePlayback> playback_;
   int speed_ = 1;

@@ -33,6 +33,9 @@ constexpr COLORREF kTraceColour = RGB(0, 0, 0);
 constexpr COLORREF kBoundaryColour = RGB(128, 128, 128);
 constexpr COLORREF kSelectionColour = RGB(200, 220, 255);
 constexpr COLORREF kStripBorder = RGB(160, 160, 160);
+// The highlighted comment: its band's half width and its mark's pen width, in pixels.
+constexpr int kHighlightHalfWidth = 4;
+constexpr int kHighlightPenWidth = 3;
 
 // Strip-menu items.
 enum : UINT { kFitRange = 1, kWidenRange, kNarrowRange };
@@ -467,6 +470,7 @@ void TraceView::Paint(HDC dc, const RECT& area) const {
                  area.bottom - kAxisHeight};
     if (band.right > band.left) FillArea(dc, band, kSelectionColour);
   }
+  PaintHighlight(dc);
   for (LONG channel = 0; channel < recording.ChannelCount(); ++channel) PaintStrip(dc, channel);
   // The record boundaries, dashed over every strip.
   {
@@ -557,22 +561,62 @@ void TraceView::PaintComments(HDC dc) const {
   const HostRecording& recording = chain_.Recording();
   RECT area;
   ::GetClientRect(window_, &area);
+  const HostRecording::StoredComment* highlighted = Highlighted();
   for (const HostRecording::StoredComment& comment : recording.Comments()) {
     int x = XOfTime(TimeOf({comment.sample, comment.record}));
     if (x < kMargin || x >= area.right) continue;
     LONG first = comment.channel >= 0 ? comment.channel : 0;
     LONG last = comment.channel >= 0 ? comment.channel : recording.ChannelCount() - 1;
     if (first >= recording.ChannelCount()) continue;
-    Selected pen(dc, ::CreatePen(PS_SOLID, 1, comment.color));
+    const bool lit = &comment == highlighted;
+    Selected pen(dc, ::CreatePen(PS_SOLID, lit ? kHighlightPenWidth : 1, comment.color));
     ::SetTextColor(dc, comment.color);
+    // The highlighted comment's text stands on the highlight's colour.
+    ::SetBkColor(dc, kHighlightColour);
+    ::SetBkMode(dc, lit ? OPAQUE : TRANSPARENT);
     for (LONG channel = first; channel <= last; ++channel) {
       RECT strip = StripRect(channel);
       ::MoveToEx(dc, x, strip.top, nullptr);
       ::LineTo(dc, x, strip.bottom);
       if (!comment.text.empty())
-        ::TextOutW(dc, x + 2, strip.top + 1, comment.text.data(), static_cast<int>(comment.text.size()));
+        ::TextOutW(dc, x + kHighlightHalfWidth + 1, strip.top + 1, comment.text.data(),
+                   static_cast<int>(comment.text.size()));
     }
   }
+  ::SetBkMode(dc, TRANSPARENT);
+}
+
+const HostRecording::StoredComment* TraceView::Highlighted() const {
+  if (highlighted_ == 0) return nullptr;
+  for (const HostRecording::StoredComment& comment : chain_.Recording().Comments())
+    if (comment.id == highlighted_) return &comment;
+  return nullptr;
+}
+
+void TraceView::PaintHighlight(HDC dc) const {
+  const HostRecording::StoredComment* comment = Highlighted();
+  const HostRecording& recording = chain_.Recording();
+  if (!comment || comment->channel >= recording.ChannelCount()) return;
+  const int x = XOfTime(TimeOf({comment->sample, comment->record}));
+  LONG first = comment->channel >= 0 ? comment->channel : 0;
+  LONG last = comment->channel >= 0 ? comment->channel : recording.ChannelCount() - 1;
+  for (LONG channel = first; channel <= last; ++channel) {
+    RECT strip = StripRect(channel);
+    RECT band = {std::max<LONG>(strip.left, x - kHighlightHalfWidth), strip.top,
+                 std::min<LONG>(strip.right, x + kHighlightHalfWidth + 1), strip.bottom};
+    if (band.right > band.left) FillArea(dc, band, kHighlightColour);
+  }
+}
+
+void TraceView::ShowComment(ULONG id) {
+  highlighted_ = id;
+  if (const HostRecording::StoredComment* comment = Highlighted()) {
+    const double time = TimeOf({comment->sample, comment->record});
+    RECT strip = StripRect(0);
+    const int x = XOfTime(time);
+    if (x < strip.left || x >= strip.right) CentreOn(time);
+  }
+  ::InvalidateRect(window_, nullptr, FALSE);
 }
 
 void TraceView::PaintTimeAxis(HDC dc, const RECT& area) const {

@@ -9,12 +9,15 @@
 //
 // The module's document reaches it through the host's objects: the selection and the
 // compression of the host view, scroll requests of the host document's trace display (the
-// time is centred), the display ranges of the recording. Refresh takes what changed there.
+// time is centred), the display ranges of the recording, and the comment a module asks the
+// host to show (highlighted, and centred when it lies outside the view). Refresh takes what
+// changed there.
 #include <windows.h>
 
 #include <cstddef>
 #include <vector>
 
+#include "platform/zef/HostRecording.h"
 #include "platform/zef/include/ZefCalc.h"
 
 namespace ZefStandIn {
@@ -49,6 +52,13 @@ class TraceView {
   void Refresh();
   // Fits a channel's display range to its data.
   void FitRange(LONG channel);
+  // Highlights the comment of the recording's number and brings it into view (centred when
+  // it lies outside); a number no comment has highlights nothing.
+  void ShowComment(ULONG id);
+  // The recording's number of the highlighted comment (0: none).
+  ULONG HighlightedComment() const { return highlighted_; }
+  // The colour behind the highlighted comment's mark and text.
+  static constexpr COLORREF kHighlightColour = RGB(255, 236, 64);
 
   // The geometry the view draws with, in client pixels.
   RECT StripRect(LONG channel) const;
@@ -66,6 +76,10 @@ class TraceView {
   void PaintStrip(HDC dc, LONG channel) const;
   void PaintTimeAxis(HDC dc, const RECT& area) const;
   void PaintComments(HDC dc) const;
+  // The band behind the highlighted comment's mark, under the traces.
+  void PaintHighlight(HDC dc) const;
+  // The highlighted comment, or null when it is gone.
+  const ZefStandIn::HostRecording::StoredComment* Highlighted() const;
   void DragTo(int x, bool start, bool extend);
   void Scroll(WPARAM request);
   void UpdateScrollBar();
@@ -95,6 +109,7 @@ class TraceView {
   double left_ = 0;
   ZEF::SamplePosition anchor_{};
   bool dragging_ = false;
+  ULONG highlighted_ = 0;
   Snapshot seen_;
 };
 

@@ -29,12 +29,18 @@ HMENU PopupTitled(HMENU bar, const std::wstring& title) {
   return nullptr;
 }
 
-void OpenEveryPopup(HWND window) {
-  HMENU bar = ::GetMenu(window);
-  for (int i = 0; i < ::GetMenuItemCount(bar); ++i)
-    if (HMENU popup = ::GetSubMenu(bar, i))
+namespace {
+// Opens the popups of a menu and, as the user reaches them, the popups within them.
+void OpenPopupsOf(HWND window, HMENU menu) {
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
+    if (HMENU popup = ::GetSubMenu(menu, i)) {
       ::SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), i);
+      OpenPopupsOf(window, popup);
+    }
 }
+}  // namespace
+
+void OpenEveryPopup(HWND window) { OpenPopupsOf(window, ::GetMenu(window)); }
 
 bool Choose(HWND window, const std::wstring& text) {
   UINT item = ItemWithText(::GetMenu(window), text);

@@ -13,7 +13,8 @@ std::wstring MenuText(HMENU menu, UINT position);
 UINT ItemWithText(HMENU menu, const std::wstring& text);
 // The popup of the menu bar whose title is title (null when none).
 HMENU PopupTitled(HMENU bar, const std::wstring& title);
-// WM_INITMENUPOPUP for every popup of the window's menu bar, as opening them does.
+// WM_INITMENUPOPUP for every popup of the window's menu bar and the popups within them, as
+// opening them does.
 void OpenEveryPopup(HWND window);
 // Opens every popup, then sends the item's command; false when no item has the text.
 bool Choose(HWND window, const std::wstring& text);
