@@ -16,27 +16,10 @@ LiveSource::LiveSource(HostRecording& from) : recording_(new HostRecording(Chann
   recording_->Calculations().TakeIds(from.Calculations());
   HostPtr<HostView> view(new HostView);
   document_ = HostPtr<HostDocument>(new HostDocument(recording_.get(), view.get()));
+  SetHostDocumentTarget(HostPtr<ZEF::IHostDocument>(document_.get()));
   feed_ = HostPtr<RecordingFeed>(new RecordingFeed(recording_.get(), [this] { return ObserverSinks(); }));
 }
 
-HRESULT STDMETHODCALLTYPE LiveSource::GetSubInterface(ZEF::IHostPrintDocument** out) {
-  return document_->GetSubInterface(out);
-}
-HRESULT STDMETHODCALLTYPE LiveSource::GetParent(ZEF::IHostDocument** out) { return document_->GetParent(out); }
-HRESULT STDMETHODCALLTYPE LiveSource::GetHostObject(IUnknown** out) { return document_->GetHostObject(out); }
-HRESULT STDMETHODCALLTYPE LiveSource::GetHostView(IUnknown** out) { return document_->GetHostView(out); }
-HRESULT STDMETHODCALLTYPE LiveSource::GetTimeFormat(ULONG* format) { return document_->GetTimeFormat(format); }
-HRESULT STDMETHODCALLTYPE LiveSource::GetDataObject(IUnknown** out) { return document_->GetDataObject(out); }
-HRESULT STDMETHODCALLTYPE LiveSource::GetObjectById(ULONG id, IUnknown** out) {
-  return document_->GetObjectById(id, out);
-}
-HRESULT STDMETHODCALLTYPE LiveSource::GetServices(IUnknown** out) { return document_->GetServices(out); }
-HRESULT STDMETHODCALLTYPE LiveSource::GetObject50(IUnknown** out) { return document_->GetObject50(out); }
-HRESULT STDMETHODCALLTYPE LiveSource::GetObject51(IUnknown** out) { return document_->GetObject51(out); }
-HRESULT STDMETHODCALLTYPE LiveSource::GetObject52(IUnknown** out) { return document_->GetObject52(out); }
-HRESULT STDMETHODCALLTYPE LiveSource::GetObject65(ULONG id, IUnknown** out) {
-  return document_->GetObject65(id, out);
-}
 LONG STDMETHODCALLTYPE LiveSource::HandleMessage(ZEF::IMessage* message) { return document_->HandleMessage(message); }
 HRESULT STDMETHODCALLTYPE LiveSource::AddListener(ZEF::IMessageHandler* listener) {
   return document_->AddListener(listener);

@@ -11,6 +11,7 @@
 //   HostDocument it holds, answered as its own), through which the preview message sets
 //   calculations on it; its data know the calculation channels of the recording it was made
 //   from under the same ids, without their calculations.
+#include "platform/zef/ForwardedHostDocument.h"
 #include "platform/zef/HostObject.h"
 #include "platform/zef/HostPtr.h"
 #include "platform/zef/HostRecording.h"
@@ -21,25 +22,13 @@
 namespace ZefStandIn {
 
 class LiveSource
-    : public TraceSourceOf<HostObject<ZEF::ITraceRecordSource, ZEF::ITraceDataSink, ISampledDataTarget,
-                                      ZEF::IHostDocument, ZEF::IMessageHandler>> {
+    : public TraceSourceOf<ForwardedHostDocument<HostObject<ZEF::ITraceRecordSource, ZEF::ITraceDataSink,
+                                                            ISampledDataTarget, ZEF::IHostDocument, ZEF::IMessageHandler>>> {
  public:
   // from: the recording whose channels it takes.
   explicit LiveSource(HostRecording& from);
 
-  // IHostDocument and IMessageHandler: its host document's.
-  HRESULT STDMETHODCALLTYPE GetSubInterface(ZEF::IHostPrintDocument** out) override;
-  HRESULT STDMETHODCALLTYPE GetParent(ZEF::IHostDocument** out) override;
-  HRESULT STDMETHODCALLTYPE GetHostObject(IUnknown** out) override;
-  HRESULT STDMETHODCALLTYPE GetHostView(IUnknown** out) override;
-  HRESULT STDMETHODCALLTYPE GetTimeFormat(ULONG* format) override;
-  HRESULT STDMETHODCALLTYPE GetDataObject(IUnknown** out) override;
-  HRESULT STDMETHODCALLTYPE GetObjectById(ULONG id, IUnknown** out) override;
-  HRESULT STDMETHODCALLTYPE GetServices(IUnknown** out) override;
-  HRESULT STDMETHODCALLTYPE GetObject50(IUnknown** out) override;
-  HRESULT STDMETHODCALLTYPE GetObject51(IUnknown** out) override;
-  HRESULT STDMETHODCALLTYPE GetObject52(IUnknown** out) override;
-  HRESULT STDMETHODCALLTYPE GetObject65(ULONG id, IUnknown** out) override;
+  // IMessageHandler: its host document's (IHostDocument passes on through the base).
   LONG STDMETHODCALLTYPE HandleMessage(ZEF::IMessage* message) override;
   HRESULT STDMETHODCALLTYPE AddListener(ZEF::IMessageHandler* listener) override;
   HRESULT STDMETHODCALLTYPE RemoveListener(ZEF::IMessageHandler* listener) override;
