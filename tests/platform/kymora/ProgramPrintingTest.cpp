@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/kymora/GdiplusSession.h"
 #include "platform/kymora/HostSession.h"
 #include "platform/kymora/interactive/FileDialogs.h"
 #include "platform/kymora/interactive/InteractiveMode.h"
@@ -25,6 +24,7 @@
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostRecording.h"
 #include "tests/hostbinding/ChildProcess.h"
+#include "tests/platform/kymora/ModuleSession.h"
 #include "tests/platform/kymora/ProgramMenus.h"
 #include "tests/platform/kymora/SampleRecording.h"
 #include "tests/support/ModalScript.h"
@@ -43,30 +43,7 @@ constexpr int kFileNameFields[] = {0x47C, 0x480};
 
 std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-// GDI+ and the built module, started and loaded once for the test program as the host
-// program starts them.
-class ProgramSession : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-    gdiplus_ = std::make_unique<Kymora::GdiplusSession>();
-    ASSERT_TRUE(gdiplus_->Started());
-    session_ = std::make_unique<Kymora::HostSession>();
-    ASSERT_TRUE(session_->LoadModule(ChildProcess::BuildPath(VASORA_DLL)));
-  }
-  void TearDown() override {
-    session_->Shutdown();
-    session_.reset();
-    gdiplus_.reset();
-    OleUninitialize();
-  }
-  static Kymora::HostSession& Session() { return *session_; }
-
- private:
-  static inline std::unique_ptr<Kymora::GdiplusSession> gdiplus_;
-  static inline std::unique_ptr<Kymora::HostSession> session_;
-};
-const ::testing::Environment* const programSession = ::testing::AddGlobalTestEnvironment(new ProgramSession);
+const ::testing::Environment* const moduleSession = ::testing::AddGlobalTestEnvironment(new ModuleSession);
 
 // How many pixels of a colour lie inside a rectangle of a page.
 int CountInside(const ZefStandIn::PageImage& page, const RECT& area, COLORREF colour) {
@@ -104,7 +81,7 @@ DecodedPicture Decode(const std::filesystem::path& file) {
 class ProgramPrinting : public ::testing::Test {
  protected:
   void SetUp() override {
-    session_ = &ModuleSession();
+    session_ = &ModuleSession::Session();
     program_ = std::make_unique<Kymora::ProgramWindow>(*session_, false);
     folder_ = std::filesystem::temp_directory_path() / ("vasora-printing-" + std::to_string(GetCurrentProcessId()));
     std::filesystem::create_directories(folder_);
@@ -122,7 +99,6 @@ class ProgramPrinting : public ::testing::Test {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
-  static Kymora::HostSession& ModuleSession() { return ProgramSession::Session(); }
 
   void Pump() {
     for (int i = 0; i < 3; ++i) Kymora::RunWaitingProgramMessages(*program_);
