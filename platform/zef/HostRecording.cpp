@@ -541,7 +541,9 @@ HRESULT STDMETHODCALLTYPE HostDocument::GetIntegerDisplayMode(LONG* mode) {
 
 HRESULT STDMETHODCALLTYPE HostDocument::IsSampling(VARIANT_BOOL* sampling) {
   if (!sampling) return E_POINTER;
-  *sampling = samplingSource_ && SamplingSource().Sampling() ? VARIANT_TRUE : VARIANT_FALSE;
+  // Its own source playing, or the recording growing as the host plays into it.
+  const bool growing = recording_ && recording_->BlockBeingRecorded() >= 0;
+  *sampling = (samplingSource_ && SamplingSource().Sampling()) || growing ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
 }
 

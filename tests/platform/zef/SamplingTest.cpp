@@ -251,4 +251,31 @@ TEST(SamplingRecordByRecord, EachPlayedRecordIsABlockAppendedToTheRecordingWhich
   EXPECT_EQ(source->RemoveDataSink(0, static_cast<ZEF::ITraceDataSink*>(feed.get())), S_OK);
 }
 
+TEST(SamplingRecordByRecord, TheRecordingsHostDocumentSaysItSamplesWhileTheRecordingGrows) {
+  COMPtr<HostRecording> recording(new HostRecording(Ramps()));
+  COMPtr<ZefStandIn::HostView> view(new ZefStandIn::HostView);
+  COMPtr<ZefStandIn::HostDocument> document(new ZefStandIn::HostDocument(recording.get(), view.get()));
+  COMPtr<ZefStandIn::RecordingFeed> feed(
+      new ZefStandIn::RecordingFeed(recording.get(), [] { return std::vector<ZEF::IOnlineDataSink*>{}; }));
+  COMPtr<TimedSamplingSource> source(
+      new TimedSamplingSource(recording.get(), kShare, TimedSamplingSource::Playing::RecordByRecord));
+  ASSERT_EQ(source->AddDataSink(0, static_cast<ZEF::ITraceDataSink*>(feed.get())), S_OK);
+  auto setup = COMPtr<ZEF::IHostRecordingSetup>::Query(static_cast<ZEF::IHostTraceDocument*>(document.get()));
+  ASSERT_TRUE(setup);
+  auto sampling = [&] {
+    VARIANT_BOOL answer = VARIANT_TRUE;
+    EXPECT_EQ(setup->IsSampling(&answer), S_OK);
+    return answer != VARIANT_FALSE;
+  };
+
+  EXPECT_FALSE(sampling());
+  VARIANT_BOOL second = VARIANT_FALSE;
+  ASSERT_EQ(source->Start(0, &second, nullptr), S_OK);
+  source->Tick();
+  EXPECT_TRUE(sampling()) << "a record is being played into the recording";
+  source->Stop(0);
+  EXPECT_FALSE(sampling());
+  EXPECT_EQ(source->RemoveDataSink(0, static_cast<ZEF::ITraceDataSink*>(feed.get())), S_OK);
+}
+
 }  // namespace
