@@ -503,13 +503,17 @@ void TraceView::PaintStrip(HDC dc, LONG channel) const {
   double top, bottom;
   RangeOf(channel, top, bottom);
   ::SetTextColor(dc, kTraceColour);
-  RECT text = {2, strip.top, kMargin - 4, strip.bottom};
+  // The title shares its line with the top of the range, and gives way to it.
+  const std::wstring topLabel = NumberText(top);
+  SIZE topExtent = {};
+  ::GetTextExtentPoint32W(dc, topLabel.c_str(), static_cast<int>(topLabel.size()), &topExtent);
+  RECT text = {2, strip.top, std::max<LONG>(2, kMargin - 4 - topExtent.cx - 4), strip.bottom};
   ::DrawTextW(dc, title.c_str(), -1, &text, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_END_ELLIPSIS);
   std::wstring unit = Wide(info.unit);
   RECT unitText = {2, (strip.top + strip.bottom) / 2 - 8, kMargin - 4, (strip.top + strip.bottom) / 2 + 8};
   ::DrawTextW(dc, unit.c_str(), -1, &unitText, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
   RECT topText = {2, strip.top, kMargin - 4, strip.bottom};
-  ::DrawTextW(dc, NumberText(top).c_str(), -1, &topText, DT_RIGHT | DT_TOP | DT_SINGLELINE);
+  ::DrawTextW(dc, topLabel.c_str(), -1, &topText, DT_RIGHT | DT_TOP | DT_SINGLELINE);
   RECT bottomText = {2, strip.top, kMargin - 4, strip.bottom};
   ::DrawTextW(dc, NumberText(bottom).c_str(), -1, &bottomText, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
 
