@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/kymora/BatchOptions.h"
 #include "platform/zef/HostFileChain.h"
@@ -502,13 +503,17 @@ void TraceView::PaintStrip(HDC dc, LONG channel) const {
   double top, bottom;
   RangeOf(channel, top, bottom);
   ::SetTextColor(dc, kTraceColour);
-  RECT text = {2, strip.top, kMargin - 4, strip.bottom};
+  // The title shares its line with the top of the range, and gives way to it.
+  const std::wstring topLabel = NumberText(top);
+  SIZE topExtent = {};
+  ::GetTextExtentPoint32W(dc, topLabel.c_str(), static_cast<int>(topLabel.size()), &topExtent);
+  RECT text = {2, strip.top, std::max<LONG>(2, kMargin - 4 - topExtent.cx - 4), strip.bottom};
   ::DrawTextW(dc, title.c_str(), -1, &text, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_END_ELLIPSIS);
   std::wstring unit = Wide(info.unit);
   RECT unitText = {2, (strip.top + strip.bottom) / 2 - 8, kMargin - 4, (strip.top + strip.bottom) / 2 + 8};
   ::DrawTextW(dc, unit.c_str(), -1, &unitText, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
   RECT topText = {2, strip.top, kMargin - 4, strip.bottom};
-  ::DrawTextW(dc, NumberText(top).c_str(), -1, &topText, DT_RIGHT | DT_TOP | DT_SINGLELINE);
+  ::DrawTextW(dc, topLabel.c_str(), -1, &topText, DT_RIGHT | DT_TOP | DT_SINGLELINE);
   RECT bottomText = {2, strip.top, kMargin - 4, strip.bottom};
   ::DrawTextW(dc, NumberText(bottom).c_str(), -1, &bottomText, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
 
@@ -562,25 +567,51 @@ void TraceView::PaintComments(HDC dc) const {
   RECT area;
   ::GetClientRect(window_, &area);
   const HostRecording::StoredComment* highlighted = Highlighted();
+  // The marks in view, left to right, so that each text can take the first line of its strip
+  // that is free at its place: comments close together (a file's header comments all stand
+  // at its start) are read one under the other, not printed over each other.
+  std::vector<std::pair<int, const HostRecording::StoredComment*>> marks;
   for (const HostRecording::StoredComment& comment : recording.Comments()) {
     int x = XOfTime(TimeOf({comment.sample, comment.record}));
     if (x < kMargin || x >= area.right) continue;
-    LONG first = comment.channel >= 0 ? comment.channel : 0;
-    LONG last = comment.channel >= 0 ? comment.channel : recording.ChannelCount() - 1;
-    if (first >= recording.ChannelCount()) continue;
-    const bool lit = &comment == highlighted;
-    Selected pen(dc, ::CreatePen(PS_SOLID, lit ? kHighlightPenWidth : 1, comment.color));
-    ::SetTextColor(dc, comment.color);
+    if ((comment.channel >= 0 ? comment.channel : 0) >= recording.ChannelCount()) continue;
+    marks.emplace_back(x, &comment);
+  }
+  std::stable_sort(marks.begin(), marks.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  TEXTMETRICW metrics = {};
+  ::GetTextMetricsW(dc, &metrics);
+  const int lineHeight = std::max<int>(1, metrics.tmHeight);
+  // Per channel, where the text on each of its lines ends.
+  std::vector<std::vector<int>> lineEnds(static_cast<size_t>(recording.ChannelCount()));
+  for (const auto& [x, comment] : marks) {
+    LONG first = comment->channel >= 0 ? comment->channel : 0;
+    LONG last = comment->channel >= 0 ? comment->channel : recording.ChannelCount() - 1;
+    const bool lit = comment == highlighted;
+    Selected pen(dc, ::CreatePen(PS_SOLID, lit ? kHighlightPenWidth : 1, comment->color));
+    ::SetTextColor(dc, comment->color);
     // The highlighted comment's text stands on the highlight's colour.
     ::SetBkColor(dc, kHighlightColour);
     ::SetBkMode(dc, lit ? OPAQUE : TRANSPARENT);
+    const int textX = x + kHighlightHalfWidth + 1;
+    SIZE extent = {};
+    if (!comment->text.empty())
+      ::GetTextExtentPoint32W(dc, comment->text.data(), static_cast<int>(comment->text.size()), &extent);
     for (LONG channel = first; channel <= last; ++channel) {
       RECT strip = StripRect(channel);
       ::MoveToEx(dc, x, strip.top, nullptr);
       ::LineTo(dc, x, strip.bottom);
-      if (!comment.text.empty())
-        ::TextOutW(dc, x + kHighlightHalfWidth + 1, strip.top + 1, comment.text.data(),
-                   static_cast<int>(comment.text.size()));
+      if (comment->text.empty()) continue;
+      std::vector<int>& ends = lineEnds[static_cast<size_t>(channel)];
+      const size_t lines = static_cast<size_t>(std::max<LONG>(1, (strip.bottom - strip.top - 2) / lineHeight));
+      size_t line = 0;
+      while (line < ends.size() && ends[line] > textX) ++line;
+      if (line == ends.size() && ends.size() < lines) ends.push_back(0);
+      // A strip too low for another line: the line whose text ends first.
+      if (line == ends.size()) line = static_cast<size_t>(std::min_element(ends.begin(), ends.end()) - ends.begin());
+      ends[line] = textX + extent.cx + kHighlightHalfWidth;
+      ::TextOutW(dc, textX, strip.top + 1 + static_cast<int>(line) * lineHeight, comment->text.data(),
+                 static_cast<int>(comment->text.size()));
     }
   }
   ::SetBkMode(dc, TRANSPARENT);

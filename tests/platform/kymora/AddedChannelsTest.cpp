@@ -71,6 +71,33 @@ class AddedChannels : public InteractiveAnalysis {
   }
 };
 
+TEST_F(AddedChannels, ALongTitleLeavesTheRangeBesideItReadable) {
+  // Two channels of the same values (a smoothing shorter than a sample changes none), and so
+  // the same range, under a short and a long title.
+  const LONG shortTitle = program_->AddFormulaChannel(L"Ch2", L"mmHg");
+  const LONG longTitle = program_->AddFormulaChannel(L"SmoothSec(Ch2, 0.000001)", L"mmHg");
+  ASSERT_GE(shortTitle, 0);
+  ASSERT_GE(longTitle, 0);
+  Pump();
+  Kymora::TraceView& trace = program_->Recording()->Trace();
+  Picture picture(trace.Window());
+  const RECT shortStrip = trace.StripRect(shortTitle), longStrip = trace.StripRect(longTitle);
+  // Text is inked wherever the margin is not its background (the font may be smoothed).
+  const COLORREF background = ::GetSysColor(COLOR_WINDOW);
+  auto inked = [&](int x, int y) { return picture.At(x, y) != background; };
+  const int right = shortStrip.left - 2, rows = 12;
+  // The range's text: the leftmost inked column of the short title's row, right of the title.
+  int rangeLeft = right;
+  for (int x = right - 1; x > right - 40; --x)
+    for (int y = 0; y < rows; ++y)
+      if (inked(x, shortStrip.top + y)) rangeLeft = x;
+  ASSERT_LT(rangeLeft, right) << "the range is drawn";
+  for (int x = rangeLeft - 2; x < right; ++x)
+    for (int y = 0; y < rows; ++y)
+      ASSERT_EQ(inked(x, longStrip.top + y), inked(x, shortStrip.top + y))
+          << "the title runs into the range at column " << x << ", row " << y;
+}
+
 TEST_F(AddedChannels, RemoveChannelListsTheAddedChannelsAndRemovesTheLastWhenNothingIsComputedFromIt) {
   Choose(L"VS_Analyze");
   const size_t marks = Marks();

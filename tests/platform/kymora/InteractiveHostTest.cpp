@@ -4,6 +4,7 @@
 // the host's messages to its views).
 #include <gtest/gtest.h>
 
+#include "platform/zef/HostString.h"
 #include "tests/platform/kymora/ProgramFixture.h"
 
 namespace {
@@ -99,6 +100,40 @@ TEST_F(InteractiveHost, TheTraceViewDrawsEachChannelItsRangesTheRecordBoundaryAn
   double before = trace.Compression();
   ::SendMessageW(program_->Handle(), WM_COMMAND, Kymora::kZoomIn, 0);
   EXPECT_LT(trace.Compression(), before);
+}
+
+TEST_F(InteractiveHost, CommentsAtOnePlaceShowTheirTextsOneUnderTheOther) {
+  program_->OpenRecording(KnownRecording());
+  Pump();
+  Kymora::TraceView& trace = program_->Recording()->Trace();
+  trace.CentreOn(3.0);
+  auto& recording = program_->Recording()->Chain().Recording();
+  const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+  for (COLORREF colour : {red, blue}) {
+    auto* text = new ZefStandIn::HostString(L"WWWWWWWW comment at 3 s");
+    text->AddRef();
+    recording.AddComment(0, 0, 300, 0, 7, 0, colour, text);
+    text->Release();
+  }
+  Pump();
+  Picture picture(trace.Window());
+  RECT strip = trace.StripRect(0);
+  // The rows of the strip where each colour's text stands, right of the marks.
+  auto rowsOf = [&](COLORREF colour) {
+    std::vector<int> rows;
+    const int x = trace.XOfTime(3.0);
+    for (int y = strip.top; y < strip.bottom; ++y)
+      for (int dx = 3; dx < 120; ++dx)
+        if (picture.At(x + dx, y) == colour) {
+          rows.push_back(y);
+          break;
+        }
+    return rows;
+  };
+  std::vector<int> redRows = rowsOf(red), blueRows = rowsOf(blue);
+  ASSERT_FALSE(redRows.empty());
+  ASSERT_FALSE(blueRows.empty());
+  EXPECT_LT(redRows.back(), blueRows.front()) << "the second text stands below the first";
 }
 
 TEST_F(InteractiveHost, AMouseDragSelectsAndShiftExtendsAndTheStatusLineNamesTheSelection) {
