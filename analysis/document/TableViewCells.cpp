@@ -1,5 +1,7 @@
-// The Table View's cells: headers, row headers, the groups' measurements through one cached
-// analysis enumerator, and the summary rows computed over the texts the main grid shows.
+// The Table View's cells: headers, row headers, the groups' measurements through cached
+// analysis enumerators (one per output), and the summary rows computed over the texts the
+// main grid shows.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -149,29 +151,38 @@ HRESULT VSTableViewData::MainCellText(int row, std::int32_t columnId, const Colu
   return S_OK;
 }
 
+void VSTableViewData::ReleaseEnumerators() {
+  events_.clear();
+  eventsRecord_ = CycleGroup::kNoRecord;
+}
+
 bool VSTableViewData::FetchRecord(const CycleGroup& group, std::int32_t output, CycleRecord& record) {
-  if (!events_ || eventsRecord_ != group.groupRecord || eventsOutput_ != output) {
+  if (eventsRecord_ != group.groupRecord) {
+    ReleaseEnumerators();
     eventsRecord_ = group.groupRecord;
-    eventsOutput_ = output;
-    events_.Release();
-    eventsLength_ = 0;
-    events_ = source_->CreateAnalysisEnum(group.groupRecord, output, eventsLength_);
   }
-  if (!events_) return false;
+  auto cached = std::find_if(events_.begin(), events_.end(), [&](const CachedEvents& e) { return e.output == output; });
+  if (cached == events_.end()) cached = events_.insert(events_.end(), {output, {}, 0});
+  if (!cached->events) {
+    cached->length = 0;
+    cached->events = source_->CreateAnalysisEnum(group.groupRecord, output, cached->length);
+  }
+  ZEF::IEnumEventEx* events = cached->events.get();
+  if (!events) return false;
   ULONG size = 0;
-  if (FAILED(events_->GetRecordSize(&size)) || size < sizeof(CycleRecord)) return false;
+  if (FAILED(events->GetRecordSize(&size)) || size < sizeof(CycleRecord)) return false;
   std::vector<std::uint8_t> buffer(size);
   // The enumerator hands out one record per group of its host record, in order.
   ULONG index = 0;
-  events_->GetIndex(&index);
+  events->GetIndex(&index);
   LONG skipped = 0;
-  events_->Skip(group.recordGroup - static_cast<LONG>(index), &skipped);
-  events_->GetIndex(&index);
+  events->Skip(group.recordGroup - static_cast<LONG>(index), &skipped);
+  events->GetIndex(&index);
   // A skip that fell short would fetch another group's record.
   if (static_cast<LONG>(index) != group.recordGroup) return false;
   ULONG fetched = 0;
   LONG position = 0;
-  if (FAILED(events_->Next(size, eventsLength_, buffer.data(), &fetched, &position)) || fetched == 0) return false;
+  if (FAILED(events->Next(size, cached->length, buffer.data(), &fetched, &position)) || fetched == 0) return false;
   std::memcpy(&record, buffer.data(), sizeof record);
   return true;
 }
@@ -184,7 +195,7 @@ void VSTableViewData::ComputeSummary() {
   ULONG rows = 0;
   GetRowCount(kMainGrid, &rows);
   for (ULONG column = 1; column < columns; ++column) {
-    events_.Release();
+    ReleaseEnumerators();
     double sum = 0;
     std::int32_t count = 0;
     float maximum = -FLT_MAX;

@@ -68,7 +68,7 @@ VSTableViewData::VSTableViewData(std::unique_ptr<TableViewSource> source) : sour
 VSTableViewData::~VSTableViewData() = default;
 
 void VSTableViewData::ForgetDocument() {
-  events_.Release();
+  ReleaseEnumerators();
   source_.reset();
 }
 

@@ -162,20 +162,26 @@ class VSTableViewData final : public MVN::SimpleUnknownImp2<ITableDataManager, I
  private:
   explicit VSTableViewData(std::unique_ptr<TableViewSource> source);
   HRESULT MainCellText(int row, std::int32_t columnId, const ColumnFormat& format, MVN::String& text);
-  // The analysis record of the group for the output, through the cached enumerator; false
-  // when there is none.
+  // The analysis record of the group for the output, through the output's cached enumerator;
+  // false when there is none.
   bool FetchRecord(const CycleGroup& group, std::int32_t output, CycleRecord& record);
+  // Lets every cached enumerator go.
+  void ReleaseEnumerators();
 
   std::unique_ptr<TableViewSource> source_;
   std::vector<std::int32_t> columns_;
   std::vector<ColumnSummary> summaries_;
   TableViewSettings settings_;
-  // The enumerator cache: one analysis enumerator, the record and output it was made for, and
-  // the record's length that came with it.
-  MVN::COMPtr<ZEF::IEnumEventEx> events_;
+  // The enumerator cache: one analysis enumerator per output of one record, each with the
+  // record's length that came with it. A row of cells asks for every output in turn; one
+  // enumerator per output keeps each of them moving forward instead of remaking it per cell.
+  struct CachedEvents {
+    std::int32_t output;
+    MVN::COMPtr<ZEF::IEnumEventEx> events;
+    LONG length;
+  };
+  std::vector<CachedEvents> events_;
   std::int32_t eventsRecord_ = CycleGroup::kNoRecord;
-  std::int32_t eventsOutput_ = kNoMeasurement;
-  LONG eventsLength_ = 0;
 };
 
 }  // namespace Vasora

@@ -1,5 +1,5 @@
 // The Table View's data model: its cells (headers with units, values at their figures, the
-// fallbacks of a group without a record), its one cached analysis enumerator, the summary
+// fallbacks of a group without a record), its analysis enumerators cached per output, the summary
 // rows, and the model as a COM object; over a small fake document, and over the module's
 // document analysing a synthetic recording in the stand-in host.
 #include <gtest/gtest.h>
@@ -140,26 +140,31 @@ TEST(TableCells, ArterialPressureNamesAndFillsColumnThreeByTheSameFlag) {
   EXPECT_EQ(table.Text(kMainGrid, 1, 2), L"62.2500");
 }
 
-TEST(TableCells, CellsOfOneRecordAndOutputShareOneEnumeratorAndGiveBackItsLength) {
+TEST(TableCells, CellsOfOneRecordShareOneEnumeratorPerOutputAndGiveBackItsLength) {
   Table table(FourGroups());
   table.Columns();
-  // Down the Max Pressure column, back up, then the next record.
-  EXPECT_EQ(table.Text(kMainGrid, 2, 2), L" ");
+  // Row by row across Max Pressure and EDP, as an export reads them, then back up: each
+  // output keeps its own enumerator.
   EXPECT_EQ(table.Text(kMainGrid, 1, 2), L"120.500");
+  EXPECT_EQ(table.Text(kMainGrid, 1, 3), L"100.000");
   EXPECT_EQ(table.Text(kMainGrid, 2, 2), L" ");
-  EXPECT_EQ(table.source->enumeratorsMade, 1);
-  EXPECT_EQ(table.source->last->lastLimit, FakeTableSource::kRecordLength);
-  EXPECT_EQ(table.Text(kMainGrid, 4, 2), L"");
+  EXPECT_EQ(table.Text(kMainGrid, 2, 3), L"0.500000");
+  EXPECT_EQ(table.Text(kMainGrid, 1, 2), L"120.500");
   EXPECT_EQ(table.source->enumeratorsMade, 2);
-  // Another output of the same record needs its own.
-  EXPECT_EQ(table.Text(kMainGrid, 4, 3), L"");
+  EXPECT_EQ(table.source->ownAlive, 2);
+  EXPECT_EQ(table.source->last->lastLimit, FakeTableSource::kRecordLength);
+  // The next record lets them go and makes its own.
+  EXPECT_EQ(table.Text(kMainGrid, 4, 2), L"");
   EXPECT_EQ(table.source->enumeratorsMade, 3);
+  EXPECT_EQ(table.source->ownAlive, 1);
+  EXPECT_EQ(table.Text(kMainGrid, 4, 3), L"");
+  EXPECT_EQ(table.source->enumeratorsMade, 4);
   // Columns without an output ask for none.
   table.Text(kMainGrid, 1, 1);
   table.Text(kMainGrid, 1, 4);
   table.Text(kMainGrid, 1, 5);
-  EXPECT_EQ(table.source->enumeratorsMade, 3);
-  EXPECT_EQ(table.source->ownAlive, 1);
+  EXPECT_EQ(table.source->enumeratorsMade, 4);
+  EXPECT_EQ(table.source->ownAlive, 2);
 }
 
 TEST(TableSummary, StatisticsOverTheShownTextsCountOnlyWhatShows) {
