@@ -651,6 +651,23 @@ TEST_F(BatchMode, ARealArterialRecording) {
   EXPECT_LT(notches, static_cast<int>(rows.size() - 1) / 10);
 }
 
+// The samples of a table row's cycle: those at or after its time, as many as its duration
+// holds (a foot midway between two samples starts at the later one).
+struct CycleSamples {
+  double mean;
+  float lowest, highest;
+  size_t first;  // index of the first
+};
+CycleSamples SamplesOfCycle(const std::vector<std::string>& row, const std::vector<float>& samples, double rate) {
+  const double time = std::stod(row[2]) * rate, duration = std::stod(row[10]) * rate;
+  const size_t first = static_cast<size_t>(std::ceil(time - 1e-3)), count = static_cast<size_t>(std::lround(duration));
+  EXPECT_LE(first + count, samples.size());
+  if (first + count > samples.size() || count == 0) return {std::nan(""), 0, 0, first};
+  const auto begin = samples.begin() + static_cast<std::ptrdiff_t>(first), end = begin + static_cast<std::ptrdiff_t>(count);
+  return {std::accumulate(begin, end, 0.0) / static_cast<double>(count), *std::min_element(begin, end),
+          *std::max_element(begin, end), first};
+}
+
 // Stepped recordings, as 8-bit archives and coarse converters store them, and flat stretches:
 // every cycle's mean pressure is the mean of its samples over the cycle's own time and
 // duration, and its extremes lie within a tenth of a step of its samples' (a parabola through
@@ -695,16 +712,43 @@ TEST_F(BatchMode, EveryCycleOfASteppedRecordHasTheMeanOfItsSamples) {
     ASSERT_EQ(rows[0][6], "Mean Pressure (mmHg)");
     for (size_t g = 1; g < rows.size(); ++g) {
       SCOPED_TRACE("group " + rows[g][1]);
-      // The samples at or after the cycle's time, as many as its duration holds.
-      const double time = std::stod(rows[g][2]) * c.rate, duration = std::stod(rows[g][10]) * c.rate;
-      const size_t first = static_cast<size_t>(std::ceil(time - 1e-3)), count = static_cast<size_t>(std::lround(duration));
-      ASSERT_LE(first + count, read.size());
-      const auto begin = read.begin() + static_cast<std::ptrdiff_t>(first), end = begin + static_cast<std::ptrdiff_t>(count);
-      EXPECT_NEAR(std::stod(rows[g][6]), std::accumulate(begin, end, 0.0) / static_cast<double>(count), c.step / 10);
-      EXPECT_NEAR(std::stod(rows[g][3]), *std::max_element(begin, end), c.step / 10);
-      EXPECT_NEAR(std::stod(rows[g][4]), *std::min_element(begin, end), c.step / 10);
+      const CycleSamples cycle = SamplesOfCycle(rows[g], read, c.rate);
+      EXPECT_NEAR(std::stod(rows[g][6]), cycle.mean, c.step / 10);
+      EXPECT_NEAR(std::stod(rows[g][3]), cycle.highest, c.step / 10);
+      EXPECT_NEAR(std::stod(rows[g][4]), cycle.lowest, c.step / 10);
     }
   }
+}
+
+// A real archive record in 1.2 mmHg steps (format 80, 125 Hz), beats varying: the cycles'
+// mean pressures lie at their samples' means, and a diastolic pressure below every sample
+// around its foot is rare (a single lowest sample whose parabola dips below it).
+TEST_F(BatchMode, TheCyclesOfASteppedArchiveRecordHaveTheirSamplesMeansAndFeet) {
+  SKIP_WITHOUT_RECORDINGS();
+  const fs::path record(TestSupport::RecordingPath(L"abp\\3975656_0013.hea"));
+  BatchRun run = Analyze(Quoted(record) + L" --channel 3 --type arterial" + kNoViews + L" --out " + Quoted(out_.Path()));
+  ASSERT_EQ(run.exitCode, 0u) << run.output;
+  const std::vector<float> abp = ZefStandIn::Rec::ReadRecordingFile(record).records.at(0).samples.at(2);
+  const std::vector<std::vector<std::string>> rows = ReadCsv(out_.Path() / "cycles.csv");
+  ASSERT_GT(rows.size(), 100u);
+  std::vector<double> meanErrors;
+  int below = 0;
+  for (size_t g = 1; g < rows.size(); ++g) {
+    // Cycles that hold the record's invalid samples (its flushes) have no mean to compare.
+    if (rows[g][4].empty() || rows[g][6].empty()) continue;
+    const CycleSamples cycle = SamplesOfCycle(rows[g], abp, 125);
+    if (!std::isfinite(cycle.mean) || cycle.first < 2) continue;
+    meanErrors.push_back(std::stod(rows[g][6]) - cycle.mean);
+    const auto foot = abp.begin() + static_cast<std::ptrdiff_t>(cycle.first);
+    if (std::stod(rows[g][4]) < *std::min_element(foot - 2, foot + 2) - 1e-3) ++below;
+  }
+  ASSERT_GT(meanErrors.size(), 100u);
+  std::nth_element(meanErrors.begin(), meanErrors.begin() + meanErrors.size() / 2, meanErrors.end());
+  const double step = 1.2;
+  std::printf("median mean error %.3f mmHg, %d of %zu diastolic pressures below the samples around the foot\n",
+              meanErrors[meanErrors.size() / 2], below, meanErrors.size());
+  EXPECT_NEAR(meanErrors[meanErrors.size() / 2], 0.0, step / 10);
+  EXPECT_LT(below, static_cast<int>(meanErrors.size()) / 10);
 }
 
 
