@@ -95,6 +95,15 @@ void FindExtremes(const CycleView& c, BufferIndex P, CycleRecord& r) {
   BufferIndex lowest = std::min<BufferIndex>(FirstSample(c, P, +1), c.n - 1);
   for (BufferIndex b = lowest + 1; b < c.n; ++b)
     if (c.v[b] < c.v[lowest]) lowest = b;
+  // An arterial cycle ends at the next foot, where the next rise begins: the last sample of
+  // a flat minimum. A stretch that runs into a gap or the end of the samples shows no rise,
+  // and ends the cycle where it starts. The ventricular minimum pressure is where the
+  // pressure first reaches it.
+  if (r.isArterial) {
+    BufferIndex last = lowest;
+    while (last + 1 < c.n && c.v[last + 1] == c.v[lowest]) ++last;
+    if (last + 1 < c.n && c.v[last + 1] > c.v[lowest]) lowest = last;
+  }
   r.minAfterRef = c.Refine(lowest);
 
   const BufferIndex bFoot = c.Buffer(r.foot.index), bPeak = c.Buffer(r.peak.index);
@@ -257,12 +266,13 @@ float TimeBetween(const CyclePoint& a, const CyclePoint& b, double dt) {
 }
 
 void MeasureArterial(const CycleView& c, const AnalysisParams& params, CycleRecord& r) {
-  ComputeMeans(c, c.Buffer(r.diastolic.index), c.Buffer(r.nextFoot.index), r);
+  // The samples from the foot up to the next foot: as many as the cycle is long.
+  ComputeMeans(c, c.SampleFrom(r.diastolic), c.SampleFrom(r.nextFoot), r);
   FindDicroticNotch(c, params, r);
   if (r.notchFound) {
     r.ejectionDuration = TimeBetween(r.diastolic, r.notch, c.dt);
     r.nonEjectionDuration = TimeBetween(r.notch, r.nextFoot, c.dt);
-    r.meanDiastolic = MeanOver(c, c.Buffer(r.notch.index), c.Buffer(r.nextFoot.index));
+    r.meanDiastolic = MeanOver(c, c.SampleFrom(r.notch), c.SampleFrom(r.nextFoot));
   } else {
     r.ejectionDuration = r.nonEjectionDuration = r.meanDiastolic = kMissing;
   }

@@ -40,9 +40,18 @@ struct CycleView {
       double curvature = y0 - 2.0 * y1 + y2;
       if ((y1 - y0) * (y1 - y2) >= 0.0 && curvature != 0.0) d = (y0 - y2) / (2.0 * curvature);
       x = static_cast<double>(b) + d;
-      value = y0 * d * (d - 1.0) / 2.0 + y1 * (1.0 - d * d) + y2 * d * (d + 1.0) / 2.0;
+      // At the edge of a flat stretch (b equal to a neighbour) the vertex lies midway between
+      // the equal samples, but the parabola's value there would lie beyond every sample of
+      // the stretch: the extreme is the stretch's own value.
+      if (y1 != y0 && y1 != y2) value = y0 * d * (d - 1.0) / 2.0 + y1 * (1.0 - d * d) + y2 * d * (d + 1.0) / 2.0;
     }
     return PointAt(off + x, static_cast<float>(value));
+  }
+
+  // The buffer index of the sample a point starts at: its own, or the later one of the two it
+  // lies midway between (the edge of a flat stretch), whatever the side of the reference.
+  BufferIndex SampleFrom(const CyclePoint& point) const {
+    return Buffer(point.index) + (point.fraction >= 0.5f ? 1 : 0);
   }
 
   // The value of a point or, where a gap beside it left the value absent, the value of its

@@ -13,6 +13,9 @@ namespace {
 constexpr float kFinishFallShare = 0.5f;
 // Minimum periods beyond this many samples are all "longer than any record".
 constexpr double kLongestPeriodSamples = 1e15;
+// Durations in samples this close to a whole number are that number: seconds over the sample
+// interval are rarely exact.
+constexpr double kWholeSample = 1e-9;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 bool IsGap(float x) { return x != x; }
@@ -24,10 +27,13 @@ PeakCycDetector::PeakCycDetector(const PeakCycParams& params)
                                         : 0.0)),
       minPeriodSamples_(0),
       shortGapSamples_(0) {
+  // Rounded up: a peak 2 samples after another is within a period of 2.5. A period of whole
+  // samples given in seconds stays whole (0.035 s at 200 Hz is 7.000000000000001 samples).
   if (params.sampleInterval > 0 && std::isfinite(params.minPeriod) && params.minPeriod > 0)
-    minPeriodSamples_ = std::min(params.minPeriod / params.sampleInterval, kLongestPeriodSamples);
+    minPeriodSamples_ = static_cast<int64_t>(
+        std::ceil(std::min(params.minPeriod / params.sampleInterval, kLongestPeriodSamples) - kWholeSample));
   if (params.sampleInterval > 0 && std::isfinite(params.sampleInterval))
-    shortGapSamples_ = static_cast<int64_t>(std::floor(std::min(kShortGap / params.sampleInterval, kLongestPeriodSamples) + 1e-9));
+    shortGapSamples_ = static_cast<int64_t>(std::floor(std::min(kShortGap / params.sampleInterval, kLongestPeriodSamples) + kWholeSample));
   Reset();
 }
 
@@ -180,7 +186,7 @@ void PeakCycDetector::Offer(const PeakEvent& peak, std::vector<PeakEvent>& event
   }
   held_ = peak;
   haveHeld_ = true;
-  releaseAt_ = peak.index + static_cast<int64_t>(std::ceil(minPeriodSamples_));
+  releaseAt_ = peak.index + minPeriodSamples_;
 }
 
 void PeakCycDetector::ReleaseHeld(int64_t next, std::vector<PeakEvent>& events) {

@@ -83,7 +83,7 @@ class PeakCycDetector {
   void ReleaseHeld(int64_t next, std::vector<PeakEvent>& events);
 
   float minHeight_;
-  double minPeriodSamples_;  // the minimum period, in samples
+  int64_t minPeriodSamples_;  // the minimum period in samples, rounded up; 0: none
   int64_t shortGapSamples_;  // kShortGap, in samples
 
   // Between peaks the detector follows the trough; past minHeight above it, a candidate.

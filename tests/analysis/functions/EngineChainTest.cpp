@@ -259,8 +259,8 @@ class RealRecordings : public EngineChainTest {};
 TEST_F(RealRecordings, TheWholeAnalysisMeasuresPlausibleCycles) {
   SKIP_WITHOUT_RECORDINGS();
   const RealRecording cases[] = {
-      {L"abp\\xform.hea", "ABP", 0, 74.4, 123.5, 61.4, 70},
-      {L"abp\\3975656_0013.hea", "ABP", 0, 59.8, 129.6, 57.5, 122},
+      {L"abp\\xform.hea", "ABP", 0, 74.4, 123.5, 61.5, 70},
+      {L"abp\\3975656_0013.hea", "ABP", 0, 59.8, 129.6, 57.6, 122},
       {L"abp\\exampleWaveform_1kHz.txt", "", 0.001, 54.3, 133.1, 72.9, 274},
   };
   for (const RealRecording& c : cases) {

@@ -79,13 +79,14 @@ TEST(ConstructedCycles, OfTwoEqualRisesBeforeTheReferenceTheOneNearestItIsTheUps
   EXPECT_NEAR(r.peak.value - r.diastolic.value, 100.0f, 1.0f);
 }
 
-TEST(ConstructedCycles, AFlatFootIsTakenAtItsSampleNearestTheReference) {
+TEST(ConstructedCycles, AFlatFootLiesAtTheEndOfItsRunNearestTheReferenceAtTheRunsValue) {
   // The foot is a run of three samples of 20 (buffer 2 to 4); P = 10, after the peak at 9.
   const std::vector<float> v = {60, 40, 20, 20, 20, 40, 60, 80, 95, 100, 90, 75, 60, 45, 30, 20, 10, 5, 2, 0};
   const CycleRecord r = MeasureArterial(v, 10);
-  // The parabola through samples 3, 4 and 5 (20, 20, 40) has its vertex at 3.5, of 17.5.
+  // The parabola through samples 3, 4 and 5 (20, 20, 40) has its vertex at 3.5, within the
+  // run; its value there, 17.5, would lie below every sample: the foot has the run's 20.
   EXPECT_EQ(Time(r.diastolic), 3.5 - 10);
-  EXPECT_EQ(r.diastolic.value, 17.5f);
+  EXPECT_EQ(r.diastolic.value, 20.0f);
 }
 
 TEST(ConstructedCycles, ExtremesBetweenSamplesGiveTheTimeToPeakBetweenTheirVertices) {

@@ -15,3 +15,5 @@ vasora_native_test(analysis_gap_measurements_test SOURCES ${CMAKE_CURRENT_LIST_D
                    LIBS vasora_synthetic_cycles)
 vasora_native_test(analysis_constructed_cycles_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConstructedCyclesTest.cpp
                    LIBS vasora_numeric)
+vasora_native_test(analysis_flat_stretches_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/FlatStretchesTest.cpp
+                   LIBS vasora_numeric)

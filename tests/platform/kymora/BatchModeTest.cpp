@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
@@ -34,6 +35,7 @@
 #include "tests/platform/kymora/SampleRecording.h"
 #include "tests/support/SyntheticPressure.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WfdbWriter.h"
 
 namespace {
 
@@ -647,6 +649,106 @@ TEST_F(BatchMode, ARealArterialRecording) {
     EXPECT_LT(std::stod(row[8]), std::stod(row[10])) << i;
   }
   EXPECT_LT(notches, static_cast<int>(rows.size() - 1) / 10);
+}
+
+// The samples of a table row's cycle: those at or after its time, as many as its duration
+// holds (a foot midway between two samples starts at the later one).
+struct CycleSamples {
+  double mean;
+  float lowest, highest;
+  size_t first;  // index of the first
+};
+CycleSamples SamplesOfCycle(const std::vector<std::string>& row, const std::vector<float>& samples, double rate) {
+  const double time = std::stod(row[2]) * rate, duration = std::stod(row[10]) * rate;
+  const size_t first = static_cast<size_t>(std::ceil(time - 1e-3)), count = static_cast<size_t>(std::lround(duration));
+  EXPECT_LE(first + count, samples.size());
+  if (first + count > samples.size() || count == 0) return {std::nan(""), 0, 0, first};
+  const auto begin = samples.begin() + static_cast<std::ptrdiff_t>(first), end = begin + static_cast<std::ptrdiff_t>(count);
+  return {std::accumulate(begin, end, 0.0) / static_cast<double>(count), *std::min_element(begin, end),
+          *std::max_element(begin, end), first};
+}
+
+// Stepped recordings, as 8-bit archives and coarse converters store them, and flat stretches:
+// every cycle's mean pressure is the mean of its samples over the cycle's own time and
+// duration, and its extremes lie within a tenth of a step of its samples' (a parabola through
+// the corner of a flat stretch would put them an eighth of a step beyond).
+TEST_F(BatchMode, EveryCycleOfASteppedRecordHasTheMeanOfItsSamples) {
+  const Synthetic::ArterialWaveform artery(SampleRecording::Artery());
+  const auto arterial = [&](double t) { return artery.Pressure(t); };
+  // Up and down in 0.48 s, then 0.32 s at exactly 80.
+  const auto flatBeat = [](double t) {
+    const double s = std::fmod(t, 0.8);
+    return s < 0.48 ? 80.0 + 40.0 * std::pow(std::sin(3.14159265358979323846 * s / 0.48), 2) : 80.0;
+  };
+  const auto square = [](double t) { return std::fmod(std::round(t * 1000), 800) < 400 ? 120.0 : 80.0; };
+  struct Case {
+    const char* name;
+    std::function<double(double)> pressure;
+    double rate;  // Hz
+    double step;  // mmHg
+    Synthetic::WfdbStorage storage;
+  };
+  const Case cases[] = {
+      {"a beat flat for 0.32 s, 0.01 mmHg steps", flatBeat, 1000, 0.01, {16, 0}},
+      {"the sample's artery in 1 mmHg steps", arterial, 1000, 1.0, {80, -100}},
+      {"the sample's artery in 0.5 mmHg steps", arterial, 1000, 0.5, {80, -200}},
+      {"the sample's artery at 125 Hz in 1 mmHg steps", arterial, 125, 1.0, {80, -100}},
+      {"a square wave of 120 over 80, 1 mmHg steps", square, 1000, 1.0, {80, -100}},
+  };
+  const double seconds = 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> samples(static_cast<size_t>(seconds * c.rate));
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(c.pressure(i / c.rate));
+    const fs::path header = Synthetic::WriteWfdb(out_.Path() / "stepped", "stepped", c.rate, 1.0 / c.step,
+                                                 {{"ABP", samples}}, c.name, c.storage);
+    const fs::path out = out_.Path() / "out";
+    BatchRun run = Analyze(Quoted(header) + L" --channel 1 --type arterial" + kNoViews + L" --out " + Quoted(out));
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    // The samples as the batch read them.
+    const std::vector<float> read = ZefStandIn::Rec::ReadRecordingFile(header).records.at(0).samples.at(0);
+    const std::vector<std::vector<std::string>> rows = ReadCsv(out / "cycles.csv");
+    ASSERT_GT(rows.size(), 30u);
+    ASSERT_EQ(rows[0][6], "Mean Pressure (mmHg)");
+    for (size_t g = 1; g < rows.size(); ++g) {
+      SCOPED_TRACE("group " + rows[g][1]);
+      const CycleSamples cycle = SamplesOfCycle(rows[g], read, c.rate);
+      EXPECT_NEAR(std::stod(rows[g][6]), cycle.mean, c.step / 10);
+      EXPECT_NEAR(std::stod(rows[g][3]), cycle.highest, c.step / 10);
+      EXPECT_NEAR(std::stod(rows[g][4]), cycle.lowest, c.step / 10);
+    }
+  }
+}
+
+// A real archive record in 1.2 mmHg steps (format 80, 125 Hz), beats varying: the cycles'
+// mean pressures lie at their samples' means, and a diastolic pressure below every sample
+// around its foot is rare (a single lowest sample whose parabola dips below it).
+TEST_F(BatchMode, TheCyclesOfASteppedArchiveRecordHaveTheirSamplesMeansAndFeet) {
+  SKIP_WITHOUT_RECORDINGS();
+  const fs::path record(TestSupport::RecordingPath(L"abp\\3975656_0013.hea"));
+  BatchRun run = Analyze(Quoted(record) + L" --channel 3 --type arterial" + kNoViews + L" --out " + Quoted(out_.Path()));
+  ASSERT_EQ(run.exitCode, 0u) << run.output;
+  const std::vector<float> abp = ZefStandIn::Rec::ReadRecordingFile(record).records.at(0).samples.at(2);
+  const std::vector<std::vector<std::string>> rows = ReadCsv(out_.Path() / "cycles.csv");
+  ASSERT_GT(rows.size(), 100u);
+  std::vector<double> meanErrors;
+  int below = 0;
+  for (size_t g = 1; g < rows.size(); ++g) {
+    // Cycles that hold the record's invalid samples (its flushes) have no mean to compare.
+    if (rows[g][4].empty() || rows[g][6].empty()) continue;
+    const CycleSamples cycle = SamplesOfCycle(rows[g], abp, 125);
+    if (!std::isfinite(cycle.mean) || cycle.first < 2) continue;
+    meanErrors.push_back(std::stod(rows[g][6]) - cycle.mean);
+    const auto foot = abp.begin() + static_cast<std::ptrdiff_t>(cycle.first);
+    if (std::stod(rows[g][4]) < *std::min_element(foot - 2, foot + 2) - 1e-3) ++below;
+  }
+  ASSERT_GT(meanErrors.size(), 100u);
+  std::nth_element(meanErrors.begin(), meanErrors.begin() + meanErrors.size() / 2, meanErrors.end());
+  const double step = 1.2;
+  std::printf("median mean error %.3f mmHg, %d of %zu diastolic pressures below the samples around the foot\n",
+              meanErrors[meanErrors.size() / 2], below, meanErrors.size());
+  EXPECT_NEAR(meanErrors[meanErrors.size() / 2], 0.0, step / 10);
+  EXPECT_LT(below, static_cast<int>(meanErrors.size()) / 10);
 }
 
 

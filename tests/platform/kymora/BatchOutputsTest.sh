@@ -40,7 +40,7 @@ mkdir -p "$work/sample"
 
 # A disk too small for the table, then one too small for what follows it. (The views' outputs,
 # which need a display and time, join the set only where an earlier set is kept.)
-for size in 12k 32k; do
+for size in 12k 28k; do
   mkdir -p "$work/full-$size"
   mount -t tmpfs -o "size=$size" tmpfs "$work/full-$size" || skip "mount -t tmpfs is not permitted here"
   mounts+=("$work/full-$size")

@@ -464,6 +464,34 @@ TEST(PeakCycDetector, MinimumPeriodMergesCloseTopsInAnyBatchSplit) {
   EXPECT_EQ(events[0].index, 1);
 }
 
+TEST(PeakCycDetector, AMinimumPeriodBetweenWholeSamplesCountsUpToTheNextOne) {
+  // Two equal tops `apart` samples apart are one cycle exactly when they are closer than the
+  // minimum period, given in seconds as a user gives it.
+  struct Case {
+    int apart;
+    double minPeriod, rate;  // s, Hz
+    size_t events;
+  };
+  const Case cases[] = {
+      {2, 2.5, 1, 1},   {2, 2.0, 1, 2},     {2, 1.5, 1, 2},     {3, 2.5, 1, 2},
+      {3, 3.0, 1, 2},   {3, 3.001, 1, 1},   {4, 3.5, 1, 2},     {4, 4.5, 1, 1},
+      // Whole periods whose seconds over the interval are not exact: 0.035 s at 200 Hz is
+      // 7.000000000000001 samples, 0.025 s at 360 Hz 8.999999999999998.
+      {7, 0.035, 200, 2}, {6, 0.035, 200, 1}, {7, 0.0375, 200, 1}, {9, 0.025, 360, 2}, {8, 0.025, 360, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> x(static_cast<size_t>(c.apart) + 8, 0.0f);
+    x[2] = x[2 + static_cast<size_t>(c.apart)] = 10.0f;
+    for (int64_t batch : {0, 1}) {
+      const std::vector<PeakEvent> events = Detect(x, Params(5, c.minPeriod, c.rate), batch);
+      EXPECT_EQ(events.size(), c.events) << c.apart << " samples apart, minimum period " << c.minPeriod << " s at "
+                                         << c.rate << " Hz, batch " << batch;
+      ASSERT_FALSE(events.empty());
+      EXPECT_EQ(events[0].index, 2);
+    }
+  }
+}
+
 TEST(PeakCycDetector, OutOfRangeParametersAreHarmless) {
   const std::vector<float> x = {0, 10, 0, 10, 0};
   struct Case {
