@@ -44,11 +44,11 @@ void GraphDrawer::OnDraw(HDC dc, HDC, OWL::TRect& area, OWL::TRect&) {
 
 void GraphDrawer::OnDrawOverlay(HDC, HDC, const OWL::TRect&, OWL::TRect&) {}
 
-void GraphDrawer::DrawChain(HDC dc, HDC attributeDc, const OWL::TRect& area, const OWL::TRect& clip) {
+void GraphDrawer::DrawChain(HDC dc, HDC attributeDc, const OWL::TRect& area, const OWL::TRect& passed) {
   OWL::TRect a = area;
-  OWL::TRect b = clip;
+  OWL::TRect b = area;
   OnDraw(dc, attributeDc, a, b);
-  if (next) next->DrawChain(dc, attributeDc, area, clip);
+  if (next) next->DrawChain(dc, attributeDc, area, passed);
   OnDrawOverlay(dc, attributeDc, area, b);
 }
 

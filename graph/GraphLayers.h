@@ -71,8 +71,9 @@ class GraphDrawer {
   virtual void OnSizeChanged() {}
 
   // Draws this layer and the ones chained behind it: every OnDraw front to back, then every
-  // OnDrawOverlay back to front, each overlay seeing the clip as its OnDraw left it.
-  void DrawChain(HDC dc, HDC attributeDc, const OWL::TRect& area, const OWL::TRect& clip);
+  // OnDrawOverlay back to front. Each layer's clip starts as a copy of the area, and its
+  // overlay sees it as its OnDraw left it; passed only goes down the chain.
+  void DrawChain(HDC dc, HDC attributeDc, const OWL::TRect& area, const OWL::TRect& passed);
 
   // Replace a transform, deleting the old one when it was owned, then notify.
   void SetTransform(Axis axis, Transform* transform, bool own);

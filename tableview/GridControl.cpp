@@ -121,6 +121,10 @@ void GridControl::PaintCell(OWL::TDC&, const CellAddress&, const OWL::TRect&, bo
 
 void GridControl::GetRowLabel(const GridPosition& row, MVN::OStringStream& out) {
   if (row.DataIndex() >= pane_->RowCount()) return;  // an empty label
+  GetDataRowLabel(row, out);
+}
+
+void GridControl::GetDataRowLabel(const GridPosition& row, MVN::OStringStream& out) {
   if (Options.RowLabelsFromRenderer && pane_->Renderer() != this) {
     pane_->Renderer()->GetRowLabel(row, out);
     return;

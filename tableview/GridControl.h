@@ -65,6 +65,9 @@ class GridControl : public GridRenderer, public OWL::TWindow {
   void SetCellColours(OWL::TDC& dc, const CellAddress& cell, int32_t state, const COLORREF* colour) override;
   void PaintCell(OWL::TDC& dc, const CellAddress& cell, const OWL::TRect& rect, bool selected) override;
   void GetRowLabel(const GridPosition& row, MVN::OStringStream& out) override;
+  // The label of a row of the data, also beyond the pane's rows: a printout of a selection
+  // shrinks them to the rows it prints, and labels each with its own row.
+  void GetDataRowLabel(const GridPosition& row, MVN::OStringStream& out);
 
   virtual int32_t GetCellState(const CellAddress& cell);                              // 10
   virtual void GetCellData(std::unique_ptr<CellData>& out, const CellAddress& cell);  // 11

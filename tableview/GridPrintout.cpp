@@ -231,7 +231,7 @@ void GridPrintout::PrintPage(ULONG pageNumber, OWL::TDC& dc, const OWL::TRect& p
     if (rows.row.DataIndex() >= printedRows) break;
     if (rowNumbers_ && h == 0) {
       MVN::OStringStream label;
-      grid_.GetRowLabel({rows.row.index + labelOffset_, ro}, label);
+      grid_.GetDataRowLabel({rows.row.index + labelOffset_, ro}, label);
       dc.SelectObject(fonts.cell);
       dc.SetTextAlign(TA_CENTER | TA_BOTTOM);
       dc.TextOut((page.left + xStart) / 2, rows.bottom - 1, label.Str().c_str());

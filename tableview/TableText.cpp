@@ -83,12 +83,18 @@ class GridRows {
   int32_t endColumn_ = 0;
 };
 
+// The last percentage each operation reported, kept for the process: a copy or transfer
+// whose percentage equals the one last reported by that operation (in any grid or view) does
+// not report it again.
+int32_t lastCopyPercent = -1;
+int32_t lastTabulonPercent = -1;
+
 // The percentage shown after each row; false when the user cancelled. Without an indicator
 // the operation runs to its end.
 class ProgressSteps {
  public:
-  ProgressSteps(const wchar_t* title, int32_t rowCount)
-      : indicator_(CreateProgress(MVN::String(title), MVN::String())), rowCount_(rowCount) {}
+  ProgressSteps(const wchar_t* title, int32_t rowCount, int32_t& lastPercent)
+      : indicator_(CreateProgress(MVN::String(title), MVN::String())), rowCount_(rowCount), lastPercent_(lastPercent) {}
 
   // False when the operation ends here: every row done, or the user cancelled.
   bool RowDone() {
@@ -109,8 +115,8 @@ class ProgressSteps {
  private:
   MVN::COMPtr<ZEF::IProgressIndicator> indicator_;
   int32_t rowCount_;
+  int32_t& lastPercent_;
   int32_t done_ = 0;
-  int32_t lastPercent_ = -1;
   bool cancelled_ = false;
 };
 
@@ -155,7 +161,7 @@ std::wstring QuoteField(const std::wstring& field, const std::wstring& separator
 
 bool BuildCopyText(const TVF_Renderer& renderer, std::wostream& out, const TextOptions& options,
                    const std::wstring& separator, GridPosition first, GridPosition end) {
-  ProgressSteps progress(L"Copying", renderer.RowSourceCount());
+  ProgressSteps progress(L"Copying", renderer.RowSourceCount(), lastCopyPercent);
   const GridRows rows(renderer, options, first, end);
   auto writeLine = [&](auto&& field) {
     std::wstring line;
@@ -177,7 +183,7 @@ bool BuildCopyText(const TVF_Renderer& renderer, std::wostream& out, const TextO
 bool AddRowsToTabulon(const TVF_Renderer& renderer, ZEF::ITabulonSheet* tabulon, const TextOptions& options,
                       GridPosition first, GridPosition end) {
   if (!tabulon) return false;
-  ProgressSteps progress(L"Adding to Tabulon", renderer.RowSourceCount());
+  ProgressSteps progress(L"Adding to Tabulon", renderer.RowSourceCount(), lastTabulonPercent);
   const GridRows rows(renderer, options, first, end);
   int32_t at = TabulonStartRow(tabulon);
   if (options.titles) {

@@ -115,14 +115,13 @@ MVN::String BuildAverageFormula(const AnalysisSettings& s) {
 MVN::String BuildAnalysisFormula(const AnalysisSettings& s, std::int32_t output, bool useEorNan) {
   FormulaStream out;
   out << (IsArterial(s) ? L"VSAnalysisA( " : L"VSAnalysisV( ") << BuildAverageFormula(s) << L" , ";
-  // The ECG source and the ECG mode go together: without an ECG channel in the slot the
-  // mode is 0, so the analysis never reads an ECG that is not there.
-  const bool ecg = UsesEcg(s);
-  if (ecg)
+  if (UsesEcg(s))
     out << L" Ch" << ChannelNumber(s.ecgChannel) << L" , ";
   else
     out << L" 0 , ";
-  const std::int32_t ecgMode = !ecg ? kEcgNone : s.ecgTriggerOnMaximum ? kEcgMaximum : kEcgMinimum;
+  // The mode follows the end-of-diastole setting alone; with "0" in the ECG slot the analysis
+  // has no ECG source and measures from the pressure whatever its mode.
+  const std::int32_t ecgMode = !s.edpFromEcg ? kEcgNone : s.ecgTriggerOnMaximum ? kEcgMaximum : kEcgMinimum;
   out << output << L" , 1" << L" , " << std::int32_t{s.tauFitWithoutAsymptote ? 0 : 1} << L" , " << s.tauFitEnd
       << L" , " << ecgMode << L", " << std::int32_t{useEorNan ? 1 : 0} << L", " << s.notchMinHeight << L" )";
   return out.Str();

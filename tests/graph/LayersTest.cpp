@@ -13,15 +13,20 @@ namespace {
 using MGraph1::GraphDrawer;
 using OWL::TRect;
 
+std::string Text(const TRect& r) {
+  return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+         std::to_string(r.bottom);
+}
+
 class RecordingLayer : public GraphDrawer {
  public:
   RecordingLayer(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
   void OnDraw(HDC, HDC, TRect&, TRect& clip) override {
-    log_.push_back("draw " + name_);
+    log_.push_back("draw " + name_ + " clip " + Text(clip));
     clip.left += 1;  // the overlay must see this
   }
   void OnDrawOverlay(HDC, HDC, const TRect&, TRect& clip) override {
-    log_.push_back("overlay " + name_ + " clip " + std::to_string(clip.left));
+    log_.push_back("overlay " + name_ + " clip " + Text(clip));
   }
 
  private:
@@ -34,9 +39,11 @@ TEST(GraphDrawer, ChainDrawsFrontToBackThenOverlaysBackToFront) {
   RecordingLayer a("A", log), b("B", log), c("C", log);
   a.next = &b;
   b.next = &c;
-  a.DrawChain(nullptr, nullptr, TRect(0, 0, 10, 10), TRect(0, 0, 10, 10));
-  EXPECT_EQ(log, (std::vector<std::string>{"draw A", "draw B", "draw C", "overlay C clip 1", "overlay B clip 1",
-                                           "overlay A clip 1"}));
+  // Every layer's clip is a fresh copy of the area, whatever the fourth argument holds.
+  a.DrawChain(nullptr, nullptr, TRect(0, 0, 10, 10), TRect(3, 4, 5, 6));
+  EXPECT_EQ(log, (std::vector<std::string>{"draw A clip 0 0 10 10", "draw B clip 0 0 10 10", "draw C clip 0 0 10 10",
+                                           "overlay C clip 1 0 10 10", "overlay B clip 1 0 10 10",
+                                           "overlay A clip 1 0 10 10"}));
 }
 
 TEST(GraphDrawer, DefaultDrawingWritesTheReminderCentredAndKeepsTheAlignment) {

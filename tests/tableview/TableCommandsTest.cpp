@@ -544,6 +544,34 @@ TEST_F(PrintTest, TrailingPlaceholderColumnsAreLeftOut) {
   EXPECT_EQ(columns, (std::set<int>{1}));
 }
 
+// Printing a selection, each printed row carries its own label: the labels of rows 11 to 210,
+// not those of rows 1 to 200, down to the last one.
+TEST_F(PrintTest, APrintedSelectionCarriesTheLabelsOfItsOwnRows) {
+  Open(kTitlesAndLabels, 300, 2);
+  SelectMain(11, 211);
+  table->asked.clear();
+  Send(ZEF::kMessagePrint);
+  ASSERT_EQ(service().Jobs().size(), 1u);
+  std::set<int> labelled;
+  for (const std::wstring& call : table->asked) {
+    int grid = 0, row = 0, column = -1;
+    if (swscanf(call.c_str(), L"text %d %d %d", &grid, &row, &column) == 3 && column == 0) labelled.insert(row);
+  }
+  for (int r : {11, 120, 201, 210}) EXPECT_EQ(labelled.count(r), 1u) << "row " << r;
+  EXPECT_EQ(labelled.count(211), 0u);
+}
+
+// Trailing placeholder columns are not printed, so they take no pages: a table that fits one
+// page once they are left out prints on one.
+TEST_F(PrintTest, TrailingPlaceholderColumnsTakeNoPages) {
+  Open(kTitlesAndLabels, 3, 30);
+  for (int c = 3; c <= 30; ++c) table->flags[{1, c}] = 0x80;
+  Send(ZEF::kMessagePrint);
+  ASSERT_EQ(service().Jobs().size(), 1u);
+  EXPECT_EQ(service().Jobs()[0].pageCount, 1u);
+  EXPECT_EQ(service().Jobs()[0].pages.size(), 1u);
+}
+
 TEST_F(PrintTest, TheScreenGridShowsNoSelectionColoursWhileAPrintoutExists) {
   Open(kTitlesAndLabels);
   SelectMain(1, 3);

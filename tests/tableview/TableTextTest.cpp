@@ -146,12 +146,28 @@ TEST_F(TableTextTest, ProgressReportsEachPercentageWithItsText) {
   Text({false, false}, L"\t");
   Text({false, false}, L"\t");
   ASSERT_EQ(progress->Records().size(), 2u);
-  for (const ZefStandIn::ProgressRecord& record : progress->Records()) {  // each from its first step
+  // The first copy may find its first percentage reported last by an earlier one; it ends at
+  // 75 all the same, so the second copy reports every step.
+  EXPECT_EQ(progress->Records()[0].percents.back(), 75);
+  for (const ZefStandIn::ProgressRecord& record : progress->Records()) {
     EXPECT_EQ(record.title, L"Copying");
-    EXPECT_EQ(record.percents, (std::vector<LONG>{25, 50, 75}));
-    EXPECT_EQ(record.texts, (std::vector<std::wstring>{L"25 %", L"50 %", L"75 %"}));
     EXPECT_TRUE(record.closed);
   }
+  EXPECT_EQ(progress->Records()[1].percents, (std::vector<LONG>{25, 50, 75}));
+  EXPECT_EQ(progress->Records()[1].texts, (std::vector<std::wstring>{L"25 %", L"50 %", L"75 %"}));
+}
+
+// The last percentage is the operation's, not the call's: a copy whose only percentage is the
+// one the copy before it reported last reports nothing.
+TEST_F(TableTextTest, ACopyDoesNotReportAgainThePercentageTheLastCopyEndedAt) {
+  Text({false, false}, L"\t");  // 3 rows: ends at 75 whatever came before
+  fixture.SetDataRows(1);        // a header row and one data row: 50 after it
+  Text({false, false}, L"\t");
+  Text({false, false}, L"\t");
+  ASSERT_EQ(progress->Records().size(), 3u);
+  EXPECT_EQ(progress->Records()[1].percents, (std::vector<LONG>{50}));
+  EXPECT_TRUE(progress->Records()[2].percents.empty());
+  EXPECT_TRUE(progress->Records()[2].texts.empty());
 }
 
 class LongTableTextTest : public TableTextTest {
@@ -241,6 +257,12 @@ TEST_F(TabulonTest, AtTheLimitOnlyTheTitleRowFits) {
 }
 
 TEST_F(TabulonTest, ACancelKeepsTheRowsWrittenAndAnswersTrue) {
+  // A whole transfer elsewhere first: it ends at 75, whatever the transfers before it left, so
+  // the first row's 25 is reported below.
+  ZefStandIn::TabulonSheet* other = new ZefStandIn::TabulonSheet;
+  other->AddRef();
+  EXPECT_TRUE(TVF::AddAllRowsToTabulon(*renderer, other, {false, false}));
+  other->Release();
   progress->CancelAtReport(1);
   EXPECT_TRUE(Add({false, false}));
   EXPECT_EQ(UsedRows(), (std::vector<LONG>{3}));

@@ -3,13 +3,17 @@
 // synthetic pressure: its names and command states, its layout, selections made with real
 // mouse messages on the framework's grids, header double-clicks with the column format
 // dialog, the Options button, Add to Tabulon, the host's Copy, Print and Select All, export
-// through the real save dialog, and the newest row while the host plays a recording.
+// through the real save dialog (with and without a Documents folder), and the newest row while
+// the host plays a recording.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
 
 #include <cwchar>
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -292,6 +296,24 @@ TEST_F(TableViewTest, ClickingOneRowMakesItsGroupCurrentAndTwoRowsDoNot) {
   EXPECT_EQ(open.doc->CurrentGroup(), 1u);
   EXPECT_TRUE(Selected(main).IsValid());
   EXPECT_FALSE(Selected(Table(open).SecondGrid()).IsValid());
+}
+
+// A one-row selection reported from the header row (row 0) names no group: the current one
+// stays, and nothing is shown in the host's trace view.
+TEST_F(TableViewTest, AOneRowSelectionAtTheHeaderRowLeavesTheCurrentGroup) {
+  OpenDocument open;
+  open.doc->Settings().showCycleMarkers = true;
+  VSTableViewEx* view = Open(open);
+  ASSERT_NE(view, nullptr);
+  ASSERT_GT(open.doc->Detector().GroupCount(), 4u);
+  open.doc->SetCurrentCycle(2, false);
+  const std::size_t shown = HostFixture::Host().ShownComments().size();
+  const std::size_t scrolls = open.file_->TraceDisplay().Scrolls().size();
+  const ColumnSpan header = {1, 0, 1};
+  EXPECT_EQ(view->ActionHandler()->SelectionChanged(Vasora::kMainGrid, &header, 1), S_OK);
+  EXPECT_EQ(open.doc->CurrentGroup(), 2u);
+  EXPECT_EQ(HostFixture::Host().ShownComments().size(), shown);
+  EXPECT_EQ(open.file_->TraceDisplay().Scrolls().size(), scrolls);
 }
 
 TEST_F(TableViewTest, AGroupChosenElsewhereSelectsItsRowWithoutTheReportComingBack) {
@@ -639,25 +661,59 @@ std::wstring TemporaryFolder() {
   return folder;
 }
 
+// For this process, the current user's registry is a key of its own whose shell folders name a
+// Documents folder that does not exist, so that the system cannot give one.
+class NoDocumentsFolder {
+ public:
+  NoDocumentsFolder() {
+    ::RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &user_, nullptr);
+    HKEY folders = nullptr;
+    ::RegCreateKeyExW(user_, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", 0,
+                      nullptr, 0, KEY_ALL_ACCESS, nullptr, &folders, nullptr);
+    static const wchar_t kMissing[] = L"C:\\vasora-no-such-folder\\Documents";
+    ::RegSetValueExW(folders, L"Personal", 0, REG_SZ, reinterpret_cast<const BYTE*>(kMissing), sizeof kMissing);
+    ::RegCloseKey(folders);
+    ::RegOverridePredefKey(HKEY_CURRENT_USER, user_);
+  }
+  ~NoDocumentsFolder() {
+    ::RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    ::RegCloseKey(user_);
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+  }
+  NoDocumentsFolder(const NoDocumentsFolder&) = delete;
+  NoDocumentsFolder& operator=(const NoDocumentsFolder&) = delete;
+
+ private:
+  static constexpr const wchar_t* kKey = L"Software\\VasoraTests\\NoDocumentsFolder";
+  HKEY user_ = nullptr;
+};
+
+// With or without a Documents folder to start in, the dialog asks for the file.
 TEST_F(TableViewTest, ExportThroughTheSaveDialogWritesTheTextTable) {
   TestSupport::AllowDialogs dialogs;
   OpenDocument open;
   VSTableViewEx* view = Open(open);
   ASSERT_NE(view, nullptr);
-  const std::wstring path = TemporaryFolder() + L"vasora-table-export-dialog.txt";
-  ::DeleteFileW(path.c_str());
-  {
-    SaveDialogAnswer answer(path);
-    ::SendMessageW(view->GetHandle(), WM_COMMAND, MAKEWPARAM(VSTableViewEx::kExportButton, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(view->ExportButton().GetHandle()));
+  for (const bool documents : {true, false}) {
+    SCOPED_TRACE(documents ? "a Documents folder" : "no Documents folder");
+    const std::wstring path = TemporaryFolder() + L"vasora-table-export-dialog.txt";
+    ::DeleteFileW(path.c_str());
+    {
+      std::unique_ptr<NoDocumentsFolder> none(documents ? nullptr : new NoDocumentsFolder);
+      wchar_t folder[MAX_PATH] = {};
+      ASSERT_EQ(SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, folder)), documents);
+      SaveDialogAnswer answer(path);
+      ::SendMessageW(view->GetHandle(), WM_COMMAND, MAKEWPARAM(VSTableViewEx::kExportButton, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(view->ExportButton().GetHandle()));
+    }
+    const std::string bytes = FileBytes(path);
+    ASSERT_FALSE(bytes.empty());
+    // The text form: TABs, CR LF, one line per group and the summary's.
+    EXPECT_EQ(bytes.compare(0, 5, "\tTime"), 0) << bytes.substr(0, 60);
+    EXPECT_NE(bytes.find("\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("\r\nAvg\t"), std::string::npos);
+    ::DeleteFileW(path.c_str());
   }
-  const std::string bytes = FileBytes(path);
-  ASSERT_FALSE(bytes.empty());
-  // The text form: TABs, CR LF, one line per group and the summary's.
-  EXPECT_EQ(bytes.compare(0, 5, "\tTime"), 0) << bytes.substr(0, 60);
-  EXPECT_NE(bytes.find("\r\n"), std::string::npos);
-  EXPECT_NE(bytes.find("\r\nAvg\t"), std::string::npos);
-  ::DeleteFileW(path.c_str());
 }
 
 TEST_F(TableViewTest, ExactlyCsvGoesToTheFrameworksCsvAndAnythingElseToText) {

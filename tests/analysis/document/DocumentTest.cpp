@@ -760,6 +760,25 @@ TEST_F(DocumentTest, CycleMarkersWriteOneCommentPerCycleAndClearingRemovesThem) 
   EXPECT_EQ(open.doc->Detector().CycleCount(), 0u);
 }
 
+TEST_F(DocumentTest, AHostWithoutAProgressIndicatorStillGetsTheWholeAnalysis) {
+  Synthetic::VentricularShape shape;
+  OpenDocument shown(SyntheticRecording(shape, 3));
+  ASSERT_NE(shown.doc, nullptr);
+  shown.doc->Settings().wholeChannel = true;
+  shown.doc->Analyze(false);
+  ASSERT_GT(shown.doc->Detector().CycleCount(), 0u);
+
+  OpenDocument unshown(SyntheticRecording(shape, 3));
+  ASSERT_NE(unshown.doc, nullptr);
+  unshown.doc->Settings().wholeChannel = true;
+  HostFixture::Host().progress().SetAvailable(false);
+  unshown.doc->Analyze(false);
+  HostFixture::Host().progress().SetAvailable(true);
+  EXPECT_EQ(unshown.doc->Detector().CycleCount(), shown.doc->Detector().CycleCount());
+  EXPECT_EQ(unshown.doc->Detector().GroupCount(), shown.doc->Detector().GroupCount());
+  EXPECT_TRUE(unshown.doc->Settings().analysisPresent);
+}
+
 TEST_F(DocumentTest, ACancelledRunDiscardsWhatItFound) {
   Synthetic::VentricularShape shape;
   OpenDocument open(SyntheticRecording(shape, 3));

@@ -75,7 +75,7 @@ struct AnalysisCase {
 
 class AnalysisFormula : public ::testing::TestWithParam<AnalysisCase> {};
 
-TEST_P(AnalysisFormula, NamesTheEcgChannelOnlyWithItsMode) {
+TEST_P(AnalysisFormula, NamesTheEcgChannelOnlyWhenItHasDataAndTheModeOfTheSetting) {
   const AnalysisCase& c = GetParam();
   AnalysisSettings s = Plain();
   s.pressureType = c.pressureType;
@@ -96,9 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AnalysisCase{"NoEcg", 0, false, false, true, L" 0 , ", L"0"},
                       AnalysisCase{"EcgMaximum", 0, true, true, true, L" Ch2 , ", L"1"},
                       AnalysisCase{"EcgMinimum", 0, true, true, false, L" Ch2 , ", L"2"},
-                      // No ECG data in the record: no ECG source, so no ECG mode either.
-                      AnalysisCase{"EcgUnavailable", 0, true, false, false, L" 0 , ", L"0"},
-                      AnalysisCase{"Arterial", 1, true, true, true, L" 0 , ", L"0"}),
+                      // No ECG data in the record, or arterial pressure: no ECG source, and the
+                      // mode of the end-of-diastole setting all the same.
+                      AnalysisCase{"EcgUnavailable", 0, true, false, false, L" 0 , ", L"2"},
+                      AnalysisCase{"Arterial", 1, true, true, true, L" 0 , ", L"1"},
+                      AnalysisCase{"ArterialWithoutEcgEnd", 1, false, true, true, L" 0 , ", L"0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormulaText, OutputsOfAveragedWaveformsShowTheAverages) {
