@@ -60,6 +60,30 @@ DWORD WriteFlushed(const std::wstring& path, const std::string& bytes, bool flus
   return error;
 }
 
+// What tells one file from another: the same volume and file index (and, against file
+// systems whose indexes repeat on one volume, the same size and time of writing).
+struct FileIdentity {
+  DWORD volume = 0, indexHigh = 0, indexLow = 0, sizeHigh = 0, sizeLow = 0;
+  FILETIME written = {};
+  bool operator==(const FileIdentity& other) const {
+    return volume == other.volume && indexHigh == other.indexHigh && indexLow == other.indexLow &&
+           sizeHigh == other.sizeHigh && sizeLow == other.sizeLow && CompareFileTime(&written, &other.written) == 0;
+  }
+};
+
+bool IdentityOf(const std::wstring& path, FileIdentity& identity) {
+  HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  if (known)
+    identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, info.nFileSizeHigh,
+                info.nFileSizeLow, info.ftLastWriteTime};
+  return known;
+}
+
 }  // namespace
 
 std::string SystemReason(DWORD error) {
@@ -93,9 +117,38 @@ std::vector<std::wstring> OutputSet::Names() const {
   return names;
 }
 
+void OutputSet::Keep(const std::wstring& path, std::string what) { kept_.push_back({path, std::move(what)}); }
+
 void OutputSet::CheckFolder() const {
   if (Exists(folder_.absolute) && !IsFolder(folder_.absolute))
     throw BadInput("the output folder " + folder_.Shown() + " is a file");
+}
+
+void OutputSet::CheckNames(const std::vector<std::wstring>& names) const {
+  if (!IsFolder(folder_.absolute)) return;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Absolute(folder_, L"*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    std::string twin;
+    do {
+      for (const std::wstring& name : names)
+        if (twin.empty() && name != found.cFileName &&
+            CompareStringOrdinal(name.c_str(), -1, found.cFileName, -1, TRUE) == CSTR_EQUAL)
+          twin = "the output folder " + folder_.Shown() + " holds " + Utf8(found.cFileName) +
+                 ", which Windows takes for the output " + Utf8(name) +
+                 " and would write into; rename it, or give another output folder";
+    } while (twin.empty() && FindNextFileW(search, &found));
+    FindClose(search);
+    if (!twin.empty()) throw BadInput(twin);
+  }
+  for (const std::wstring& name : names) {
+    FileIdentity output, input;
+    if (!IdentityOf(Absolute(folder_, name), output)) continue;
+    for (const Kept& kept : kept_)
+      if (IdentityOf(kept.path, input) && input == output)
+        throw BadInput("the output " + PathOf(name).Shown() + " would replace " + kept.what +
+                       "; give another output folder");
+  }
 }
 
 std::string OutputSet::Left(const StagingFolder& staging) const {

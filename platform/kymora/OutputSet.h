@@ -36,8 +36,15 @@ class OutputSet {
   void Add(const std::wstring& name, std::string bytes);
   // The names of the set's files, in order.
   std::vector<std::wstring> Names() const;
+  // A file no output may replace (an input of the run), and what it is for the refusal ("the
+  // recording").
+  void Keep(const std::wstring& path, std::string what);
   // The folder can be made (or is one); throws BadInput before anything is written.
   void CheckFolder() const;
+  // Outputs of these names replace none of the kept files, and the folder holds no file whose
+  // name differs from one of them only in case (Windows would take it for the output and
+  // write into it); throws BadInput before anything is written.
+  void CheckNames(const std::vector<std::wstring>& names) const;
   // Makes the folder when missing, writes every file and switches the set; throws BadInput
   // naming the file, the system's reason and what is left of earlier outputs.
   void Commit();
@@ -49,12 +56,17 @@ class OutputSet {
     std::wstring name;
     std::string bytes;
   };
+  struct Kept {
+    std::wstring path;
+    std::string what;
+  };
   // What is left in the folder after a failure: the earlier outputs, or none, and any earlier
   // one that waits in the run's folder for the next run to put it back.
   std::string Left(const StagingFolder& staging) const;
 
   UserPath folder_;
   std::vector<File> files_;
+  std::vector<Kept> kept_;
 };
 
 }  // namespace Kymora

@@ -523,6 +523,77 @@ TEST_F(BatchMode, ASetThatCannotBeWholeLeavesTheEarlierOne) {
   }
 }
 
+// Outputs that would replace the recording, one of its signal files, or a file Windows takes
+// for an output since their names differ only in case: refused before anything is written.
+TEST_F(BatchMode, OutputsOverTheRecordingOrACaseTwinAreRefused) {
+  std::vector<float> samples = Synthetic::Sample(Synthetic::ArterialWaveform(SampleRecording::Artery()), 1000, 0, 12);
+  const fs::path folder = out_.Path() / "out";
+  const fs::path wfdb = SampleRecording::Write(out_.Path(), "signals");
+  const auto recordingAs = [&](const char* name) {
+    fs::create_directories(folder);
+    return Quoted(WriteText(folder / name, samples, 1000));
+  };
+  // The sample's header naming its signal file so, beside it in the output folder.
+  const auto signalFileAs = [&](const char* name) {
+    fs::create_directories(folder);
+    std::string header = ReadAll(wfdb);
+    for (size_t at = header.find("signals.dat"); at != std::string::npos; at = header.find("signals.dat", at))
+      header.replace(at, std::strlen("signals.dat"), name);
+    std::ofstream(folder / "signals.hea", std::ios::binary) << header;
+    fs::copy_file(out_.Path() / "signals.dat", folder / name);
+    return Quoted(folder / "signals.hea");
+  };
+  const auto twin = [&](const char* name) {
+    fs::create_directories(folder);
+    std::ofstream(folder / name, std::ios::binary) << "the user's own " << name;
+    return Sample();
+  };
+  const std::string shown = Utf8(folder.wstring());
+  const struct {
+    const char* name;
+    std::function<std::wstring()> recording;
+    std::wstring options;
+    std::string reason;  // empty: the run goes on
+  } cases[] = {
+      {"a recording named cycles.csv", [&] { return recordingAs("cycles.csv"); }, kNoViews,
+       "the output " + shown + "\\cycles.csv would replace the recording; give another output folder"},
+      {"a recording named summary.txt", [&] { return recordingAs("summary.txt"); }, kNoViews,
+       "the output " + shown + "\\summary.txt would replace the recording"},
+      {"a recording named table-view.csv", [&] { return recordingAs("table-view.csv"); }, L"",
+       "the output " + shown + "\\table-view.csv would replace the recording"},
+      {"a recording named table-view.txt", [&] { return recordingAs("table-view.txt"); }, L"",
+       "the output " + shown + "\\table-view.txt would replace the recording"},
+      {"a recording named table-view.csv without views", [&] { return recordingAs("table-view.csv"); }, kNoViews, ""},
+      {"a recording named in another case", [&] { recordingAs("cycles.csv"); return Quoted(folder / "CYCLES.csv"); },
+       kNoViews, "the output " + shown + "\\cycles.csv would replace the recording"},
+      {"a signal file named document.kymodoc", [&] { return signalFileAs("document.kymodoc"); }, kNoViews,
+       "the output " + shown + "\\document.kymodoc would replace the recording's signal file document.kymodoc"},
+      {"a file summary.TXT", [&] { return twin("summary.TXT"); }, kNoViews,
+       "the output folder " + shown + " holds summary.TXT, which Windows takes for the output summary.txt"},
+      {"a file Analysis-View.png", [&] { return twin("Analysis-View.png"); }, L"",
+       "holds Analysis-View.png, which Windows takes for the output analysis-view.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    const std::wstring recording = c.recording();
+    const std::vector<std::string> before = Listing(folder);
+    std::vector<std::string> bytes;
+    for (const std::string& name : before) bytes.push_back(ReadAll(folder / name));
+    const bool wfdbRecord = recording.find(L".hea") != std::wstring::npos;
+    BatchRun run = Analyze(recording + (wfdbRecord ? L" --channel 2" : L" --channel 1") + L" --type arterial" +
+                           c.options + L" --out " + Quoted(folder));
+    if (c.reason.empty()) {
+      EXPECT_EQ(run.exitCode, 0u) << run.output;
+    } else {
+      EXPECT_EQ(run.exitCode, 1u) << run.output;
+      EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+      EXPECT_EQ(Listing(folder), before);
+    }
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(ReadAll(folder / before[i]) == bytes[i]) << before[i];
+  }
+}
+
 // Sampling outside what the analysis takes, from each of its three sources, and other input
 // the batch refuses before it writes anything.
 TEST_F(BatchMode, AbsurdSamplingAndOtherBadInputAreRefusedBeforeAnythingIsWritten) {
