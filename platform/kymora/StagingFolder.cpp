@@ -54,7 +54,7 @@ StepFailure FinishRun(const std::wstring& folder, const std::wstring& run, HANDL
   bool done = false;
   for (size_t at = text.find('\n'); at != std::string::npos && at + 1 < text.size();) {
     const size_t end = text.find('\n', at + 1);
-    if (end == std::string::npos) break;  // a line cut short by the kill: its step was not taken
+    if (end == std::string::npos) break;  // a line cut short (a full disk): its step was not taken
     const std::string line = text.substr(at + 1, end - at - 1);
     if (line.rfind(kPlacing, 0) == 0) placing.push_back(Wide(line.substr(sizeof kPlacing - 1)));
     done = done || line == kDone;

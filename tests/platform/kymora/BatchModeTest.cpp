@@ -1,7 +1,8 @@
 // The batch mode of the host program: Kymora.exe with the module analyses the sample
 // recording (known beats and pressures, tables held as golden files) and real recordings,
-// writes the table, the document and the summary as one set that a killed run leaves whole,
-// refuses bad input with exit code 1 and its reason before anything is written, and warns of
+// writes the table, the document and the summary as one set that a killed run, or one whose
+// files cannot all be written or moved, leaves whole, refuses bad input (outputs over the
+// recording among it) with exit code 1 and its reason before anything is written, and warns of
 // results the signal contradicts, and shows the progress of long runs; it pictures the
 // Analysis and Classifier Views as EMF and PNG files and writes the Table View's exports
 // unless told not to, and ends with its reason, writing nothing, when an export cannot be
@@ -503,9 +504,11 @@ TEST_F(BatchMode, ASetThatCannotBeWholeLeavesTheEarlierOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HANDLE held = INVALID_HANDLE_VALUE;
-    if (c.held)
+    if (c.held) {
       held = CreateFileW((out_.Path() / c.held).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    }
     BatchRun run;
     {
       ChildVariable flush(L"KYMORA_BATCH_FAIL_FLUSH", c.flushed);
