@@ -54,6 +54,9 @@ constexpr int kTimeDigits = 12;
 const wchar_t kTableFile[] = L"cycles.csv";
 const wchar_t kSummaryFile[] = L"summary.txt";
 const wchar_t kDocumentFile[] = L"document.kymodoc";
+// The files of MakeViewOutputs, for the checks before it runs.
+const wchar_t* const kViewFiles[] = {L"analysis-view.emf",   L"analysis-view.png", L"classifier-view.emf",
+                                     L"classifier-view.png", L"table-view.txt",    L"table-view.csv"};
 // The result warnings: most pulse pressures below this share of minPeakHeight, a median
 // heart rate below this (BPM). Rodents reach 700 BPM, so no rate is too high by itself.
 constexpr double kLowPulseShare = 1.5;
@@ -268,6 +271,7 @@ class BatchRun {
                      std::to_string(channels) + " channel(s)");
     for (const auto& [name, value] : options_.settings) DocumentSettings::CheckValue(name, value);
     outputs_.CheckFolder();
+    CheckOutputNames();
     if (!HoldsValidSample(data, static_cast<size_t>(options_.channel - 1)))
       throw BadInput("channel " + std::to_string(options_.channel) + " holds no valid sample");
     for (const std::string& warning : data.warnings) Warn(warning);
@@ -292,12 +296,25 @@ class BatchRun {
     }
     std::string summary = Summary(analysed);
     outputs_.Add(kSummaryFile, summary);
+    outputs_.CheckNames(outputs_.Names());
     outputs_.Commit();
     std::fputs(summary.c_str(), stdout);
     std::fflush(stdout);
   }
 
   const ZefStandIn::Rec::RecordingData& Data() const { return recording_->Data(); }
+
+  // No output may replace the recording or one of its signal files (say, a recording in the
+  // output folder named cycles.csv): refused before anything is written.
+  void CheckOutputNames() {
+    const std::vector<fs::path> files = ZefStandIn::Rec::RecordingFiles(fs::path(options_.recording.absolute));
+    outputs_.Keep(files.front().wstring(), "the recording");
+    for (size_t i = 1; i < files.size(); ++i)
+      outputs_.Keep(files[i].wstring(), "the recording's signal file " + Utf8(files[i].filename().wstring()));
+    std::vector<std::wstring> names = {kTableFile, kDocumentFile, kSummaryFile};
+    if (options_.drawViews) names.insert(names.end(), std::begin(kViewFiles), std::end(kViewFiles));
+    outputs_.CheckNames(names);
+  }
 
   // The recording goes to the host's data object, which holds it from here on.
   void OpenDocument(ZefStandIn::Rec::RecordingData data) {

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/kymora/StagingFolder.h"
+
 namespace Kymora {
 namespace {
 
@@ -29,29 +31,57 @@ DWORD MakeFolder(const std::wstring& path) {
   return GetLastError();
 }
 
-// The stem and extension of a file name ("cycles", ".csv").
-std::pair<std::wstring, std::wstring> StemAndExtension(const std::wstring& name) {
-  size_t dot = name.rfind(L'.');
-  if (dot == std::wstring::npos || dot == 0) return {name, L""};
-  return {name.substr(0, dot), name.substr(dot)};
-}
-
 std::wstring Absolute(const UserPath& folder, const std::wstring& name) { return folder.Child(name).absolute; }
 
-// Whether the process of this id may be the run that made a temporary at `made`. A process that
-// has ended can still be opened while another holds a handle to it, and process ids are reused
-// (Wine hands out small ones again at once): an ended process, or one of that id that started
-// after the file was made, is not the writer, and the file is a killed run's.
-bool MayStillWrite(DWORD process, const FILETIME& made) {
-  HANDLE running = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
-  if (!running) return false;
-  DWORD exitCode = 0;
-  FILETIME started, exited, kernel, user;
-  const bool hasEnded = GetExitCodeProcess(running, &exitCode) && exitCode != STILL_ACTIVE;
-  const bool known = GetProcessTimes(running, &started, &exited, &kernel, &user);
-  CloseHandle(running);
-  if (hasEnded) return false;
-  return !known || CompareFileTime(&started, &made) <= 0;
+// Whether the test hook in this variable names this file.
+bool HookNames(const char* variable, const std::wstring& name) {
+  const char* named = std::getenv(variable);
+  return named && Utf8(name) == named;
+}
+
+// Writes bytes to a new file, flushed and closed; flushFails makes the flush fail as on a full
+// disk. The error code, or 0.
+DWORD WriteFlushed(const std::wstring& path, const std::string& bytes, bool flushFails) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  DWORD error = 0;
+  // A short write is followed by another, which gives the reason when there is one.
+  for (size_t done = 0; done < bytes.size() && !error;) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, kWriteChunk)), written = 0;
+    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr))
+      error = GetLastError();
+    else if (written == 0)
+      error = ERROR_DISK_FULL;
+    done += written;
+  }
+  if (!error && flushFails) error = ERROR_DISK_FULL;
+  if (!error && !FlushFileBuffers(file)) error = GetLastError();
+  if (!CloseHandle(file) && !error) error = GetLastError();
+  return error;
+}
+
+// What tells one file from another: the same volume and file index (and, against file
+// systems whose indexes repeat on one volume, the same size and time of writing).
+struct FileIdentity {
+  DWORD volume = 0, indexHigh = 0, indexLow = 0, sizeHigh = 0, sizeLow = 0;
+  FILETIME written = {};
+  bool operator==(const FileIdentity& other) const {
+    return volume == other.volume && indexHigh == other.indexHigh && indexLow == other.indexLow &&
+           sizeHigh == other.sizeHigh && sizeLow == other.sizeLow && CompareFileTime(&written, &other.written) == 0;
+  }
+};
+
+bool IdentityOf(const std::wstring& path, FileIdentity& identity) {
+  HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  if (known)
+    identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, info.nFileSizeHigh,
+                info.nFileSizeLow, info.ftLastWriteTime};
+  return known;
 }
 
 }  // namespace
@@ -68,23 +98,7 @@ std::string SystemReason(DWORD error) {
   return Utf8(reason);
 }
 
-DWORD WriteWhole(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return GetLastError();
-  DWORD error = 0;
-  // A short write is followed by another, which gives the reason when there is one.
-  for (size_t done = 0; done < bytes.size() && !error;) {
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, kWriteChunk)), written = 0;
-    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr))
-      error = GetLastError();
-    else if (written == 0)
-      error = ERROR_DISK_FULL;
-    done += written;
-  }
-  if (!error && !FlushFileBuffers(file)) error = GetLastError();
-  if (!CloseHandle(file) && !error) error = GetLastError();
-  return error;
-}
+DWORD WriteWhole(const std::wstring& path, const std::string& bytes) { return WriteFlushed(path, bytes, false); }
 
 DWORD ReplaceWhole(const std::wstring& path, const std::string& bytes) {
   const std::wstring temporary = path + L"." + std::to_wstring(GetCurrentProcessId()) + L".saving";
@@ -95,87 +109,89 @@ DWORD ReplaceWhole(const std::wstring& path, const std::string& bytes) {
   return error;
 }
 
-void OutputSet::Add(const std::wstring& name, std::string bytes) { files_.push_back({name, std::move(bytes), {}}); }
+void OutputSet::Add(const std::wstring& name, std::string bytes) { files_.push_back({name, std::move(bytes)}); }
 
-std::wstring OutputSet::TemporaryName(const std::wstring& name) const {
-  auto [stem, extension] = StemAndExtension(name);
-  return L"." + stem + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp" + extension;
+std::vector<std::wstring> OutputSet::Names() const {
+  std::vector<std::wstring> names;
+  for (const File& file : files_) names.push_back(file.name);
+  return names;
 }
+
+void OutputSet::Keep(const std::wstring& path, std::string what) { kept_.push_back({path, std::move(what)}); }
 
 void OutputSet::CheckFolder() const {
   if (Exists(folder_.absolute) && !IsFolder(folder_.absolute))
     throw BadInput("the output folder " + folder_.Shown() + " is a file");
 }
 
-void OutputSet::RemoveStaleTemporaries() const {
-  for (const File& file : files_) {
-    auto [stem, extension] = StemAndExtension(file.name);
-    const std::wstring prefix = L"." + stem + L".";
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(Absolute(folder_, prefix + L"*.tmp" + extension).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) continue;
+void OutputSet::CheckNames(const std::vector<std::wstring>& names) const {
+  if (!IsFolder(folder_.absolute)) return;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Absolute(folder_, L"*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    std::string twin;
     do {
-      const std::wstring name = found.cFileName;
-      const size_t end = name.size() - extension.size() - 4;
-      if (name.size() <= prefix.size() + extension.size() + 4 || name.compare(end, std::wstring::npos, L".tmp" + extension))
-        continue;
-      const std::wstring id = name.substr(prefix.size(), end - prefix.size());
-      if (id.empty() || id.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
-      const DWORD process = static_cast<DWORD>(std::wcstoul(id.c_str(), nullptr, 10));
-      if (MayStillWrite(process, found.ftCreationTime)) continue;
-      DeleteFileW(Absolute(folder_, name).c_str());
-    } while (FindNextFileW(search, &found));
+      for (const std::wstring& name : names)
+        if (twin.empty() && name != found.cFileName &&
+            CompareStringOrdinal(name.c_str(), -1, found.cFileName, -1, TRUE) == CSTR_EQUAL)
+          twin = "the output folder " + folder_.Shown() + " holds " + Utf8(found.cFileName) +
+                 ", which Windows takes for the output " + Utf8(name) +
+                 " and would write into; rename it, or give another output folder";
+    } while (twin.empty() && FindNextFileW(search, &found));
     FindClose(search);
+    if (!twin.empty()) throw BadInput(twin);
+  }
+  for (const std::wstring& name : names) {
+    FileIdentity output, input;
+    if (!IdentityOf(Absolute(folder_, name), output)) continue;
+    for (const Kept& kept : kept_)
+      if (IdentityOf(kept.path, input) && input == output)
+        throw BadInput("the output " + PathOf(name).Shown() + " would replace " + kept.what +
+                       "; give another output folder");
   }
 }
 
-void OutputSet::RemoveTemporaries() {
-  for (File& file : files_)
-    if (!file.temporary.empty()) {
-      DeleteFileW(file.temporary.c_str());
-      file.temporary.clear();
-    }
-}
-
-std::string OutputSet::Left(size_t replaced) const {
-  std::string earlier;
-  for (size_t i = replaced; i < files_.size(); ++i)
-    if (Exists(Absolute(folder_, files_[i].name))) earlier += (earlier.empty() ? "" : ", ") + Utf8(files_[i].name);
-  std::string text;
-  if (replaced) {
-    for (size_t i = 0; i < replaced; ++i) text += (i ? ", " : "") + Utf8(files_[i].name);
-    text = "the new " + text + " replaced the earlier ones; ";
+std::string OutputSet::Left(const StagingFolder& staging) const {
+  std::string earlier, waiting;
+  for (const File& file : files_) {
+    if (Exists(Absolute(folder_, file.name)))
+      earlier += (earlier.empty() ? "" : ", ") + Utf8(file.name);
+    else if (Exists(staging.EarlierPathOf(file.name)))
+      waiting += (waiting.empty() ? "" : ", ") + Utf8(file.name);
   }
-  return text + (earlier.empty() ? "no earlier outputs are left in " + folder_.Shown()
-                                 : "the earlier " + earlier + " in " + folder_.Shown() + " are left as they were");
+  std::string text = earlier.empty() ? "no earlier outputs are left in " + folder_.Shown()
+                                     : "the earlier " + earlier + " in " + folder_.Shown() + " are left as they were";
+  if (!waiting.empty())
+    text += "; the earlier " + waiting + " could not be put back: they wait in " + folder_.Child(staging.Name()).Shown() +
+            " for the next run into " + folder_.Shown();
+  return text;
 }
 
 void OutputSet::Commit() {
   CheckFolder();
   if (DWORD error = MakeFolder(folder_.absolute))
     throw BadInput("the output folder " + folder_.Shown() + " cannot be made: " + SystemReason(error));
-  RemoveStaleTemporaries();
-  const char* stopAfter = std::getenv("KYMORA_BATCH_STOP_AFTER");
-  for (File& file : files_) {
-    const std::wstring temporary = Absolute(folder_, TemporaryName(file.name));
-    DWORD error = WriteWhole(temporary, file.bytes);
-    if (error) {
-      DeleteFileW(temporary.c_str());
-      RemoveTemporaries();
-      throw BadInput("cannot write " + PathOf(file.name).Shown() + ": " + SystemReason(error) + "; " + Left(0));
+  if (files_.empty()) return;
+  const StepFailure dead = StagingFolder::FinishDeadRuns(folder_.absolute);
+  if (dead.error)
+    throw BadInput("a run into " + folder_.Shown() + " was stopped while its outputs moved into place, and its earlier " +
+                   Utf8(dead.name) + " cannot be put back: " + SystemReason(dead.error) + "; it waits in " +
+                   folder_.Child(dead.run).Shown() + ", and nothing was written");
+  StagingFolder staging(folder_.absolute);
+  if (DWORD error = staging.Make())
+    throw BadInput("cannot write " + PathOf(files_.front().name).Shown() + ": " + SystemReason(error) + "; " +
+                   Left(staging));
+  for (const File& file : files_) {
+    if (DWORD error = WriteFlushed(staging.PathOf(file.name), file.bytes, HookNames("KYMORA_BATCH_FAIL_FLUSH", file.name))) {
+      staging.Finish();
+      throw BadInput("cannot write " + PathOf(file.name).Shown() + ": " + SystemReason(error) + "; " + Left(staging));
     }
-    file.temporary = temporary;
-    if (stopAfter && Utf8(file.name) == stopAfter) TerminateProcess(GetCurrentProcess(), 9);
+    if (HookNames("KYMORA_BATCH_STOP_AFTER", file.name)) TerminateProcess(GetCurrentProcess(), 9);
   }
-  for (size_t i = 0; i < files_.size(); ++i) {
-    if (!MoveFileExW(files_[i].temporary.c_str(), Absolute(folder_, files_[i].name).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      DWORD error = GetLastError();
-      RemoveTemporaries();
-      throw BadInput("cannot replace " + PathOf(files_[i].name).Shown() + ": " + SystemReason(error) + "; " + Left(i));
-    }
-    files_[i].temporary.clear();
-  }
+  const StepFailure failure = staging.Switch(Names());
+  if (failure.error)
+    throw BadInput((Exists(Absolute(folder_, failure.name)) ? "cannot replace " : "cannot write ") +
+                   PathOf(failure.name).Shown() + ": " + SystemReason(failure.error) + "; " + Left(staging));
 }
 
 }  // namespace Kymora

@@ -1,13 +1,14 @@
 #pragma once
-// The output files of one batch run, written so that a failed or killed run never leaves a
-// half-written file or a mix of two runs under the final names: each file goes to a
-// temporary name in the output folder (".<stem>.<process id>.tmp<extension>", the extension
-// kept last), is flushed, closed and checked, and only when every file was written are they
-// moved over the final names, one after another. Temporary files of runs that were killed
-// are removed by the next run into the folder.
+// The output files of one run, written so that a failed or killed run never leaves a
+// half-written file or a mix of two runs under the final names: every file is written into a
+// folder of the run's own inside the output folder, flushed, closed and checked, and only when
+// every one was written does the set switch: the earlier files move aside, the new ones in,
+// with a record that lets the next run into the folder put the earlier set back after a kill
+// (StagingFolder.h). The output folder's other files stay as they are.
 //
-// For tests of a run killed between writes: with KYMORA_BATCH_STOP_AFTER set to a file's
-// name, the process ends at once, as if killed, when that file's temporary copy is written.
+// For tests: with KYMORA_BATCH_STOP_AFTER set to a file's name, the process ends at once, as
+// if killed, when that file's new copy is written; with KYMORA_BATCH_FAIL_FLUSH set to a file's
+// name, the flush of its new copy fails as on a full disk.
 #include <windows.h>
 
 #include <string>
@@ -16,6 +17,8 @@
 #include "platform/kymora/BatchOptions.h"
 
 namespace Kymora {
+
+class StagingFolder;
 
 // The system's text for an error code, one line, without its closing full stop.
 std::string SystemReason(DWORD error);
@@ -31,10 +34,19 @@ class OutputSet {
 
   // A file of the set, in the order it is written.
   void Add(const std::wstring& name, std::string bytes);
+  // The names of the set's files, in order.
+  std::vector<std::wstring> Names() const;
+  // A file no output may replace (an input of the run), and what it is for the refusal ("the
+  // recording").
+  void Keep(const std::wstring& path, std::string what);
   // The folder can be made (or is one); throws BadInput before anything is written.
   void CheckFolder() const;
-  // Makes the folder when missing, writes and moves every file; throws BadInput naming the
-  // file, the system's reason and what is left of earlier outputs.
+  // Outputs of these names replace none of the kept files, and the folder holds no file whose
+  // name differs from one of them only in case (Windows would take it for the output and
+  // write into it); throws BadInput before anything is written.
+  void CheckNames(const std::vector<std::wstring>& names) const;
+  // Makes the folder when missing, writes every file and switches the set; throws BadInput
+  // naming the file, the system's reason and what is left of earlier outputs.
   void Commit();
   // The final path of a file of the set.
   UserPath PathOf(const std::wstring& name) const { return folder_.Child(name); }
@@ -43,16 +55,18 @@ class OutputSet {
   struct File {
     std::wstring name;
     std::string bytes;
-    std::wstring temporary;  // absolute, once written
   };
-  std::wstring TemporaryName(const std::wstring& name) const;
-  void RemoveStaleTemporaries() const;
-  void RemoveTemporaries();
-  // What is left in the folder after a failure: the earlier outputs, or none.
-  std::string Left(size_t replaced) const;
+  struct Kept {
+    std::wstring path;
+    std::string what;
+  };
+  // What is left in the folder after a failure: the earlier outputs, or none, and any earlier
+  // one that waits in the run's folder for the next run to put it back.
+  std::string Left(const StagingFolder& staging) const;
 
   UserPath folder_;
   std::vector<File> files_;
+  std::vector<Kept> kept_;
 };
 
 }  // namespace Kymora

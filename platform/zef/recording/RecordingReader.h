@@ -3,6 +3,7 @@
 // delimited text (.csv, .txt, .tsv). A file that is malformed, truncated or inconsistent
 // gives a RecordingFileError naming the file and the line or byte offset.
 #include <filesystem>
+#include <vector>
 
 #include "platform/zef/recording/RecordingData.h"
 
@@ -25,5 +26,7 @@ struct ReadOptions {
 
 // Dispatches on the extension: .hea is a WFDB record, .csv, .txt and .tsv delimited text.
 RecordingData ReadRecordingFile(const std::filesystem::path& file, const ReadOptions& options = {});
+// The files ReadRecordingFile reads: the file itself and, for a WFDB header, its signal files.
+std::vector<std::filesystem::path> RecordingFiles(const std::filesystem::path& file);
 
 }  // namespace ZefStandIn::Rec

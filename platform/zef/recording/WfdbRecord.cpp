@@ -639,4 +639,13 @@ RecordingData ReadWfdbRecord(const std::filesystem::path& headerFile, const Read
   });
 }
 
+std::vector<std::filesystem::path> WfdbSignalFiles(const std::filesystem::path& headerFile) {
+  const std::string source = Files::PathText(headerFile);
+  const WfdbHeader header = ParseWfdbHeader(Files::ReadText(headerFile, kMaxHeaderBytes), source);
+  std::vector<std::filesystem::path> files;
+  for (const WfdbFileGroup& group : WfdbFileGroups(header, source))
+    files.push_back(headerFile.parent_path() / std::filesystem::u8path(group.fileName));
+  return files;
+}
+
 }  // namespace ZefStandIn::Rec

@@ -73,5 +73,8 @@ RecordingData WfdbRecording(const WfdbHeader& header, const WfdbDigital& digital
 // The whole record from its header file, the signal files beside it, each read in pieces
 // and decoded straight into its channel's samples.
 RecordingData ReadWfdbRecord(const std::filesystem::path& headerFile, const ReadOptions& options);
+// The signal files the header names, beside it, in the order of its signals (null signals
+// name none); throws RecordingFileError as ReadWfdbRecord does.
+std::vector<std::filesystem::path> WfdbSignalFiles(const std::filesystem::path& headerFile);
 
 }  // namespace ZefStandIn::Rec

@@ -1,7 +1,8 @@
 // The batch mode of the host program: Kymora.exe with the module analyses the sample
 // recording (known beats and pressures, tables held as golden files) and real recordings,
-// writes the table, the document and the summary as one set that a killed run leaves whole,
-// refuses bad input with exit code 1 and its reason before anything is written, and warns of
+// writes the table, the document and the summary as one set that a killed run, or one whose
+// files cannot all be written or moved, leaves whole, refuses bad input (outputs over the
+// recording among it) with exit code 1 and its reason before anything is written, and warns of
 // results the signal contradicts, and shows the progress of long runs; it pictures the
 // Analysis and Classifier Views as EMF and PNG files and writes the Table View's exports
 // unless told not to, and ends with its reason, writing nothing, when an export cannot be
@@ -364,28 +365,238 @@ TEST_F(BatchMode, ARunKilledBetweenWritesLeavesTheEarlierOutputs) {
                                             "table-view.csv", "table-view.txt"}));
 }
 
-// A temporary named after a process id is a killed run's unless a process of that id may still
-// be writing it: this test's own id stands for a reused one. A process that started after the
-// file was made cannot have made it, so the file is removed; one made after the process started
-// is left, since that process may be the run writing it.
-TEST_F(BatchMode, ATemporaryOfAReusedProcessIdIsRemovedAndOneOfALiveRunKept) {
-  const std::string id = std::to_string(GetCurrentProcessId());
-  const fs::path stale = out_.Path() / (".cycles." + id + ".tmp.csv");
-  const fs::path live = out_.Path() / (".summary." + id + ".tmp.txt");
-  std::ofstream(stale, std::ios::binary) << "1,2\n";
-  std::ofstream(live, std::ios::binary) << "Recording";
-  {
-    HANDLE file = CreateFileW(stale.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    SYSTEMTIME year2000 = {2000, 1, 6, 1, 0, 0, 0, 0};
-    FILETIME made;
-    SystemTimeToFileTime(&year2000, &made);
-    EXPECT_TRUE(SetFileTime(file, &made, &made, &made));
-    CloseHandle(file);
+class BatchSwitch : public BatchMode {};
+
+// The files of a views run, in the order the set writes them.
+const char* const kWholeSet[] = {"cycles.csv",          "document.kymodoc",    "analysis-view.emf",
+                                 "analysis-view.png",   "classifier-view.emf", "classifier-view.png",
+                                 "table-view.txt",      "table-view.csv",      "summary.txt"};
+
+// The bytes of the whole set in a folder (empty for a missing file).
+std::vector<std::string> ReadSet(const fs::path& folder) {
+  std::vector<std::string> set;
+  for (const char* name : kWholeSet) set.push_back(ReadAll(folder / name));
+  return set;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> SortedSetAnd(std::vector<std::string> others) {
+  others.insert(others.end(), std::begin(kWholeSet), std::end(kWholeSet));
+  std::sort(others.begin(), others.end());
+  return others;
+}
+
+// The folders runs keep their new files in until they take their final names.
+std::vector<fs::path> RunFolders(const fs::path& folder) {
+  std::vector<fs::path> runs;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.is_directory() && entry.path().filename().string().rfind(".kymora-run.", 0) == 0) runs.push_back(entry.path());
+  return runs;
+}
+
+// A run killed at any step of the switch to the new set: the folder then holds the killed
+// run's record, and the next run into it first makes it one whole set again: the earlier one
+// while a new file was still to take its name, the new one after. (The metafiles differ from
+// run to run, so the new set is the killed run's own files: those in its folder, the rest
+// already in place.)
+TEST_F(BatchSwitch, ARunKilledAtEachStepOfTheSwitchLeavesOneWholeSetForTheNextRun) {
+  const std::wstring out = L" --out " + Quoted(out_.Path());
+  const std::wstring earlierRun = Sample() + L" --channel 2 --type arterial" + out;
+  const std::wstring newRun = Sample() + L" --channel 2 --type arterial --set cyclesToAverage=4" + out;
+  ASSERT_EQ(Analyze(earlierRun).exitCode, 0u);
+  const std::vector<std::string> earlierSet = ReadSet(out_.Path());
+  bool earlierKept = false, newKept = false, finished = false;
+  for (int step = 1; step < 100 && !finished; ++step) {
+    SCOPED_TRACE("killed before step " + std::to_string(step));
+    BatchRun killed;
+    {
+      ChildVariable stop(L"KYMORA_BATCH_STOP_AT_STEP", std::to_wstring(step).c_str());
+      killed = Analyze(newRun);
+    }
+    if (killed.exitCode == 0) {
+      finished = true;
+      EXPECT_EQ(Listing(out_.Path()), SortedSetAnd({}));
+      break;
+    }
+    ASSERT_EQ(killed.exitCode, 9u) << killed.output;
+    const std::vector<fs::path> runs = RunFolders(out_.Path());
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(ReadAll(runs[0] / "record.txt").rfind("The outputs of a Kymora run on their way", 0), 0u);
+    std::vector<std::string> newSet;
+    for (const char* name : kWholeSet)
+      newSet.push_back(ReadAll(fs::exists(runs[0] / name) ? runs[0] / name : out_.Path() / name));
+    ASSERT_NE(newSet[0], earlierSet[0]);
+    // The next run, itself killed once its first new file is written, has made the set whole.
+    ASSERT_EQ(Analyze(earlierRun + kNoViews, ChildProcess::BuildPath(VASORA_DLL), L"cycles.csv").exitCode, 9u);
+    const std::vector<std::string> now = ReadSet(out_.Path());
+    const bool earlier = now == earlierSet, whole = earlier || now == newSet;
+    EXPECT_TRUE(whole) << "a mixed set";
+    EXPECT_FALSE(earlier && newKept) << "the earlier set came back after a step that kept the new one";
+    earlierKept = earlierKept || earlier;
+    newKept = newKept || (whole && !earlier);
+    // Each earlier file stays where it is until the switch begins.
+    EXPECT_TRUE(step > 1 || earlier);
+    if (!whole) {
+      for (size_t i = 0; i < now.size(); ++i)
+        ADD_FAILURE() << kWholeSet[i] << (now[i] == earlierSet[i] ? ": earlier" : now[i] == newSet[i] ? ": new" : ": neither");
+    }
   }
-  ASSERT_EQ(Analyze(Sample() + L" --channel 2 --type arterial --out " + Quoted(out_.Path())).exitCode, 0u);
-  EXPECT_FALSE(fs::exists(stale));
-  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(finished && earlierKept && newKept);
+}
+
+// A killed run's new files are cleared by the next run into the folder, whatever files that
+// run writes, and only they: the user's files that look like a run's stay. Whether a run is
+// dead is told by its record, not by its process id, which a live process may have again.
+TEST_F(BatchMode, AKilledRunsFilesAreClearedByTheNextRunAndOnlyThey) {
+  const std::wstring out = L" --out " + Quoted(out_.Path());
+  ASSERT_EQ(Analyze(Sample() + L" --channel 2 --type arterial" + out).exitCode, 0u);
+  const std::vector<std::string> earlierSet = ReadSet(out_.Path());
+  BatchRun killed = Analyze(Sample() + L" --channel 2 --type arterial --set cyclesToAverage=4" + out,
+                            ChildProcess::BuildPath(VASORA_DLL), L"table-view.csv");
+  ASSERT_EQ(killed.exitCode, 9u) << killed.output;
+  std::vector<fs::path> runs = RunFolders(out_.Path());
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(fs::exists(runs[0] / "table-view.csv"));
+  const std::string reused = ".kymora-run." + std::to_string(GetCurrentProcessId());
+  fs::rename(runs[0], out_.Path() / reused);
+  const std::vector<std::string> files = {".cycles.4242.tmp.csv", ".table-view.8.tmp.csv", "notes.txt"};
+  for (const std::string& name : files) std::ofstream(out_.Path() / name, std::ios::binary) << "the user's own " << name;
+  // A folder of a run's name that is the user's: its record is not one.
+  fs::create_directory(out_.Path() / ".kymora-run.12");
+  std::ofstream(out_.Path() / ".kymora-run.12" / "record.txt", std::ios::binary) << "the user's own record";
+  std::vector<std::string> users = files;
+  users.push_back(".kymora-run.12");
+  BatchRun next = Analyze(Sample() + L" --channel 2 --type arterial --set cyclesToAverage=4" + kNoViews + out);
+  ASSERT_EQ(next.exitCode, 0u) << next.output;
+  EXPECT_EQ(Listing(out_.Path()), SortedSetAnd(users));
+  for (const std::string& name : files) EXPECT_EQ(ReadAll(out_.Path() / name), "the user's own " + name);
+  EXPECT_EQ(ReadAll(out_.Path() / ".kymora-run.12" / "record.txt"), "the user's own record");
+  // The views' outputs of the earlier run stay as they were beside the new table.
+  const std::vector<std::string> now = ReadSet(out_.Path());
+  for (size_t i = 2; i < 8; ++i) EXPECT_TRUE(now[i] == earlierSet[i]) << kWholeSet[i];
+  EXPECT_NE(now[0], earlierSet[0]);
+}
+
+// A views run over an earlier set one of whose files cannot be moved (another program holds
+// it open without letting it be removed), and one whose new file cannot be flushed: each ends
+// with code 1, its reason and the earlier set whole, and nothing else left.
+TEST_F(BatchMode, ASetThatCannotBeWholeLeavesTheEarlierOne) {
+  const std::wstring out = L" --out " + Quoted(out_.Path());
+  ASSERT_EQ(Analyze(Sample() + L" --channel 2 --type arterial" + out).exitCode, 0u);
+  const std::vector<std::string> earlierSet = ReadSet(out_.Path());
+  const std::string shown = Utf8(out_.Path().wstring());
+  const struct {
+    const char* name;
+    const char* held;        // a file held open, or null
+    const wchar_t* flushed;  // the file whose flush fails, or null
+    std::string reason;
+  } cases[] = {
+      {"summary.txt held open", "summary.txt", nullptr,
+       "cannot replace " + shown + "\\summary.txt: " + Kymora::SystemReason(ERROR_SHARING_VIOLATION)},
+      {"the flush of document.kymodoc fails", nullptr, L"document.kymodoc",
+       "cannot write " + shown + "\\document.kymodoc: " + Kymora::SystemReason(ERROR_DISK_FULL)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.held) {
+      held = CreateFileW((out_.Path() / c.held).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    }
+    BatchRun run;
+    {
+      ChildVariable flush(L"KYMORA_BATCH_FAIL_FLUSH", c.flushed);
+      run = Analyze(Sample() + L" --channel 2 --type arterial --set cyclesToAverage=4" + out);
+    }
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    EXPECT_EQ(run.exitCode, 1u) << run.output;
+    EXPECT_NE(run.output.find(c.reason + "; the earlier cycles.csv, document.kymodoc, analysis-view.emf, "
+                                         "analysis-view.png, classifier-view.emf, classifier-view.png, table-view.txt, "
+                                         "table-view.csv, summary.txt in " + shown + " are left as they were"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(ReadSet(out_.Path()) == earlierSet);
+    EXPECT_EQ(Listing(out_.Path()), SortedSetAnd({}));
+  }
+}
+
+// Outputs that would replace the recording, one of its signal files, or a file Windows takes
+// for an output since their names differ only in case: refused before anything is written.
+TEST_F(BatchMode, OutputsOverTheRecordingOrACaseTwinAreRefused) {
+  std::vector<float> samples = Synthetic::Sample(Synthetic::ArterialWaveform(SampleRecording::Artery()), 1000, 0, 12);
+  const fs::path folder = out_.Path() / "out";
+  const fs::path wfdb = SampleRecording::Write(out_.Path(), "signals");
+  const auto recordingAs = [&](const char* name) {
+    fs::create_directories(folder);
+    return Quoted(WriteText(folder / name, samples, 1000));
+  };
+  // The sample's header naming its signal file so, beside it in the output folder.
+  const auto signalFileAs = [&](const char* name) {
+    fs::create_directories(folder);
+    std::string header = ReadAll(wfdb);
+    for (size_t at = header.find("signals.dat"); at != std::string::npos; at = header.find("signals.dat", at))
+      header.replace(at, std::strlen("signals.dat"), name);
+    std::ofstream(folder / "signals.hea", std::ios::binary) << header;
+    fs::copy_file(out_.Path() / "signals.dat", folder / name);
+    return Quoted(folder / "signals.hea");
+  };
+  const auto twin = [&](const char* name) {
+    fs::create_directories(folder);
+    std::ofstream(folder / name, std::ios::binary) << "the user's own " << name;
+    return Sample();
+  };
+  const std::string shown = Utf8(folder.wstring());
+  const struct {
+    const char* name;
+    std::function<std::wstring()> recording;
+    std::wstring options;
+    std::string reason;  // empty: the run goes on
+  } cases[] = {
+      {"a recording named cycles.csv", [&] { return recordingAs("cycles.csv"); }, kNoViews,
+       "the output " + shown + "\\cycles.csv would replace the recording; give another output folder"},
+      {"a recording named summary.txt", [&] { return recordingAs("summary.txt"); }, kNoViews,
+       "the output " + shown + "\\summary.txt would replace the recording"},
+      {"a recording named table-view.csv", [&] { return recordingAs("table-view.csv"); }, L"",
+       "the output " + shown + "\\table-view.csv would replace the recording"},
+      {"a recording named table-view.txt", [&] { return recordingAs("table-view.txt"); }, L"",
+       "the output " + shown + "\\table-view.txt would replace the recording"},
+      {"a recording named table-view.csv without views", [&] { return recordingAs("table-view.csv"); }, kNoViews, ""},
+      {"a recording named in another case", [&] { recordingAs("cycles.csv"); return Quoted(folder / "CYCLES.csv"); },
+       kNoViews, "the output " + shown + "\\cycles.csv would replace the recording"},
+      {"a signal file named document.kymodoc", [&] { return signalFileAs("document.kymodoc"); }, kNoViews,
+       "the output " + shown + "\\document.kymodoc would replace the recording's signal file document.kymodoc"},
+      {"a file summary.TXT", [&] { return twin("summary.TXT"); }, kNoViews,
+       "the output folder " + shown + " holds summary.TXT, which Windows takes for the output summary.txt"},
+      {"a file Analysis-View.png", [&] { return twin("Analysis-View.png"); }, L"",
+       "holds Analysis-View.png, which Windows takes for the output analysis-view.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder);
+    const std::wstring recording = c.recording();
+    const std::vector<std::string> before = Listing(folder);
+    std::vector<std::string> bytes;
+    for (const std::string& name : before) bytes.push_back(ReadAll(folder / name));
+    const bool wfdbRecord = recording.find(L".hea") != std::wstring::npos;
+    BatchRun run = Analyze(recording + (wfdbRecord ? L" --channel 2" : L" --channel 1") + L" --type arterial" +
+                           c.options + L" --out " + Quoted(folder));
+    if (c.reason.empty()) {
+      EXPECT_EQ(run.exitCode, 0u) << run.output;
+    } else {
+      EXPECT_EQ(run.exitCode, 1u) << run.output;
+      EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
+      EXPECT_EQ(Listing(folder), before);
+    }
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(ReadAll(folder / before[i]) == bytes[i]) << before[i];
+  }
 }
 
 // Sampling outside what the analysis takes, from each of its three sources, and other input

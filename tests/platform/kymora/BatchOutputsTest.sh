@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The batch mode's outputs where they cannot be written, run as a user runs Kymora.exe: a
-# full disk (a small tmpfs) and a read-only folder (a read-only bind mount). Each run must end
-# with exit code 1, name the file and the system's reason, and leave either the complete
-# earlier outputs or none, never a file cut short. Needs root and mount; skipped elsewhere.
+# full disk (a small tmpfs), a read-only folder (a read-only bind mount) and an earlier output
+# that cannot be replaced (immutable). Each run must end with exit code 1, name the file and
+# the system's reason, and leave either the complete earlier outputs or none, never a file
+# cut short or a mix of two runs. Needs root, mount and chattr; skipped elsewhere.
 #   BatchOutputsTest.sh KYMORA_EXE VASORA_DLL SAMPLE_MAKER
 set -u
 root=$(cd "$(dirname "$0")/../../.." && pwd)
@@ -10,8 +11,9 @@ kymora=$1 module=$2 maker=$3
 skip() { echo "skipped: $*"; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "mounting a small or read-only file system needs root"
 work=$(mktemp -d)
-mounts=()
+mounts=() immutable=()
 cleanup() {
+  for f in "${immutable[@]}"; do chattr -i "$f" 2>/dev/null; done
   for m in "${mounts[@]}"; do umount "$m" 2>/dev/null; done
   rm -rf "$work"
 }
@@ -31,8 +33,8 @@ expect_refused() {  # expect_refused <case> <text...>: exit 1 and each text in t
   [ "$status" -eq 1 ] || fail "$name: exit $status, not 1: $output"
   for text in "$@"; do grep -qF -- "$text" <<<"$output" || fail "$name: no \"$text\" in: $output"; done
 }
-no_temporaries() {  # no_temporaries <case> <folder>
-  [ -z "$(find "$2" -name '.*.tmp.*' 2>/dev/null)" ] || fail "$1: temporary files left: $(ls -A "$2")"
+no_temporaries() {  # no_temporaries <case> <folder>: no run's folder of new files left
+  [ -z "$(find "$2" -mindepth 1 -name '.kymora-run.*' 2>/dev/null)" ] || fail "$1: temporary files left: $(ls -A "$2")"
 }
 
 mkdir -p "$work/sample"
@@ -63,6 +65,22 @@ for f in ${earlier//,/}; do
   cmp -s "$work/earlier/$f" "$work/filled/o/$f" || fail "a filled disk: $f changed"
 done
 no_temporaries "a filled disk" "$work/filled/o"
+
+# An earlier set one of whose files cannot be replaced: the run stops before any new file takes
+# its name.
+mkdir -p "$work/fixed"
+analyze "$work/fixed/o"
+[ "$status" -eq 0 ] || fail "the first run into the fixed folder: exit $status: $output"
+cp -r "$work/fixed/o" "$work/fixed-earlier"
+chattr +i "$work/fixed/o/table-view.txt" || skip "chattr +i is not permitted here"
+immutable+=("$work/fixed/o/table-view.txt")
+analyze "$work/fixed/o" --set cyclesToAverage=4
+expect_refused "an immutable table-view.txt" "cannot replace $work/fixed/o/table-view.txt: " \
+  "the earlier $earlier in $work/fixed/o are left as they were"
+for f in ${earlier//,/}; do
+  cmp -s "$work/fixed-earlier/$f" "$work/fixed/o/$f" || fail "an immutable table-view.txt: $f changed"
+done
+no_temporaries "an immutable table-view.txt" "$work/fixed/o"
 
 # A read-only folder, existing and to be made.
 mkdir -p "$work/ro"

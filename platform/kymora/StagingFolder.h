@@ -1,0 +1,75 @@
+#pragma once
+// Where the files of one output set wait before they take their final names, and how a later
+// run finishes what a killed one left. The folder lies inside the output folder, named
+// ".kymora-run.<process id>" (so the moves to the final names stay on one volume), and holds:
+// - the new files, under their final names, all written before the switch begins;
+// - while the set switches, each earlier file under "earlier.<name>": every earlier file is
+//   moved aside before the first new one moves in, so a file that cannot be moved stops the
+//   switch with the earlier set whole;
+// - "record.txt", which the run holds open (others may read it, not write or remove it) from
+//   the folder's making to its removal: a title line, "placing <name>" before each new file
+//   moves in, and "done" once every one is in place.
+// A run's folder whose record can be opened is a dead run's. Finishing it: without "done" the
+// earlier files go back under their names and the new files placed where none was before are
+// removed; with "done" what is left of the earlier files is removed; then the folder goes. A
+// failed switch is finished the same way at once. The output folder's other files are never
+// touched, whatever their names.
+//
+// For tests of a run killed during the switch: with KYMORA_BATCH_STOP_AT_STEP set to N, the
+// process ends at once, as if killed, before the N-th step of its switch (counted from 1 over
+// the moves aside, the moves in and the removals of the earlier files).
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace Kymora {
+
+// A step that failed: the system's error code and the output (the final name) it moved, or
+// the file of a dead run's folder that it could not remove; error 0: none failed.
+struct StepFailure {
+  DWORD error = 0;
+  std::wstring name;
+  std::wstring run;  // the run's folder, its name in the output folder
+};
+
+class StagingFolder {
+ public:
+  // Finishes the folders of dead runs in the output folder (absolute); the first failure,
+  // which leaves that run's folder as it is for a later try.
+  static StepFailure FinishDeadRuns(const std::wstring& folder);
+
+  explicit StagingFolder(std::wstring folder);
+  ~StagingFolder() { Finish(); }
+  StagingFolder(const StagingFolder&) = delete;
+  StagingFolder& operator=(const StagingFolder&) = delete;
+
+  // Makes the folder and its record; the error code, or 0.
+  DWORD Make();
+  // Where the new file of this name is written.
+  std::wstring PathOf(const std::wstring& name) const { return path_ + L"\\" + name; }
+  // The run's folder, its name in the output folder.
+  const std::wstring& Name() const { return name_; }
+  // Moves every earlier file of these names aside, the new ones in, and removes the earlier
+  // ones; a failure before the last new file is in place is undone, and returned.
+  StepFailure Switch(const std::vector<std::wstring>& names);
+  // Where an earlier file waits during the switch (and after a failure to put it back).
+  std::wstring EarlierPathOf(const std::wstring& name) const;
+  // Finishes the folder as a dead run's: the earlier set put back unless the switch was done,
+  // then the folder removed. A failure to put an earlier file back leaves the folder and its
+  // record for the next run into the output folder.
+  StepFailure Finish();
+
+ private:
+  bool Append(const std::string& line);
+  void Step();
+
+  std::wstring folder_;
+  std::wstring name_;
+  std::wstring path_;
+  HANDLE record_ = INVALID_HANDLE_VALUE;
+  int steps_ = 0;
+  int stopAt_ = 0;
+};
+
+}  // namespace Kymora
