@@ -503,6 +503,7 @@ bool ProgramWindow::CloseRecording() {
   printing_->Withdraw(recording_->Chain().Document().PrintDocument());
   recording_.reset();
   documentPath_.clear();
+  SetNotice(std::wstring());  // what it said was of the recording
   ::SetWindowTextW(window_, L"Kymora");
   return true;
 }
