@@ -19,18 +19,16 @@
 #include "platform/kymora/CsvTable.h"
 #include "platform/kymora/DocumentSettings.h"
 #include "platform/kymora/ExitCodes.h"
+#include "platform/kymora/FormulaEvents.h"
 #include "platform/kymora/HostDocumentFile.h"
 #include "platform/kymora/HostSession.h"
 #include "platform/kymora/Measurements.h"
 #include "platform/kymora/OutputSet.h"
 #include "platform/kymora/batch/DialogAnswers.h"
 #include "platform/kymora/batch/ViewOutputs.h"
-#include "platform/zef/ChannelCalculation.h"
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostPtr.h"
 #include "platform/zef/HostRecording.h"
-#include "platform/zef/HostString.h"
-#include "platform/zef/engine/Calculation.h"
 #include "platform/zef/recording/RecordingReader.h"
 
 namespace Kymora {
@@ -42,11 +40,6 @@ using ZefStandIn::HostPtr;
 // Runs over more samples than this report their progress, every kProgressStep percent.
 constexpr LONG kLongRunSamples = 2000000;
 constexpr int kProgressStep = 10;
-// Reading events: records fetched per call, and the engine's "no limit" position.
-constexpr ULONG kEventBatch = 256;
-constexpr LONG kNoLimit = 0x7FFFFFFF;
-// The data object's code for a record's samples.
-constexpr ULONG kRecordSamples = 0xC0001100;
 // Digits of the numbers in the table: values are single precision, times need more.
 constexpr int kValueDigits = 9;
 constexpr int kTimeDigits = 12;
@@ -140,55 +133,16 @@ bool HoldsValidSample(const ZefStandIn::Rec::RecordingData& data, size_t channel
   return false;
 }
 
-struct Event {
-  LONG sample;
-  float fraction;
-  double value;
-};
+using Event = FormulaEvent;
 
 // Every event of a formula over one record of the recording, through the host's engine.
 std::vector<Event> Evaluate(HostSession& session, IUnknown* dataObject, const std::wstring& formula, LONG record,
                             const std::vector<LONG>& channels, double interval) {
-  HostPtr<ZEF::ICalcEnum> calculation;
-  Check(ZefStandIn::CreateFormulaCalculation(session.host().framework(), dataObject, calculation.Out()),
-        "creating a calculation");
-  auto text = Make<ZefStandIn::HostString>(formula);
-  if (FAILED(calculation->Load(text.get(), nullptr)))
-    throw InternalFailure("the engine refused the formula " + Utf8(formula) + ": " +
-                          Utf8(static_cast<ZefStandIn::Engine::Calculation*>(calculation.get())->Error()));
-  std::vector<HostPtr<IUnknown>> sources(channels.size());
-  std::vector<IUnknown*> raw;
-  HostPtr<ZEF::IHostChannelData> data = HostPtr<ZEF::IHostChannelData>::Query(dataObject);
-  for (size_t i = 0; i < channels.size(); ++i) {
-    ZEF::SamplePosition from = {0, record}, to = {kNoLimit, record};
-    Check(data->CreateSource(kRecordSamples, channels[i], &from, &to, 0, sources[i].Out()), "reading the channel");
-    raw.push_back(sources[i].get());
+  try {
+    return FormulaEvents(session.host().framework(), dataObject, formula, record, channels, interval);
+  } catch (const FormulaEventsError& failure) {
+    throw InternalFailure(failure.what());
   }
-  std::vector<Event> events;
-  if (FAILED(calculation->Setup(record, static_cast<ULONG>(raw.size()), raw.data(), nullptr, interval, 0)) ||
-      FAILED(calculation->Start(0)))
-    throw InternalFailure("the engine could not run " + Utf8(formula) + ": " +
-                          Utf8(static_cast<ZefStandIn::Engine::Calculation*>(calculation.get())->Error()));
-  HostPtr<ZEF::IEnumEventEx> output = HostPtr<ZEF::IEnumEventEx>::Query(calculation.get());
-  if (!output) throw InternalFailure("the formula " + Utf8(formula) + " gives no events");
-  ULONG size = 0;
-  Check(output->GetRecordSize(&size), "asking the event size");
-  if (size < sizeof(Event)) throw InternalFailure("events of " + std::to_string(size) + " bytes");
-  std::vector<std::uint8_t> buffer(size * kEventBatch);
-  for (;;) {
-    ULONG count = 0;
-    LONG position = 0;
-    HRESULT result = output->Next(static_cast<ULONG>(buffer.size()), kNoLimit, buffer.data(), &count, &position);
-    Check(result, "reading the events of " + Utf8(formula));
-    for (ULONG i = 0; i < count; ++i) {
-      Event event;
-      std::memcpy(&event, buffer.data() + i * size, sizeof event);
-      events.push_back(event);
-    }
-    if (result != S_OK || count == 0) break;
-  }
-  calculation->Stop();
-  return events;
 }
 
 std::string Number(double value, int digits) {

@@ -125,6 +125,9 @@ UINT HostMenuBar::ItemOf(ULONG command) const {
 void HostMenuBar::UpdatePopup(HMENU popup) {
   CommandBindingService* service = Service();
   if (!service) return;
+  // Without a document the commands reach only their class, which cannot act on a
+  // recording: an item shows enabled only when its class says so itself.
+  const bool document = framework_.ActiveDocument() != nullptr;
   int count = ::GetMenuItemCount(popup);
   for (int i = 0; i < count; ++i) {
     UINT item = ::GetMenuItemID(popup, i);
@@ -135,7 +138,8 @@ void HostMenuBar::UpdatePopup(HMENU popup) {
     service->QueryEnable(command, state);
     // The text first: ModifyMenu sets the item's state afresh.
     if (state->textSet) ::ModifyMenuW(popup, item, MF_BYCOMMAND | MF_STRING, item, state->text.c_str());
-    ::EnableMenuItem(popup, item, MF_BYCOMMAND | (state->enabledSet && !state->enabled ? MF_GRAYED : MF_ENABLED));
+    const bool enabled = state->enabledSet ? state->enabled : document;
+    ::EnableMenuItem(popup, item, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
     ::CheckMenuItem(popup, item, MF_BYCOMMAND | (state->check == 1 ? MF_CHECKED : MF_UNCHECKED));
     state->Release();
   }

@@ -2,6 +2,7 @@
 
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostDocumentObject.h"
+#include "platform/zef/HostWindows.h"
 
 namespace ZefStandIn {
 
@@ -93,6 +94,14 @@ bool ZefHost::ActOnModuleMessage(ZEF::IMessage* message, ULONG id, ZEF::IHostDoc
 }
 
 bool ZefHost::OpenDocumentView(ULONG viewClassId, ZEF::IHostDocument* hostDocument, IUnknown* document) {
+  // The module keeps one view of a kind per document: a second would stay empty.
+  for (const DocumentView& open : documentViews_)
+    if (open.document == document && open.viewClassId == viewClassId && open.view->IsOpen()) {
+      log().Add(L"host.view-forward", HexText(viewClassId));
+      open.view->View()->Activate();
+      ActivateFrame(open.view->Frame().FrameHandle());
+      return true;
+    }
   for (const HostPtr<IUnknown>& classObject : views_->ViewClasses()) {
     auto viewClass = HostPtr<ZEF::IDocViewClass>::Query(classObject.get());
     ULONG id = 0;
@@ -114,7 +123,7 @@ bool ZefHost::OpenDocumentView(ULONG viewClassId, ZEF::IHostDocument* hostDocume
     if (documentObserver && viewObserver)
       for (ZEF::ISubject* subject : framework_->Subjects().SubjectsHeardBy(documentObserver.get()))
         viewObserver->AttachToSubject(subject);
-    documentViews_.push_back({document, std::move(opened)});
+    documentViews_.push_back({document, std::move(opened), viewClassId});
     return true;
   }
   log().Add(L"host.no-view-class", HexText(viewClassId));
@@ -151,6 +160,10 @@ bool ZefHost::CloseViewFrame(HWND frame) {
 
 void ZefHost::ChangeDisplayPreferences(HostRecording& recording, const std::vector<DisplayPreference>& values) {
   for (const auto& [id, value] : values) recording.SetDisplayPreference(id, value);
+  RefreshTables();
+}
+
+void ZefHost::RefreshTables() {
   const ULONG event = framework_->FrameworkId(ZEF::GUID_HostEventClass, ZEF::kHostEventTableRefresh);
   std::vector<ZEF::IObserver*> notified;
   framework_->Subjects().NotifyEveryObserver(event, nullptr, &notified);

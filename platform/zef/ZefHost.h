@@ -45,10 +45,12 @@ class ZefHost {
   ClipboardService& clipboard() { return *clipboard_; }
 
   // The views the host opened because a module document asked (message 0x80010000 with a
-  // view class id), with the document each was opened for.
+  // view class id), with the document each was opened for. A document asking for a view of a
+  // class it has open gets that view brought forward, not a second one.
   struct DocumentView {
     IUnknown* document;  // not counted: the view's frame holds it
     std::unique_ptr<OpenedView> view;
+    ULONG viewClassId = 0;
   };
   const std::vector<DocumentView>& DocumentViews() const { return documentViews_; }
   // Closes (and lets go) the views opened for a document; every document's when null.
@@ -72,6 +74,9 @@ class ZefHost {
   void ChangeDisplayPreference(HostRecording& recording, ULONG id, LONG value) {
     ChangeDisplayPreferences(recording, {{id, value}});
   }
+  // The host event (host event class << 16) | kHostEventTableRefresh alone, as the host sends
+  // it when sampling ends (the tables show every row the sampling added), logged the same way.
+  void RefreshTables();
 
  private:
   Framework* framework_;

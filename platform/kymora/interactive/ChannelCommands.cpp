@@ -13,6 +13,7 @@
 #include "platform/zef/HostPtr.h"
 #include "platform/zef/HostString.h"
 #include "platform/zef/engine/Calculation.h"
+#include "platform/zef/engine/FunctionRegistry.h"
 
 namespace Kymora {
 
@@ -114,15 +115,31 @@ void ListAddedChannels(HMENU popup, const AddedChannels* added, UINT firstItem, 
   if (::GetMenuItemCount(popup) == 0) ::AppendMenuW(popup, MF_STRING | MF_GRAYED, 0, L"(no added channels)");
 }
 
-bool AskFormulaChannel(HWND owner, std::wstring& formula, std::wstring& unit) {
-  return RunHostDialog(owner, IDD_HOST_FORMULA_CHANNEL, [&](HWND dialog) {
-    wchar_t text[kFormulaCapacity] = {};
-    ::GetDlgItemTextW(dialog, IDC_HOST_FORMULA, text, kFormulaCapacity);
-    formula = text;
-    ::GetDlgItemTextW(dialog, IDC_HOST_FORMULA_UNIT, text, kFormulaCapacity);
-    unit = text;
-    return true;
-  });
+bool AskFormulaChannel(HWND owner, const std::vector<std::wstring>& functions, const AddFormula& add) {
+  std::wstring offered;
+  for (const std::wstring& name : functions) offered += (offered.empty() ? L"" : L", ") + name;
+  const std::wstring help = L"Functions: " + offered +
+                            L". A formula is one function over channels and numbers, such as SmoothSec(Ch1, 0.01): "
+                            L"the language has no arithmetic operators (+ - * /).";
+  return RunHostDialog(
+      owner, IDD_HOST_FORMULA_CHANNEL,
+      [&](HWND dialog) {
+        wchar_t text[kFormulaCapacity] = {};
+        ::GetDlgItemTextW(dialog, IDC_HOST_FORMULA, text, kFormulaCapacity);
+        const std::wstring formula = text;
+        ::GetDlgItemTextW(dialog, IDC_HOST_FORMULA_UNIT, text, kFormulaCapacity);
+        std::wstring error;
+        if (add(formula, text, error)) return true;
+        const std::wstring message = L"The formula cannot make a channel: " + error;
+        ::SetDlgItemTextW(dialog, IDC_HOST_FORMULA_MESSAGE, message.c_str());
+        ::SetFocus(::GetDlgItem(dialog, IDC_HOST_FORMULA));
+        return false;
+      },
+      [&](HWND dialog) { ::SetDlgItemTextW(dialog, IDC_HOST_FORMULA_FUNCTIONS, help.c_str()); });
+}
+
+std::vector<std::wstring> FormulaFunctionNames(ZefStandIn::Framework& framework) {
+  return ZefStandIn::Engine::FunctionRegistry(framework.ClassObjects()).MainNames();
 }
 
 LONG AddFormulaChannel(ZefStandIn::Framework& framework, ZefStandIn::HostFileChain& chain, const std::wstring& formula,

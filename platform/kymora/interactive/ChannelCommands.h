@@ -5,6 +5,7 @@
 // registered, with that class's own settings dialog.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,15 @@ class AddedChannels;
 // recording: added null).
 void ListAddedChannels(HMENU popup, const AddedChannels* added, UINT firstItem, UINT lastItem);
 
-// The formula and the unit of a new channel, asked in the host's small dialog; false when
+// The formula and the unit of a new channel, asked in the host's small dialog, which names
+// the language's functions; add makes the channel, or says why not in error, and the dialog
+// then stays open with the text and that message. True when a channel was added, false when
 // cancelled.
-bool AskFormulaChannel(HWND owner, std::wstring& formula, std::wstring& unit);
+using AddFormula = std::function<bool(const std::wstring& formula, const std::wstring& unit, std::wstring& error)>;
+bool AskFormulaChannel(HWND owner, const std::vector<std::wstring>& functions, const AddFormula& add);
+
+// The functions the formula language has (the host's and the modules'), by their main names.
+std::vector<std::wstring> FormulaFunctionNames(ZefStandIn::Framework& framework);
 
 // A new channel named after the formula with the values of the formula (its channels Ch1,
 // Ch2, ... are the recording's, from 1) over every record; its index. -1 when the engine

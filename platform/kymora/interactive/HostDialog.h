@@ -8,7 +8,8 @@
 
 namespace Kymora {
 
-// Whether the dialog ended with OK.
-bool RunHostDialog(HWND owner, int templateId, const std::function<bool(HWND dialog)>& accept);
+// Whether the dialog ended with OK; prepare (when given) fills the dialog before it shows.
+bool RunHostDialog(HWND owner, int templateId, const std::function<bool(HWND dialog)>& accept,
+                   const std::function<void(HWND dialog)>& prepare = {});
 
 }  // namespace Kymora

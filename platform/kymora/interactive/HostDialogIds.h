@@ -9,6 +9,9 @@
 #define IDD_HOST_FORMULA_CHANNEL 310
 #define IDC_HOST_FORMULA 311
 #define IDC_HOST_FORMULA_UNIT 312
+// What the language offers, and why the last formula was refused.
+#define IDC_HOST_FORMULA_FUNCTIONS 313
+#define IDC_HOST_FORMULA_MESSAGE 314
 
 // The display preferences the modules' plots read: the grid's switch, colour and style.
 #define IDD_HOST_DISPLAY_PREFERENCES 320

@@ -1,5 +1,7 @@
 #include "platform/kymora/interactive/OpenedRecording.h"
 
+#include <algorithm>
+
 #include "platform/kymora/BatchOptions.h"
 #include "platform/kymora/HostSession.h"
 
@@ -33,6 +35,7 @@ OpenedRecording::OpenedRecording(HostSession& session, ZefStandIn::HostRecording
       chain_(session.host().log(), recording, &session.host().framework(), &session.host().framework()),
       added_(session.host().framework(), chain_) {
   ZefStandIn::ZefHost& host = session.host();
+  recordsRead_ = chain_.Recording().RecordCount();
   for (IUnknown* classObject : host.framework().ClassObjects()) {
     auto documentClass = ZefStandIn::HostPtr<ZEF::ICustomDocClass>::Query(classObject);
     if (!documentClass) continue;
@@ -97,6 +100,7 @@ std::vector<DocumentStream> OpenedRecording::SaveDocuments(bool markSaved) {
     if (!persistence) throw HostDocumentFileError("the document " + Utf8(document.className) + " cannot be saved");
     streams.push_back({document.className, SavedDocumentBytes(persistence, markSaved)});
   }
+  if (markSaved) changed_ = false;
   return streams;
 }
 
@@ -123,7 +127,20 @@ void OpenedRecording::RestoreRanges(const HostStream& host) {
       recording.SetDisplayRange(range.channel, range.top, range.bottom);
 }
 
+LONG OpenedRecording::AcquiredRecords() const {
+  return std::max<LONG>(0, chain_.Recording().RecordCount() - recordsRead_);
+}
+
+double OpenedRecording::AcquiredSeconds() const {
+  double seconds = 0;
+  const auto& records = chain_.Recording().Data().records;
+  for (size_t r = static_cast<size_t>(recordsRead_); r < records.size(); ++r)
+    seconds += records[r].Length() * records[r].sampleInterval;
+  return seconds;
+}
+
 bool OpenedRecording::Modified() const {
+  if (changed_) return true;
   for (const Document& document : documents_) {
     IPersistStreamInit* persistence = PersistenceOf(*document.document);
     if (persistence && persistence->IsDirty() == S_OK) return true;

@@ -52,8 +52,15 @@ class OpenedRecording {
   std::vector<std::wstring> LoadDocuments(const std::vector<DocumentStream>& streams);
   // The channels' display ranges as a host stream gives them.
   void RestoreRanges(const HostStream& host);
-  // Whether a module document reports a change since it was made, loaded or saved.
+  // Whether the host's part (its channels added or removed) or a module document changed
+  // since the recording was opened, loaded or saved.
   bool Modified() const;
+  // The host's part changed (a channel added or removed): the document is to be saved.
+  void MarkChanged() { changed_ = true; }
+  // The records sampling appended to the recording since it was read (the document keeps
+  // only the recording's path, so they do not come back with it), and their seconds.
+  LONG AcquiredRecords() const;
+  double AcquiredSeconds() const;
 
  private:
   HostSession& session_;
@@ -61,6 +68,8 @@ class OpenedRecording {
   AddedChannels added_;
   std::vector<Document> documents_;
   std::unique_ptr<TraceView> trace_;
+  bool changed_ = false;
+  LONG recordsRead_ = 0;
 };
 
 }  // namespace Kymora

@@ -9,6 +9,7 @@
 #include "platform/kymora/BatchOptions.h"
 #include "platform/kymora/HostDocumentFile.h"
 #include "platform/kymora/HostSession.h"
+#include "platform/kymora/interactive/AnalysisStatus.h"
 #include "platform/kymora/interactive/ChannelCommands.h"
 #include "platform/kymora/interactive/FileDialogs.h"
 #include "platform/kymora/interactive/WindowClass.h"
@@ -24,6 +25,8 @@ namespace {
 constexpr int kWidth = 1100;
 constexpr int kHeight = 800;
 constexpr int kCascadeStep = 26;
+// The status line's first part (the selection), in pixels; the notice takes the rest.
+constexpr int kSelectionPartWidth = 360;
 constexpr UINT kMenuTextCapacity = 256;
 // The Window menu's own items before the list of frames.
 constexpr int kWindowMenuItems = 3;
@@ -36,6 +39,8 @@ constexpr UINT kHelpTextId = 2160;
 constexpr UINT kTableViewOptionsTextId = 2080;
 constexpr USHORT kModuleHelpCommand = 12;
 constexpr USHORT kModuleTableViewOptionsCommand = 13;
+// The module's Analyze, after which the status line says what the analysis found.
+constexpr USHORT kModuleAnalyzeCommand = 11;
 
 // The host's view commands: the message each sends, and the command state that names and
 // enables it.
@@ -242,7 +247,10 @@ LRESULT ProgramWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_COMMAND:
       if (HIWORD(wParam) == 0 || HIWORD(wParam) == 1) {
-        if (ZefStandIn::HostMenuBar::Dispatch(window_, message, wParam, lParam)) return 0;
+        if (ZefStandIn::HostMenuBar::Dispatch(window_, message, wParam, lParam)) {
+          if (menuBar_.CommandOf(LOWORD(wParam)) == ModuleCommand(kModuleAnalyzeCommand)) ReportAnalysis();
+          return 0;
+        }
         RunCommand(LOWORD(wParam));
         return 0;
       }
@@ -266,6 +274,9 @@ void ProgramWindow::Layout() {
   ::GetClientRect(window_, &area);
   ::GetWindowRect(status_, &status);
   ::MoveWindow(workspace_, 0, 0, area.right, area.bottom - (status.bottom - status.top), TRUE);
+  const int parts[] = {kSelectionPartWidth, -1};
+  ::SendMessageW(status_, SB_SETPARTS, std::size(parts), reinterpret_cast<LPARAM>(parts));
+  ::SendMessageW(status_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(notice_.c_str()));
 }
 
 ULONG ProgramWindow::ModuleCommand(USHORT number) const {
@@ -336,15 +347,19 @@ void ProgramWindow::ShowNewChannel(LONG channel) {
   ::InvalidateRect(trace.Window(), nullptr, FALSE);
 }
 
-LONG ProgramWindow::AddFormulaChannel(const std::wstring& formula, const std::wstring& unit) {
+LONG ProgramWindow::AddFormulaChannel(const std::wstring& formula, const std::wstring& unit, std::wstring* refusal) {
   if (!recording_) return -1;
   std::wstring error;
   LONG channel = Kymora::AddFormulaChannel(session_.host().framework(), recording_->Chain(), formula, unit, error);
   if (channel < 0) {
-    ShowError(L"The formula \"" + formula + L"\" cannot make a channel: " + error);
+    if (refusal)
+      *refusal = error;
+    else
+      ShowError(L"The formula \"" + formula + L"\" cannot make a channel: " + error);
     return -1;
   }
   recording_->Added().AddFormula(channel, formula, unit);
+  recording_->MarkChanged();
   ShowNewChannel(channel);
   return channel;
 }
@@ -356,6 +371,7 @@ bool ProgramWindow::RemoveChannel(LONG channel) {
     ShowError(refusal);
     return false;
   }
+  recording_->MarkChanged();
   recording_->Trace().Refresh();
   ::InvalidateRect(recording_->Trace().Window(), nullptr, FALSE);
   return true;
@@ -364,8 +380,47 @@ bool ProgramWindow::RemoveChannel(LONG channel) {
 bool ProgramWindow::StartSampling() {
   if (!recording_ || playback_->Playing()) return false;
   std::wstring refusal = playback_->Start(recording_->Chain().Site(), speed_);
-  if (!refusal.empty()) ShowError(refusal);
-  return refusal.empty();
+  if (!refusal.empty()) {
+    ShowError(refusal);
+    return false;
+  }
+  sampling_ = true;
+  stopAsked_ = false;
+  recording_->Trace().FollowNewest();
+  FollowSampling();
+  return true;
+}
+
+void ProgramWindow::FollowSampling() {
+  if (!sampling_ || !recording_) return;
+  const bool playing = playback_->Playing();
+  wchar_t recorded[64];
+  std::swprintf(recorded, 64, L"%.1f s recorded", recording_->Chain().Recording().EndTime());
+  if (playing) {
+    SetNotice((speed_ == 1 ? std::wstring(L"Sampling at real time")
+                           : L"Sampling at " + std::to_wstring(speed_) + L" times real time") +
+              L": " + recorded);
+    return;
+  }
+  sampling_ = false;
+  SetNotice((stopAsked_ ? std::wstring(L"Sampling stopped: ")
+                        : std::wstring(L"Sampling ended: the recording has played through, ")) +
+            recorded);
+  // The module refreshes its tables at most once a second while it samples: the host's
+  // table-refresh event lets them show every row the sampling added.
+  session_.host().RefreshTables();
+}
+
+void ProgramWindow::ReportAnalysis() {
+  if (!recording_) return;
+  const std::wstring found = AnalysisFound(session_, *recording_);
+  if (!found.empty()) SetNotice(found);
+}
+
+void ProgramWindow::SetNotice(const std::wstring& text) {
+  if (text == notice_) return;
+  notice_ = text;
+  ::SendMessageW(status_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(notice_.c_str()));
 }
 
 void ProgramWindow::ActivateFrame(HWND frame) {
@@ -422,6 +477,7 @@ bool ProgramWindow::OpenRecording(ZefStandIn::HostRecording* recording) {
   }
   if (displayPreferences_) GiveDisplayPreferences(*recording, *displayPreferences_);
   recording_ = std::make_unique<OpenedRecording>(session_, recording, workspace_);
+  acquiredTold_ = 0;
   printing_->Present(recording_->Chain().Document().PrintDocument());
   RECT area;
   ::GetClientRect(workspace_, &area);
@@ -438,14 +494,16 @@ bool ProgramWindow::CloseRecording() {
   if (!recording_) return true;
   if (!recording_->ViewsMayClose()) return false;
   playback_->Close();
+  sampling_ = false;
   if (recording_->Modified()) {
-    int answer = ::MessageBoxW(window_, L"The analysis has changed since the document was saved. Save the document?",
+    int answer = ::MessageBoxW(window_, L"The document has changed since it was saved. Save the document?",
                                kProgramCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL || (answer == IDYES && !SaveDocument(false))) return false;
   }
   printing_->Withdraw(recording_->Chain().Document().PrintDocument());
   recording_.reset();
   documentPath_.clear();
+  SetNotice(std::wstring());  // what it said was of the recording
   ::SetWindowTextW(window_, L"Kymora");
   return true;
 }
@@ -459,6 +517,7 @@ bool ProgramWindow::SaveDocument(bool ask) {
 
 bool ProgramWindow::SaveDocumentFile(const std::wstring& path) {
   if (!recording_) return false;
+  if (!AcquiredDataMayGo()) return false;
   try {
     Problems problems;
     std::string bytes = HostDocumentFileBytes(recording_->HostPart(path, problems), recording_->SaveDocuments(false));
@@ -523,6 +582,22 @@ bool ProgramWindow::OpenDocumentFile(const std::wstring& path) {
   return true;
 }
 
+bool ProgramWindow::AcquiredDataMayGo() {
+  const LONG records = recording_->AcquiredRecords();
+  if (records <= acquiredTold_) return true;
+  const std::string& source = recording_->Chain().Recording().Data().source;
+  wchar_t acquired[96];
+  std::swprintf(acquired, 96, L"%ld record%ls, %.1f s", static_cast<long>(records), records == 1 ? L"" : L"s",
+                recording_->AcquiredSeconds());
+  const std::wstring text = L"The data acquired by sampling (" + std::wstring(acquired) +
+                            L") are not kept with the document: the document keeps the path of the recording " +
+                            Wide(source.substr(source.find_last_of("\\/") + 1)) +
+                            L", which opens again as it was read, without them.\n\nSave the document without them?";
+  if (::MessageBoxW(window_, text.c_str(), kProgramCaption, MB_OKCANCEL | MB_ICONWARNING) != IDOK) return false;
+  acquiredTold_ = records;
+  return true;
+}
+
 void ProgramWindow::SendToActiveView(ULONG message) {
   ZefStandIn::OpenedView* active = ActiveView();
   if (!active) return;
@@ -552,7 +627,10 @@ void ProgramWindow::RunCommand(UINT item) {
     std::wstring error;
     LONG channel = AddCalculationChannel(window_, &session_.host().application(), recording_->Chain(),
                                          classes[index].object, error);
-    if (channel >= 0) ShowNewChannel(channel);
+    if (channel >= 0) {
+      recording_->MarkChanged();
+      ShowNewChannel(channel);
+    }
     if (!error.empty()) ShowError(error);
     return;
   }
@@ -604,6 +682,7 @@ void ProgramWindow::RunCommand(UINT item) {
       break;
     case kSendAnalyze:
       SendAutomation(L"VS_Analyze");
+      ReportAnalysis();
       break;
     case kSendClearAnalysis:
       SendAutomation(L"VS_ClearAnalysis");
@@ -611,16 +690,20 @@ void ProgramWindow::RunCommand(UINT item) {
     case kSendCopyToTabulon:
       SendAutomation(L"VS_TableView_CopyToTabulon");
       break;
-    case kAddFormulaChannel: {
-      std::wstring formula, unit;
-      if (recording_ && AskFormulaChannel(window_, formula, unit)) AddFormulaChannel(formula, unit);
+    case kAddFormulaChannel:
+      if (recording_)
+        AskFormulaChannel(window_, FormulaFunctionNames(session_.host().framework()),
+                          [this](const std::wstring& formula, const std::wstring& unit, std::wstring& error) {
+                            return AddFormulaChannel(formula, unit, &error) >= 0;
+                          });
       break;
-    }
     case kSamplingStart:
       StartSampling();
       break;
     case kSamplingStop:
+      stopAsked_ = playback_->Playing();
       playback_->Stop();
+      FollowSampling();
       break;
     case kSpeedRealTime:
     case kSpeedTenTimes:
@@ -654,6 +737,7 @@ void ProgramWindow::RunCommand(UINT item) {
 
 void ProgramWindow::Idle(WPARAM pass) {
   if (recording_) recording_->Trace().Refresh();
+  FollowSampling();
   if (tabulon_) tabulon_->Follow(recording_.get());
   // The status line names the selection.
   std::wstring status = L"Ready";

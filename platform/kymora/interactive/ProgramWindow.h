@@ -82,7 +82,10 @@ class ProgramWindow {
 
   HWND Handle() const { return window_; }
   HWND Workspace() const { return workspace_; }
+  // The status line: its first part names the selection (or the zoom), the second what the
+  // program last did for the user (sampling at a speed, its end, what an analysis found).
   HWND StatusLine() const { return status_; }
+  std::wstring Notice() const { return notice_; }
   HMENU Menu() const { return menuBar_.Menu(); }
   HACCEL Accelerators() const { return accelerators_; }
   HostSession& Session() const { return session_; }
@@ -109,8 +112,9 @@ class ProgramWindow {
   // A menu command, as the menu or an accelerator gives it.
   void RunCommand(UINT item);
   // Channel > Add Formula Channel... with the dialog answered: the new channel in the trace
-  // view, or the engine's error shown and nothing added; the channel's index or -1.
-  LONG AddFormulaChannel(const std::wstring& formula, const std::wstring& unit);
+  // view, or nothing added and the engine's error shown (in refusal, when given, instead);
+  // the channel's index or -1.
+  LONG AddFormulaChannel(const std::wstring& formula, const std::wstring& unit, std::wstring* refusal = nullptr);
   // Channel > Remove Channel with the channel chosen: its strip gone, or why not shown;
   // false when it stays.
   bool RemoveChannel(LONG channel);
@@ -146,8 +150,17 @@ class ProgramWindow {
   void SendToActiveView(ULONG message);
   void SendAutomation(const wchar_t* name);
   void ShowError(const std::wstring& text) const;
+  void SetNotice(const std::wstring& text);
+  // The status line says what the module's analysis found.
+  void ReportAnalysis();
+  // What the status line says of the sampling as it goes and when it has ended.
+  void FollowSampling();
   // Save Document (asks for a file when there is none yet, or asked is set).
   bool SaveDocument(bool ask);
+  // Before a save: the data acquired by sampling (which the document does not keep) may go,
+  // the user told so plainly and agreeing; true at once when none were acquired since the
+  // user last agreed.
+  bool AcquiredDataMayGo();
   std::wstring ModuleText(UINT id, const wchar_t* fallback) const;
 
   HostSession& session_;
@@ -163,7 +176,12 @@ class ProgramWindow {
   std::unique_ptr<OpenedRecording> recording_;
   std::unique_ptr<OnlinePlayback> playback_;
   int speed_ = 1;
+  // Sampling started and its end not told yet; the user asked it to stop.
+  bool sampling_ = false;
+  bool stopAsked_ = false;
+  LONG acquiredTold_ = 0;  // acquired records the user agreed to save without
   std::wstring statusText_;
+  std::wstring notice_;
   std::wstring documentPath_;
   std::unique_ptr<TabulonWindow> tabulon_;
   std::optional<DisplayPreferences> displayPreferences_;  // the user's, once chosen

@@ -1,5 +1,6 @@
 #include "platform/kymora/interactive/TraceView.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -37,6 +38,15 @@ constexpr COLORREF kStripBorder = RGB(160, 160, 160);
 // The highlighted comment: its band's half width and its mark's pen width, in pixels.
 constexpr int kHighlightHalfWidth = 4;
 constexpr int kHighlightPenWidth = 3;
+// Comment texts take at most this many lines at the top of a strip, and no more than a
+// share of it (1 / this), so that the trace below stays clear of them.
+constexpr int kMostCommentLines = 4;
+constexpr int kCommentShareOfStrip = 3;
+// The tip of the comments under the mouse: how near a mark the mouse is, in pixels, the tip's
+// widest line and its offset from the mouse.
+constexpr int kTipReach = 3;
+constexpr int kTipWidth = 480;
+constexpr int kTipOffset = 16;
 
 // Strip-menu items.
 enum : UINT { kFitRange = 1, kWidenRange, kNarrowRange };
@@ -134,6 +144,7 @@ TraceView::TraceView(HWND parent, ZefStandIn::HostFileChain& chain) : chain_(cha
 }
 
 TraceView::~TraceView() {
+  if (tip_) ::DestroyWindow(tip_);
   if (::IsWindow(window_)) ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
   if (::IsWindow(frame_)) ::DestroyWindow(frame_);
 }
@@ -195,6 +206,10 @@ LRESULT TraceView::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_MOUSEMOVE:
       if (dragging_) DragTo(GET_X_LPARAM(lParam), false, false);
+      ShowTip({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
+    case WM_MOUSELEAVE:
+      ShowTip({-1, -1});
       return 0;
     case WM_LBUTTONUP:
       if (dragging_) DragTo(GET_X_LPARAM(lParam), false, false);
@@ -343,20 +358,38 @@ void TraceView::ZoomIn() {
   double centre = TimeOfX((StripRect(0).left + StripRect(0).right) / 2);
   compression_ = PreviousCompression(compression_);
   chain_.View().SetCompression(Compression());
-  CentreOn(centre);
+  if (following_)
+    ShowEnd();
+  else
+    CentreOn(centre);
 }
 
 void TraceView::ZoomOut() {
   double centre = TimeOfX((StripRect(0).left + StripRect(0).right) / 2);
   if (compression_ < kLargestCompression) compression_ = NextCompression(compression_);
   chain_.View().SetCompression(Compression());
-  CentreOn(centre);
+  if (following_)
+    ShowEnd();
+  else
+    CentreOn(centre);
 }
 
 void TraceView::CentreOn(double seconds) {
   RECT strip = StripRect(0);
   double half = (strip.right - strip.left) / 2.0 * SecondsPerPixel();
   left_ = std::max(0.0, seconds - half);
+  UpdateScrollBar();
+  ::InvalidateRect(window_, nullptr, FALSE);
+}
+
+void TraceView::FollowNewest() {
+  following_ = true;
+  ShowEnd();
+}
+
+void TraceView::ShowEnd() {
+  RECT strip = StripRect(0);
+  left_ = std::max(0.0, Duration() - (strip.right - strip.left) * SecondsPerPixel());
   UpdateScrollBar();
   ::InvalidateRect(window_, nullptr, FALSE);
 }
@@ -394,7 +427,10 @@ void TraceView::Scroll(WPARAM request) {
     case SB_THUMBPOSITION: position = info.nTrackPos; break;
     default: return;
   }
-  position = std::clamp<long long>(position, 0, std::max<long long>(0, info.nMax - page + 1));
+  const long long last = std::max<long long>(0, info.nMax - page + 1);
+  position = std::clamp<long long>(position, 0, last);
+  // Away from the end the user reads what is there; back at the end the view follows again.
+  following_ = position == last;
   left_ = position * SecondsPerPixel();
   UpdateScrollBar();
   ::InvalidateRect(window_, nullptr, FALSE);
@@ -453,7 +489,12 @@ void TraceView::Refresh() {
     ZEF::SamplePosition position = {};
     if (chain_.Recording().TimeToPosition(&time, &position) == S_OK) CentreOn(TimeOf(position));
   }
-  if (now.records != seen_.records || now.lastLength != seen_.lastLength) UpdateScrollBar();
+  if (now.records != seen_.records || now.lastLength != seen_.lastLength) {
+    if (following_)
+      ShowEnd();
+    else
+      UpdateScrollBar();
+  }
   seen_ = now;
   ::InvalidateRect(window_, nullptr, FALSE);
 }
@@ -472,6 +513,8 @@ void TraceView::Paint(HDC dc, const RECT& area) const {
     if (band.right > band.left) FillArea(dc, band, kSelectionColour);
   }
   PaintHighlight(dc);
+  // The comments under the traces: a text never hides the signal.
+  PaintComments(dc);
   for (LONG channel = 0; channel < recording.ChannelCount(); ++channel) PaintStrip(dc, channel);
   // The record boundaries, dashed over every strip.
   {
@@ -483,7 +526,6 @@ void TraceView::Paint(HDC dc, const RECT& area) const {
       ::LineTo(dc, x, area.bottom - kAxisHeight);
     }
   }
-  PaintComments(dc);
   PaintTimeAxis(dc, area);
   ::SelectObject(dc, previousFont);
 }
@@ -562,59 +604,151 @@ void TraceView::PaintStrip(HDC dc, LONG channel) const {
   ::DeleteObject(clip);
 }
 
+std::vector<TraceView::ShownText> TraceView::PlaceCommentTexts(HDC dc) const {
+  const HostRecording& recording = chain_.Recording();
+  RECT area;
+  ::GetClientRect(window_, &area);
+  const HostRecording::StoredComment* highlighted = Highlighted();
+  // The marks in view; the highlighted one first so that its text always stands, the others
+  // left to right, each text on the first of its strip's comment lines free at its place.
+  std::vector<std::pair<int, const HostRecording::StoredComment*>> marks;
+  for (const HostRecording::StoredComment& comment : recording.Comments()) {
+    int x = XOfTime(TimeOf({comment.sample, comment.record}));
+    if (x < kMargin || x >= area.right || comment.text.empty()) continue;
+    if ((comment.channel >= 0 ? comment.channel : 0) >= recording.ChannelCount()) continue;
+    marks.emplace_back(x, &comment);
+  }
+  std::stable_sort(marks.begin(), marks.end(), [highlighted](const auto& a, const auto& b) {
+    if ((a.second == highlighted) != (b.second == highlighted)) return a.second == highlighted;
+    return a.first < b.first;
+  });
+  TEXTMETRICW metrics = {};
+  ::GetTextMetricsW(dc, &metrics);
+  const int lineHeight = std::max<int>(1, metrics.tmHeight);
+  // Per channel and line, the spans its texts take.
+  std::vector<std::vector<std::vector<std::pair<int, int>>>> taken(static_cast<size_t>(recording.ChannelCount()));
+  std::vector<ShownText> shown;
+  for (const auto& [x, comment] : marks) {
+    // A comment of every channel (a file's header comments) shows its text once, in the first
+    // strip; its mark goes through them all.
+    const LONG channel = comment->channel >= 0 ? comment->channel : 0;
+    const RECT strip = StripRect(channel);
+    const int stripLines = (strip.bottom - strip.top - 2) / lineHeight;
+    const size_t lines = static_cast<size_t>(std::clamp(stripLines / kCommentShareOfStrip, 1, kMostCommentLines));
+    SIZE extent = {};
+    ::GetTextExtentPoint32W(dc, comment->text.data(), static_cast<int>(comment->text.size()), &extent);
+    const int left = x + kHighlightHalfWidth + 1;
+    const int right = std::min<int>(strip.right, left + extent.cx);
+    auto& channelLines = taken[static_cast<size_t>(channel)];
+    channelLines.resize(lines);
+    for (size_t line = 0; line < lines; ++line) {
+      auto& spans = channelLines[line];
+      // Texts keep a mark's width apart, so that one never runs into the next.
+      const bool free = std::none_of(spans.begin(), spans.end(), [&](const auto& span) {
+        return left < span.second + kHighlightHalfWidth && span.first < right + kHighlightHalfWidth;
+      });
+      if (!free) continue;
+      spans.emplace_back(left, right);
+      const int top = strip.top + 1 + static_cast<int>(line) * lineHeight;
+      shown.push_back({comment->id, RECT{left, top, right, top + lineHeight}});
+      break;
+    }
+    // No line free: the text is left out at this zoom (the mark's tip shows it).
+  }
+  return shown;
+}
+
+std::vector<TraceView::ShownText> TraceView::ShownTexts() const {
+  HDC dc = ::GetDC(window_);
+  HGDIOBJ previous = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+  std::vector<ShownText> shown = PlaceCommentTexts(dc);
+  ::SelectObject(dc, previous);
+  ::ReleaseDC(window_, dc);
+  return shown;
+}
+
 void TraceView::PaintComments(HDC dc) const {
   const HostRecording& recording = chain_.Recording();
   RECT area;
   ::GetClientRect(window_, &area);
   const HostRecording::StoredComment* highlighted = Highlighted();
-  // The marks in view, left to right, so that each text can take the first line of its strip
-  // that is free at its place: comments close together (a file's header comments all stand
-  // at its start) are read one under the other, not printed over each other.
-  std::vector<std::pair<int, const HostRecording::StoredComment*>> marks;
+  // The marks, each through its strip (a comment of every channel through all of them).
   for (const HostRecording::StoredComment& comment : recording.Comments()) {
-    int x = XOfTime(TimeOf({comment.sample, comment.record}));
+    const int x = XOfTime(TimeOf({comment.sample, comment.record}));
     if (x < kMargin || x >= area.right) continue;
     if ((comment.channel >= 0 ? comment.channel : 0) >= recording.ChannelCount()) continue;
-    marks.emplace_back(x, &comment);
-  }
-  std::stable_sort(marks.begin(), marks.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  TEXTMETRICW metrics = {};
-  ::GetTextMetricsW(dc, &metrics);
-  const int lineHeight = std::max<int>(1, metrics.tmHeight);
-  // Per channel, where the text on each of its lines ends.
-  std::vector<std::vector<int>> lineEnds(static_cast<size_t>(recording.ChannelCount()));
-  for (const auto& [x, comment] : marks) {
-    LONG first = comment->channel >= 0 ? comment->channel : 0;
-    LONG last = comment->channel >= 0 ? comment->channel : recording.ChannelCount() - 1;
-    const bool lit = comment == highlighted;
-    Selected pen(dc, ::CreatePen(PS_SOLID, lit ? kHighlightPenWidth : 1, comment->color));
-    ::SetTextColor(dc, comment->color);
-    // The highlighted comment's text stands on the highlight's colour.
-    ::SetBkColor(dc, kHighlightColour);
-    ::SetBkMode(dc, lit ? OPAQUE : TRANSPARENT);
-    const int textX = x + kHighlightHalfWidth + 1;
-    SIZE extent = {};
-    if (!comment->text.empty())
-      ::GetTextExtentPoint32W(dc, comment->text.data(), static_cast<int>(comment->text.size()), &extent);
+    LONG first = comment.channel >= 0 ? comment.channel : 0;
+    LONG last = comment.channel >= 0 ? comment.channel : recording.ChannelCount() - 1;
+    Selected pen(dc, ::CreatePen(PS_SOLID, &comment == highlighted ? kHighlightPenWidth : 1, comment.color));
     for (LONG channel = first; channel <= last; ++channel) {
       RECT strip = StripRect(channel);
       ::MoveToEx(dc, x, strip.top, nullptr);
       ::LineTo(dc, x, strip.bottom);
-      if (comment->text.empty()) continue;
-      std::vector<int>& ends = lineEnds[static_cast<size_t>(channel)];
-      const size_t lines = static_cast<size_t>(std::max<LONG>(1, (strip.bottom - strip.top - 2) / lineHeight));
-      size_t line = 0;
-      while (line < ends.size() && ends[line] > textX) ++line;
-      if (line == ends.size() && ends.size() < lines) ends.push_back(0);
-      // A strip too low for another line: the line whose text ends first.
-      if (line == ends.size()) line = static_cast<size_t>(std::min_element(ends.begin(), ends.end()) - ends.begin());
-      ends[line] = textX + extent.cx + kHighlightHalfWidth;
-      ::TextOutW(dc, textX, strip.top + 1 + static_cast<int>(line) * lineHeight, comment->text.data(),
-                 static_cast<int>(comment->text.size()));
     }
   }
+  // The texts where they cover no other text.
+  ::SetBkColor(dc, kHighlightColour);
+  for (const ShownText& text : PlaceCommentTexts(dc)) {
+    const HostRecording::StoredComment* comment = nullptr;
+    for (const HostRecording::StoredComment& c : recording.Comments())
+      if (c.id == text.id) comment = &c;
+    if (!comment) continue;
+    ::SetTextColor(dc, comment->color);
+    // The highlighted comment's text stands on the highlight's colour.
+    ::SetBkMode(dc, comment == highlighted ? OPAQUE : TRANSPARENT);
+    RECT place = text.area;
+    ::DrawTextW(dc, comment->text.data(), static_cast<int>(comment->text.size()), &place,
+                DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
   ::SetBkMode(dc, TRANSPARENT);
+}
+
+std::wstring TraceView::CommentsAt(POINT point) const {
+  const HostRecording& recording = chain_.Recording();
+  const LONG under = StripAt(point.y);
+  std::wstring texts;
+  if (under < 0 || point.x < kMargin) return texts;
+  for (const HostRecording::StoredComment& comment : recording.Comments()) {
+    if (comment.channel >= 0 && comment.channel != under) continue;
+    const int x = XOfTime(TimeOf({comment.sample, comment.record}));
+    if (std::abs(x - point.x) > kTipReach || comment.text.empty()) continue;
+    texts += (texts.empty() ? L"" : L"\n") + std::wstring(comment.text);
+  }
+  return texts;
+}
+
+void TraceView::ShowTip(POINT point) {
+  const std::wstring texts = dragging_ ? std::wstring() : CommentsAt(point);
+  if (texts == tipText_) return;
+  tipText_ = texts;
+  if (!tip_) {
+    tip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+                             ::GetModuleHandleW(nullptr), nullptr);
+    TOOLINFOW tool = {};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+    tool.hwnd = window_;
+    tool.lpszText = const_cast<wchar_t*>(L"");
+    ::SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    ::SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, kTipWidth);
+  }
+  TOOLINFOW tool = {};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = window_;
+  if (tipText_.empty()) {
+    ::SendMessageW(tip_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+    return;
+  }
+  tool.lpszText = tipText_.data();
+  ::SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  POINT screen = point;
+  ::ClientToScreen(window_, &screen);
+  ::SendMessageW(tip_, TTM_TRACKPOSITION, 0, MAKELPARAM(screen.x + kTipOffset, screen.y + kTipOffset));
+  ::SendMessageW(tip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+  // The tip goes when the mouse leaves the view.
+  TRACKMOUSEEVENT leave = {sizeof leave, TME_LEAVE, window_, 0};
+  ::TrackMouseEvent(&leave);
 }
 
 const HostRecording::StoredComment* TraceView::Highlighted() const {

@@ -3,9 +3,10 @@
 // strip per channel with its title, unit and vertical range (the channel's display range,
 // fitted to the data when the view opens, changed from the strip's menu), a time axis in
 // seconds from the recording's start, the record boundaries, the recording's comments as
-// marks in their colours with their texts, and the user's selection (drag with the mouse,
-// Shift extends). It scrolls horizontally and zooms through the compressions 1, 2, 5, 10,
-// 20, ... samples per pixel.
+// marks in their colours with their texts (under the traces, where they cover no other text;
+// a tip under the mouse reads those of the marks there), and the user's selection (drag with
+// the mouse, Shift extends). It scrolls horizontally and zooms through the compressions 1, 2,
+// 5, 10, 20, ... samples per pixel, and follows live data as they come.
 //
 // The module's document reaches it through the host's objects: the selection and the
 // compression of the host view, scroll requests of the host document's trace display (the
@@ -15,6 +16,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "platform/zef/HostRecording.h"
@@ -47,6 +49,10 @@ class TraceView {
   // Seconds from the recording's start at the view's left edge; the time put in the middle.
   double LeftTime() const { return left_; }
   void CentreOn(double seconds);
+  // Live data: the view shows the end of the recording and keeps it in view as the data
+  // grow, until the user scrolls away from it (scrolling back to the end follows again).
+  void FollowNewest();
+  bool Following() const { return following_; }
   // Takes what the module changed since the last call (selection, comments, data, scroll
   // requests) and repaints when anything did; the host runs it when its queue is empty.
   void Refresh();
@@ -59,6 +65,20 @@ class TraceView {
   ULONG HighlightedComment() const { return highlighted_; }
   // The colour behind the highlighted comment's mark and text.
   static constexpr COLORREF kHighlightColour = RGB(255, 236, 64);
+  // The comment texts the view shows (by the recording's numbers) and where: a few lines at
+  // the top of each strip, under the traces, none over another; a text with no room at its
+  // place is left out at that zoom. A comment of every channel shows its text once, in the
+  // first strip.
+  struct ShownText {
+    ULONG id;
+    RECT area;
+  };
+  std::vector<ShownText> ShownTexts() const;
+  // The texts of the comments whose marks lie under a point (one a line), as the tip under
+  // the mouse shows them; the tip window (null before the mouse came) and what it shows.
+  std::wstring CommentsAt(POINT point) const;
+  HWND Tip() const { return tip_; }
+  const std::wstring& TipText() const { return tipText_; }
 
   // The geometry the view draws with, in client pixels.
   RECT StripRect(LONG channel) const;
@@ -76,6 +96,8 @@ class TraceView {
   void PaintStrip(HDC dc, LONG channel) const;
   void PaintTimeAxis(HDC dc, const RECT& area) const;
   void PaintComments(HDC dc) const;
+  std::vector<ShownText> PlaceCommentTexts(HDC dc) const;
+  void ShowTip(POINT point);
   // The band behind the highlighted comment's mark, under the traces.
   void PaintHighlight(HDC dc) const;
   // The highlighted comment, or null when it is gone.
@@ -83,6 +105,8 @@ class TraceView {
   void DragTo(int x, bool start, bool extend);
   void Scroll(WPARAM request);
   void UpdateScrollBar();
+  // The end of the data at the right edge of the strips.
+  void ShowEnd();
   void ShowStripMenu(LONG channel, POINT screen);
   double SecondsPerPixel() const;
   double Duration() const;
@@ -109,6 +133,9 @@ class TraceView {
   double left_ = 0;
   ZEF::SamplePosition anchor_{};
   bool dragging_ = false;
+  bool following_ = false;
+  HWND tip_ = nullptr;
+  std::wstring tipText_;
   ULONG highlighted_ = 0;
   Snapshot seen_;
 };

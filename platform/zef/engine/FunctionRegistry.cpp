@@ -111,6 +111,15 @@ const FunctionEntry* FunctionRegistry::Find(const std::wstring& name, int& nameI
   return nullptr;
 }
 
+std::vector<std::wstring> FunctionRegistry::MainNames() const {
+  std::vector<std::wstring> names;
+  for (const FunctionEntry& entry : entries_) {
+    int index = 0;
+    if (!entry.names.empty() && Find(entry.mainName, index) == &entry) names.push_back(entry.mainName);
+  }
+  return names;
+}
+
 std::wstring ParameterText(ULONG firstKind, int nameIndex, const std::vector<double>& numbers) {
   std::wstring text;
   if (firstKind & ZEF::kKindSampleChannel) text = std::to_wstring(nameIndex);

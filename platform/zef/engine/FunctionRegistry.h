@@ -38,6 +38,8 @@ class FunctionRegistry {
   // The function of a name and which of its names it is (-1 the main name, i its other
   // name i); null for none.
   const FunctionEntry* Find(const std::wstring& name, int& nameIndex) const;
+  // The main name of every function that can be found, the host's first.
+  std::vector<std::wstring> MainNames() const;
 
  private:
   void AddModuleFunction(IUnknown* classObject);

@@ -62,4 +62,16 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (::OpenClipboard(nullptr)) {
+    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+      if (const auto* chars = static_cast<const wchar_t*>(::GlobalLock(data))) text = chars;
+      ::GlobalUnlock(data);
+    }
+    ::CloseClipboard();
+  }
+  return text;
+}
+
 }  // namespace ProgramMenus

@@ -1,7 +1,8 @@
 #pragma once
 // Menus and windows of the host program as a test reaches them: items found by their text
 // through the popups of the menu bar, chosen as the user chooses them (every popup opened,
-// so its states are asked, then the command), and the class and text of a window.
+// so its states are asked, then the command), the class and text of a window, and the text
+// a Copy put on the clipboard.
 #include <windows.h>
 
 #include <string>
@@ -21,5 +22,7 @@ bool Choose(HWND window, const std::wstring& text);
 
 std::wstring ClassOf(HWND window);
 std::wstring TextOf(HWND window);
+// The Unicode text on the clipboard (empty when none).
+std::wstring ClipboardText();
 
 }  // namespace ProgramMenus

@@ -3,14 +3,19 @@
 // user reaches it: the module's menu, a click on the grid toolbar's always-show-latest
 // toggle, the grid's own scroll bar read back. The table gains a row per cycle found online;
 // with the toggle pressed its last row follows the newest, released it stays where it is;
-// Stop leaves the recording grown to where it stopped, as the trace view draws it.
+// Stop leaves the recording grown to where it stopped, as the trace view draws it. When the
+// sampling has ended the table shows every group; the trace view follows the newest data
+// until the user scrolls away, and the status line says that it samples, how fast, and its end.
 #include <gtest/gtest.h>
 
 #include <objbase.h>
+#include <windows.h>
+#include <commctrl.h>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +80,16 @@ class SamplingTableView : public testing::Test {
     Pump();
   }
   bool Playing() const { return program_->Playback().Playing(); }
+  static std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+  // The Table View brought forward and copied (the whole table as text), its lines.
+  std::vector<std::wstring> CopiedTableLines() {
+    Choose(L"&Table View");
+    ::SendMessageW(program_->Handle(), WM_COMMAND, Kymora::kCopy, 0);
+    std::vector<std::wstring> lines;
+    std::wistringstream split(ProgramMenus::ClipboardText());
+    for (std::wstring line; std::getline(split, line);) lines.push_back(line);
+    return lines;
+  }
   // Plays until the playing ends by itself, at most for milliseconds; each step is checked.
   void PlayToTheEnd(int milliseconds, const std::function<void()>& eachStep = {}) {
     for (int waited = 0; waited < milliseconds && Playing(); waited += 20) {
@@ -219,6 +234,69 @@ TEST_F(SamplingTableView, TheLastRowFollowsTheNewestCycleOnlyWithTheToggleAndSto
   ::DeleteDC(dc);
   EXPECT_GT(before, trace.XOfTime(end - 0.1) - trace.XOfTime(end - 2.0) - 2) << "the trace up to the end";
   EXPECT_EQ(after, 0) << "nothing after the end";
+}
+
+TEST_F(SamplingTableView, AtAHundredTimesTheTableShowsEveryGroupWhenTheSamplingHasEnded) {
+  Choose(L"Analy&ze while sampling");
+  Choose(L"&Table View");
+  ASSERT_NE(TableView(), nullptr);
+  // A hundred times real time: the recording's two minutes play in about a second, while the
+  // module refreshes the table at most once a second.
+  Choose(L"&100 Times Faster");
+  Choose(L"&Start");
+  PlayToTheEnd(10000);
+  EXPECT_EQ(program_->Notice().compare(0, 16, L"Sampling ended: "), 0) << Narrow(program_->Notice());
+  const std::vector<std::wstring> shown = CopiedTableLines();
+  // The same table opened afresh.
+  ASSERT_TRUE(session_->host().CloseViewFrame(::GetParent(::GetParent(TableView()))));
+  Choose(L"&Table View");
+  ASSERT_NE(TableView(), nullptr);
+  const std::vector<std::wstring> fresh = CopiedTableLines();
+  EXPECT_GT(fresh.size(), 10u) << "two minutes of beats make many groups";
+  EXPECT_EQ(shown, fresh) << "the open table shows every group";
+}
+
+TEST_F(SamplingTableView, TheTraceViewFollowsTheNewestDataUntilTheUserScrollsAwayAndTheStatusLineSaysSo) {
+  Kymora::TraceView& trace = program_->Recording()->Trace();
+  const ZefStandIn::HostRecording& recording = program_->Recording()->Chain().Recording();
+  const double pixel = trace.Compression() / SampleRecording::kRate;
+  auto rightEdge = [&] { return trace.TimeOfX(trace.StripRect(0).right); };
+  auto playFor = [&](int milliseconds) {
+    for (int waited = 0; waited < milliseconds && Playing(); waited += 20) {
+      ::Sleep(20);
+      Pump();
+    }
+  };
+  Choose(L"&10 Times Faster");
+  Choose(L"&Start");
+  ASSERT_TRUE(Playing());
+  EXPECT_EQ(program_->Notice().compare(0, 30, L"Sampling at 10 times real time"), 0) << Narrow(program_->Notice());
+  playFor(600);
+  EXPECT_GT(recording.EndTime(), kSeconds + 2.0);
+  EXPECT_TRUE(trace.Following());
+  EXPECT_NEAR(rightEdge(), recording.EndTime(), 4 * pixel) << "the newest data at the right edge";
+  // The user scrolls back a page: the view stays there as the data grow.
+  ::SendMessageW(trace.Window(), WM_HSCROLL, SB_PAGELEFT, 0);
+  EXPECT_FALSE(trace.Following());
+  const double left = trace.LeftTime(), grown = recording.EndTime();
+  playFor(600);
+  EXPECT_GT(recording.EndTime(), grown + 2.0);
+  EXPECT_EQ(trace.LeftTime(), left);
+  // Back at the end, it follows again.
+  ::SendMessageW(trace.Window(), WM_HSCROLL, SB_RIGHT, 0);
+  EXPECT_TRUE(trace.Following());
+  playFor(400);
+  EXPECT_NEAR(rightEdge(), recording.EndTime(), 4 * pixel);
+  Choose(L"S&top");
+  EXPECT_EQ(program_->Notice().compare(0, 18, L"Sampling stopped: "), 0) << Narrow(program_->Notice());
+  // The status line's second part shows the notice.
+  wchar_t text[256] = {};
+  ::SendMessageW(program_->StatusLine(), SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(text));
+  EXPECT_EQ(program_->Notice(), text);
+  Choose(L"&Real Time");
+  Choose(L"&Start");
+  EXPECT_EQ(program_->Notice().compare(0, 21, L"Sampling at real time"), 0) << Narrow(program_->Notice());
+  Choose(L"S&top");
 }
 
 }  // namespace

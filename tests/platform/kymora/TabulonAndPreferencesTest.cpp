@@ -59,16 +59,8 @@ const ::testing::Environment* const moduleSession = ::testing::AddGlobalTestEnvi
 
 // The lines of the text on the clipboard, each cut at its tabs.
 Rows ClipboardRows() {
-  std::wstring text;
-  if (::OpenClipboard(nullptr)) {
-    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
-      if (const auto* chars = static_cast<const wchar_t*>(::GlobalLock(data))) text = chars;
-      ::GlobalUnlock(data);
-    }
-    ::CloseClipboard();
-  }
   Rows rows;
-  std::wistringstream lines(text);
+  std::wistringstream lines(ProgramMenus::ClipboardText());
   for (std::wstring line; std::getline(lines, line);) {
     if (!line.empty() && line.back() == L'\r') line.pop_back();
     std::vector<std::wstring> fields;

@@ -1,0 +1,70 @@
+#include "platform/kymora/interactive/AnalysisStatus.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/kymora/AnalysisFormulas.h"
+#include "platform/kymora/BatchOptions.h"
+#include "platform/kymora/DocumentSettings.h"
+#include "platform/kymora/FormulaEvents.h"
+#include "platform/kymora/HostSession.h"
+#include "platform/kymora/Measurements.h"
+#include "platform/kymora/interactive/OpenedRecording.h"
+
+namespace Kymora {
+
+namespace {
+
+std::wstring Counted(long long count, const wchar_t* one, const wchar_t* many) {
+  return std::to_wstring(count) + L" " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::wstring AnalysisFound(HostSession& session, OpenedRecording& recording) {
+  if (recording.Documents().empty()) return std::wstring();
+  try {
+    const DocumentSettings settings(recording.SaveDocuments(false).front().bytes);
+    const auto& data = recording.Chain().Recording().Data();
+    const LONG channel = settings.Channel();
+    if (channel < 0 || static_cast<size_t>(channel) >= data.channels.size()) return std::wstring();
+    const std::string& name = data.channels[static_cast<size_t>(channel)].name;
+    const std::wstring title =
+        L"Analysis of " + (name.empty() ? L"Channel " + std::to_wstring(channel + 1) : Wide(name)) + L": ";
+    long long cycles = 0, groups = 0;
+    if (settings.AnalysisPresent()) {
+      std::vector<LONG> channels = {channel};
+      if (UsesEcg(settings)) channels.push_back(settings.Int("ecgChannel") - 1);
+      const PressureKind type = settings.Arterial() ? PressureKind::kArterial : PressureKind::kVentricular;
+      IUnknown* dataObject = static_cast<ZEF::IHostDataObject*>(&recording.Chain().Site());
+      const LONG last = std::min<LONG>(settings.RangeEndRecord(), static_cast<LONG>(data.records.size()) - 1);
+      for (LONG r = std::max<LONG>(settings.RangeStartRecord(), 0); r <= last; ++r) {
+        const double interval = data.records[static_cast<size_t>(r)].sampleInterval;
+        ZefStandIn::Framework& framework = session.host().framework();
+        cycles += static_cast<long long>(
+            FormulaEvents(framework, dataObject, AlignmentFormula(settings), r, channels, interval).size());
+        groups += static_cast<long long>(
+            FormulaEvents(framework, dataObject, AnalysisFormula(settings, CycleCountOutput(type)), r, channels,
+                          interval)
+                .size());
+      }
+    }
+    if (cycles == 0) {
+      wchar_t height[64];
+      std::swprintf(height, 64, L"%g", settings.Double("minPeakHeight"));
+      return title + L"no cycles found. A cycle is counted where the pressure rises by the minimum peak height "
+                     L"(now " + height + L" " + Wide(data.channels[static_cast<size_t>(channel)].unit) +
+             L"): look at Settings.";
+    }
+    if (groups == 0)
+      return title + Counted(cycles, L"cycle", L"cycles") +
+             L" found, none in a group: look at the cycles to average and the Classifier View's box.";
+    return title + Counted(cycles, L"cycle", L"cycles") + L" found, " + Counted(groups, L"group", L"groups") +
+           L" averaged.";
+  } catch (const std::exception&) {
+    // Nothing to say the host can stand by: the status line keeps what it said.
+    return std::wstring();
+  }
+}
+
+}  // namespace Kymora

@@ -1,0 +1,209 @@
+// The program's commands as they reach the document a user works on: a view the module asks
+// for while one of its kind is open comes forward; without a recording the module's menu is
+// greyed; added and removed channels count as changes; a refused formula keeps its dialog open
+// with the reason and the language's functions; data acquired by sampling are not lost
+// without a word when the document is saved; Analyze says on the status line what it found.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <filesystem>
+
+#include "platform/kymora/DocumentSettings.h"
+#include "tests/platform/kymora/ProgramFixture.h"
+#include "tests/support/ModalScript.h"
+
+namespace {
+
+using namespace InteractiveTests;
+
+TEST_F(InteractiveHost, WithoutARecordingTheModulesMenuIsGreyedAndWithOneItActs) {
+  HMENU pressure = PopupTitled(program_->Menu(), L"Pressure");
+  ASSERT_NE(pressure, nullptr);
+  const std::vector<std::wstring> items = {L"&Settings...", L"&Classifier View", L"&Analysis View", L"&Table View",
+                                           L"A&nalyze"};
+  std::vector<UINT> ids;
+  for (const std::wstring& text : items) {
+    ids.push_back(ItemWithText(pressure, text));
+    ASSERT_NE(ids.back(), 0u) << Narrow(text);
+  }
+  for (size_t i = 0; i < ids.size(); ++i) EXPECT_FALSE(Enabled(ids[i])) << Narrow(items[i]);
+  program_->OpenRecording(KnownRecording());
+  Pump();
+  for (size_t i = 0; i < ids.size(); ++i) EXPECT_TRUE(Enabled(ids[i])) << Narrow(items[i]);
+  ASSERT_TRUE(program_->CloseRecording());
+  for (size_t i = 0; i < ids.size(); ++i) EXPECT_FALSE(Enabled(ids[i])) << Narrow(items[i]);
+}
+
+TEST_F(InteractiveAnalysis, AViewOfAKindAlreadyOpenIsBroughtForwardNotOpenedAgain) {
+  Choose(L"VS_Analyze");
+  struct Kind {
+    const wchar_t* item;
+    const wchar_t* className;
+  };
+  for (const Kind& kind : {Kind{L"&Table View", L"Vasora Table View"},
+                           Kind{L"&Classifier View", L"MVN::Vasora Classifier View"}}) {
+    SCOPED_TRACE(Narrow(kind.item));
+    Choose(kind.item);
+    HWND view = ViewWindowOfClass(kind.className);
+    ASSERT_NE(view, nullptr);
+    // Another view on top, then the same item again: the open view comes to the top.
+    Choose(L"&Analysis View");
+    EXPECT_NE(::GetWindow(program_->Workspace(), GW_CHILD), FrameOf(view));
+    const size_t frames = Frames().size();
+    Choose(kind.item);
+    EXPECT_EQ(Frames().size(), frames) << "no second frame";
+    EXPECT_EQ(::GetWindow(program_->Workspace(), GW_CHILD), FrameOf(view));
+    EXPECT_EQ(ViewWindowOfClass(kind.className), view);
+    size_t same = 0;
+    for (const auto& opened : session_->host().DocumentViews())
+      same += opened.view->IsOpen() && ClassOf(opened.view->Window()) == kind.className;
+    EXPECT_EQ(same, 1u);
+  }
+}
+
+TEST_F(InteractiveAnalysis, AddedAndRemovedChannelsMarkTheDocumentChanged) {
+  const std::wstring path = (folder_ / "changes.kymodoc").wstring();
+  ASSERT_TRUE(program_->SaveDocumentFile(path));
+  EXPECT_FALSE(program_->Recording()->Modified());
+  ASSERT_EQ(program_->AddFormulaChannel(L"SmoothSec(Ch2, 0.01)", L"mmHg"), 2);
+  EXPECT_TRUE(program_->Recording()->Modified()) << "an added channel";
+  ASSERT_TRUE(program_->SaveDocumentFile(path));
+  EXPECT_FALSE(program_->Recording()->Modified());
+  ASSERT_TRUE(program_->RemoveChannel(2));
+  EXPECT_TRUE(program_->Recording()->Modified()) << "a removed channel";
+  // Close asks; Cancel keeps the recording open with its change.
+  DialogAnswers answers([](HWND dialog, const std::wstring&, const std::wstring&) {
+    DialogAnswers::Press(dialog, IDCANCEL);
+  });
+  Choose(L"&Close");
+  ASSERT_EQ(answers.Shown().size(), 1u);
+  EXPECT_NE(answers.Shown()[0].find(L"has changed since it was saved"), std::wstring::npos)
+      << Narrow(answers.Shown()[0]);
+  ASSERT_NE(program_->Recording(), nullptr);
+  EXPECT_EQ(program_->Recording()->Chain().Recording().ChannelCount(), 2);
+}
+
+TEST_F(InteractiveAnalysis, ARefusedFormulaKeepsTheDialogOpenWithItsTextTheReasonAndTheFunctions) {
+  HostRecording& recording = program_->Recording()->Chain().Recording();
+  std::wstring functions, kept, reason;
+  auto text = [](HWND dialog, int control) {
+    wchar_t value[1024] = {};
+    ::GetDlgItemTextW(dialog, control, value, 1024);
+    return std::wstring(value);
+  };
+  // What a user who knows other languages types first, then the language's own way.
+  auto typeArithmetic = [&] {
+    HWND dialog = TestSupport::FindDialog(L"Add Formula Channel");
+    if (!dialog) return false;
+    functions = text(dialog, IDC_HOST_FORMULA_FUNCTIONS);
+    ::SetDlgItemTextW(dialog, IDC_HOST_FORMULA, L"Ch2 * 2");
+    ::SetDlgItemTextW(dialog, IDC_HOST_FORMULA_UNIT, L"mmHg");
+    DialogAnswers::Press(dialog, IDOK);
+    return true;
+  };
+  auto seeAndTypeAgain = [&] {
+    HWND dialog = TestSupport::FindDialog(L"Add Formula Channel");
+    if (!dialog || text(dialog, IDC_HOST_FORMULA_MESSAGE).empty()) return false;
+    kept = text(dialog, IDC_HOST_FORMULA);
+    reason = text(dialog, IDC_HOST_FORMULA_MESSAGE);
+    ::SetDlgItemTextW(dialog, IDC_HOST_FORMULA, L"SmoothSec(Ch2, 0.01)");
+    DialogAnswers::Press(dialog, IDOK);
+    return true;
+  };
+  {
+    TestSupport::AllowDialogs modal;
+    TestSupport::ModalScript script({typeArithmetic, seeAndTypeAgain});
+    Choose(L"Add &Formula Channel...");
+    EXPECT_TRUE(script.Finished());
+  }
+  EXPECT_EQ(kept, L"Ch2 * 2") << "the typed text stays";
+  EXPECT_NE(reason.find(L"cannot make a channel: "), std::wstring::npos) << Narrow(reason);
+  EXPECT_GT(reason.size(), reason.find(L": ") + 4) << "no reason given: " << Narrow(reason);
+  for (const wchar_t* name : {L"SmoothSec", L"PeakCyc", L"EventInterp"})
+    EXPECT_NE(functions.find(name), std::wstring::npos) << Narrow(name) << " in " << Narrow(functions);
+  EXPECT_NE(functions.find(L"no arithmetic operators"), std::wstring::npos) << Narrow(functions);
+  ASSERT_EQ(recording.ChannelCount(), 3) << "the second formula made the channel";
+  EXPECT_EQ(recording.Data().channels[2].name, "SmoothSec(Ch2, 0.01)");
+  EXPECT_EQ(recording.Data().channels[2].unit, "mmHg");
+}
+
+TEST_F(InteractiveAnalysis, SavingAfterSamplingSaysTheAcquiredDataAreNotKeptBeforeItWrites) {
+  const HostRecording& recording = program_->Recording()->Chain().Recording();
+  Choose(L"&100 Times Faster");
+  Choose(L"&Start");
+  for (int waited = 0; waited < 4000 && program_->Playback().Playing(); waited += 25) {
+    ::Sleep(25);
+    Pump();
+  }
+  ASSERT_FALSE(program_->Playback().Playing());
+  ASSERT_EQ(recording.RecordCount(), 2);
+  const std::wstring path = (folder_ / "sampled.kymodoc").wstring();
+  struct Answer {
+    const char* name;
+    int button;
+    bool saved;
+  };
+  for (const Answer& answer : {Answer{"Cancel", IDCANCEL, false}, Answer{"OK", IDOK, true}}) {
+    SCOPED_TRACE(answer.name);
+    DialogAnswers answers([&](HWND dialog, const std::wstring&, const std::wstring&) {
+      DialogAnswers::Press(dialog, answer.button);
+    });
+    EXPECT_EQ(program_->SaveDocumentFile(path), answer.saved);
+    ASSERT_EQ(answers.Shown().size(), 1u);
+    EXPECT_NE(answers.Shown()[0].find(L"not kept with the document"), std::wstring::npos) << Narrow(answers.Shown()[0]);
+    EXPECT_NE(answers.Shown()[0].find(L"1 record, 30.0 s"), std::wstring::npos) << Narrow(answers.Shown()[0]);
+    EXPECT_EQ(std::filesystem::exists(path), answer.saved) << "nothing is written before the answer";
+  }
+  // Told once: the next save asks nothing until sampling adds more.
+  {
+    DialogAnswers answers([](HWND dialog, const std::wstring&, const std::wstring&) { ::EndDialog(dialog, IDOK); });
+    EXPECT_TRUE(program_->SaveDocumentFile(path));
+    EXPECT_TRUE(answers.Shown().empty());
+  }
+  // The document opens with the recording as it was read.
+  ASSERT_TRUE(program_->CloseRecording());
+  ASSERT_TRUE(program_->OpenDocumentFile(path));
+  EXPECT_EQ(program_->Recording()->Chain().Recording().RecordCount(), 1);
+}
+
+TEST_F(InteractiveAnalysis, AnalyzeSaysOnTheStatusLineWhatTheAnalysisFound) {
+  struct Case {
+    const char* name;
+    const char* minPeakHeight;  // null: as the document opened
+    const wchar_t* item;        // the menu's text before and after its popup first opened
+    const wchar_t* said;
+  };
+  const Case cases[] = {
+      {"the defaults", nullptr, L"A&nalyze", L" cycles found, "},
+      {"a height above every beat", "300", L"A&nalyze Channel", L"no cycles found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.minPeakHeight) {
+      std::vector<Kymora::DocumentStream> streams = program_->Recording()->SaveDocuments(false);
+      Kymora::DocumentSettings settings(streams[0].bytes);
+      settings.Set("minPeakHeight", c.minPeakHeight);
+      streams[0].bytes = settings.Stream();
+      ASSERT_TRUE(program_->Recording()->LoadDocuments(streams).empty());
+    }
+    Choose(c.item);
+    const std::wstring notice = program_->Notice();
+    EXPECT_EQ(notice.compare(0, 12, L"Analysis of "), 0) << Narrow(notice);
+    EXPECT_NE(notice.find(c.said), std::wstring::npos) << Narrow(notice);
+    wchar_t shown[512] = {};
+    ::SendMessageW(program_->StatusLine(), SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(shown));
+    EXPECT_EQ(notice, shown) << "the status line's second part";
+    if (c.minPeakHeight) {
+      EXPECT_NE(notice.find(L"(now 300 "), std::wstring::npos) << Narrow(notice);
+      EXPECT_EQ(Marks(), 0u);
+    } else {
+      // As many cycles as the module marked, in groups.
+      EXPECT_EQ(notice.find(L": " + std::to_wstring(Marks()) + L" cycles found, "), notice.find(L": ")) << Narrow(notice);
+      EXPECT_NE(notice.find(L"groups averaged."), std::wstring::npos) << Narrow(notice);
+    }
+  }
+}
+
+}  // namespace
