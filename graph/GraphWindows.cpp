@@ -24,8 +24,9 @@ GraphWindowBase::~GraphWindowBase() {
   if (bitmap_) ::DeleteObject(bitmap_);
 }
 
-void GraphWindowBase::LayoutClient(const OWL::TRect&, bool repaint) {
+void GraphWindowBase::Layout(const OWL::TRect& client, bool repaint) {
   if (repaint && GetHandle()) TWindow::Invalidate(true);
+  LayoutDrawer(client);
 }
 
 void GraphWindowBase::PaintGraph(HDC dc, int, const OWL::TRect& client) {
@@ -67,7 +68,7 @@ void GraphWindowBase::EvMouseMove(UINT, const OWL::TPoint&) {
 }
 
 void GraphWindowBase::EvSize(UINT, const OWL::TSize& size) {
-  if (size.cx != 0 && size.cy != 0) LayoutClient(OWL::TRect(0, 0, size.cx, size.cy), true);
+  if (size.cx != 0 && size.cy != 0) Layout(OWL::TRect(0, 0, size.cx, size.cy), true);
 }
 
 bool GraphWindowBase::EvEraseBkgnd(HDC) { return true; }
@@ -112,7 +113,7 @@ Graph2DWindowBase::~Graph2DWindowBase() {
 
 void Graph2DWindowBase::SetupWindow() {
   OWL::TWindow::SetupWindow();
-  LayoutClient(GetClientRect(), false);
+  GraphWindowBase::Layout(GetClientRect(), false);
   SetAxisControls(xAxis_ ? xAxis_->GetControl() : nullptr, yAxis_ ? yAxis_->GetControl() : nullptr,
                   xAxis_ && xAxis_->HasControl(), yAxis_ && yAxis_->HasControl());
   Graph2DDrawer::Layout(bounds, false);
