@@ -74,7 +74,7 @@ void GraphDrawer::SetSecondTransform(Axis axis, Transform* transform, bool own) 
   }
 }
 
-void GraphDrawer::SetPlotSize(int width, int height) {
+void GraphDrawer::SetSize(int width, int height) {
   plotWidth_ = width;
   plotHeight_ = height;
   OnSizeChanged();

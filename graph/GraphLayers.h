@@ -85,7 +85,8 @@ class GraphDrawer {
   Transform SecondXTransform() const { return Or(secondTransforms_[kX].transform); }
   Transform SecondYTransform() const { return Or(secondTransforms_[kY].transform); }
 
-  void SetPlotSize(int width, int height);
+  // Stores the plot size, then OnSizeChanged.
+  void SetSize(int width, int height);
   const Extent& GetXExtent() const { return extents_[kX]; }
   const Extent& GetZExtent() const { return extents_[kZ]; }
   const Extent& GetYExtent() const { return extents_[kY]; }
