@@ -10,7 +10,9 @@ void GraphBase::Repaint() const {
   if (owningWindow && owningWindow->GetHandle()) owningWindow->Invalidate(true);
 }
 
-GraphDrawer::~GraphDrawer() {
+GraphDrawer::~GraphDrawer() { FreeBuffers(); }
+
+void GraphDrawer::FreeBuffers() {
   for (Held& held : transforms_) Free(held);
 }
 

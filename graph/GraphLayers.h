@@ -47,8 +47,11 @@ class GraphDrawer {
   enum Axis { kX, kZ, kY };
 
   GraphDrawer() = default;
-  // Frees the owned transforms of the first trio.
+  // Frees the owned transforms of the first trio (FreeBuffers).
   virtual ~GraphDrawer();
+  // Frees the owned transforms of the first trio and clears the three; the second trio is
+  // left alone. Running it again frees nothing more.
+  void FreeBuffers();
 
   virtual void SetXExtent(double min, double max);
   virtual void SetZExtent(double min, double max);
