@@ -289,6 +289,11 @@ void Graph2DDrawer::ReleaseAxisControls() {
     axis->control.Release();
     axis->notifies = false;
   }
+  if (graticule_) graticule_->SetAxes(nullptr, nullptr);
+}
+
+void Graph2DDrawer::SetGraticule(std::unique_ptr<GraphGraticule> graticule) {
+  if (graticule) graticule_ = std::move(graticule);
 }
 
 void Graph2DDrawer::ApplyAxisSettings() {

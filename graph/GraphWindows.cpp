@@ -97,7 +97,10 @@ void Graph2DWindowBase::CreateAxes() {
   yAxis_ = y;
   if (xAxis_) xAxis_->AddReceiver(this);
   if (yAxis_) yAxis_->AddReceiver(this);
-  // The drawer's own graticule is handed the axis windows' controls before every drawing.
+  // A grid at the axis windows' ticks; the drawer hands it their controls (or their drag
+  // snapshots) again before every drawing.
+  SetGraticule(std::make_unique<GraphGraticule>(GetDisplayInfo(), xAxis_ ? xAxis_->GetControl() : nullptr,
+                                                yAxis_ ? yAxis_->GetControl() : nullptr));
 }
 
 Graph2DWindowBase::~Graph2DWindowBase() {
