@@ -193,8 +193,19 @@ Gdiplus::Bitmap* UxSizableButtonGadget::SetImage(int which, Gdiplus::Bitmap* ima
   Gdiplus::Bitmap*& slot = which == 0 ? image_ : downImage_;
   Gdiplus::Bitmap* previous = std::exchange(slot, image);
   if (which == 0) RecalcImageSize();
-  if (GetGadgetWindow() && GetGadgetWindow()->GetHandle() && (GetStyle() & kGadgetImage)) Invalidate(true);
+  if (GetGadgetWindow() && GetGadgetWindow()->GetHandle() && (GetStyle() & kGadgetImage)) RedrawFace();
   return previous;
+}
+
+void UxSizableButtonGadget::RedrawFace() {
+  // The new image at once, through the window's client area with the gadget's corner as the
+  // origin; the invalidation then repaints the background under it, which the image alone
+  // does not cover where it is transparent.
+  OWL::TClientDC dc(GetGadgetWindow()->GetHandle());
+  ::SetViewportOrgEx(dc, GetBounds().left, GetBounds().top, nullptr);
+  EnsureImage();
+  PaintFace(dc, LayoutGadget(GetInnerRect(), GetStyle(), GetLayoutStyle(), MeasureCaption(), imageSize_.cx).image);
+  Invalidate(true);
 }
 
 void UxSizableButtonGadget::MouseEnter(UINT modKeys, const OWL::TPoint& point) {
