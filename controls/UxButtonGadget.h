@@ -79,6 +79,8 @@ class UxSizableButtonGadget : public OWL::TButtonTextGadget {
 // background) and only while it is in a window.
 class UxCustomButtonGadget : public UxSizableButtonGadget {
  public:
+  // An image button for the resource id.
+  UxCustomButtonGadget(int id, int resId, TType type, TState state) : UxSizableButtonGadget(id, resId, type, state) {}
   UxCustomButtonGadget(Gdiplus::Bitmap* image, int themeClassSelector, int textStyle, TType type, bool enabled,
                        TState state, bool sharedGlyph, int numChars)
       : UxSizableButtonGadget(image, themeClassSelector, textStyle, type, enabled, state, sharedGlyph, numChars) {}
