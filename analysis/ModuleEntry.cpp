@@ -48,7 +48,7 @@ extern "C" HRESULT STDAPICALLTYPE DllRegisterClassObjects(ZEF::IModuleHost* host
   Vasora::RegisterSettingsDialog();
   MVN::GuardedCall([&] {
     ZEF::IZEFFrameWork* framework = GetZEFFrameWork();
-    RegisterNewClassObject<Vasora::VasoraDocumentClass>(framework);
+    RegisterNewClassObject<Vasora::ZEFDocumentClass<Vasora::Doc>>(framework);
     RegisterNewClassObject<Vasora::ClassifierViewClass>(framework);
     RegisterNewClassObject<Vasora::AnalysisViewClass>(framework);
     RegisterNewClassObject<Vasora::TableViewClass>(framework);

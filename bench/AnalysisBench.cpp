@@ -128,7 +128,7 @@ std::size_t PullEvents(ZefStandIn::HostRecording* recording, const MVN::String& 
 class BenchDocument {
  public:
   explicit BenchDocument(ZefStandIn::HostRecording* recording) : chain_(host->log(), recording) {
-    classObject_ = new Vasora::VasoraDocumentClass;
+    classObject_ = new Vasora::ZEFDocumentClass<Vasora::Doc>;
     classObject_->AddRef();
     classObject_->CreateDocument(chain_.HostDocumentInterface(), nullptr, 0, &custom_, 0);
     auto marker = MVN::COMPtr<ZEF::IDocInterface>::Query(custom_);
@@ -147,7 +147,7 @@ class BenchDocument {
 
  private:
   ZefStandIn::HostFileChain chain_;
-  Vasora::VasoraDocumentClass* classObject_;
+  Vasora::ZEFDocumentClass<Vasora::Doc>* classObject_;
   ZEF::ICustomDocument* custom_ = nullptr;
   Vasora::Doc* doc_ = nullptr;
 };

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "controls/BmpTxtButton.h"
 #include "controls/GadgetRules.h"
 #include "controls/GdiPlusBitmap.h"
 #include "controls/GdiplusStarter.h"
 #include "controls/UxThemeDLL.h"
+#include "controls/UxThemeUIFace.h"
 #include "hostbinding/util/WindowUtils.h"
 #include "platform/owl/Application.h"
 
@@ -21,34 +21,6 @@ namespace {
 
 constexpr UINT kCaptionFormat = DT_SINGLELINE | DT_NOCLIP | DT_END_ELLIPSIS;  // 0x8120
 constexpr int kButtonPart = 1;
-
-// The image in a face state: normal and down drawn as they are, disabled through the
-// grey-blue matrix, indeterminate not at all; bitmaps from resources with light grey
-// transparent.
-void DrawImageFace(HDC dc, Gdiplus::Bitmap* image, const OWL::TRect& face, const OWL::TSize& source,
-                   const OWL::TPoint& destination, int state) {
-  if (!image || state == kFaceIndeterminate) return;
-  OWL::TRect target(face.left + destination.x, face.top + destination.y, face.left + destination.x + source.cx,
-                    face.top + destination.y + source.cy);
-  target = target & face;
-  if (target.IsEmpty()) return;
-  Gdiplus::Graphics graphics(dc);
-  Gdiplus::ImageAttributes attributes;
-  if (image->GetPixelFormat() != PixelFormat32bppPARGB) {
-    Gdiplus::ColorMap grey;
-    grey.oldColor = Gdiplus::Color(0xFFC0C0C0);
-    grey.newColor = Gdiplus::Color(0x00000000);
-    attributes.SetRemapTable(1, &grey, Gdiplus::ColorAdjustTypeBitmap);
-  }
-  if (state == kFaceDisabled) {
-    const float a = kDisabledMatrixA, c = kDisabledMatrixC;
-    Gdiplus::ColorMatrix matrix = {{{a, a, c, 0, 0}, {a, a, c, 0, 0}, {a, a, c, 0, 0}, {0, 0, 0, 1, 0},
-                                    {0.4f, 0.4f, 0.4f, 0, 1}}};
-    attributes.SetColorMatrix(&matrix);
-  }
-  graphics.DrawImage(image, Gdiplus::Rect(target.left, target.top, target.Width(), target.Height()), 0, 0,
-                     target.Width(), target.Height(), Gdiplus::UnitPixel, &attributes);
-}
 
 }  // namespace
 
@@ -200,7 +172,8 @@ void UxSizableButtonGadget::PaintFace(OWL::TDC& dc, const OWL::TRect& imageRect)
   const bool capture = GetGadgetWindow() && GetGadgetWindow()->GadgetWithCapture() == this;
   ImageFace face = GadgetImageFace(!GetEnabled(), GetButtonState(), flat, IsMouseInside(), capture, IsPressed());
   destination = OWL::TPoint(destination.x + face.offset.x, destination.y + face.offset.y);
-  DrawImageFace(dc, image, imageRect, imageSize_, destination, face.state);
+  UxThemeUIFace painter(imageRect, image, ::GetSysColor(COLOR_3DFACE), RGB(255, 255, 255));
+  painter.PaintImage(dc, OWL::TRect(0, 0, imageSize_.cx, imageSize_.cy), destination, face.state);
 }
 
 void UxSizableButtonGadget::PaintText(OWL::TDC& dc, const OWL::TRect& captionRect, const std::wstring& caption) {
@@ -210,19 +183,8 @@ void UxSizableButtonGadget::PaintText(OWL::TDC& dc, const OWL::TRect& captionRec
   const bool disabled = !GetEnabled();
   OWL::TColor old = dc.SetTextColor(::GetSysColor(disabled ? COLOR_3DHILIGHT : COLOR_BTNTEXT));
   UINT format = kCaptionFormat | DT_VCENTER | (GetAlign() == Center ? DT_CENTER : GetAlign() == Right ? DT_RIGHT : 0);
-  int state = GadgetCaptionState(disabled, GetButtonState(), true);
-  int mode = dc.SetBkMode(TRANSPARENT);
-  OWL::TRect rect = captionRect;
-  if (state == kFaceDisabled) {
-    // Etched: the highlight one pixel down and right, the shadow on top.
-    OWL::TRect lower = rect.OffsetBy(1, 1);
-    dc.DrawText(caption.c_str(), -1, lower, format);
-    dc.SetTextColor(::GetSysColor(COLOR_3DSHADOW));
-    dc.DrawText(caption.c_str(), -1, rect, format);
-  } else if (state != kFaceIndeterminate) {
-    dc.DrawText(caption.c_str(), -1, rect, format);
-  }
-  dc.SetBkMode(mode);
+  UxThemeUIFace painter(captionRect, caption, format, UxThemeUIFace::kNoColour, ::GetSysColor(COLOR_3DFACE));
+  painter.PaintCaption(dc, GadgetCaptionState(disabled, GetButtonState(), true));
   dc.SetTextColor(old);
   dc.RestoreFont();
 }
@@ -231,8 +193,19 @@ Gdiplus::Bitmap* UxSizableButtonGadget::SetImage(int which, Gdiplus::Bitmap* ima
   Gdiplus::Bitmap*& slot = which == 0 ? image_ : downImage_;
   Gdiplus::Bitmap* previous = std::exchange(slot, image);
   if (which == 0) RecalcImageSize();
-  if (GetGadgetWindow() && GetGadgetWindow()->GetHandle() && (GetStyle() & kGadgetImage)) Invalidate(true);
+  if (GetGadgetWindow() && GetGadgetWindow()->GetHandle() && (GetStyle() & kGadgetImage)) RedrawFace();
   return previous;
+}
+
+void UxSizableButtonGadget::RedrawFace() {
+  // The new image at once, through the window's client area with the gadget's corner as the
+  // origin; the invalidation then repaints the background under it, which the image alone
+  // does not cover where it is transparent.
+  OWL::TClientDC dc(GetGadgetWindow()->GetHandle());
+  ::SetViewportOrgEx(dc, GetBounds().left, GetBounds().top, nullptr);
+  EnsureImage();
+  PaintFace(dc, LayoutGadget(GetInnerRect(), GetStyle(), GetLayoutStyle(), MeasureCaption(), imageSize_.cx).image);
+  Invalidate(true);
 }
 
 void UxSizableButtonGadget::MouseEnter(UINT modKeys, const OWL::TPoint& point) {

@@ -42,7 +42,8 @@ class UxSizableButtonGadget : public OWL::TButtonTextGadget {
   virtual void PaintFace(OWL::TDC& dc, const OWL::TRect& imageRect);
   virtual void PaintText(OWL::TDC& dc, const OWL::TRect& captionRect, const std::wstring& caption);
   virtual void DrawBackground(OWL::TDC& dc, const OWL::TRect& rect);
-  // Replaces the normal (0) or down (1) image; the one replaced goes to the caller.
+  // Replaces the normal (0) or down (1) image; the one replaced goes to the caller. A gadget
+  // in a window that shows its image draws the face again at once.
   Gdiplus::Bitmap* SetImage(int which, Gdiplus::Bitmap* image);
   virtual const wchar_t* GetGadgetClassName() const { return L"UxSizableButtonGadget"; }
 
@@ -63,6 +64,7 @@ class UxSizableButtonGadget : public OWL::TButtonTextGadget {
  private:
   void Init();
   void RecalcImageSize();
+  void RedrawFace();
 
   HTHEME theme_ = nullptr;
   UINT visual_ = 0;
@@ -77,6 +79,8 @@ class UxSizableButtonGadget : public OWL::TButtonTextGadget {
 // background) and only while it is in a window.
 class UxCustomButtonGadget : public UxSizableButtonGadget {
  public:
+  // An image button for the resource id.
+  UxCustomButtonGadget(int id, int resId, TType type, TState state) : UxSizableButtonGadget(id, resId, type, state) {}
   UxCustomButtonGadget(Gdiplus::Bitmap* image, int themeClassSelector, int textStyle, TType type, bool enabled,
                        TState state, bool sharedGlyph, int numChars)
       : UxSizableButtonGadget(image, themeClassSelector, textStyle, type, enabled, state, sharedGlyph, numChars) {}

@@ -159,8 +159,9 @@ class StringInterfaceOut {
 // Writes the text (not the pointer) to a wide stream.
 std::wostream& operator<<(std::wostream& out, const String& text);
 
-// The window layer installs this while its application object exists: the language in which
-// string-table entries are looked up first (0 when there is none).
+// The language in which string-table entries are looked up first (0: none). The window layer
+// (platform/owl) installs its query with its first application object: the current
+// application's language, 0 while none exists.
 using StringLanguageQuery = LANGID (*)();
 StringLanguageQuery SetStringLanguageQuery(StringLanguageQuery query);
 

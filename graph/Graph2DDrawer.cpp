@@ -106,7 +106,7 @@ bool Graph2DDrawer::AddEntry(std::vector<Entry>& list, GraphDrawer* layer, bool 
   layer->SetYExtent(rangeY_.min, rangeY_.max);
   GiveTransforms(*layer);
   const OWL::TRect plot = PlotRect(bounds);
-  layer->SetPlotSize(std::abs(plot.right - plot.left), std::abs(plot.bottom - plot.top));
+  layer->SetSize(std::abs(plot.right - plot.left), std::abs(plot.bottom - plot.top));
   list.push_back({layer, owned});
   return true;
 }
@@ -289,6 +289,11 @@ void Graph2DDrawer::ReleaseAxisControls() {
     axis->control.Release();
     axis->notifies = false;
   }
+  if (graticule_) graticule_->SetAxes(nullptr, nullptr);
+}
+
+void Graph2DDrawer::SetGraticule(std::unique_ptr<GraphGraticule> graticule) {
+  if (graticule) graticule_ = std::move(graticule);
 }
 
 void Graph2DDrawer::ApplyAxisSettings() {
@@ -447,8 +452,8 @@ void Graph2DDrawer::Layout(const OWL::TRect& newBounds, bool) {
   };
   place(xAxis_, RECT{plot.left, plot.bottom, plot.right, bounds.bottom}, &Graph2DDrawer::SetXTransform, *this);
   place(yAxis_, RECT{bounds.left, plot.top, plot.left, plot.bottom}, &Graph2DDrawer::SetYTransform, *this);
-  ForEachDrawer([&](GraphDrawer& d) { d.SetPlotSize(w, h); });
-  controller_->ForEachQueen(&GraphDrawer::SetPlotSize, w, h);
+  ForEachDrawer([&](GraphDrawer& d) { d.SetSize(w, h); });
+  controller_->ForEachQueen(&GraphDrawer::SetSize, w, h);
 }
 
 void Graph2DDrawer::LayoutAxes(HDC dc, int ySpacing, int xSpacing) {

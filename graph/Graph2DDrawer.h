@@ -168,9 +168,12 @@ class Graph2DDrawer : public GraphBase, public MessSys::MessageReceiver {
 
   // --- axes
   void SetAxisControls(ZEF::IDragScale* x, ZEF::IDragScale* y, bool xNotifies, bool yNotifies);
-  // Lets go of the controls and their drag snapshots without applying anything (for an owner
-  // whose controls go before the drawer).
+  // Lets go of the controls and their drag snapshots, the graticule's references included,
+  // without applying anything (for an owner whose controls go before the drawer).
   void ReleaseAxisControls();
+  // Takes the graticule in place of the one it has (which is destroyed); null keeps the old.
+  void SetGraticule(std::unique_ptr<GraphGraticule> graticule);
+  GraphGraticule* Graticule() const { return graticule_.get(); }
   void ApplyAxisSettings();
   void SetXUnits(const std::wstring& text);
   void SetYUnits(const std::wstring& text);

@@ -10,7 +10,9 @@ void GraphBase::Repaint() const {
   if (owningWindow && owningWindow->GetHandle()) owningWindow->Invalidate(true);
 }
 
-GraphDrawer::~GraphDrawer() {
+GraphDrawer::~GraphDrawer() { FreeBuffers(); }
+
+void GraphDrawer::FreeBuffers() {
   for (Held& held : transforms_) Free(held);
 }
 
@@ -74,7 +76,7 @@ void GraphDrawer::SetSecondTransform(Axis axis, Transform* transform, bool own) 
   }
 }
 
-void GraphDrawer::SetPlotSize(int width, int height) {
+void GraphDrawer::SetSize(int width, int height) {
   plotWidth_ = width;
   plotHeight_ = height;
   OnSizeChanged();

@@ -47,8 +47,11 @@ class GraphDrawer {
   enum Axis { kX, kZ, kY };
 
   GraphDrawer() = default;
-  // Frees the owned transforms of the first trio.
+  // Frees the owned transforms of the first trio (FreeBuffers).
   virtual ~GraphDrawer();
+  // Frees the owned transforms of the first trio and clears the three; the second trio is
+  // left alone. Running it again frees nothing more.
+  void FreeBuffers();
 
   virtual void SetXExtent(double min, double max);
   virtual void SetZExtent(double min, double max);
@@ -86,7 +89,8 @@ class GraphDrawer {
   Transform SecondXTransform() const { return Or(secondTransforms_[kX].transform); }
   Transform SecondYTransform() const { return Or(secondTransforms_[kY].transform); }
 
-  void SetPlotSize(int width, int height);
+  // Stores the plot size, then OnSizeChanged.
+  void SetSize(int width, int height);
   const Extent& GetXExtent() const { return extents_[kX]; }
   const Extent& GetZExtent() const { return extents_[kZ]; }
   const Extent& GetYExtent() const { return extents_[kY]; }

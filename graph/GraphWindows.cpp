@@ -24,8 +24,9 @@ GraphWindowBase::~GraphWindowBase() {
   if (bitmap_) ::DeleteObject(bitmap_);
 }
 
-void GraphWindowBase::LayoutClient(const OWL::TRect&, bool repaint) {
+void GraphWindowBase::Layout(const OWL::TRect& client, bool repaint) {
   if (repaint && GetHandle()) TWindow::Invalidate(true);
+  LayoutDrawer(client);
 }
 
 void GraphWindowBase::PaintGraph(HDC dc, int, const OWL::TRect& client) {
@@ -67,7 +68,7 @@ void GraphWindowBase::EvMouseMove(UINT, const OWL::TPoint&) {
 }
 
 void GraphWindowBase::EvSize(UINT, const OWL::TSize& size) {
-  if (size.cx != 0 && size.cy != 0) LayoutClient(OWL::TRect(0, 0, size.cx, size.cy), true);
+  if (size.cx != 0 && size.cy != 0) Layout(OWL::TRect(0, 0, size.cx, size.cy), true);
 }
 
 bool GraphWindowBase::EvEraseBkgnd(HDC) { return true; }
@@ -96,7 +97,10 @@ void Graph2DWindowBase::CreateAxes() {
   yAxis_ = y;
   if (xAxis_) xAxis_->AddReceiver(this);
   if (yAxis_) yAxis_->AddReceiver(this);
-  // The drawer's own graticule is handed the axis windows' controls before every drawing.
+  // A grid at the axis windows' ticks; the drawer hands it their controls (or their drag
+  // snapshots) again before every drawing.
+  SetGraticule(std::make_unique<GraphGraticule>(GetDisplayInfo(), xAxis_ ? xAxis_->GetControl() : nullptr,
+                                                yAxis_ ? yAxis_->GetControl() : nullptr));
 }
 
 Graph2DWindowBase::~Graph2DWindowBase() {
@@ -112,7 +116,7 @@ Graph2DWindowBase::~Graph2DWindowBase() {
 
 void Graph2DWindowBase::SetupWindow() {
   OWL::TWindow::SetupWindow();
-  LayoutClient(GetClientRect(), false);
+  GraphWindowBase::Layout(GetClientRect(), false);
   SetAxisControls(xAxis_ ? xAxis_->GetControl() : nullptr, yAxis_ ? yAxis_->GetControl() : nullptr,
                   xAxis_ && xAxis_->HasControl(), yAxis_ && yAxis_->HasControl());
   Graph2DDrawer::Layout(bounds, false);

@@ -21,8 +21,9 @@ class GraphWindowBase : public OWL::TWindow {
   GraphWindowBase(OWL::TWindow* parent, const wchar_t* title, OWL::TModule* module);
   ~GraphWindowBase() override;
 
-  // Lays the window's contents out in its client rectangle.
-  virtual void LayoutClient(const OWL::TRect& client, bool repaint);
+  // Lays the window's contents out in its client rectangle: invalidates the window when
+  // asked to repaint, then lays the drawer out (LayoutDrawer).
+  virtual void Layout(const OWL::TRect& client, bool repaint);
   virtual void PaintGraph(HDC dc, int flag, const OWL::TRect& client);
   virtual void OnMouseLeft() {}
 
@@ -41,6 +42,10 @@ class GraphWindowBase : public OWL::TWindow {
   bool TrackingLeave() const { return trackingLeave_; }
 
  protected:
+  // The drawer's part of Layout. A graph window's drawer is a second base whose own Layout has
+  // the same signature: an override of Layout there would override the drawer's too, so the
+  // window's part goes by this name.
+  virtual void LayoutDrawer(const OWL::TRect&) {}
   OWL::TRect Shrunk(const OWL::TRect& client) const {
     return OWL::TRect(client.left + marginLeft, client.top + marginTop, client.right - marginRight,
                       client.bottom - marginBottom);
@@ -67,8 +72,7 @@ class GraphWindow : public GraphWindowBase, public Drawer {
   }
   ~GraphWindow() override { Drawer::owningWindow = nullptr; }
 
-  void LayoutClient(const OWL::TRect& client, bool repaint) override {
-    GraphWindowBase::LayoutClient(client, repaint);
+  void LayoutDrawer(const OWL::TRect& client) override {
     const OWL::TRect inner = Shrunk(client);
     if (inner.Width() < 0 || inner.Height() < 0) return;
     Drawer::bounds = inner;
@@ -78,7 +82,7 @@ class GraphWindow : public GraphWindowBase, public Drawer {
   void OnMouseLeft() override { Drawer::OnMouseLeave(); }
   void SetupWindow() override {
     OWL::TWindow::SetupWindow();
-    LayoutClient(GetClientRect(), false);
+    GraphWindowBase::Layout(GetClientRect(), false);
   }
 };
 

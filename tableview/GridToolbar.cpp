@@ -35,8 +35,8 @@ SnapGadgetWindowBase::~SnapGadgetWindowBase() = default;
 
 void SnapGadgetWindowBase::SetupWindow() {
   if (button_) delete Remove(*button_);
-  button_ = new UxSizableButtonGadget(kCmdToggleShowLatest, IDP_SHOW_LATEST, OWL::TButtonGadget::NonExclusive,
-                                      OWL::TButtonGadget::Up);
+  button_ = new UxCustomButtonGadget(kCmdToggleShowLatest, IDP_SHOW_LATEST, OWL::TButtonGadget::NonExclusive,
+                                     OWL::TButtonGadget::Up);
   button_->Flags &= ~OWL::TGadget::kNoIdleEnable;  // its enabler runs at idle time
   glyph_.reset(LoadPngAsPargbBitmap(IDP_SHOW_LATEST));
   delete button_->SetImage(0, glyph_.release());

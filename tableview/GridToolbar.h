@@ -27,14 +27,14 @@ class SnapGadgetWindowBase : public MVNControls::UxBorderlessGadgetWindow {
 
   void SetupWindow() override;
   // The toggle button (the window owns it); null before the set-up.
-  UxSizableButtonGadget* Button() const { return button_; }
+  UxCustomButtonGadget* Button() const { return button_; }
 
  protected:
   bool EvEraseBkgnd(HDC dc) override;
   void CeShowLatest(OWL::TCommandEnabler& enabler);
 
  private:
-  UxSizableButtonGadget* button_ = nullptr;
+  UxCustomButtonGadget* button_ = nullptr;
   std::unique_ptr<Gdiplus::Bitmap> glyph_;  // until the button takes it
 
   DECLARE_RESPONSE_TABLE(SnapGadgetWindowBase);

@@ -130,9 +130,9 @@ void TVF_TableView::ReadChannelTitles() {
   }
 }
 
-HRESULT TVF_TableView::AttachTable(ULONG options, IUnknown* hostObject, ITableDataManager* data,
-                                   ITableStoredRowInfo* rows, ITableUserActionHandler* actions,
-                                   ITableRowMenuProvider* rowMenu) {
+HRESULT TVF_TableView::Attach(ULONG options, IUnknown* hostObject, ITableDataManager* data,
+                              ITableStoredRowInfo* rows, ITableUserActionHandler* actions,
+                              ITableRowMenuProvider* rowMenu) {
   hostObject_ = hostObject;
   ReadChannelTitles();
   mainGrid_->ChannelTitles = channelTitles_;

@@ -60,8 +60,12 @@ class TVF_TableView : public OWL::TWindow,
   virtual TVF_Renderer* CreateMainRenderer();
   virtual TVF_Renderer* CreateSecondRenderer();
 
-  HRESULT AttachTable(ULONG options, IUnknown* hostObject, ITableDataManager* data, ITableStoredRowInfo* rows,
-                      ITableUserActionHandler* actions, ITableRowMenuProvider* rowMenu);
+  // The bases' Attach (the subject's observer, the event handler's proxy) stay callable
+  // beside the table's.
+  using ZEFSubject::Attach;
+  using ZEFCppEventHandler::Attach;
+  HRESULT Attach(ULONG options, IUnknown* hostObject, ITableDataManager* data, ITableStoredRowInfo* rows,
+                 ITableUserActionHandler* actions, ITableRowMenuProvider* rowMenu);
   void AttachData(ITableDataManager* data, ITableStoredRowInfo* rows, ITableUserActionHandler* actions,
                   ITableRowMenuProvider* rowMenu);
   void DetachData();

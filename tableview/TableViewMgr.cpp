@@ -57,7 +57,7 @@ HRESULT STDMETHODCALLTYPE TVF_TableViewMgr::Create(ULONG options, HWND parent, I
   if (!layout_.Fits(ModuleColumnCount())) RebuildColumnLayout();
   HRESULT result = S_OK;
   if (hostObject) {
-    result = view_->AttachTable(options, hostObject, this, rowInfo, this, rowMenu_.get());
+    result = view_->Attach(options, hostObject, this, rowInfo, this, rowMenu_.get());
   } else {
     view_->SetOptions(options);
   }

@@ -19,7 +19,7 @@ const GUID* const kDocumentInterfaces[] = {&IID_IHostDocument, &IID_IDocInterfac
 }  // namespace
 
 template <class V>
-HRESULT VasoraViewWrapper<V>::GetDocViewName(BSTR* name) {
+HRESULT ZEFOwlDocView<V>::GetDocViewName(BSTR* name) {
   if (!name) return E_POINTER;
   MVN::String text = view_ && view_->GetHandle() ? view_->Name() : V::GetViewName();
   SysFreeString(*name);
@@ -30,25 +30,26 @@ HRESULT VasoraViewWrapper<V>::GetDocViewName(BSTR* name) {
 }
 
 template <class V>
-OWL::TWindow* VasoraViewWrapper<V>::CreateViewWindow(OWL::TWindow* parent, OWL::TModule* module) {
+OWL::TWindow* ZEFOwlDocView<V>::CreateViewWindow(OWL::TWindow* parent, OWL::TModule* module) {
   view_ = new V(parent, ViewClass(), this, Frame(), module);
+  ViewWindowCreated(view_);
   view_->Attach(this);  // the host's commands, notifications and messages reach the window
   return view_;
 }
 
-template <class V, const GUID* ViewGuid>
-VasoraViewClass<V, ViewGuid>::VasoraViewClass()
-    : OwlDocViewClassBase(V::GetViewName(), &ZEF::CATID_ViewClasses, kViewClassValue, V::GetViewName()) {
+template <class W>
+ZEFOwlDocViewClass<W>::ZEFOwlDocViewClass()
+    : OwlDocViewClassBase(View::GetViewName(), &ZEF::CATID_ViewClasses, kViewClassValue, View::GetViewName()) {
   Announce(ZEF::kObjectCreated);
 }
 
-template <class V, const GUID* ViewGuid>
-VasoraViewClass<V, ViewGuid>::~VasoraViewClass() {
+template <class W>
+ZEFOwlDocViewClass<W>::~ZEFOwlDocViewClass() {
   Announce(ZEF::kObjectDestroyed);
 }
 
-template <class V, const GUID* ViewGuid>
-HRESULT STDMETHODCALLTYPE VasoraViewClass<V, ViewGuid>::GetId(ULONG* id) {
+template <class W>
+HRESULT STDMETHODCALLTYPE ZEFOwlDocViewClass<W>::GetId(ULONG* id) {
   return MVN::GuardedCall([&]() -> HRESULT {
     if (!id) return E_POINTER;
     *id = MsgIdClass<ViewGuid, 1>::Id();
@@ -56,34 +57,34 @@ HRESULT STDMETHODCALLTYPE VasoraViewClass<V, ViewGuid>::GetId(ULONG* id) {
   });
 }
 
-template <class V, const GUID* ViewGuid>
-HRESULT STDMETHODCALLTYPE VasoraViewClass<V, ViewGuid>::GetModuleInstance(HINSTANCE* instance) {
+template <class W>
+HRESULT STDMETHODCALLTYPE ZEFOwlDocViewClass<W>::GetModuleInstance(HINSTANCE* instance) {
   if (!instance) return E_POINTER;
   OWL::TModule* module = ModuleObject();
   *instance = module ? module->GetInstance() : nullptr;
   return S_OK;
 }
 
-template <class V, const GUID* ViewGuid>
-HRESULT STDMETHODCALLTYPE VasoraViewClass<V, ViewGuid>::CreateView(ULONG, IUnknown* frame, ZEF::IDocView2** out) {
+template <class W>
+HRESULT STDMETHODCALLTYPE ZEFOwlDocViewClass<W>::CreateView(ULONG, IUnknown* frame, ZEF::IDocView2** out) {
   return MVN::GuardedCall([&]() -> HRESULT {
     if (!out) return E_POINTER;
     *out = nullptr;
-    auto* wrapper = new VasoraViewWrapper<V>(ModuleObject(), this, frame);
+    auto* wrapper = new W(ModuleObject(), this, frame);
     *out = wrapper;
     (*out)->AddRef();
     return S_OK;
   });
 }
 
-template <class V, const GUID* ViewGuid>
-HRESULT STDMETHODCALLTYPE VasoraViewClass<V, ViewGuid>::EnumDocumentInterfaces(ZEF::IEnumInterface** out) {
+template <class W>
+HRESULT STDMETHODCALLTYPE ZEFOwlDocViewClass<W>::EnumDocumentInterfaces(ZEF::IEnumInterface** out) {
   return MVN::GuardedCall(
       [&] { return CreateInterfaceEnum(std::begin(kDocumentInterfaces), std::end(kDocumentInterfaces), out); });
 }
 
-template <class V, const GUID* ViewGuid>
-void VasoraViewClass<V, ViewGuid>::BindCommands(ZEF::IZEFCommandHandler* handler) {
+template <class W>
+void ZEFOwlDocViewClass<W>::BindCommands(ZEF::IZEFCommandHandler* handler) {
   const GUID* guid = ViewGuid;
   if (ZEF::IGuidIdMap* registry = GetGuidIdMap()) {
     ULONG id = 0;
@@ -94,11 +95,11 @@ void VasoraViewClass<V, ViewGuid>::BindCommands(ZEF::IZEFCommandHandler* handler
   binding_ = MVN::COMPtr<IUnknown>::Adopt(BindCommandHandler(guid, handler, static_cast<ZEF::IDocViewClass*>(this)));
 }
 
-template class VasoraViewWrapper<ClassifierView>;
-template class VasoraViewWrapper<AnalysisView>;
-template class VasoraViewWrapper<VSTableViewEx>;
-template class VasoraViewClass<ClassifierView, &GUID_VSClassifierView>;
-template class VasoraViewClass<AnalysisView, &GUID_VSAnalysisView>;
-template class VasoraViewClass<VSTableViewEx, &GUID_VSTableViewEx>;
+template class ZEFOwlDocView<ClassifierView>;
+template class ZEFOwlDocView<AnalysisView>;
+template class ZEFOwlDocView<VSTableViewEx>;
+template class ZEFOwlDocViewClass<ZEFOwlDocView<ClassifierView>>;
+template class ZEFOwlDocViewClass<ZEFOwlDocView<AnalysisView>>;
+template class ZEFOwlDocViewClass<ZEFOwlDocView<VSTableViewEx>>;
 
 }  // namespace Vasora

@@ -11,11 +11,29 @@
 
 namespace Vasora {
 
-// The view wrapper of view class V: it makes the view window when the host attaches it.
+// The GUID each view window is known by.
 template <class V>
-class VasoraViewWrapper : public DocWindowViewBase {
+struct ViewGuidOf;
+template <>
+struct ViewGuidOf<ClassifierView> {
+  static constexpr const GUID* kGuid = &GUID_VSClassifierView;
+};
+template <>
+struct ViewGuidOf<AnalysisView> {
+  static constexpr const GUID* kGuid = &GUID_VSAnalysisView;
+};
+template <>
+struct ViewGuidOf<VSTableViewEx> {
+  static constexpr const GUID* kGuid = &GUID_VSTableViewEx;
+};
+
+// The view wrapper of view window V: it makes the view window when the host attaches it.
+template <class V>
+class ZEFOwlDocView : public DocWindowViewBase {
  public:
-  VasoraViewWrapper(OWL::TModule* module, ZEF::IDocViewClass* viewClass, IUnknown* frame)
+  using View = V;
+
+  ZEFOwlDocView(OWL::TModule* module, ZEF::IDocViewClass* viewClass, IUnknown* frame)
       : DocWindowViewBase(module, viewClass, frame) {}
 
   // The window's name while it exists, the view's display name before; null for an empty name.
@@ -23,17 +41,23 @@ class VasoraViewWrapper : public DocWindowViewBase {
 
  protected:
   OWL::TWindow* CreateViewWindow(OWL::TWindow* parent, OWL::TModule* module) override;
+  // The new window, before its event handler is attached; these views need nothing here.
+  virtual void ViewWindowCreated(V*) {}
 
  private:
   V* view_ = nullptr;
 };
 
-// The class object of view V, with the view's GUID (framework id (GUID << 16) | 1).
-template <class V, const GUID* ViewGuid>
-class VasoraViewClass : public OwlDocViewClassBase, public COMDebugClass {
+// The class object of the views a wrapper W makes, with its view's GUID (framework id
+// (GUID << 16) | 1).
+template <class W>
+class ZEFOwlDocViewClass : public OwlDocViewClassBase, public COMDebugClass {
  public:
-  VasoraViewClass();
-  ~VasoraViewClass() override;
+  using View = typename W::View;
+  static constexpr const GUID* ViewGuid = ViewGuidOf<View>::kGuid;
+
+  ZEFOwlDocViewClass();
+  ~ZEFOwlDocViewClass() override;
 
   // One IUnknown for both parts: the class object's.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -47,7 +71,7 @@ class VasoraViewClass : public OwlDocViewClassBase, public COMDebugClass {
   HRESULT STDMETHODCALLTYPE CreateView(ULONG reserved, IUnknown* frame, ZEF::IDocView2** out) override;
   HRESULT STDMETHODCALLTYPE EnumDocumentInterfaces(ZEF::IEnumInterface** out) override;
   void BindCommands(ZEF::IZEFCommandHandler* handler) override;
-  const char* STDMETHODCALLTYPE GetObjectName() override { return "VasoraViewClass"; }
+  const char* STDMETHODCALLTYPE GetObjectName() override { return "ZEFOwlDocViewClass"; }
 
   IUnknown* CommandBinding() const { return binding_.get(); }
 
@@ -55,8 +79,8 @@ class VasoraViewClass : public OwlDocViewClassBase, public COMDebugClass {
   MVN::COMPtr<IUnknown> binding_;
 };
 
-using ClassifierViewClass = VasoraViewClass<ClassifierView, &GUID_VSClassifierView>;
-using AnalysisViewClass = VasoraViewClass<AnalysisView, &GUID_VSAnalysisView>;
-using TableViewClass = VasoraViewClass<VSTableViewEx, &GUID_VSTableViewEx>;
+using ClassifierViewClass = ZEFOwlDocViewClass<ZEFOwlDocView<ClassifierView>>;
+using AnalysisViewClass = ZEFOwlDocViewClass<ZEFOwlDocView<AnalysisView>>;
+using TableViewClass = ZEFOwlDocViewClass<ZEFOwlDocView<VSTableViewEx>>;
 
 }  // namespace Vasora

@@ -6,6 +6,7 @@
 
 #include "analysis/measure/CycleRecord.h"
 #include "analysis/document/Doc.h"
+#include "analysis/document/ShowComment2Msg.h"
 #include "analysis/functions/FormulaText.h"
 #include "analysis/functions/KymoBuffer.h"
 #include "analysis/module/ModuleStrings.h"
@@ -40,46 +41,6 @@ void AddLabel(std::vector<MGraph1::EventLabel>& labels, double x, double y, cons
 }
 
 double PointTime(const CyclePoint& point, double dt) { return (point.index + double(point.fraction)) * dt; }
-
-// The message that asks the host to show a comment in its trace view (no data fields).
-class ShowComment2Msg : public MVN::SimpleUnknownImp2<ZEF::IMessage, ZEF::IShowComment2Message> {
- public:
-  ShowComment2Msg(IUnknown* comment, ULONG value) : comment_(comment), value_(value) {}
-
-  HRESULT STDMETHODCALLTYPE GetId(ULONG* id) override { return Give(id, ZEF::kMessageShowComment2); }
-  HRESULT STDMETHODCALLTYPE GetFlags(ULONG* flags) override { return Give(flags, 0UL); }
-  HRESULT STDMETHODCALLTYPE GetParameters(const void** block) override {
-    if (!block) return E_POINTER;
-    *block = nullptr;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SetSender(IUnknown* sender) override {
-    sender_ = sender;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE IsSentBy(IUnknown* sender, VARIANT_BOOL* answer) override {
-    if (!answer) return E_POINTER;
-    *answer = sender_ && sender == sender_ ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetComment(IUnknown** comment) override {
-    if (!comment) return E_POINTER;
-    *comment = comment_.get();
-    if (*comment) (*comment)->AddRef();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetValue(ULONG* value) override { return Give(value, value_); }
-
- private:
-  static HRESULT Give(ULONG* out, ULONG value) {
-    if (!out) return E_POINTER;
-    *out = value;
-    return S_OK;
-  }
-  MVN::COMPtr<IUnknown> comment_;
-  ULONG value_;
-  IUnknown* sender_ = nullptr;  // an identity, compared only
-};
 
 }  // namespace
 

@@ -15,27 +15,32 @@ constexpr ULONG kDocumentClassValue = 1;
 constexpr ULONG kDocumentRegistrationFlag = 0;
 }  // namespace
 
-VasoraDocumentClass::VasoraDocumentClass()
+template <class D>
+ZEFDocumentClass<D>::ZEFDocumentClass()
     : ZEFDocumentClassBase(L"Vasora Document", &CVPDocGUID, &ZEF::CATID_DocumentClasses,
                            MsgIdClass<&CVPDocGUID, 0>::Id(), kDocumentClassValue, kDocumentRegistrationFlag) {}
 
-HRESULT STDMETHODCALLTYPE VasoraDocumentClass::CreateDocument(IUnknown* creator, IUnknown* creatorObject,
+template <class D>
+HRESULT STDMETHODCALLTYPE ZEFDocumentClass<D>::CreateDocument(IUnknown* creator, IUnknown* creatorObject,
                                                               ULONG creationValue, ZEF::ICustomDocument** out,
                                                               ULONG) {
   return MVN::GuardedCall([&]() -> HRESULT {
     if (!out) return E_POINTER;
     *out = nullptr;
-    Doc* document = new Doc(creator, creatorObject, creationValue);
+    D* document = new D(creator, creatorObject, creationValue);
     *out = document->CustomDocument();
     (*out)->AddRef();
     return S_OK;
   });
 }
 
-void VasoraDocumentClass::BindMenuCommands(ZEF::IZEFCommandHandler* handler, IUnknown* hostObject) {
+template <class D>
+void ZEFDocumentClass<D>::BindMenuCommands(ZEF::IZEFCommandHandler* handler, IUnknown* hostObject) {
   ZEF::ICommandBinding* binding = BindCommandHandler(&CVPDocGUID, handler, hostObject);
   HeldInterface() = MVN::COMPtr<IUnknown>::Adopt(binding);
-  Doc::BuildMenus(binding);
+  D::BuildMenus(binding);
 }
+
+template class ZEFDocumentClass<Doc>;
 
 }  // namespace Vasora

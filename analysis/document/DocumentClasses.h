@@ -6,10 +6,13 @@
 
 namespace Vasora {
 
-// The document class: "Vasora Document", framework id (CVPDocGUID << 16) | 0.
-class VasoraDocumentClass : public ZEFDocumentClassBase {
+class Doc;
+
+// The class object of document D: "Vasora Document", framework id (CVPDocGUID << 16) | 0.
+template <class D>
+class ZEFDocumentClass : public ZEFDocumentClassBase {
  public:
-  VasoraDocumentClass();
+  ZEFDocumentClass();
 
   // A new document for the host's creator; its ICustomDocument with one reference.
   HRESULT STDMETHODCALLTYPE CreateDocument(IUnknown* creator, IUnknown* creatorObject, ULONG creationValue,
@@ -20,5 +23,7 @@ class VasoraDocumentClass : public ZEFDocumentClassBase {
  protected:
   void BindMenuCommands(ZEF::IZEFCommandHandler* handler, IUnknown* hostObject) override;
 };
+
+extern template class ZEFDocumentClass<Doc>;
 
 }  // namespace Vasora

@@ -1,5 +1,6 @@
 #include "platform/owl/Application.h"
 
+#include "foundation/String.h"
 #include "platform/owl/Window.h"
 
 namespace OWL {
@@ -8,11 +9,15 @@ namespace {
 
 TApplication* currentApplication = nullptr;
 
+// The string loader's first language: the current application's, none without one.
+LANGID CurrentApplicationLanguage() { return currentApplication ? currentApplication->GetLangId() : 0; }
+
 }  // namespace
 
 TApplication::TApplication(const wchar_t* name, HINSTANCE instance)
     : TModule(name, instance), langId_(::GetUserDefaultUILanguage()), previous_(currentApplication) {
   currentApplication = this;
+  MVN::SetStringLanguageQuery(CurrentApplicationLanguage);
 }
 
 TApplication::~TApplication() {

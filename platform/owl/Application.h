@@ -1,6 +1,7 @@
 #pragma once
 // The application object: the program's module, its main window and the language in which
-// the layer loads language-specific resources (dialog templates). One is current per
+// the layer loads language-specific resources (dialog templates, and string-table entries,
+// which MVN::String looks up in it first). One is current per
 // binary; when nobody made one, the first call of GetApplicationObject makes one over the
 // program's instance.
 //

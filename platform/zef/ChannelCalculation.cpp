@@ -338,7 +338,31 @@ HRESULT STDMETHODCALLTYPE ChannelCalcMessage::GetId(ULONG* id) {
 
 HRESULT STDMETHODCALLTYPE ChannelCalcMessage::GetFlags(ULONG* flags) {
   if (!flags) return E_POINTER;
-  *flags = 0;
+  *flags = flags_;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ChannelCalcMessage::GetPersistKind(ULONG* kind) {
+  if (!kind) return E_POINTER;
+  *kind = 1;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ChannelCalcMessage::Clone(ZEF::IMessage** out) {
+  if (!out) return E_POINTER;
+  auto* copy = new ChannelCalcMessage(log_, messageId_);
+  copy->classId_ = classId_;
+  copy->channel_ = channel_;
+  copy->settings_ = settings_;
+  if (settings_) settings_->AddRef();
+  copy->flags_ = flags_;
+  *out = copy;
+  (*out)->AddRef();
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE ChannelCalcMessage::SetFlags(ULONG flags) {
+  flags_ = flags;
   return S_OK;
 }
 

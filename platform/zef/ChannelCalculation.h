@@ -179,8 +179,16 @@ class ChannelCalcMessage : public HostObject<ZEF::IChannelCalcMessage, ZEF::IMes
   ~ChannelCalcMessage() override;
   HRESULT STDMETHODCALLTYPE Set(ULONG classId, LONG channel, ZEF::IPersistObject* settings) override;
   // IMessage
+  HRESULT STDMETHODCALLTYPE Load(MVN::IBinInStream*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Save(MVN::IBinOutStream*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetTypeId(ULONG* id) override { return GetId(id); }
   HRESULT STDMETHODCALLTYPE GetId(ULONG* id) override;
   HRESULT STDMETHODCALLTYPE GetFlags(ULONG* flags) override;
+  HRESULT STDMETHODCALLTYPE GetPersistKind(ULONG* kind) override;
+  // A message with the same class, channel, settings and flags.
+  HRESULT STDMETHODCALLTYPE Clone(ZEF::IMessage** out) override;
+  HRESULT STDMETHODCALLTYPE SetFlags(ULONG flags) override;
+  LONG STDMETHODCALLTYPE TestFlags(ULONG value) override { return flags_ == value ? -1 : 0; }
   HRESULT STDMETHODCALLTYPE GetParameters(const void** block) override;
   HRESULT STDMETHODCALLTYPE SetSender(IUnknown* sender) override;
   HRESULT STDMETHODCALLTYPE IsSentBy(IUnknown* sender, VARIANT_BOOL* answer) override;
@@ -198,6 +206,7 @@ class ChannelCalcMessage : public HostObject<ZEF::IChannelCalcMessage, ZEF::IMes
   LONG channel_ = -1;
   ZEF::IPersistObject* settings_ = nullptr;  // counted
   IUnknown* sender_ = nullptr;                // compared only
+  ULONG flags_ = 0;
 };
 
 // A selection of a recording for a channel calculation.

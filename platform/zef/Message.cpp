@@ -30,6 +30,24 @@ HRESULT STDMETHODCALLTYPE Message::GetFlags(ULONG* flags) {
   return S_OK;
 }
 
+HRESULT STDMETHODCALLTYPE Message::GetPersistKind(ULONG* kind) {
+  if (!kind) return E_POINTER;
+  *kind = 1;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Message::Clone(ZEF::IMessage** out) {
+  if (!out) return E_POINTER;
+  *out = new Message(id_, flags_, hasTarget_, targetId_, data_.data());
+  (*out)->AddRef();
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Message::SetFlags(ULONG flags) {
+  flags_ = flags;
+  return S_OK;
+}
+
 HRESULT STDMETHODCALLTYPE Message::GetParameters(const void** block) {
   if (!block) return E_POINTER;
   *block = data_.data() + 1;  // the fields after the byte count

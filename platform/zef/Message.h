@@ -17,8 +17,15 @@ class Message : public HostObject<ZEF::IMessage, ZEF::IViewTarget> {
   Message(ULONG id, ULONG flags, bool hasTarget, ULONG targetId, const ULONG* data);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+  HRESULT STDMETHODCALLTYPE Load(MVN::IBinInStream*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Save(MVN::IBinOutStream*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetTypeId(ULONG* id) override { return GetId(id); }
   HRESULT STDMETHODCALLTYPE GetId(ULONG* id) override;
   HRESULT STDMETHODCALLTYPE GetFlags(ULONG* flags) override;
+  HRESULT STDMETHODCALLTYPE GetPersistKind(ULONG* kind) override;
+  HRESULT STDMETHODCALLTYPE Clone(ZEF::IMessage** out) override;
+  HRESULT STDMETHODCALLTYPE SetFlags(ULONG flags) override;
+  LONG STDMETHODCALLTYPE TestFlags(ULONG value) override { return flags_ == value ? -1 : 0; }
   HRESULT STDMETHODCALLTYPE GetParameters(const void** block) override;
   HRESULT STDMETHODCALLTYPE SetSender(IUnknown* sender) override;
   HRESULT STDMETHODCALLTYPE IsSentBy(IUnknown* sender, VARIANT_BOOL* answer) override;

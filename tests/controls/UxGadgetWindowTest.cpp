@@ -1,5 +1,7 @@
 // Themed gadget windows on the virtual display.
 #include <gtest/gtest.h>
+#include <objidl.h>
+#include <gdiplus.h>
 
 #include "controls/UxButtonGadget.h"
 #include "controls/UxGadgetWindow.h"
@@ -154,6 +156,25 @@ TEST_F(ThemedButtons, ADisabledImageIsGreyBlueAndHoverSetsTheHotBit) {
   EXPECT_NEAR(GetRValue(red), 159, 3);
   EXPECT_NEAR(GetGValue(red), 159, 3);
   EXPECT_NEAR(GetBValue(red), 165, 3);
+}
+
+TEST_F(ThemedButtons, ANewImageIsDrawnAtOnceAndTheGadgetRepaintedAfter) {
+  OwlTest::PumpFor(50);  // everything painted, nothing left to paint
+  const OWL::TRect bounds = png->GetBounds();
+  const POINT inside{bounds.left + png->GlyphOrigin().x + 2, bounds.top + png->GlyphOrigin().y + 1};
+  HDC window = ::GetDC(bar->GetHandle());
+  EXPECT_EQ(::GetPixel(window, inside.x, inside.y), RGB(255, 0, 0)) << "the PNG's red pixel";
+  auto* green = new Gdiplus::Bitmap(6, 4, PixelFormat32bppPARGB);
+  Gdiplus::Graphics(green).Clear(Gdiplus::Color(255, 0, 255, 0));
+  delete png->SetImage(0, green);
+  // No message has been handled since: the gadget drew the image itself.
+  EXPECT_EQ(::GetPixel(window, inside.x, inside.y), RGB(0, 255, 0));
+  RECT pending{};
+  EXPECT_TRUE(::GetUpdateRect(bar->GetHandle(), &pending, FALSE));
+  EXPECT_TRUE(::PtInRect(&pending, inside)) << "the background under the image follows";
+  ::ReleaseDC(bar->GetHandle(), window);
+  Gdiplus::Bitmap* none = nullptr;
+  EXPECT_EQ(png->SetImage(1, none), nullptr) << "no down image was set";
 }
 
 // Answers command enabling for the themed buttons: 21 disabled with a text.

@@ -4,6 +4,7 @@
 
 #include "foundation/Branding.h"
 #include "foundation/String.h"
+#include "platform/owl/Application.h"
 #include "tests/support/TestSupport.h"
 #include "platform/kymora/HostStringIds.h"
 
@@ -57,6 +58,25 @@ TEST(StringResource, LooksInTheApplicationLanguageFirst) {
   // The German block lacks this entry: the lookup without a language finds it.
   EXPECT_EQ(String(ThisProgram(), 1011, true), L"Only in English");
   MVN::SetStringLanguageQuery(previous);
+}
+
+TEST(StringResource, AnApplicationsLanguageIsLookedInFirst) {
+  // The program's table has block 64 in English and in German; the German one lacks 1011.
+  OWL::TApplication application(L"Strings", ThisProgram());
+  struct Case {
+    LANGID language;
+    UINT id;
+    const wchar_t* expected;
+  } cases[] = {
+      {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), 1010, L"English text"},
+      {German(), 1010, L"Deutscher Text"},
+      {German(), 1011, L"Only in English"},
+      {MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH), 1010, L"English text"},  // no French block
+  };
+  for (const Case& c : cases) {
+    application.SetLangId(c.language);
+    EXPECT_EQ(String(ThisProgram(), c.id, true), c.expected) << std::hex << c.language << " " << std::dec << c.id;
+  }
 }
 
 TEST(Branding, ReplacementResumesAfterTheInsertedValue) {

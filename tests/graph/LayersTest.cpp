@@ -107,6 +107,21 @@ TEST(GraphDrawer, TransformSettersNotifyAndMapWithTheIdentityWhenUnset) {
   EXPECT_EQ(layer.YTransform().scale, 3.0);
 }
 
+TEST(GraphDrawer, FreeBuffersLetsGoOfTheFirstTransformsOnly) {
+  GraphDrawer layer;
+  MGraph1::Transform shared{2.0, -1.0};
+  layer.SetTransform(GraphDrawer::kX, &shared, false);  // not owned: left alive
+  layer.SetTransform(GraphDrawer::kY, new MGraph1::Transform{3.0, 0.0}, true);
+  layer.SetSecondTransform(GraphDrawer::kY, &shared, false);
+  layer.FreeBuffers();
+  EXPECT_EQ(layer.GetTransform(GraphDrawer::kX), nullptr);
+  EXPECT_EQ(layer.GetTransform(GraphDrawer::kY), nullptr);
+  EXPECT_EQ(layer.GetSecondTransform(GraphDrawer::kY), &shared);
+  EXPECT_EQ(shared.scale, 2.0);
+  layer.FreeBuffers();  // nothing left to free; the destructor frees nothing twice either
+  EXPECT_EQ(layer.YTransform().scale, 1.0);
+}
+
 class CountingData : public MGraph1::PlotData {
  public:
   explicit CountingData(int& deleted) : deleted_(deleted) {}

@@ -282,7 +282,7 @@ TEST(QueenController, GivesItsLayerFieldsAndLabelSizeToNewQueens) {
   MGraph1::Transform x{2.0, 1.0};
   controller.SetTransform(MGraph1::GraphDrawer::kX, &x, false);
   controller.SetXExtent(-3.0, 3.0);
-  controller.SetPlotSize(40, 30);
+  controller.SetSize(40, 30);
   controller.SetLabelFontSize(16);
   MGraph1::QueenLineHLabelled q(1);
   const int smallHeight = q.LabelTextHeight();

@@ -81,10 +81,10 @@ ZefStandIn::HostRecording* ArterialRecording(int records, const Synthetic::Arter
   return Recording("ABP", Synthetic::ArterialWaveform(shape), records, seconds, variation);
 }
 
-Vasora::VasoraDocumentClass& DocumentClass() {
+Vasora::ZEFDocumentClass<Vasora::Doc>& DocumentClass() {
   RegisterModuleObjects();
-  static Vasora::VasoraDocumentClass* classObject = [] {
-    auto* made = new Vasora::VasoraDocumentClass;
+  static Vasora::ZEFDocumentClass<Vasora::Doc>* classObject = [] {
+    auto* made = new Vasora::ZEFDocumentClass<Vasora::Doc>;
     made->AddRef();
     made->BindMenu(&HostFixture::Host().application());
     return made;

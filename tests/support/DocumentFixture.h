@@ -34,7 +34,7 @@ ZefStandIn::HostRecording* ArterialRecording(int records, const Synthetic::Arter
                                              const Synthetic::Variation& variation = {});
 
 // The document class, its menu bound as the host program binds it after loading.
-Vasora::VasoraDocumentClass& DocumentClass();
+Vasora::ZEFDocumentClass<Vasora::Doc>& DocumentClass();
 
 // A document command's full id, and the host's event and document-event ids.
 ULONG Command(USHORT number);

@@ -115,6 +115,7 @@ TEST(GridToolbar, TwoClicksToggleShowLatestOnAndOff) {
   TVF_Grid::SnapGadgetWindowBase& toolbar = *table.Toolbar();
   toolbar.IdleAction(0);  // command enabling enables the button
   UxSizableButtonGadget& button = *toolbar.Button();
+  EXPECT_STREQ(button.GetGadgetClassName(), L"UxCustomButtonGadget");
   ASSERT_TRUE(button.GetEnabled());
   EXPECT_GT(button.ImageSize().cx, 0);
   const bool before = table.View().MainGrid().Options.AlwaysShowLatest;

@@ -17,6 +17,11 @@
 //   framework's registrations and the host application's queries.
 #include "platform/zef/include/ZefSlots.h"
 
+namespace MVN {
+struct IBinInStream;
+struct IBinOutStream;
+}  // namespace MVN
+
 namespace ZEF {
 
 struct ISubject;
@@ -146,15 +151,25 @@ struct ICommandBindingService : IUnknown {
 // Messages. A message's sender is an opaque identity that the host only compares: modules
 // pass the IUnknown of the sender's owner.
 struct IMessage : IUnknown {
-  ZEF_RESERVED_SLOTS(3, 6)
+  // 3 to 5: the message as a stored object, in the order of IPersistObject. No message of
+  // this system is stored: Load and Save answer E_NOTIMPL; the type id is the message id.
+  virtual HRESULT STDMETHODCALLTYPE Load(MVN::IBinInStream* stream) = 0;              // 3
+  virtual HRESULT STDMETHODCALLTYPE Save(MVN::IBinOutStream* stream) = 0;             // 4
+  virtual HRESULT STDMETHODCALLTYPE GetTypeId(ULONG* id) = 0;                         // 5
   virtual HRESULT STDMETHODCALLTYPE GetId(ULONG* id) = 0;                             // 6
   virtual HRESULT STDMETHODCALLTYPE GetFlags(ULONG* flags) = 0;                       // 7
-  ZEF_RESERVED_SLOT(8)
+  // 8: how the message is stored: 1 (by its own Load and Save).
+  virtual HRESULT STDMETHODCALLTYPE GetPersistKind(ULONG* kind) = 0;
   // 9: the message's parameter block: the data fields after the byte count (see
   // IMessageFactoryService::CreateMessage); valid while the message lives.
   virtual HRESULT STDMETHODCALLTYPE GetParameters(const void** block) = 0;
   virtual HRESULT STDMETHODCALLTYPE SetSender(IUnknown* sender) = 0;                  // 10 (null clears)
   virtual HRESULT STDMETHODCALLTYPE IsSentBy(IUnknown* sender, VARIANT_BOOL* answer) = 0;  // 11
+  // 12: a new message of the same id, data and flags, not yet sent, with one reference.
+  virtual HRESULT STDMETHODCALLTYPE Clone(IMessage** out) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetFlags(ULONG flags) = 0;                        // 13 (what GetFlags gives)
+  // 14: -1 (true) when the flags equal the value, 0 otherwise.
+  virtual LONG STDMETHODCALLTYPE TestFlags(ULONG value) = 0;
 };
 
 // Answered by messages whose flags have kMessageHasViewTarget.

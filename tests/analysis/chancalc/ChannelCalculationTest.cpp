@@ -667,7 +667,7 @@ class ChannelCalculationDocumentTest : public ChannelCalculationTest {
     return settings ? settings->values.measurementIndex : -1;
   }
 
-  Vasora::VasoraDocumentClass documentClass_;
+  Vasora::ZEFDocumentClass<Vasora::Doc> documentClass_;
   ZefStandIn::HostView* view_ = nullptr;
   ZefStandIn::HostDocument* hostDocument_ = nullptr;
   ZefStandIn::RecordingSite* site_ = nullptr;

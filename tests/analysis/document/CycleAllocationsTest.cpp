@@ -96,7 +96,7 @@ Blocks Analyse(const Case& c, int cycles) {
   Blocks blocks{};
   {
     ZefStandIn::HostFileChain chain(HostFixture::Host().log(), recording);
-    auto* documentClass = new Vasora::VasoraDocumentClass;
+    auto* documentClass = new Vasora::ZEFDocumentClass<Vasora::Doc>;
     documentClass->AddRef();
     ZEF::ICustomDocument* custom = nullptr;
     documentClass->CreateDocument(chain.HostDocumentInterface(), nullptr, 0, &custom, 0);

@@ -52,7 +52,7 @@ class OpenDocument {
         view_(&chain_.View()),
         site_(&chain_.Site()),
         file_(&chain_.File()) {
-    classObject_ = new Vasora::VasoraDocumentClass;
+    classObject_ = new Vasora::ZEFDocumentClass<Vasora::Doc>;
     classObject_->AddRef();
     ZEF::ICustomDocument* document = nullptr;
     result = classObject_->CreateDocument(chain_.HostDocumentInterface(), nullptr, 0, &document, 0);
@@ -115,7 +115,7 @@ class OpenDocument {
   ZefStandIn::HostFileDocument* const file_;
 
  private:
-  Vasora::VasoraDocumentClass* classObject_;
+  Vasora::ZEFDocumentClass<Vasora::Doc>* classObject_;
   ZEF::ICustomDocument* custom_ = nullptr;
 };
 
@@ -149,7 +149,7 @@ TEST_F(DocumentTest, TheDocumentClassCreatesADocumentThatRegistersItsSinkAndAnsw
   EXPECT_EQ(open.site_->Sinks()[0], sink);
   if (sink) sink->Release();
   ULONG id = 0;
-  Vasora::VasoraDocumentClass classObject;
+  Vasora::ZEFDocumentClass<Vasora::Doc> classObject;
   classObject.GetId(&id);
   EXPECT_EQ(id & 0xFFFF, 0u);
   // Other kinds of interface are not the document's.

@@ -202,6 +202,42 @@ TEST_F(FrameworkTest, MessagesCarryTheirDataTargetAndSender) {
   EXPECT_EQ(message, nullptr);
 }
 
+TEST_F(FrameworkTest, AMessagesCloneHasItsIdDataTargetAndFlagsButNoSender) {
+  const ULONG data[] = {8, 101, 102};
+  ZEF::IMessage* message = nullptr;
+  ASSERT_EQ(framework->CreateMessage(0x80010000, 0x40, 9, 1, 0, data, &message), S_OK);
+  message->SetSender(static_cast<ZEF::IZEFFrameWork*>(framework));
+  EXPECT_EQ(message->TestFlags(0x40), -1);
+  EXPECT_EQ(message->TestFlags(0), 0);
+  ZEF::IMessage* copy = nullptr;
+  ASSERT_EQ(message->Clone(&copy), S_OK);
+  ASSERT_NE(copy, message);
+  ULONG id = 0, typeId = 0, kind = 0;
+  copy->GetId(&id);
+  copy->GetTypeId(&typeId);
+  copy->GetPersistKind(&kind);
+  EXPECT_EQ(std::vector<ULONG>({id, typeId, kind}), std::vector<ULONG>({0x80010000u, 0x80010000u, 1u}));
+  const ULONG* block = nullptr;
+  copy->GetParameters(reinterpret_cast<const void**>(&block));
+  EXPECT_EQ(block[1], 102u);
+  ZEF::IViewTarget* target = nullptr;
+  ASSERT_EQ(copy->QueryInterface(IID_IViewTarget, reinterpret_cast<void**>(&target)), S_OK);
+  target->Release();
+  VARIANT_BOOL sent = VARIANT_TRUE;
+  copy->IsSentBy(static_cast<ZEF::IZEFFrameWork*>(framework), &sent);
+  EXPECT_EQ(sent, VARIANT_FALSE);
+  // Flags set on the copy are its own.
+  copy->SetFlags(0);
+  ULONG flags = 1;
+  copy->GetFlags(&flags);
+  EXPECT_EQ(flags, 0u);
+  EXPECT_EQ(message->TestFlags(0x40), -1);
+  EXPECT_EQ(copy->Load(nullptr), E_NOTIMPL);
+  EXPECT_EQ(copy->Save(nullptr), E_NOTIMPL);
+  EXPECT_EQ(copy->Release(), 0u);
+  EXPECT_EQ(message->Release(), 0u);
+}
+
 TEST_F(FrameworkTest, ServicesAndRegisteredClassObjects) {
   IUnknown* service = reinterpret_cast<IUnknown*>(1);
   EXPECT_EQ(framework->GetService(0x80000099, IID_IUnknown, reinterpret_cast<void**>(&service)), E_NOINTERFACE);

@@ -22,9 +22,16 @@ TEST(SlotOrder, FrameworkAndRegistry) {
   EXPECT_SLOT(ICommandFactory::CreateMenuEntry, 7);
   EXPECT_SLOT(ICommandFactory::CreateCommand, 8);
   EXPECT_SLOT(ICommandBindingService::Bind, 7);
+  EXPECT_SLOT(IMessage::Load, 3);
+  EXPECT_SLOT(IMessage::Save, 4);
+  EXPECT_SLOT(IMessage::GetTypeId, 5);
   EXPECT_SLOT(IMessage::GetId, 6);
+  EXPECT_SLOT(IMessage::GetPersistKind, 8);
   EXPECT_SLOT(IMessage::GetParameters, 9);
   EXPECT_SLOT(IMessage::IsSentBy, 11);
+  EXPECT_SLOT(IMessage::Clone, 12);
+  EXPECT_SLOT(IMessage::SetFlags, 13);
+  EXPECT_SLOT(IMessage::TestFlags, 14);
   EXPECT_SLOT(IMessageHandler::HandleMessage, 3);
   EXPECT_SLOT(IMessageHandler::Accept, 8);
   EXPECT_SLOT(IMessageFactoryService::CreateMessage, 9);
