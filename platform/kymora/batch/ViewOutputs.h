@@ -5,7 +5,7 @@
 // Pictures: the group made current with the Analysis View's keys (Home, then Right) through
 // the host's message loop; the host's Copy message sent to the Analysis and Classifier Views
 // and each enhanced metafile taken from the clipboard (checked to come from that view, else
-// copied again), kept as it is and played onto white into a bitmap of the view's size that
+// copied again; runs side by side take turns from the Copy to the read), kept as it is and played onto white into a bitmap of the view's size that
 // GDI+ encodes as PNG. The clipboard keeps the last picture. Exports: the Table View's Export
 // button pressed twice, its save dialog answered (DialogAnswers.h) with a scratch file of the
 // system's temporary folder whose extension picks the text or the CSV form, read back and

@@ -1034,6 +1034,14 @@ class ClipboardHold {
     EnumChildWindows(top, &FindView, found);
     return !*reinterpret_cast<bool*>(found);
   }
+  // The batch draws its views on a desktop of its own: every desktop of the window station.
+  static BOOL CALLBACK FindViewOnDesktop(LPWSTR name, LPARAM found) {
+    HDESK desktop = OpenDesktopW(name, 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE);
+    if (!desktop) return TRUE;
+    EnumDesktopWindows(desktop, &FindViewIn, found);
+    CloseDesktop(desktop);
+    return !*reinterpret_cast<bool*>(found);
+  }
 
   void Hold() {
     held_ = OpenClipboard(nullptr) != FALSE;
@@ -1041,7 +1049,7 @@ class ClipboardHold {
     if (until_ == Until::kASecondAfterTheView) {
       bool seen = false;
       while (!seen && WaitForSingleObject(stop_, 20) == WAIT_TIMEOUT)
-        EnumWindows(&FindViewIn, reinterpret_cast<LPARAM>(&seen));
+        EnumDesktopsW(GetProcessWindowStation(), &FindViewOnDesktop, reinterpret_cast<LPARAM>(&seen));
       viewSeen_ = seen;
       if (seen) WaitForSingleObject(stop_, 1000);
     } else {
