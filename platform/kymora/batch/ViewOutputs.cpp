@@ -100,8 +100,10 @@ ZefStandIn::OpenedView& OpenView(ZefStandIn::ZefHost& host, ZefStandIn::ModuleDo
   RECT outer = {0, 0, request.width, request.height};
   ::AdjustWindowRectEx(&outer, static_cast<DWORD>(::GetWindowLongW(frame, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(::GetWindowLongW(frame, GWL_EXSTYLE)));
+  // Without the frame's own limits on its size (the screen's, and the least a caption needs):
+  // the picture may be larger than the screen or smaller than a frame a user drags.
   ::SetWindowPos(frame, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSENDCHANGING);
   ZefStandIn::RunWaitingMessages();
   RECT client = {};
   ::GetClientRect(view.Window(), &client);

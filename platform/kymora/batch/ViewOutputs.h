@@ -1,7 +1,8 @@
 #pragma once
 // The batch's outputs of the module's views, made as a user makes them: the Analysis View,
 // the Classifier View and the Table View opened through the document's menu commands in frames
-// of a main window out of the screen's sight, each view's client area of the asked size.
+// of a main window out of the screen's sight, each view's client area of the asked size (the
+// screen's size and a dragged frame's least do not bound it).
 // Pictures: the group made current with the Analysis View's keys (Home, then Right) through
 // the host's message loop; the host's Copy message sent to the Analysis and Classifier Views
 // and each enhanced metafile taken from the clipboard (checked to come from that view, else
