@@ -2,7 +2,7 @@
 # is installed (Debian 12, as root), the Windows builds, and the Wine prefix with its
 # services. Expects $root; sets $build, $prefix, $jobs.
 build=${VASORA_BUILD_DIR:-$root/build}
-prefix=$build/wineprefix
+prefix=${VASORA_WINEPREFIX:-$build/wineprefix}   # another prefix for scripts/run: VASORA_WINEPREFIX
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 jobs=${VASORA_JOBS:-$(nproc)}   # parallel builds share the machine: VASORA_JOBS=3

@@ -34,10 +34,12 @@
 #include <vector>
 
 #include "platform/kymora/BatchAnalysis.h"
+#include "platform/kymora/BatchOptions.h"
 #include "platform/kymora/ExitCodes.h"
 #include "platform/kymora/HostSession.h"
 #include "platform/kymora/ViewReport.h"
 #include "platform/kymora/GdiplusSession.h"
+#include "platform/kymora/batch/RunDesktop.h"
 #include "platform/kymora/interactive/InteractiveMode.h"
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostFileChain.h"
@@ -80,6 +82,15 @@ std::wstring ProgramModulePath() {
   return length > 0 && length < MAX_PATH ? std::wstring(path, length) : Kymora::HostSession::DefaultModulePath();
 }
 
+// A batch run that draws the views; false for one whose options are refused (the batch says why).
+bool DrawsViews(const std::vector<std::wstring>& batchArguments) {
+  try {
+    return Kymora::ParseBatchOptions(batchArguments).drawViews;
+  } catch (const Kymora::BadInput&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -116,6 +127,14 @@ int main() {
     }
   }
 
+  const std::vector<std::wstring> batchArguments(arguments.begin() + std::min<size_t>(arguments.size(), 1),
+                                                 arguments.end());
+  // A views run draws on a desktop of its own, in this program started again there; where the
+  // system refuses, on the shared desktop as before.
+  int ownDesktopResult = 0;
+  if (batch && !Kymora::OnDesktopOfItsOwn() && DrawsViews(batchArguments) &&
+      Kymora::RunOnDesktopOfItsOwn(ownDesktopResult))
+    return ownDesktopResult;
   if (OleInitialize(nullptr) != S_OK) return Kymora::kInternalFailure;
   int result;
   {
@@ -125,8 +144,7 @@ int main() {
     if (!report) gdiplus = std::make_unique<Kymora::GdiplusSession>();
     Kymora::HostSession session;
     if (batch)
-      result = Kymora::RunBatchAnalysis(session, ProgramModulePath(),
-                                        std::vector<std::wstring>(arguments.begin() + 1, arguments.end()));
+      result = Kymora::RunBatchAnalysis(session, ProgramModulePath(), batchArguments);
     else if (report)
       result = RunReport(session, modulePath, selfTests, reportRecording);
     else

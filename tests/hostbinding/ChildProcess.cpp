@@ -7,6 +7,20 @@
 #include "tests/support/InternationalSettings.h"
 
 namespace ChildProcess {
+namespace {
+
+// Starts tried before a child counts as not started, and the wait between two. Under a
+// loaded machine the system now and then refuses a start that succeeds a moment later.
+constexpr int kStartAttempts = 3;
+constexpr DWORD kStartRetryWaitMs = 500;
+
+// A refusal that no second try changes: the program is not there or is no program.
+bool StartCannotSucceed(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_BAD_EXE_FORMAT ||
+         error == ERROR_INVALID_NAME || error == ERROR_DIRECTORY;
+}
+
+}  // namespace
 
 Result Run(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs) {
   Result result;
@@ -23,8 +37,18 @@ Result Run(const std::wstring& program, const std::wstring& arguments, DWORD tim
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION process = {};
   std::wstring commandLine = L"\"" + program + L"\" " + arguments;
-  BOOL started = CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                &startup, &process);
+  DWORD refused = 0;
+  BOOL started = FALSE;
+  for (int attempt = 0; attempt < kStartAttempts && !started; ++attempt) {
+    if (attempt) {
+      std::printf("the child process did not start (system error %lu); starting it again\n", refused);
+      Sleep(kStartRetryWaitMs);
+    }
+    started = CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                             &process);
+    refused = started ? 0 : GetLastError();
+    if (!started && StartCannotSucceed(refused)) break;
+  }
   CloseHandle(writeEnd);
   std::string output;
   if (started) {
@@ -54,7 +78,7 @@ Result Run(const std::wstring& program, const std::wstring& arguments, DWORD tim
     CloseHandle(process.hProcess);
   } else {
     // Said in the output, so that a test's failure shows why the child never ran.
-    output = "the child process did not start: system error " + std::to_string(GetLastError()) + "\n";
+    output = "the child process did not start: system error " + std::to_string(refused) + "\n";
     result.exitCode = 0xFFFFFFFE;
   }
   CloseHandle(readEnd);

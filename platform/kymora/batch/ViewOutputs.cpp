@@ -23,6 +23,11 @@ constexpr wchar_t kExportDialogTitle[] = L"Export Vasora Table View Data";
 // take, and the first wait between two of them (doubled after each), about 3 s in all.
 constexpr int kCopyAttempts = 7;
 constexpr DWORD kFirstCopyWaitMs = 50;
+// The lock that runs side by side take turns at the clipboard with (one for all programs of
+// the system, under Wine of the prefix), and how long a run waits for its turn: long enough
+// for every copy of many runs, each tried for its 3 s.
+constexpr wchar_t kClipboardTurnName[] = L"Kymora batch clipboard turn";
+constexpr DWORD kClipboardTurnWaitMs = 120000;
 
 // The main window of the views: out of sight. The views opened here go, and the application
 // forgets the main window, before the window itself goes.
@@ -50,6 +55,36 @@ class HiddenMainWindow {
   ZefStandIn::HostMainWindow window_;
 };
 
+// A run's turn at the clipboard, from its view's Copy until the picture is read back, so that
+// no other run's copy comes between. Messages go on meanwhile.
+class ClipboardTurn {
+ public:
+  ClipboardTurn() : lock_(::CreateMutexW(nullptr, FALSE, kClipboardTurnName)) {
+    if (!lock_)
+      throw std::runtime_error("the clipboard's turns cannot be taken (" + SystemReason(::GetLastError()) + ")");
+    const DWORD start = ::GetTickCount();
+    for (DWORD waited = 0; waited < kClipboardTurnWaitMs; waited = ::GetTickCount() - start) {
+      // An abandoned lock is a run that ended in its turn: the turn is ours.
+      const DWORD woken = ::MsgWaitForMultipleObjects(1, &lock_, FALSE, kClipboardTurnWaitMs - waited, QS_ALLINPUT);
+      if (woken == WAIT_OBJECT_0 || woken == WAIT_ABANDONED_0) return;
+      if (woken != WAIT_OBJECT_0 + 1) break;
+      ZefStandIn::RunWaitingMessages();
+    }
+    ::CloseHandle(lock_);
+    throw std::runtime_error("another run kept the clipboard for " + std::to_string(kClipboardTurnWaitMs / 1000) +
+                             " s");
+  }
+  ~ClipboardTurn() {
+    ::ReleaseMutex(lock_);
+    ::CloseHandle(lock_);
+  }
+  ClipboardTurn(const ClipboardTurn&) = delete;
+  ClipboardTurn& operator=(const ClipboardTurn&) = delete;
+
+ private:
+  HANDLE lock_;
+};
+
 // The view a menu command of the document opened, its client area fitted to the size.
 ZefStandIn::OpenedView& OpenView(ZefStandIn::ZefHost& host, ZefStandIn::ModuleDocument& document,
                                  const wchar_t* command, const ViewPictureRequest& request) {
@@ -65,8 +100,10 @@ ZefStandIn::OpenedView& OpenView(ZefStandIn::ZefHost& host, ZefStandIn::ModuleDo
   RECT outer = {0, 0, request.width, request.height};
   ::AdjustWindowRectEx(&outer, static_cast<DWORD>(::GetWindowLongW(frame, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(::GetWindowLongW(frame, GWL_EXSTYLE)));
+  // Without the frame's own limits on its size (the screen's, and the least a caption needs):
+  // the picture may be larger than the screen or smaller than a frame a user drags.
   ::SetWindowPos(frame, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSENDCHANGING);
   ZefStandIn::RunWaitingMessages();
   RECT client = {};
   ::GetClientRect(view.Window(), &client);
@@ -155,14 +192,18 @@ std::string PictureAsPng(HENHMETAFILE picture, int width, int height) {
 void AddPictures(ZefStandIn::OpenedView& view, const std::wstring& stem, const ViewPictureRequest& request,
                  std::vector<ViewOutput>& pictures) {
   Metafile picture;
-  for (int attempt = 0; attempt < kCopyAttempts && !picture.handle; ++attempt) {
-    if (attempt) {
-      ::Sleep(kFirstCopyWaitMs << (attempt - 1));
-      ZefStandIn::RunWaitingMessages();
+  {
+    ClipboardTurn turn;
+    for (int attempt = 0; attempt < kCopyAttempts && !picture.handle; ++attempt) {
+      if (attempt) {
+        ::Sleep(kFirstCopyWaitMs << (attempt - 1));
+        ZefStandIn::RunWaitingMessages();
+      }
+      // A view that finds the clipboard open elsewhere says so in a message box (which the
+      // batch answers) and copies nothing.
+      if (view.SendHostMessage(ZEF::kMessageCopy) == 1)
+        TakeCopy(view.Window(), ::GetClipboardSequenceNumber(), picture);
     }
-    // A view that finds the clipboard open elsewhere says so in a message box (which the
-    // batch answers) and copies nothing.
-    if (view.SendHostMessage(ZEF::kMessageCopy) == 1) TakeCopy(view.Window(), ::GetClipboardSequenceNumber(), picture);
   }
   if (!picture.handle)
     throw std::runtime_error("copying " + Utf8(stem) + ": the clipboard did not keep the view's picture");

@@ -1,11 +1,12 @@
 #pragma once
 // The batch's outputs of the module's views, made as a user makes them: the Analysis View,
 // the Classifier View and the Table View opened through the document's menu commands in frames
-// of a main window out of the screen's sight, each view's client area of the asked size.
+// of a main window out of the screen's sight, each view's client area of the asked size (the
+// screen's size and a dragged frame's least do not bound it).
 // Pictures: the group made current with the Analysis View's keys (Home, then Right) through
 // the host's message loop; the host's Copy message sent to the Analysis and Classifier Views
 // and each enhanced metafile taken from the clipboard (checked to come from that view, else
-// copied again), kept as it is and played onto white into a bitmap of the view's size that
+// copied again; runs side by side take turns from the Copy to the read), kept as it is and played onto white into a bitmap of the view's size that
 // GDI+ encodes as PNG. The clipboard keeps the last picture. Exports: the Table View's Export
 // button pressed twice, its save dialog answered (DialogAnswers.h) with a scratch file of the
 // system's temporary folder whose extension picks the text or the CSV form, read back and

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/kymora/BatchOptions.h"
@@ -1281,6 +1283,62 @@ TEST_F(BatchPictures, BadPictureOptionsAreRefusedBeforeAnythingIsWritten) {
   }
 }
 
+// The sides the README allows, the corners of that range and sizes between, larger than the
+// screen and smaller than a frame a user drags: each view drawn at the size asked. These runs
+// go in a ctest entry of their own (the largest pictures take a while).
+class BatchPictureSizes : public BatchPictures {};
+
+// The width and height a PNG's header gives.
+std::pair<int, int> PngSize(const fs::path& file) {
+  const std::string bytes = ReadAll(file);
+  if (bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0) return {0, 0};
+  // A big-endian 32-bit word.
+  const auto word = [&](size_t at) {
+    unsigned value = 0;
+    for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return static_cast<int>(value);
+  };
+  return {word(16), word(20)};
+}
+
+// Dark pixels of a decoded picture, read in one pass (GetPixel is slow on the largest).
+long long CountDarkPixels(Gdiplus::Bitmap& image) {
+  Gdiplus::Rect all(0, 0, static_cast<INT>(image.GetWidth()), static_cast<INT>(image.GetHeight()));
+  Gdiplus::BitmapData data = {};
+  if (image.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) != Gdiplus::Ok) return -1;
+  long long count = 0;
+  for (UINT y = 0; y < data.Height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(data.Scan0) + y * data.Stride);
+    for (UINT x = 0; x < data.Width; ++x)
+      if (Black(Gdiplus::Color(row[x]))) ++count;
+  }
+  image.UnlockBits(&data);
+  return count;
+}
+
+TEST_F(BatchPictureSizes, EachPictureIsDrawnAtTheSizeAsked) {
+  const struct {
+    int width, height;
+  } sizes[] = {{100, 100}, {100, 8000}, {8000, 100}, {8000, 8000}, {1200, 900}, {2000, 1500}, {1280, 1024}};
+  for (const auto& size : sizes) {
+    const std::string asked = std::to_string(size.width) + "x" + std::to_string(size.height);
+    SCOPED_TRACE(asked);
+    Scratch out;
+    BatchRun run = Analyze(Sample() + L" --channel 2 --type arterial --picture-size " + Kymora::Wide(asked) +
+                           L" --out " + Quoted(out.Path()));
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    for (const char* stem : {"analysis-view", "classifier-view"}) {
+      SCOPED_TRACE(stem);
+      ExpectMetafileOfSize(out.Path() / (std::string(stem) + ".emf"), size.width, size.height);
+      EXPECT_EQ(PngSize(out.Path() / (std::string(stem) + ".png")), std::make_pair(size.width, size.height));
+    }
+    // The Analysis View's waveform is in the picture, whatever its size.
+    std::unique_ptr<Gdiplus::Bitmap> analysis = DecodePng(out.Path() / "analysis-view.png");
+    ASSERT_TRUE(analysis);
+    EXPECT_GT(CountDarkPixels(*analysis), 50);
+  }
+}
+
 // The Table View's export goes to a scratch file of the temporary folder; with a plain file
 // standing where that folder should be, the export cannot be written.
 TEST_F(BatchPictures, AnExportThatCannotBeWrittenEndsTheRunWithItsReasonAndNoOutputs) {
@@ -1347,6 +1405,14 @@ class ClipboardHold {
     EnumChildWindows(top, &FindView, found);
     return !*reinterpret_cast<bool*>(found);
   }
+  // The batch draws its views on a desktop of its own: every desktop of the window station.
+  static BOOL CALLBACK FindViewOnDesktop(LPWSTR name, LPARAM found) {
+    HDESK desktop = OpenDesktopW(name, 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE);
+    if (!desktop) return TRUE;
+    EnumDesktopWindows(desktop, &FindViewIn, found);
+    CloseDesktop(desktop);
+    return !*reinterpret_cast<bool*>(found);
+  }
 
   void Hold() {
     held_ = OpenClipboard(nullptr) != FALSE;
@@ -1354,7 +1420,7 @@ class ClipboardHold {
     if (until_ == Until::kASecondAfterTheView) {
       bool seen = false;
       while (!seen && WaitForSingleObject(stop_, 20) == WAIT_TIMEOUT)
-        EnumWindows(&FindViewIn, reinterpret_cast<LPARAM>(&seen));
+        EnumDesktopsW(GetProcessWindowStation(), &FindViewOnDesktop, reinterpret_cast<LPARAM>(&seen));
       viewSeen_ = seen;
       if (seen) WaitForSingleObject(stop_, 1000);
     } else {

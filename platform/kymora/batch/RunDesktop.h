@@ -1,0 +1,19 @@
+#pragma once
+// A desktop of the batch run's own for the views it draws. Every program of a Wine prefix
+// shares one wineserver, and with it the default desktop, whose window is made by whichever
+// program came first: one started without a display leaves it unable to hold windows until
+// the server ends, and one whose display goes away takes the other programs' windows with
+// it. A program meets its desktop as it loads (the common controls ask for it before main),
+// so the run starts this program again on a new desktop of its own, made with this run's
+// display, and goes with it.
+namespace Kymora {
+
+// True in the program that runs on such a desktop.
+bool OnDesktopOfItsOwn();
+
+// Runs this program again, with the same command line and standard handles, on a new desktop
+// of its own, and waits for it: its exit code. The run is ended with this process, however
+// that ends. False when the system refuses (nothing ran): the caller goes on where it is.
+bool RunOnDesktopOfItsOwn(int& exitCode);
+
+}  // namespace Kymora
