@@ -51,6 +51,7 @@ double Median(std::vector<double> values) {
 
 void PrintTextReaderTable(int pairs) {
   const std::string lf = Rows("\n");
+  ReadSeconds(lf);  // the first read of a process also pays for its heap's first growth
   std::printf("\nText reader: %d rows of one channel, by line end (medians of %d pairs, each with the LF text)\n\n",
               kRows, pairs);
   std::printf("| Line end | Bytes | s | LF s | ratio to LF |\n|---|---:|---:|---:|---:|\n");
