@@ -4,10 +4,11 @@
 // are printed as Markdown tables.
 //
 //   vasora_bench [--lengths S,S,...] [--types arterial,ventricular] [--repeats N] [--block N]
-//                [--no-online] [--no-record] [--record HEADER]
+//                [--no-online] [--no-record] [--record HEADER] [--no-reader]
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include "bench/AnalysisBench.h"
 #include "bench/HeapMeter.h"
+#include "bench/ReaderBench.h"
 #include "platform/zef/recording/RecordingReader.h"
 #include "tests/support/SyntheticPressure.h"
 
@@ -47,6 +49,7 @@ struct Options {
   long block = 500;
   bool online = true;
   bool record = true;
+  bool reader = true;  // the text reader's rows
   std::string recordPath;
 };
 
@@ -54,7 +57,7 @@ struct Options {
   std::fprintf(stderr,
                "vasora_bench: %s\n"
                "usage: vasora_bench [--lengths S,S,...] [--types arterial,ventricular] [--repeats N]\n"
-               "                    [--block SAMPLES] [--no-online] [--no-record] [--record HEADER]\n",
+               "                    [--block SAMPLES] [--no-online] [--no-record] [--record HEADER] [--no-reader]\n",
                why);
   std::exit(1);
 }
@@ -103,6 +106,8 @@ Options Parse(int argc, char** argv) {
       options.record = false;
     } else if (arg == "--record") {
       options.recordPath = value();
+    } else if (arg == "--no-reader") {
+      options.reader = false;
     } else {
       Usage(("unknown argument " + arg).c_str());
     }
@@ -232,6 +237,7 @@ int Run(const Options& options) {
     }
   }
   PrintTables(rows, options.online);
+  if (options.reader) Bench::PrintTextReaderTable(std::max(options.repeats, 3));
   PROCESS_MEMORY_COUNTERS memory = {};
   memory.cb = sizeof memory;
   if (GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory))

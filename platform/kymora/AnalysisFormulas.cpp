@@ -8,8 +8,6 @@ namespace {
 
 // Below this a smoothing width or a minimum period (seconds) is none.
 constexpr double kNoDuration = 1e-10;
-// The longest cycle the average function takes, seconds.
-constexpr double kLongestPeriod = 600.0;
 // The analysis function's ECG modes.
 constexpr int kEcgNone = 0, kEcgMaximum = 1, kEcgMinimum = 2;
 

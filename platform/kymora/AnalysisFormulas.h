@@ -8,6 +8,9 @@
 
 namespace Kymora {
 
+// The longest cycle the average function takes, seconds, whatever the box allows.
+constexpr double kLongestPeriod = 600.0;
+
 // The aligned cycles of the analysed range (one event per cycle found).
 std::wstring AlignmentFormula(const DocumentSettings& settings);
 // Measurement `output` of every group of averaged cycles, one event per group at the start

@@ -1,5 +1,7 @@
 #include "platform/kymora/BatchAnalysis.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <objbase.h>
 #include <ocidl.h>
 
@@ -29,6 +31,9 @@
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostPtr.h"
 #include "platform/zef/HostRecording.h"
+#include "platform/zef/HostString.h"
+#include "platform/zef/engine/Calculation.h"
+#include "platform/zef/recording/RecordingFiles.h"
 #include "platform/zef/recording/RecordingReader.h"
 
 namespace Kymora {
@@ -36,6 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ZefStandIn::HostPtr;
+using ZefStandIn::Rec::Files::Printable;
 
 // Runs over more samples than this report their progress, every kProgressStep percent.
 constexpr LONG kLongRunSamples = 2000000;
@@ -332,8 +338,12 @@ class BatchRun {
     values_.assign(measurements.size(), {});
     for (LONG r = firstRecord; r <= lastRecord; ++r) {
       const auto& record = records[static_cast<size_t>(r)];
-      cyclesFound_ += static_cast<long long>(
-          Evaluate(session_, dataObject, AlignmentFormula(settings), r, channels, record.sampleInterval).size());
+      const std::vector<Event> cycles =
+          Evaluate(session_, dataObject, AlignmentFormula(settings), r, channels, record.sampleInterval);
+      cyclesFound_ += static_cast<long long>(cycles.size());
+      for (size_t k = 1; k < cycles.size(); ++k)
+        longestCycle_ = std::max(longestCycle_, (cycles[k].sample + double{cycles[k].fraction} - cycles[k - 1].sample -
+                                                 double{cycles[k - 1].fraction}) * record.sampleInterval);
       std::vector<Event> used = Evaluate(session_, dataObject, AnalysisFormula(settings, CycleCountOutput(type_)), r,
                                          channels, record.sampleInterval);
       groups_.reserve(groups_.size() + used.size());
@@ -383,7 +393,7 @@ class BatchRun {
   // Results the signal contradicts, and runs that found nothing: each names the settings to
   // look at. The exit code stays as it is.
   void WarnOfTheResult(const DocumentSettings& settings) {
-    const std::string unit = " " + ChannelUnit();
+    const std::string unit = " " + ShownUnit();
     const double minPeakHeight = settings.Double("minPeakHeight");
     const std::string heightNow = "minPeakHeight (now " + Number(minPeakHeight, 6) + unit + ")";
     const std::string periodNow = "minPeriod (now " + Number(settings.Double("minPeriod"), 6) + " s)";
@@ -395,9 +405,14 @@ class BatchRun {
     if (groups_.empty()) {
       Warn("no cycles found to average: " + std::to_string(cyclesFound_) + " cycle(s) found, no group of them used; " +
            "look at cyclesToAverage (now " + std::to_string(settings.Int("cyclesToAverage")) + ")" +
-           (settings.Bool("classifyAllGood") ? std::string()
-                                             : " and the box limits boxMinDuration, boxMaxDuration, boxMinHeight, "
-                                               "boxMaxHeight (classifyAllGood is 0)"));
+           LeftOutBy(settings, " and at "));
+      return;
+    }
+    if (cyclesUsed_ == 0) {
+      const std::string causes = LeftOutBy(settings, " ");
+      Warn("none in a group: " + std::to_string(cyclesFound_) + " cycle(s) found, every one left out of the " +
+           std::to_string(groups_.size()) + " group(s), so every measurement is none; look at" +
+           (causes.empty() ? " cyclesToAverage (now " + std::to_string(settings.Int("cyclesToAverage")) + ")" : causes));
       return;
     }
     const std::vector<double>& pulses = ValuesOf(PulseOutput(type_));
@@ -427,6 +442,24 @@ class BatchRun {
     if (rate < kLowestHeartRate)
       Warn("the median heart rate is " + Number(rate, 4) + " BPM, below " + Number(kLowestHeartRate, 3) +
            ", so beats may have merged into one cycle; look at " + heightNow + " and " + periodNow);
+  }
+
+  // What leaves cycles out of the groups, after `lead`: the box when not every cycle counts as
+  // good, and the longest cycle the average takes when a cycle found is longer.
+  std::string LeftOutBy(const DocumentSettings& settings, const std::string& lead) const {
+    std::vector<std::string> causes;
+    if (!settings.Bool("classifyAllGood"))
+      causes.push_back("the box cycles must lie in, as classifyAllGood is 0: boxMinDuration to boxMaxDuration (now " +
+                       Number(settings.Double("boxMinDuration"), 6) + " to " +
+                       Number(settings.Double("boxMaxDuration"), 6) + " s), boxMinHeight to boxMaxHeight (now " +
+                       Number(settings.Double("boxMinHeight"), 6) + " to " + Number(settings.Double("boxMaxHeight"), 6) +
+                       " " + ShownUnit() + ")");
+    if (longestCycle_ > kLongestPeriod)
+      causes.push_back("the longest cycle the analysis takes, " + Number(kLongestPeriod, 6) +
+                       " s (the longest found lasts " + Number(longestCycle_, 6) + " s)");
+    std::string text;
+    for (const std::string& cause : causes) text += (text.empty() ? lead : " and ") + cause;
+    return text;
   }
 
   // The views' pictures and the Table View's exports, unless --no-views; a group beyond those
@@ -462,6 +495,9 @@ class BatchRun {
     const std::string& unit = Data().channels[static_cast<size_t>(options_.channel - 1)].unit;
     return unit.empty() ? "?" : unit;
   }
+
+  // The unit as the summary and the messages show it: cut, control characters escaped.
+  std::string ShownUnit() const { return Printable(ChannelUnit()); }
 
   std::string Table() const {
     const auto& measurements = MeasurementsOf(type_);
@@ -501,11 +537,11 @@ class BatchRun {
     const auto& channel = Data().channels[static_cast<size_t>(options_.channel - 1)];
     std::ostringstream text;
     text.imbue(std::locale::classic());
-    text << "Recording: " << Utf8(fs::path(options_.recording.absolute).filename().wstring()) << ", records "
+    text << "Recording: " << Printable(Utf8(fs::path(options_.recording.absolute).filename().wstring())) << ", records "
          << settings.RangeStartRecord() + 1 << " to " << settings.RangeEndRecord() + 1 << " of "
          << Data().records.size() << "\n";
-    text << "Channel: " << options_.channel << (channel.name.empty() ? "" : " (" + channel.name + ")") << ", "
-         << (type_ == PressureKind::kArterial ? "arterial" : "ventricular") << " pressure in " << ChannelUnit()
+    text << "Channel: " << options_.channel << (channel.name.empty() ? "" : " (" + Printable(channel.name) + ")")
+         << ", " << (type_ == PressureKind::kArterial ? "arterial" : "ventricular") << " pressure in " << ShownUnit()
          << "\n";
     text << "Cycles found: " << cyclesFound_ << ", used: " << cyclesUsed_ << ", groups: " << groups_.size() << "\n";
     for (size_t i = 0; i < measurements.size(); ++i) {
@@ -513,7 +549,7 @@ class BatchRun {
       if (m.unit != Measurement::Unit::kBeatsPerMinute && !m.pressure) continue;
       double mean = Mean(i);
       text << "Mean " << MeasurementName(module_, m) << ": "
-           << (std::isfinite(mean) ? Number(mean, 6) : std::string("none")) << " " << UnitText(m, ChannelUnit())
+           << (std::isfinite(mean) ? Number(mean, 6) : std::string("none")) << " " << UnitText(m, ShownUnit())
            << "\n";
     }
     for (const std::string& warning : warnings_) text << "Warning: " << warning << "\n";
@@ -542,6 +578,7 @@ class BatchRun {
   PressureKind type_ = PressureKind::kArterial;
   long long cyclesFound_ = 0;
   long long cyclesUsed_ = 0;
+  double longestCycle_ = 0;  // seconds, between two cycles found one after the other
   std::vector<Group> groups_;
   std::vector<std::vector<double>> values_;  // [measurement][group]
   std::vector<std::string> warnings_;
@@ -551,6 +588,13 @@ class BatchRun {
 }  // namespace
 
 int RunBatchAnalysis(HostSession& session, const std::wstring& modulePath, const std::vector<std::wstring>& arguments) {
+  // Under Wine the lines go to a Linux terminal or file: LF alone, as Linux programs end them.
+  if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+  }
   try {
     BatchRun(session, modulePath, ParseBatchOptions(arguments)).Run();
     return kDone;

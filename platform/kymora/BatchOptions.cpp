@@ -2,11 +2,15 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cwchar>
+#include <iterator>
 
+#include "platform/kymora/WindowsNames.h"
+#include "platform/zef/recording/RecordingFiles.h"
 #include "platform/zef/recording/SampleInterval.h"
 
 namespace Kymora {
@@ -19,6 +23,10 @@ const char kUsage[] =
 // The view pictures' sides in pixels: room for the views' axes, and a bitmap that fits in memory.
 constexpr int kSmallestPictureSide = 100;
 constexpr int kLargestPictureSide = 8000;
+
+// The options that take a value, the next argument.
+const std::wstring kValueOptions[] = {L"--channel", L"--type",  L"--set", L"--interval",
+                                      L"--picture-size", L"--group", L"--out"};
 
 [[noreturn]] void Fail(const std::string& reason) { throw BadInput(reason + "\n" + kUsage); }
 
@@ -51,6 +59,63 @@ DosFileName WineDosFileName() {
   return function;
 }
 
+// Wine's mapping of a Windows path to a Linux one (wine_get_unix_file_name), or null outside Wine.
+using UnixFileName = char* (*)(const WCHAR*);
+UnixFileName WineUnixFileName() {
+  static const auto function =
+      reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  return function;
+}
+
+// Under Wine, a path in the Linux form: "/" first, or relative with a "/" in it or no "\" at
+// all (UserPath::Child joins such paths with "/"); not one with a drive or a leading "\".
+bool IsLinuxForm(const std::wstring& given) {
+  if ((given.size() > 1 && given[1] == L':') || given[0] == L'\\') return false;
+  return given[0] == L'/' || given.find(L'/') != std::wstring::npos || given.find(L'\\') == std::wstring::npos;
+}
+
+// The current folder as a Linux path; empty when Wine cannot map it.
+std::wstring UnixCurrentFolder() {
+  DWORD size = GetCurrentDirectoryW(0, nullptr);
+  std::wstring folder(size, L'\0');
+  folder.resize(size ? GetCurrentDirectoryW(size, folder.data()) : 0);
+  char* unixFolder = folder.empty() ? nullptr : WineUnixFileName()(folder.c_str());
+  if (!unixFolder) return std::wstring();
+  std::wstring text = Wide(unixFolder);
+  HeapFree(GetProcessHeap(), 0, unixFolder);
+  return text;
+}
+
+// A Linux path whose names Windows reads otherwise, as Wine reaches it whole ("\\?\unix\...",
+// its "." and ".." taken away as in the Windows form); empty when Windows reads every name as
+// written. Throws BadInput for a name that holds a backslash, which no form reaches.
+std::wstring ThroughLinuxPath(const std::wstring& given) {
+  const std::wstring folder = given[0] == L'/' ? std::wstring() : UnixCurrentFolder();
+  if (given[0] != L'/' && folder.empty()) return std::wstring();
+  const std::wstring path = given[0] == L'/' ? given : folder + L"/" + given;
+  std::vector<std::wstring> names;
+  bool otherwise = false;
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = std::min(path.find(L'/', start), path.size());
+    const std::wstring name = path.substr(start, end - start);
+    start = end + 1;
+    if (name.find(L'\\') != std::wstring::npos)
+      throw BadInput(Utf8(given) + ": \"" + Utf8(name) +
+                     "\" is a name Windows cannot use: the character \\, which Windows reads as a folder separator");
+    otherwise = otherwise || !WindowsReadsOtherwise(name).empty();
+    if (name.empty() || name == L".") continue;
+    if (name == L"..") {
+      if (!names.empty()) names.pop_back();
+      continue;
+    }
+    names.push_back(name);
+  }
+  if (!otherwise) return std::wstring();
+  std::wstring whole = L"\\\\?\\unix";
+  for (const std::wstring& name : names) whole += L"\\" + name;
+  return whole;
+}
+
 }  // namespace
 
 std::string UserPath::Shown() const { return Utf8(given); }
@@ -65,6 +130,10 @@ UserPath UserPath::Child(const std::wstring& name) const {
 
 UserPath UserPath::Resolve(const std::wstring& given) {
   if (given.empty()) return {given, given};
+  if (WineDosFileName() && WineUnixFileName() && IsLinuxForm(given)) {
+    const std::wstring whole = ThroughLinuxPath(given);
+    if (!whole.empty()) return {given, whole};
+  }
   if (given[0] == L'/' && WineDosFileName()) {
     if (WCHAR* dos = WineDosFileName()(Utf8(given).c_str())) {
       std::wstring absolute(dos);
@@ -78,6 +147,12 @@ UserPath UserPath::Resolve(const std::wstring& given) {
   if (length == 0 || length >= size) return {given, given};
   absolute.resize(length);
   return {given, absolute};
+}
+
+std::string BeyondTheRange(const std::string& text) {
+  return ZefStandIn::Rec::Files::NumberOutOfRange(text) == ZefStandIn::Rec::Files::OutOfRange::kNo
+             ? std::string()
+             : ", which is beyond the range of a number";
 }
 
 std::string Utf8(const std::wstring& text) {
@@ -96,6 +171,19 @@ std::wstring Wide(const std::string& utf8) {
   return out;
 }
 
+namespace {
+
+// A path of the command line resolved; a name Windows cannot reach is refused, naming what it is.
+UserPath Resolved(const std::wstring& given, const std::string& what) {
+  try {
+    return UserPath::Resolve(given);
+  } catch (const BadInput& failure) {
+    throw BadInput(what + failure.what());
+  }
+}
+
+}  // namespace
+
 BatchOptions ParseBatchOptions(const std::vector<std::wstring>& arguments) {
   BatchOptions options;
   bool haveChannel = false, haveType = false;
@@ -108,9 +196,11 @@ BatchOptions ParseBatchOptions(const std::vector<std::wstring>& arguments) {
     }
     if (!isOption) {
       if (!options.recording.given.empty()) Fail("more than one recording given: " + Utf8(argument));
-      options.recording = UserPath::Resolve(argument);
+      options.recording = Resolved(argument, "the recording ");
       continue;
     }
+    if (std::find(std::begin(kValueOptions), std::end(kValueOptions), argument) == std::end(kValueOptions))
+      Fail("unknown option " + Utf8(argument));
     if (i + 1 >= arguments.size()) Fail("option " + Utf8(argument) + " needs a value");
     const std::wstring& value = arguments[++i];
     if (argument == L"--channel") {
@@ -134,7 +224,8 @@ BatchOptions ParseBatchOptions(const std::vector<std::wstring>& arguments) {
       wchar_t* end = nullptr;
       options.sampleInterval = std::wcstod(value.c_str(), &end);
       if (value.empty() || *end || !std::isfinite(options.sampleInterval) || options.sampleInterval <= 0)
-        Fail("--interval takes the seconds per sample, a number above 0, not \"" + Utf8(value) + "\"");
+        Fail("--interval takes the seconds per sample, a number above 0, not \"" + Utf8(value) + "\"" +
+             BeyondTheRange(Utf8(value)));
       if (!ZefStandIn::Rec::IsUsableSampleInterval(options.sampleInterval))
         Fail("--interval " + Utf8(value) + " is outside what the analysis takes (" +
              ZefStandIn::Rec::SampleIntervalRange() + ")");
@@ -146,9 +237,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::wstring>& arguments) {
       if (!ParseInt(value, options.group) || options.group < 1)
         Fail("--group takes a group number from 1, not \"" + Utf8(value) + "\"");
     } else if (argument == L"--out") {
-      options.outFolder = UserPath::Resolve(value);
-    } else {
-      Fail("unknown option " + Utf8(argument));
+      options.outFolder = Resolved(value, "--out ");
     }
   }
   if (options.recording.given.empty()) Fail("no recording given");

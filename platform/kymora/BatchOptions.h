@@ -18,7 +18,8 @@ class BadInput : public std::runtime_error {
 enum class PressureKind { kVentricular, kArterial };
 
 // A path as the user gave it, which messages show, and the absolute one the batch works
-// with. Under Wine, a path that starts with "/" is a Linux path.
+// with. Under Wine, a path that starts with "/" is a Linux path; one whose names Windows reads
+// otherwise (WindowsNames.h) is worked with in Wine's form of the whole Linux path.
 struct UserPath {
   std::wstring given;
   std::wstring absolute;
@@ -27,7 +28,8 @@ struct UserPath {
   std::string Shown() const;
   // A file in this folder, in the given form and absolute.
   UserPath Child(const std::wstring& name) const;
-  // Made absolute once, against the current folder.
+  // Made absolute once, against the current folder; throws BadInput for a Linux path with a
+  // backslash inside a name, which no Windows path reaches.
   static UserPath Resolve(const std::wstring& given);
 };
 
@@ -48,6 +50,10 @@ struct BatchOptions {
 
 // The arguments after the mode's own, their paths made absolute; throws BadInput.
 BatchOptions ParseBatchOptions(const std::vector<std::wstring>& arguments);
+
+// ", which is beyond the range of a number" when the text is a number no double holds (1e400,
+// 1e-400), for the message that refuses it; empty otherwise.
+std::string BeyondTheRange(const std::string& text);
 
 // The UTF-8 of a wide text, and the wide text of UTF-8.
 std::string Utf8(const std::wstring& text);

@@ -124,7 +124,8 @@ std::pair<const Field*, double> Checked(const std::string& name, const std::stri
   bool whole = field->kind != Kind::kDouble;
   bool parsed = ParseNumber(value, number) && (!whole || number == std::floor(number));
   bool inside = parsed && (field->lowExclusive ? number > field->low : number >= field->low) && number <= field->high;
-  if (!inside) throw BadInput("setting " + name + " is " + Range(*field) + ", not \"" + value + "\"");
+  if (!inside)
+    throw BadInput("setting " + name + " is " + Range(*field) + ", not \"" + value + "\"" + BeyondTheRange(value));
   return {field, number};
 }
 

@@ -229,7 +229,9 @@ bool IsAbsolute(const std::wstring& path) {
   return (path.size() > 1 && path[1] == L':') || (!path.empty() && (path[0] == L'\\' || path[0] == L'/'));
 }
 
+// A "\\?\" path is whole as it stands: made full again it would lose a name's trailing dot.
 std::wstring FullPath(const std::wstring& path) {
+  if (path.compare(0, 4, L"\\\\?\\") == 0) return path;
   wchar_t full[MAX_PATH] = {};
   DWORD length = ::GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
   return length > 0 && length < MAX_PATH ? std::wstring(full, length) : path;

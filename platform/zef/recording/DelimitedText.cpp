@@ -110,9 +110,15 @@ bool IsGapText(std::string_view field) {
 }
 
 // A value field: a number or a gap (an empty field, NaN; infinities and values beyond
-// single precision become gaps as samples).
+// single precision become gaps as samples, those beyond a double's range too, as infinities).
 bool ParseValue(std::string_view field, double& value) {
   if (!field.empty() && Files::ParseReal(field, value)) return true;
+  const bool negative = !field.empty() && field[0] == '-';
+  switch (Files::NumberOutOfRange(field)) {
+    case Files::OutOfRange::kBeyond: value = negative ? -HUGE_VAL : HUGE_VAL; return true;
+    case Files::OutOfRange::kBelow: value = negative ? -0.0 : 0.0; return true;
+    case Files::OutOfRange::kNo: break;
+  }
   if (!IsGapText(field)) return false;
   value = std::numeric_limits<double>::quiet_NaN();
   return true;
@@ -401,6 +407,9 @@ class TextParser {
     double value = 0;
     if (!ParseValue(field, value)) FailAt(source_, line, NotANumber(column, field));
     if (static_cast<int>(column) == timeColumn_) {
+      if (Files::NumberOutOfRange(field) == Files::OutOfRange::kBeyond)
+        FailAt(source_, line, "column " + std::to_string(column + 1) + ": the time " + Files::Shown(field) +
+                                  " is beyond the range of a number");
       if (!std::isfinite(value)) FailAt(source_, line, "the time is missing");
       times_.Add(value * timeScale_);
     } else {

@@ -31,6 +31,24 @@ bool ParseWhole(std::string_view field, T& value) {
 }  // namespace
 
 bool ParseReal(std::string_view field, double& value) { return ParseWhole(field, value); }
+
+OutOfRange NumberOutOfRange(std::string_view field) {
+  if (field.size() > 1 && field[0] == '+' && field[1] != '-') field.remove_prefix(1);
+  double value = 0;
+  const char* end = field.data() + field.size();
+  const auto result = std::from_chars(field.data(), end, value);
+  if (field.empty() || result.ec != std::errc::result_out_of_range || result.ptr != end) return OutOfRange::kNo;
+  // The power of ten of the first significant digit tells which end of the range was passed.
+  const size_t e = field.find_first_of("eE");
+  int64_t exponent = 0;
+  if (e != std::string_view::npos && !ParseWhole(field.substr(e + 1), exponent)) return OutOfRange::kNo;
+  const std::string_view mantissa = field.substr(0, std::min(e, field.size()));
+  const size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const size_t first = mantissa.find_first_of("123456789");
+  if (first == std::string_view::npos) return OutOfRange::kNo;
+  const int64_t power = first < point ? static_cast<int64_t>(point - first) - 1 : -static_cast<int64_t>(first - point);
+  return exponent > -power ? OutOfRange::kBeyond : OutOfRange::kBelow;
+}
 bool ParseInteger(std::string_view field, int64_t& value) { return ParseWhole(field, value); }
 
 std::string NumberText(double value) {
@@ -82,14 +100,20 @@ bool LineReader::Refill() {
   if (in_.bad()) throw RecordingFileError(path_ + ": byte " + std::to_string(passed_ + left) + ": the file cannot be read");
   begin_ = at_ = buffer_.data();
   end_ = begin_ + left + read;
+  lf_ = nullptr;
   if (read == 0) finished_ = true;
   return read > 0;
 }
 
 bool LineReader::Next(Line& line, bool& cut) {
-  // The end of the line at at_: its first CR or LF, once it is in the window.
+  // The end of the line at at_: its first CR or LF, once it is in the window. The next LF is
+  // sought once a window, not once a line: text whose lines end with CR alone holds none.
   const auto terminator = [this]() -> const char* {
-    const char* lf = static_cast<const char*>(std::memchr(at_, '\n', static_cast<size_t>(end_ - at_)));
+    if (!lf_ || lf_ < at_) {
+      lf_ = static_cast<const char*>(std::memchr(at_, '\n', static_cast<size_t>(end_ - at_)));
+      if (!lf_) lf_ = end_;
+    }
+    const char* lf = lf_ == end_ ? nullptr : lf_;
     const char* cr = static_cast<const char*>(std::memchr(at_, '\r', static_cast<size_t>((lf ? lf : end_) - at_)));
     const char* stop = cr ? cr : lf;
     // A CR that ends the window may be the start of a CR LF.
@@ -128,11 +152,14 @@ bool LineReader::Next(Line& line, bool& cut) {
   }
 }
 
-std::string Shown(std::string_view field) {
+namespace {
+
+// The field cut to kShownBytes (not inside a UTF-8 sequence), its control characters escaped,
+// between the marks; then the whole length when it was cut.
+std::string Escaped(std::string_view field, const char* mark) {
   size_t length = std::min(field.size(), kShownBytes);
-  // Not inside a UTF-8 sequence.
   while (length < field.size() && length > 0 && (static_cast<unsigned char>(field[length]) & 0xC0) == 0x80) --length;
-  std::string text = "\"";
+  std::string text = mark;
   for (char c : field.substr(0, length)) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) {
@@ -144,10 +171,15 @@ std::string Shown(std::string_view field) {
       text += c;
     }
   }
-  text += '"';
+  text += mark;
   if (length < field.size()) text += "... (" + std::to_string(field.size()) + " bytes)";
   return text;
 }
+
+}  // namespace
+
+std::string Shown(std::string_view field) { return Escaped(field, "\""); }
+std::string Printable(std::string_view field) { return Escaped(field, ""); }
 
 std::string PathText(const std::filesystem::path& file) {
   const auto text = file.u8string();

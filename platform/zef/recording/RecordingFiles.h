@@ -18,6 +18,10 @@ constexpr int kMaxChannels = 4096;
 // The whole field is a number in the classic locale (a leading '+' allowed).
 bool ParseReal(std::string_view field, double& value);
 bool ParseInteger(std::string_view field, int64_t& value);
+// A field written as a number that a double cannot hold: beyond its range (1e400) or too small
+// to be told from zero (1e-400).
+enum class OutOfRange { kNo, kBeyond, kBelow };
+OutOfRange NumberOutOfRange(std::string_view field);
 
 // A number as text in its shortest exact form ("0.001", "1e+300").
 std::string NumberText(double value);
@@ -69,11 +73,14 @@ class LineReader {
   uint64_t total_ = 0;
   size_t maxLine_;
   int number_ = 0;
+  const char* lf_ = nullptr;  // the window's next LF at or after at_, end_ when none; null: not sought
 };
 
 // A field echoed in a message: quoted, cut to a readable length, other than printable
 // characters escaped (\xNN).
 std::string Shown(std::string_view field);
+// The same without the quotes, for a field written into a text of its own (a summary).
+std::string Printable(std::string_view field);
 
 // The path as UTF-8, for messages.
 std::string PathText(const std::filesystem::path& file);

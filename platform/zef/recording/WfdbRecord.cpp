@@ -206,7 +206,9 @@ void ParseGainField(std::string_view field, WfdbSignal& s, bool& hasBaseline, co
   }
   double gain = 0;
   if (!Files::ParseReal(field, gain) || !std::isfinite(gain))
-    FailAt(source, line, "the gain " + Files::Shown(field) + " is not a number");
+    FailAt(source, line, "the gain " + Files::Shown(field) + (Files::NumberOutOfRange(field) != Files::OutOfRange::kNo
+                                                                  ? " is beyond the range of a number"
+                                                                  : " is not a number"));
   s.gain = gain == 0 ? kDefaultGain : gain;
 }
 
@@ -282,7 +284,10 @@ WfdbHeader ParseWfdbHeader(std::string_view text, const std::string& source) {
       rate = rate.substr(0, std::min(rate.find('/'), rate.find('(')));
       double fs = 0;
       if (!Files::ParseReal(rate, fs) || !(fs > 0) || !std::isfinite(fs))
-        FailAt(source, line.number, "the sampling frequency " + Files::Shown(t[2].text) + " is not a positive number");
+        FailAt(source, line.number, "the sampling frequency " + Files::Shown(t[2].text) +
+                                        (Files::NumberOutOfRange(rate) != Files::OutOfRange::kNo
+                                             ? " is beyond the range of a number"
+                                             : " is not a positive number"));
       if (!IsUsableSampleInterval(1 / fs))
         FailAt(source, line.number, "the sampling frequency " + Files::Shown(t[2].text) +
                                         " Hz is outside what the analysis takes (" + SampleIntervalRange() + ")");
@@ -505,10 +510,11 @@ int64_t RecordFrames(const WfdbHeader& header, FramesOf framesOf, const std::str
 // The recording of `frames` frames: decode(converters) hands every stored signal's digital
 // samples to converters[i], in order. Checks the rate and size before anything is made,
 // the checksums after; brings the channels to one rate. Null signals store nothing: their
-// channels are empty.
+// channels are empty. heldFrames: the frames each signal's file holds whole (empty when
+// unknown), which a checksum that fails names when the header states fewer.
 template <class Decode>
-RecordingData Assemble(const WfdbHeader& header, int64_t frames, const ReadOptions& options, const std::string& source,
-                       Decode decode) {
+RecordingData Assemble(const WfdbHeader& header, int64_t frames, const std::vector<int64_t>& heldFrames,
+                       const ReadOptions& options, const std::string& source, Decode decode) {
   int highest = 1;
   uint64_t storedSamples = 0, storedSignals = 0;
   for (const WfdbSignal& s : header.signals)
@@ -554,7 +560,12 @@ RecordingData Assemble(const WfdbHeader& header, int64_t frames, const ReadOptio
                                  " (they sum to " + std::to_string(static_cast<int16_t>(sum & 0xFFFF)) + ")" +
                                  (header.frames < 0 ? "; the header states no length, so a signal file cut short "
                                                       "shows this way (" + std::to_string(frames) + " frames were read)"
-                                                    : std::string()));
+                                                    : std::string()) +
+                                 (!heldFrames.empty() && header.frames >= 0 && heldFrames[i] > frames
+                                      ? "; " + s.fileName + " holds " + std::to_string(heldFrames[i]) +
+                                            " frames, more than the " + std::to_string(frames) +
+                                            " the header states, which were read"
+                                      : std::string()));
   }
   for (size_t i = 0; i < header.signals.size(); ++i) {
     const WfdbSignal& s = header.signals[i];
@@ -585,7 +596,7 @@ RecordingData WfdbRecording(const WfdbHeader& header, const WfdbDigital& digital
         return static_cast<int64_t>(digital[i].size() / header.signals[i].samplesPerFrame);
       },
       source);
-  return Assemble(header, frames, options, source, [&](std::vector<SignalConverter>& converters) {
+  return Assemble(header, frames, {}, options, source, [&](std::vector<SignalConverter>& converters) {
     for (size_t i = 0; i < header.signals.size(); ++i) {
       if (header.signals[i].format == 0) continue;
       const size_t n = static_cast<size_t>(frames) * header.signals[i].samplesPerFrame;
@@ -601,6 +612,7 @@ RecordingData ReadWfdbRecord(const std::filesystem::path& headerFile, const Read
     std::filesystem::path path;
     int64_t frames;
   };
+  std::vector<int64_t> heldFrames(header.signals.size(), 0);
   const std::vector<WfdbFileGroup> groups = WfdbFileGroups(header, source);
   std::vector<GroupFile> files;
   std::vector<size_t> groupOf(header.signals.size(), 0);
@@ -610,11 +622,16 @@ RecordingData ReadWfdbRecord(const std::filesystem::path& headerFile, const Read
     if (group.fileName.find_first_of("/\\:") != std::string::npos || group.fileName == "." || group.fileName == "..")
       FailAt(source, header.signals[group.first].line, "the signal file " + Files::Shown(group.fileName) + " is not a plain file name");
     const std::filesystem::path file = headerFile.parent_path() / std::filesystem::u8path(group.fileName);
-    files.push_back({file, WfdbFramesIn(header, group, Files::FileSize(file), Files::PathText(file))});
-    for (size_t k = 0; k < group.count; ++k) groupOf[group.first + k] = g;
+    const uint64_t size = Files::FileSize(file);
+    files.push_back({file, WfdbFramesIn(header, group, size, Files::PathText(file))});
+    const uint64_t held = SamplesIn(LayoutOf(group.format), size - group.byteOffset) / group.samplesPerFrame;
+    for (size_t k = 0; k < group.count; ++k) {
+      groupOf[group.first + k] = g;
+      heldFrames[group.first + k] = static_cast<int64_t>(held);
+    }
   }
   const int64_t frames = RecordFrames(header, [&](size_t i) { return files[groupOf[i]].frames; }, source);
-  return Assemble(header, frames, options, source, [&](std::vector<SignalConverter>& converters) {
+  return Assemble(header, frames, heldFrames, options, source, [&](std::vector<SignalConverter>& converters) {
     for (size_t g = 0; g < groups.size(); ++g) {
       const WfdbFileGroup& group = groups[g];
       const std::string name = Files::PathText(files[g].path);

@@ -307,6 +307,13 @@ TEST_F(BatchMode, BadInputEndsWithCodeOneAndItsReason) {
       {Sample() + L" --channel 1 --type arterial --set showCycleMarkers=yes" + out, "showCycleMarkers is 0 or 1"},
       {Sample() + L" --channel 1 --type ventricular --set edpFromEcg=1 --set ecgChannel=5" + out,
        "ecgChannel 5 is not in the recording"},
+      {Sample() + L" --channel 1 --type arterial" + out + L" --fast", "unknown option --fast"},
+      {Sample() + L" --fast --channel 1 --type arterial" + out, "unknown option --fast"},
+      {Sample() + L" --channel 1 --type arterial --out", "option --out needs a value"},
+      {Sample() + L" --channel 1 --type arterial --set minPeakHeight=1e400" + out,
+       "setting minPeakHeight is a number above 1e-09, not \"1e400\", which is beyond the range of a number"},
+      {Sample() + L" --channel 1 --type arterial --interval 1e400" + out,
+       "not \"1e400\", which is beyond the range of a number"},
   };
   for (const Case& c : cases) {
     BatchRun run = Analyze(c.arguments);
@@ -619,6 +626,13 @@ TEST_F(BatchMode, AbsurdSamplingAndOtherBadInputAreRefusedBeforeAnythingIsWritte
   };
   std::string wide;
   for (int i = 0; i < 5000; ++i) wide += "1,";
+  // The header states fewer samples than its signal file holds: the checksum of the whole
+  // file then fails on the part read.
+  const std::string count = " " + std::to_string(static_cast<int>(SampleRecording::kSeconds * SampleRecording::kRate)) + "\n";
+  ASSERT_NE(header.find(count), std::string::npos);
+  std::string shorter = header;
+  shorter.replace(shorter.find(count), count.size(), " 179000\n");
+  std::ofstream(sample_.Path() / "vasora-sample-short.hea", std::ios::binary) << shorter;
   const struct {
     const char* name;
     std::wstring arguments;
@@ -640,8 +654,12 @@ TEST_F(BatchMode, AbsurdSamplingAndOtherBadInputAreRefusedBeforeAnythingIsWritte
        "wide.csv: line 1: 5001 columns, more than the 4096 a text recording may have"},
       {"UTF-16 text", textFile("utf16.csv", std::string("\xFF\xFE" "8\0" "0\0\n\0", 8)) + L" --channel 1 --type arterial --interval 0.001",
        "UTF-16 text is not supported; save it as UTF-8"},
-      {"a channel of gaps only", textFile("gaps.csv", "time,ABP\n0,NaN\n0.001,\n0.002,1e39\n0.003,inf\n") + L" --channel 1 --type arterial",
-       "channel 1 holds no valid sample"},
+      {"a channel of gaps only", textFile("gaps.csv", "time,ABP\n0,NaN\n0.001,\n0.002,1e39\n0.003,inf\n0.004,1e400\n") +
+       L" --channel 1 --type arterial", "channel 1 holds no valid sample"},
+      {"a time beyond the range of a number", textFile("t400.csv", "time,ABP\n0,80\n1e400,81\n") + L" --channel 1 --type arterial",
+       "t400.csv: line 3: column 1: the time \"1e400\" is beyond the range of a number"},
+      {"a header's sample count below its signal file's", Quoted(sample_.Path() / "vasora-sample-short.hea") +
+       L" --channel 1 --type arterial", "vasora-sample.dat holds 180000 frames, more than the 179000 the header states"},
       {"an ECG channel not in the recording", Sample() + L" --channel 1 --type ventricular --set edpFromEcg=1 --set ecgChannel=99",
        "ecgChannel 99 is not in the recording"},
   };
@@ -665,11 +683,16 @@ TEST_F(BatchMode, ResultsTheSignalContradictsComeWithWarnings) {
   std::mt19937 random(7);
   std::normal_distribution<float> noise(80.0f, 3.0f);
   for (float& v : noisy) v = noise(random);
+  Synthetic::ArterialShape slow = Synthetic::HumanArtery();  // beats of 8000 s, sampled at 0.1 Hz
+  slow.heartRate = 60.0 / 8000;
+  const std::vector<float> beats = Synthetic::Sample(Synthetic::ArterialWaveform(SampleRecording::Artery()), rate, 0, 20);
+  const std::string noneInAGroup = "none in a group: ";
   const struct {
     const char* name;
     std::vector<float> samples;
     std::wstring options;
     std::vector<std::string> warnings;  // none: no warning at all
+    double rate = 1000;                 // Hz
   } cases[] = {
       {"a pulse under 1.5 times minPeakHeight", Synthetic::Sample(Synthetic::ArterialWaveform(low), rate, 0, 60), L"",
        {"most cycles' pulse pressure (median 2", "minPeakHeight (now 20 mmHg)"}},
@@ -679,13 +702,19 @@ TEST_F(BatchMode, ResultsTheSignalContradictsComeWithWarnings) {
        L" --set minPeakHeight=1e300", {"no cycles found: ", "minPeakHeight (now 1e+300 mmHg)"}},
       {"more cycles to average than found", Synthetic::Sample(Synthetic::ArterialWaveform(SampleRecording::Artery()), rate, 0, 20),
        L" --set cyclesToAverage=300", {"no cycles found to average", "cyclesToAverage (now 300)"}},
+      {"classifyAllGood=0 with the default box", beats, L" --set classifyAllGood=0",
+       {noneInAGroup, "every one left out of the ", "boxMinDuration to boxMaxDuration (now 0 to 1 s), boxMinHeight to boxMaxHeight (now 0 to 1 mmHg)"}},
+      {"a box that leaves out every cycle", beats, L" --set classifyAllGood=0 --set boxMaxDuration=0.5 --set boxMaxHeight=1000",
+       {noneInAGroup, "(now 0 to 0.5 s)", "(now 0 to 1000 mmHg)"}},
+      {"beats of 8000 s at 0.1 Hz", Synthetic::Sample(Synthetic::ArterialWaveform(slow), 0.1, 0, 48000), L"",
+       {noneInAGroup, "the longest cycle the analysis takes, 600 s (the longest found lasts 8000 s)"}, 0.1},
       {"a clean human signal", Synthetic::Sample(Synthetic::ArterialWaveform(Synthetic::HumanArtery()), rate, 0, 60), L"", {}},
-      {"a rodent at 600 BPM", Synthetic::Sample(Synthetic::ArterialWaveform(Synthetic::MouseArtery()), 2000, 0, 20), L"", {}},
+      {"a rodent at 600 BPM", Synthetic::Sample(Synthetic::ArterialWaveform(Synthetic::MouseArtery()), 2000, 0, 20), L"", {},
+       2000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const bool rodent = std::string(c.name).find("rodent") != std::string::npos;
-    fs::path file = WriteText(out_.Path() / "signal.csv", c.samples, rodent ? 2000 : rate);
+    fs::path file = WriteText(out_.Path() / "signal.csv", c.samples, c.rate);
     BatchRun run = Analyze(Quoted(file) + L" --channel 1 --type arterial" + c.options + kNoViews + L" --out " +
                            Quoted(out_.Path() / "out"));
     ASSERT_EQ(run.exitCode, 0u) << run.output;
@@ -752,6 +781,32 @@ TEST_F(BatchMode, PathsAreShownAsGiven) {
   EXPECT_NE(run.output.find("Outputs: " + shown + "/cycles.csv, " + shown + "/document.kymodoc, " + shown + "/summary.txt"),
             std::string::npos)
       << run.output;
+}
+
+// A channel name of 200 bytes with a bell and an escape sequence reaches the summary, printed
+// and in summary.txt, as messages show fields: cut, its control characters escaped.
+TEST_F(BatchMode, AChannelNameIsCutAndEscapedInTheSummary) {
+  const std::string name = "ABP\x07\x1B[31m" + std::string(191, 'x');
+  ASSERT_EQ(name.size(), 200u);
+  const fs::path file = out_.Path() / "named.csv";
+  {
+    std::ofstream text(file, std::ios::binary);
+    text << "Time (s)," << name << " (mmHg)\n";
+    const std::vector<float> samples =
+        Synthetic::Sample(Synthetic::ArterialWaveform(SampleRecording::Artery()), 1000, 0, 12);
+    for (size_t i = 0; i < samples.size(); ++i) text << i / 1000.0 << ',' << samples[i] << '\n';
+  }
+  BatchRun run = Analyze(Quoted(file) + L" --channel 1 --type arterial" + kNoViews + L" --out " + Quoted(out_.Path() / "out"));
+  ASSERT_EQ(run.exitCode, 0u) << run.output;
+  const std::string summary = ReadAll(out_.Path() / "out" / "summary.txt");
+  EXPECT_NE(summary.find("Channel: 1 (ABP\\x07\\x1B[31m" + std::string(51, 'x') + "... (200 bytes)), arterial pressure in mmHg\n"),
+            std::string::npos)
+      << summary;
+  for (const std::string* text : {&summary, static_cast<const std::string*>(&run.output)}) {
+    EXPECT_EQ(text->find('\x07'), std::string::npos);
+    EXPECT_EQ(text->find('\x1B'), std::string::npos);
+  }
+  EXPECT_EQ(summary, run.output.substr(run.output.find("Recording: ")));
 }
 
 TEST_F(BatchMode, AModuleThatDoesNotLoadIsAnInternalFailure) {
@@ -1253,6 +1308,16 @@ TEST_F(BatchPictures, AnotherGroupAndSizeOfARealRecordingGiveAnotherAnalysisPict
   EXPECT_EQ(analysis->GetHeight(), 480u);
   EXPECT_GT(CountPixels(*classifier, PointGreen), 50);
   EXPECT_TRUE(ReadAll(first.Path() / "analysis-view.png") != ReadAll(third.Path() / "analysis-view.png"));
+  // Unasked, the first group is pictured; the second is another picture again.
+  for (const int group : {1, 2}) {
+    SCOPED_TRACE("--group " + std::to_string(group));
+    Scratch out;
+    BatchRun run = Analyze(common + Quoted(out.Path()) + L" --group " + std::to_wstring(group));
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    const std::string picture = ReadAll(out.Path() / "analysis-view.png");
+    EXPECT_EQ(picture == ReadAll(first.Path() / "analysis-view.png"), group == 1);
+    EXPECT_FALSE(picture == ReadAll(third.Path() / "analysis-view.png"));
+  }
   // The table does not depend on the pictures.
   EXPECT_EQ(ReadAll(first.Path() / "cycles.csv"), ReadAll(third.Path() / "cycles.csv"));
   ExpectTableViewExportsOfTheTable(first.Path());

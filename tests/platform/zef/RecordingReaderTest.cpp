@@ -243,6 +243,13 @@ TEST(TextReader, HeadersUnitsTimeColumnsAndGaps) {
        {{"ABP, \"radial\"", "mmHg"}, {"PAP", ""}}, {{1, 3}, {2, 4}}},
       {"every kind of gap", "ABP\n1\nInf\n-inf\n1e39\nnan\n\"\"\n2\n", 0.001, 0.001, {{"ABP", ""}},
        {{1, nan, nan, nan, nan, nan, 2}}},
+      // Beyond single precision is a gap, whether a double holds the number or not; below it, zero.
+      {"numbers beyond a double's range", "ABP\n1e400\n-1e400\n+1e400\n1e-400\n0.0001e-399\n2\n", 0.001, 0.001,
+       {{"ABP", ""}}, {{nan, nan, nan, 0, 0, 2}}},
+      {"a ; file whose quoted name holds a comma", "\"ABP, radial\";PAP\n1;2\n3;4\n", 0.01, 0.01,
+       {{"ABP, radial", ""}, {"PAP", ""}}, {{1, 3}, {2, 4}}},
+      {"a comma file whose quoted name holds a tab", "\"ABP\tradial\",PAP\n1,2\n3,4\n", 0.01, 0.01,
+       {{"ABP\tradial", ""}, {"PAP", ""}}, {{1, 3}, {2, 4}}},
   };
   for (const Case& c : cases) {
     ReadOptions options;
@@ -434,6 +441,14 @@ TEST(RecordingReader, MalformedInputsGiveErrorsNamingTheirPlace) {
       {"a sampling frequency too low", "fl.hea", "fl 1 1e-300 100\nr.dat 16\n", {"fl.hea: line 1", "\"1e-300\" Hz is outside"}},
       {"a signal file cut short, no length stated", "cs.hea", "cs 1 100\nshort.dat 16 200 16 0 0 4950 0 x\n",
        {"cs.hea: line 2", "checksum", "cut short", "75 frames were read"}},
+      {"a sample count below the signal file's", "sc.hea", "sc 1 100 50\nr.dat 16 200 16 0 0 4950 0 x\n",
+       {"sc.hea: line 2", "checksum", "r.dat holds 100 frames, more than the 50 the header states"}},
+      {"a time beyond the range of a number", "tb.csv", "time,ABP\n0,1\n1e400,2\n",
+       {"tb.csv: line 3", "column 1: the time \"1e400\" is beyond the range of a number"}},
+      {"a gain beyond the range of a number", "gb.hea", "gb 1 100 100\nr.dat 16 1e400/mV\n",
+       {"gb.hea: line 2", "the gain \"1e400\" is beyond the range of a number"}},
+      {"a sampling frequency beyond the range of a number", "fb.hea", "fb 1 1e400 100\nr.dat 16\n",
+       {"fb.hea: line 1", "the sampling frequency \"1e400\" is beyond the range of a number"}},
   };
   for (const Case& c : cases) {
     const std::filesystem::path file = c.content.empty() ? scratch.Path() / c.file : scratch.Write(c.file, c.content);
@@ -443,24 +458,62 @@ TEST(RecordingReader, MalformedInputsGiveErrorsNamingTheirPlace) {
 }
 
 TEST(TextReader, AFileOfManyPiecesReadsAsAWhole) {
-  // Beyond the reader's piece of a few MiB, with CR LF ends that fall across pieces and a
-  // comment, blank lines and an error at the end, whose line must still be counted right.
+  // Beyond the reader's piece of a few MiB, with line ends that fall across pieces (CR LF, and
+  // CR alone as old Mac text has them) and a comment, blank lines and an error at the end, whose
+  // line must still be counted right.
   Scratch scratch("pieces");
-  std::string text = "# long\r\ntime\tABP\r\n";
-  const size_t rows = 700000;
-  for (size_t i = 0; i < rows; ++i) {
-    text += std::to_string(i * 2) + "e-3\t" + std::to_string(i % 1000) + ".25\r\n";
-    if (i % 99991 == 0) text += "\r\n";
+  for (const std::string end : {"\r\n", "\r"}) {
+    SCOPED_TRACE(end == "\r" ? "CR" : "CR LF");
+    std::string text = "# long" + end + "time\tABP" + end;
+    const size_t rows = 700000;
+    for (size_t i = 0; i < rows; ++i) {
+      text += std::to_string(i * 2) + "e-3\t" + std::to_string(i % 1000) + ".25" + end;
+      if (i % 99991 == 0) text += end;
+    }
+    ASSERT_GT(text.size(), size_t{2} << 22);  // beyond two pieces
+    const RecordingData data = ReadRecordingFile(scratch.Write("long.tsv", text));
+    const Record& r = data.records[0];
+    ASSERT_EQ(r.Length(), static_cast<int64_t>(rows));
+    EXPECT_NEAR(r.sampleInterval, 0.002, 1e-12);
+    for (size_t i : {size_t{0}, size_t{1}, rows / 2, rows - 1}) EXPECT_EQ(r.samples[0][i], (i % 1000) + 0.25f) << i;
+    const size_t blanks = (rows - 1) / 99991 + 1;
+    const std::string error = ErrorOf([&] { ReadRecordingFile(scratch.Write("bad.tsv", text + "x\t1" + end)); });
+    EXPECT_NE(error.find("bad.tsv: line " + std::to_string(2 + rows + blanks + 1) + ": column 1"), std::string::npos)
+        << error;
   }
-  ASSERT_GT(text.size(), size_t{3} << 22);
-  const RecordingData data = ReadRecordingFile(scratch.Write("long.tsv", text));
-  const Record& r = data.records[0];
-  ASSERT_EQ(r.Length(), static_cast<int64_t>(rows));
-  EXPECT_NEAR(r.sampleInterval, 0.002, 1e-12);
-  for (size_t i : {size_t{0}, size_t{1}, rows / 2, rows - 1}) EXPECT_EQ(r.samples[0][i], (i % 1000) + 0.25f) << i;
-  const size_t blanks = (rows - 1) / 99991 + 1;
-  const std::string error = ErrorOf([&] { ReadRecordingFile(scratch.Write("bad.tsv", text + "x\t1\r\n")); });
-  EXPECT_NE(error.find("bad.tsv: line " + std::to_string(2 + rows + blanks + 1) + ": column 1"), std::string::npos) << error;
+}
+
+// The most columns and the longest line are read, one more refused, in a file read in pieces.
+TEST(TextReader, TheBoundsHoldExactlyAtTheBound) {
+  Scratch scratch("bounds");
+  constexpr size_t kLongestLine = size_t{1} << 20;
+  const struct {
+    const char* name;
+    std::string text;
+    size_t channels;  // 0: refused
+    std::string reason;
+  } cases[] = {
+      {"4096 columns", Repeated("1,", 4095) + "1\n" + Repeated("2,", 4095) + "2\n", 4096, ""},
+      {"4097 columns", Repeated("1,", 4096) + "1\n" + Repeated("2,", 4096) + "2\n", 0,
+       "line 1: 4097 columns, more than the 4096 a text recording may have"},
+      {"a line of 1 MiB", "ABP\n1\n" + std::string(kLongestLine - 1, ' ') + "2\n", 1, ""},
+      {"a line of 1 MiB and a byte", "ABP\n1\n" + std::string(kLongestLine, ' ') + "2\n", 0,
+       "line 3: the line is longer than 1048576 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadOptions options;
+    options.sampleInterval = 0.001;
+    const auto file = scratch.Write("bound.csv", c.text);
+    if (c.channels == 0) {
+      const std::string error = ErrorOf([&] { ReadRecordingFile(file, options); });
+      EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+      continue;
+    }
+    const RecordingData data = ReadRecordingFile(file, options);
+    ASSERT_EQ(data.channels.size(), c.channels);
+    EXPECT_EQ(data.records[0].samples.back().back(), 2.0f);
+  }
 }
 
 TEST(TextReader, TwoWholeNumbersARowWarnOfDecimalCommas) {
