@@ -686,9 +686,9 @@ TEST_F(SettingsDialogWithCyclePreview, ThePreviewDrawsTheTraceAndAMarkAtEachDete
   SettingsDialog& dialog = Open<SettingsDialog>();
   const PreviewPicture before = Picture(dialog);
   EXPECT_GT(before.traceColumns, before.dataColumns * 9 / 10) << "the pressure trace across the pane";
-  // A mark at each cycle the comment calculation found in the pane's span: 7 s at 70 beats a
-  // minute.
-  EXPECT_GE(before.expectedMarks.size(), 8u);
+  // A mark at each cycle the comment calculation found in the pane's span: 6 s or more at 70
+  // beats a minute (the pane is as wide as the dialog's font makes it).
+  EXPECT_GE(before.expectedMarks.size(), 7u);
   EXPECT_EQ(before.markColumns.size(), before.expectedMarks.size());
   for (size_t i = 0; i < std::min(before.markColumns.size(), before.expectedMarks.size()); ++i)
     EXPECT_NEAR(before.markColumns[i], before.expectedMarks[i], 1) << i;
