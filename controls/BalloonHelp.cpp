@@ -577,6 +577,7 @@ void CBalloonHelp::PaintClient(HDC dc) {
     Message(target, header.cy + kGap, true);
   };
   if (IsVistaThemed()) {
+    PaintThemedBody(dc);
     draw(dc);
     return;
   }
@@ -587,6 +588,25 @@ void CBalloonHelp::PaintClient(HDC dc) {
   ::FillRect(buffer.dc(), &client, background);
   ::DeleteObject(background);
   draw(buffer.dc());
+}
+
+void CBalloonHelp::PaintThemedBody(HDC dc) {
+  // The frame's painting leaves the client area out, and nothing erases it: without the body
+  // drawn here too the text stands on whatever the screen held there (black under X).
+  const OWL::TRect client = BalloonClientRect(OWL::TRect(0, 0, geometry_.window.Width(), geometry_.window.Height()),
+                                              geometry_.quadrant);
+  RECT body = themedParts_.body;
+  ::OffsetRect(&body, -client.left, -client.top);
+  try {
+    Check(UxThemeDLL::DrawThemeBackground(theme_->Get(), dc, TTP_BALLOON, 1, &body),
+          L"Error calling UxThemeDLL::DrawThemeBackground()");
+  } catch (const XMVN&) {
+    OWL::TRect area;
+    GetClientRect(&area);
+    HBRUSH background = ::CreateSolidBrush(BackgroundColor());
+    ::FillRect(dc, &area, background);
+    ::DeleteObject(background);
+  }
 }
 
 LRESULT CBalloonHelp::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {

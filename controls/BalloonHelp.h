@@ -116,6 +116,8 @@ class CBalloonHelp : public ATL::CWindowImpl<CBalloonHelp, ATL::CWindow, ATL::CW
   OWL::TRect CloseButtonRect();
   void PaintFrame(HDC dc);
   void PaintClient(HDC dc);
+  // The themed body under the client area (the classic colours where the theme fails).
+  void PaintThemedBody(HDC dc);
   HRGN MakeRegion();
   void TrackCloseButton(const OWL::TPoint& point);
   bool IsThemed() const;

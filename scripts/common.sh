@@ -7,7 +7,10 @@ wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 jobs=${VASORA_JOBS:-$(nproc)}   # parallel builds share the machine: VASORA_JOBS=3
 
-packages=(cmake ninja-build g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 wine
+# fonts-wine: Wine's own fonts (Tahoma for the dialogs, Marlett for the caption buttons), so
+# windows and the batch's pictures are drawn with the fonts the platform is made for
+# (link_wine_fonts puts them where Wine finds them).
+packages=(cmake ninja-build g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 wine fonts-wine
           xvfb xauth libboost-dev googletest clang libclang-rt-14-dev python3)
 
 install_packages() {
@@ -90,7 +93,20 @@ make_prefix() {
       limited "waiting for the Wine prefix" "$wineserver" -w
       touch "$prefix/.vasora-prefix-2"
     fi
+    link_wine_fonts
   ) 9>"$build/wineprefix.lock"
+}
+
+# Wine's own fonts (fonts-wine) in the prefix's Fonts folder, where Wine looks for the system's
+# fonts: this Wine reads none from its data folder, and fontconfig's folders do not hold them.
+# Without them the dialogs' "MS Shell Dlg" falls back to a wider face and the caption buttons,
+# drawn with Marlett, read "0", "1" and "r". Prefixes made before get them too.
+wine_fonts=/usr/share/wine/fonts
+link_wine_fonts() {
+  local fonts=$prefix/drive_c/windows/Fonts
+  [ -d "$wine_fonts" ] && [ ! -e "$fonts/marlett.ttf" ] || return 0
+  mkdir -p "$fonts"
+  ln -sf "$wine_fonts"/* "$fonts/"
 }
 
 # Seconds a shared wineserver stays after its last Wine process, so that the next run finds

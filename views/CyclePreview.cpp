@@ -152,8 +152,9 @@ void CyclePreview::Place(const RECT& rect) {
 
 void CyclePreview::FetchUnits() {
   MVN::String text;
-  unitsFound_ = GetChannelUnits(dataInterface_.get(), settings_.channel, settings_.previewRecord, false, text) &&
-                !text.IsEmpty();
+  // A channel without a unit (the empty text) shows its trace all the same; only a host that
+  // gives no answer leaves the preview to its grid.
+  unitsFound_ = GetChannelUnits(dataInterface_.get(), settings_.channel, settings_.previewRecord, false, text);
   unitText_ = unitsFound_ ? text : MVN::String(L"?");
 }
 

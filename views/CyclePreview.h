@@ -74,7 +74,7 @@ class CyclePreview : public DetectionPreview {
   // The pane's rectangle in the dialog's client coordinates.
   void Place(const RECT& rect) override;
   // The horizontal part (the selection's compression and start) and the vertical part (the
-  // host's display range and the unit prefix); nothing without the channel's unit.
+  // host's display range and the unit prefix); nothing while the host gave no unit answer.
   void ApplyScaling(bool horizontal, bool vertical) override;
   // Brings drawers and calculations up to date with the settings; nothing when they shape
   // the state of the last rebuild.

@@ -16,11 +16,13 @@ constexpr ULONG kUnitsOfRecord = 0xC0002000;
 constexpr ULONG kUnitsOfChannel = 0xC0001000;
 constexpr LONG kRecordBeingSampled = -2;
 
+// A host that answers without a text gives the empty one (a null BSTR is COM's empty
+// string): the channel has no unit, which is an answer all the same.
 bool AskUnits(ZEF::IHostChannelData* data, ULONG code, LONG channel, LONG record, MVN::String& text) {
   BSTR answer = nullptr;
   HRESULT result = data->GetUnitText(code, record, channel, &answer);
-  bool ok = SUCCEEDED(result) && answer;
-  if (ok) text = MVN::String(answer);
+  bool ok = SUCCEEDED(result);
+  if (ok) text = answer ? MVN::String(answer) : MVN::String();
   SysFreeString(answer);
   return ok;
 }

@@ -13,7 +13,8 @@ namespace Vasora {
 // 0 <= record < the record count and 0 <= sample <= the record's length (an end may equal it).
 bool IsValidEndPosition(ZEF::IHostChannelData* data, LONG sample, LONG record);
 // The channel's unit text in the record (code 0x80002001 with the flag, else 0xC0002000),
-// asked of the record being sampled (-2) when the record has none; false when neither answers.
+// asked of the record being sampled (-2) when the record has none; false when neither answers
+// (an answer without a text is the empty unit of a channel that has none).
 bool GetChannelUnits(ZEF::IHostChannelData* data, LONG channel, LONG record, bool flag, MVN::String& text);
 // The same with code 0xC0001000, record 0, then -2.
 bool GetChannelUnitsAnyRecord(ZEF::IHostChannelData* data, LONG channel, MVN::String& text);

@@ -1,6 +1,8 @@
 #include "platform/zef/PrintDriver.h"
 
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace ZefStandIn {
 
@@ -53,7 +55,37 @@ class PageSurface {
   HGDIOBJ original_ = nullptr;
 };
 
+// Records one page: an enhanced metafile over a reference context, framed to the page (the
+// frame in 0.01 mm, from the reference's millimetres per pixel).
+class PageRecorder {
+ public:
+  PageRecorder(HDC reference, const RECT& page) {
+    const RECT frame = {0, 0,
+                        ::MulDiv(page.right, ::GetDeviceCaps(reference, HORZSIZE) * 100, ::GetDeviceCaps(reference, HORZRES)),
+                        ::MulDiv(page.bottom, ::GetDeviceCaps(reference, VERTSIZE) * 100, ::GetDeviceCaps(reference, VERTRES))};
+    dc_ = ::CreateEnhMetaFileW(reference, nullptr, &frame, nullptr);
+  }
+  PageRecorder(const PageRecorder&) = delete;
+  PageRecorder& operator=(const PageRecorder&) = delete;
+  ~PageRecorder() {
+    if (dc_) ::DeleteEnhMetaFile(::CloseEnhMetaFile(dc_));
+  }
+  HDC Handle() const { return dc_; }
+  PageRecording Finish() { return PageRecording(dc_ ? ::CloseEnhMetaFile(std::exchange(dc_, nullptr)) : nullptr); }
+
+ private:
+  HDC dc_ = nullptr;
+};
+
 }  // namespace
+
+PageRecording::PageRecording(HENHMETAFILE metafile) : metafile_(metafile, [](HENHMETAFILE m) {
+  if (m) ::DeleteEnhMetaFile(m);
+}) {}
+
+bool PageRecording::PlayOnto(HDC dc, const RECT& rect) const {
+  return metafile_ && ::PlayEnhMetaFile(dc, metafile_.get(), &rect) != FALSE;
+}
 
 std::vector<uint32_t> PageImage::DibPixels() const {
   std::vector<uint32_t> pixels;
@@ -171,8 +203,30 @@ PrintJob PrintDriver::Preview(ZEF::IZEFPrintout* printout) {
   job.heldInterface = HeldInterfaceOf(printout);
   job.pageRect = RECT{0, 0, page.cx, page.cy};
   job.previewArea = preview.Area();
-  Note(job, printout->BeginPrinting(&job.previewArea, preview.Handle(), printer.Handle()));
-  RunPages(printout, preview, job);
+  // Each page into a recording of its own. A recorder is closed only once the printout was
+  // given the next one, so the printout never holds a context that is gone but the last.
+  std::unique_ptr<PageRecorder> recorder = std::make_unique<PageRecorder>(printer.Handle(), job.pageRect);
+  const auto keep = [&](PageRecorder& done) {
+    PageRecording recording = done.Finish();
+    preview.Clear();
+    recording.PlayOnto(preview.Handle(), job.previewArea);
+    job.pages.push_back(preview.Snapshot());
+    job.recordings.push_back(std::move(recording));
+  };
+  Note(job, printout->BeginPrinting(&job.pageRect, recorder->Handle(), printer.Handle()));
+  Note(job, printout->GetPageCount(&job.pageCount));
+  bool printed = false;  // the recorder at hand holds a page
+  for (ULONG page = 0; page < kMaxPages && printout->HasPage(page) == S_OK; ++page) {
+    if (printed) {
+      auto next = std::make_unique<PageRecorder>(printer.Handle(), job.pageRect);
+      Note(job, printout->BeginPrinting(&job.pageRect, next->Handle(), printer.Handle()));
+      keep(*recorder);
+      recorder = std::move(next);
+    }
+    Note(job, printout->PrintPage(page, &job.pageRect));
+    printed = true;
+  }
+  if (printed) keep(*recorder);
   return job;
 }
 

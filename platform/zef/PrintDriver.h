@@ -2,9 +2,11 @@
 // The host's print driver: runs a module's printout page by page, as the host does when it
 // prints or previews, onto a printer-like device (no printer exists here). The "printer" is
 // a memory device context of the display: its page is the device's whole area (HORZRES by
-// VERTRES), and each printed page is read back as pixels. A preview draws each page onto a
-// smaller bitmap through the printout's preview context, with the printer's context for the
-// device's questions.
+// VERTRES), and each printed page is read back as pixels. A preview records each page as an
+// enhanced metafile through the printout's preview context (the printer's page mapped one to
+// one, the printer's context answering the device's questions), so that a preview window
+// draws it again at its own resolution; the pages' pixels are those recordings on a bitmap
+// smaller than the page.
 //
 // On a real printer the same calls run on the printer's device context, each page between
 // StartPage and EndPage of one document (StartDoc, EndDoc), nothing read back.
@@ -12,11 +14,14 @@
 // The calls: GetTitle, GetHeldInterface (of an IZEFPrintoutEx), BeginPrinting (page rectangle, context, printer context or null),
 // GetPageCount, then HasPage and PrintPage for pages 0, 1, ... while HasPage answers S_OK.
 // PrintPage is given the printer's page rectangle, in the printer's device units, in both
-// modes; in preview BeginPrinting's rectangle is the preview area on the preview bitmap.
+// modes; in preview BeginPrinting comes before each page, with the page's recording context
+// and the printer's page as its rectangle.
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -41,6 +46,18 @@ class PageImage {
   std::vector<COLORREF> pixels_;
 };
 
+// A page recorded as an enhanced metafile in the printer's units: drawn again at any size,
+// its texts and lines are made at the resolution they are drawn at. Copies share it.
+class PageRecording {
+ public:
+  explicit PageRecording(HENHMETAFILE metafile);
+  // The page fitted into rect of dc; false when nothing was recorded or the play failed.
+  bool PlayOnto(HDC dc, const RECT& rect) const;
+
+ private:
+  std::shared_ptr<std::remove_pointer_t<HENHMETAFILE>> metafile_;
+};
+
 // The client area of a window as the screen shows it, painted first where it waits for paint
 // (the host reads the views it reports on this way).
 PageImage WindowImage(HWND window);
@@ -54,6 +71,7 @@ struct PrintJob {
   ULONG mode = 0;         // the print request's mode word (none for a preview)
   IUnknown* heldInterface = nullptr;  // what the printout's op 14 gave: an identity, not counted
   std::vector<PageImage> pages;
+  std::vector<PageRecording> recordings;  // in preview: each page as drawn, in the printer's units
   HRESULT result = S_OK;  // the first failure of a call, S_OK when there was none
 };
 
@@ -61,7 +79,7 @@ class PrintDriver {
  public:
   // A printout that keeps answering HasPage stops here.
   static constexpr ULONG kMaxPages = 64;
-  // A preview page is the printer's page shrunk by this factor.
+  // A preview page's pixels are the printer's page shrunk by this factor.
   static constexpr int kPreviewScale = 4;
 
   static PrintJob Print(ZEF::IZEFPrintout* printout);

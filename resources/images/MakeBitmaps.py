@@ -81,7 +81,7 @@ def help_disc():  # 118: blue question-mark disc on green, 15 x 15
     return p
 
 
-def error_disc():  # 206: red disc with a white exclamation mark on green, 12 x 12
+def error_disc():  # 206 and 116: red disc with a white exclamation mark on green, 12 x 12
     p = canvas(12, 12, GREEN)
     disc(p, RED, 6, 6, 5.8)
     stamp(p, ["##", "##", "##", "##", "..", "##"], 5, 2, WHITE)
@@ -99,13 +99,6 @@ def information_disc():  # 208: blue disc with a white "i" on silver, 14 x 15
     p = canvas(14, 15, SILVER)
     disc(p, BLUE, 7, 7.5, 6.8)
     stamp(p, ["##", "..", "##", "##", "##", "##", "##"], 6, 4, WHITE)
-    return p
-
-
-def invalid_settings_warning():  # 116: the warning picture of the invalid-settings dialog, 32 x 32
-    p = canvas(32, 32, SILVER)
-    triangle(p, YELLOW, 1, 30, 32)
-    stamp(p, ["##"] * 13 + ["..", "..", "##", "##"], 15, 10, BLACK)
     return p
 
 
@@ -208,7 +201,8 @@ PICTURES = {
     "ErrorMarker.bmp": error_disc,
     "WarningMarker.bmp": warning_triangle,
     "InformationMarker.bmp": information_disc,
-    "InvalidSettingsWarning.bmp": invalid_settings_warning,
+    # The invalid-settings dialog shows the marker the fields show.
+    "InvalidSettingsWarning.bmp": error_disc,
     "ExpandPeak.bmp": expand_peak,
     "CompressPeak.bmp": compress_peak,
 }

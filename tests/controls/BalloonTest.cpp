@@ -213,19 +213,37 @@ TEST_F(BalloonWindow, TwoBalloonsCloseEachOnItsOwnMoves) {
   EXPECT_TRUE(Closed(second));
 }
 
-TEST_F(BalloonWindow, TheClassicLookPaintsTheToolTipColours) {
-  bool previous = MVNLinkingUtils::UxThemeDLL::SetClassicLook(true);
-  CBalloonHelp* balloon = Launch({400, 300});
-  HWND window = balloon->m_hWnd;
-  OwlTest::PumpFor(50);
-  RECT client;
-  ::GetClientRect(window, &client);
-  HDC dc = ::GetDC(window);
-  EXPECT_EQ(::GetPixel(dc, client.right - 1, client.bottom - 1), ::GetSysColor(COLOR_INFOBK));
-  ::ReleaseDC(window, dc);
-  MVNLinkingUtils::UxThemeDLL::SetClassicLook(previous);
-  balloon->Close();
-  EXPECT_TRUE(Closed(window));
+// Both looks: the client area holds the balloon's light body with the message's dark ink on
+// it, never the black of a window nothing painted; the classic one in the tool tips' colour.
+TEST_F(BalloonWindow, EachLookPaintsItsBodyUnderTheMessage) {
+  for (bool classic : {false, true}) {
+    SCOPED_TRACE(classic ? "classic" : "themed where the platform has a theme");
+    bool previous = MVNLinkingUtils::UxThemeDLL::SetClassicLook(classic);
+    CBalloonHelp* balloon = Launch({400, 300});
+    HWND window = balloon->m_hWnd;
+    OwlTest::PumpFor(50);
+    RECT client;
+    ::GetClientRect(window, &client);
+    HDC dc = ::GetDC(window);
+    if (classic) {
+      EXPECT_EQ(::GetPixel(dc, client.right - 1, client.bottom - 1), ::GetSysColor(COLOR_INFOBK));
+    }
+    int light = 0, dark = 0;
+    for (int y = 0; y < client.bottom; ++y)
+      for (int x = 0; x < client.right; ++x) {
+        const COLORREF c = ::GetPixel(dc, x, y);
+        const int sum = GetRValue(c) + GetGValue(c) + GetBValue(c);
+        light += sum > 3 * 200;
+        dark += sum < 3 * 100;
+      }
+    ::ReleaseDC(window, dc);
+    const int area = client.right * client.bottom;
+    EXPECT_GT(light, area / 2);
+    EXPECT_GT(dark, 20) << "the message's ink";
+    MVNLinkingUtils::UxThemeDLL::SetClassicLook(previous);
+    balloon->Close();
+    EXPECT_TRUE(Closed(window));
+  }
 }
 
 TEST_F(BalloonWindow, AnUncreatableBalloonReportsFailure) {

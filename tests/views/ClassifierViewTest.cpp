@@ -476,17 +476,20 @@ TEST_F(ClassifierViewTest, CopyShowsThePointsAndTheBoxAndPrintGivesOnePage) {
   ASSERT_GT(alone, 5);
   EXPECT_EQ(shown, alone);
   // The vertical sides run on above the box in the fill colour, at the box's durations.
+  // Within two pixels: the copy measures its labels on the metafile's context, whose text
+  // widths (Tahoma's) differ from the screen's this layout measured by a pixel or so, which
+  // the far ends of the axes gather.
   const Vasora::ClassifierSettings& box = open.doc->Settings().classifier;
   for (double duration : {box.boxMinDuration, box.boxMaxDuration}) {
     const LONG x = pixelOf(duration, 0).x;
     const LONG top = pixelOf(0, box.boxMaxHeight).y;
-    EXPECT_GT(played.Count(OWL::TRect(x - 1, plot.top, x + 2, top), kBoxFill), 10) << duration;
+    EXPECT_GT(played.Count(OWL::TRect(x - 2, plot.top, x + 3, top - 2), kBoxFill), 10) << duration;
   }
   // And the horizontal ones to the right of it, at the box's heights.
   for (double height : {box.boxMinHeight, box.boxMaxHeight}) {
     const LONG y = pixelOf(0, height).y;
     const LONG right = pixelOf(box.boxMaxDuration, 0).x;
-    EXPECT_GT(played.Count(OWL::TRect(right + 1, y - 1, plot.right, y + 2), kBoxFill), 10) << height;
+    EXPECT_GT(played.Count(OWL::TRect(right + 3, y - 2, plot.right, y + 3), kBoxFill), 10) << height;
   }
 
   ZefStandIn::HostPrintDocument& printer = open.Chain().Document().PrintDocument();

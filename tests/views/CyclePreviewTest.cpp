@@ -268,8 +268,8 @@ TEST_F(CyclePreviewTest, ARebuildDefinesAndDrawsOnlyWhatChanged) {
   EXPECT_EQ(FormulaOf(source), L"SmoothSec( Ch1 , 5e-05)");
 }
 
-TEST_F(CyclePreviewTest, AChannelWithoutAUnitShowsOnlyItsGridUntilOneWithAUnitIsChosen) {
-  recording_->SetChannelUnit(0, L"");
+TEST_F(CyclePreviewTest, AChannelTheHostGivesNoUnitAnswerForShowsOnlyItsGridUntilOneWithAUnitIsChosen) {
+  settings_.channel = 7;  // not in the recording: the host answers no unit for it
   settings_.previewCompression = 20;
   std::unique_ptr<CyclePreview> preview = MakePreview();
   EXPECT_EQ(Text(preview->GetUnitText()), L"?");
@@ -285,6 +285,18 @@ TEST_F(CyclePreviewTest, AChannelWithoutAUnitShowsOnlyItsGridUntilOneWithAUnitIs
   EXPECT_EQ(Definitions(), (std::vector<std::wstring>{Line(preview->SourceChannel(), L"V"),
                                                       Line(preview->CommentChannel(), L"V")}));
   EXPECT_EQ(FormulaOf(preview->SourceChannel()), L"Ch2");
+}
+
+// A text file's column states no unit: the host answers the empty one, and the channel shows
+// its trace and cycles like any other.
+TEST_F(CyclePreviewTest, AChannelWithoutAUnitShowsItsTraceWithAnEmptyUnitText) {
+  recording_->SetChannelUnit(0, L"");
+  std::unique_ptr<CyclePreview> preview = MakePreview();
+  preview->Rebuild();
+  EXPECT_EQ(Text(preview->GetUnitText()), L"");
+  EXPECT_EQ(Drawers(*preview), (std::vector<std::string>{"grid", "trace", "null trace", "comments"}));
+  EXPECT_EQ(Definitions(), (std::vector<std::wstring>{Line(preview->SourceChannel(), L""),
+                                                      Line(preview->CommentChannel(), L"")}));
 }
 
 TEST_F(CyclePreviewTest, TheHorizontalScaleIsTheCapturedCompressionAsAFraction) {

@@ -14,6 +14,7 @@
 #include "analysis/chancalc/ChanCalcSettings.h"
 #include "analysis/document/HostQueries.h"
 #include "analysis/functions/CommentCoordinator.h"
+#include "analysis/module/ModuleStrings.h"
 #include "foundation/LocaleInfo.h"
 #include "hostbinding/util/ColorPalettes.h"
 #include "hostbinding/calc/CalcClassBases.h"
@@ -298,19 +299,53 @@ TEST_F(SettingsDialogTest, ARefusedOkWarnsOnceAndKeepsEveryTypedText) {
   EXPECT_EQ(Text(IDC_SETTINGS_NOTCH_HEIGHT), L"200");
 }
 
+// The pixels of a bitmap of the module, top row first.
+std::vector<COLORREF> ModuleBitmap(int id, SIZE& size) {
+  HBITMAP bitmap = ::LoadBitmapW(Vasora::ModuleInstance(), MAKEINTRESOURCEW(id));
+  BITMAP info = {};
+  ::GetObjectW(bitmap, sizeof info, &info);
+  size = {info.bmWidth, info.bmHeight};
+  BITMAPINFO format = {};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = info.bmWidth;
+  format.bmiHeader.biHeight = -info.bmHeight;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  std::vector<COLORREF> pixels(static_cast<size_t>(info.bmWidth) * static_cast<size_t>(info.bmHeight));
+  HDC screen = ::GetDC(nullptr);
+  ::GetDIBits(screen, bitmap, 0, static_cast<UINT>(info.bmHeight), pixels.data(), &format, DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, screen);
+  ::DeleteObject(bitmap);
+  return pixels;
+}
+
 TEST_F(SettingsDialogTest, TheWarningShowsTheErrorIconAndTheMarkerPicture) {
   Open();
   TestSupport::AllowDialogs modal;
   Vasora::SettingsWarningDlg* shown = nullptr;
   HICON icon = nullptr;
   bool markerShown = false;
+  int markerRed = 0, markerGreen = 0;
   Vasora::SettingsWarningDlg warning(dialog_.get());
   TestSupport::ModalScript script({[&] {
     HWND window = TestSupport::FindDialog(L"Vasora");
     if (!window) return false;
     shown = &warning;
     icon = reinterpret_cast<HICON>(::SendDlgItemMessageW(window, IDC_SETTINGS_WARNING_ICON, STM_GETICON, 0, 0));
-    markerShown = ::IsWindowVisible(::GetDlgItem(window, IDC_SETTINGS_WARNING_MARKER)) != FALSE;
+    HWND markerWindow = ::GetDlgItem(window, IDC_SETTINGS_WARNING_MARKER);
+    markerShown = ::IsWindowVisible(markerWindow) != FALSE;
+    ::UpdateWindow(window);
+    RECT area;
+    ::GetClientRect(markerWindow, &area);
+    HDC dc = ::GetDC(markerWindow);
+    for (int y = 0; y < area.bottom; ++y)
+      for (int x = 0; x < area.right; ++x) {
+        const COLORREF c = ::GetPixel(dc, x, y);
+        markerRed += c == RGB(220, 30, 30);
+        markerGreen += c == RGB(0, 255, 0);
+      }
+    ::ReleaseDC(markerWindow, dc);
     ::PostMessageW(window, WM_COMMAND, IDOK, 0);
     return true;
   }});
@@ -318,6 +353,16 @@ TEST_F(SettingsDialogTest, TheWarningShowsTheErrorIconAndTheMarkerPicture) {
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(icon, ::LoadIconW(nullptr, IDI_HAND));
   EXPECT_TRUE(markerShown);
+  // After "marked with a" stands the marker the invalid fields show: the same picture, whose
+  // red disc the warning's marker paints (its green ground left out).
+  SIZE pictureSize = {}, markerSize = {};
+  const std::vector<COLORREF> picture = ModuleBitmap(IDB_INVALID_SETTINGS_WARNING, pictureSize);
+  const std::vector<COLORREF> marker = ModuleBitmap(IDB_ERROR_MARKER, markerSize);
+  EXPECT_EQ(pictureSize.cx, markerSize.cx);
+  EXPECT_EQ(pictureSize.cy, markerSize.cy);
+  EXPECT_TRUE(picture == marker);
+  EXPECT_GT(markerRed, 10);
+  EXPECT_EQ(markerGreen, 0);
 }
 
 TEST_F(SettingsDialogTest, ControlStatesFollowThePressureTypeAndTheEndOfDiastoleSource) {
@@ -686,9 +731,9 @@ TEST_F(SettingsDialogWithCyclePreview, ThePreviewDrawsTheTraceAndAMarkAtEachDete
   SettingsDialog& dialog = Open<SettingsDialog>();
   const PreviewPicture before = Picture(dialog);
   EXPECT_GT(before.traceColumns, before.dataColumns * 9 / 10) << "the pressure trace across the pane";
-  // A mark at each cycle the comment calculation found in the pane's span: 7 s at 70 beats a
-  // minute.
-  EXPECT_GE(before.expectedMarks.size(), 8u);
+  // A mark at each cycle the comment calculation found in the pane's span: 6 s or more at 70
+  // beats a minute (the pane is as wide as the dialog's font makes it).
+  EXPECT_GE(before.expectedMarks.size(), 7u);
   EXPECT_EQ(before.markColumns.size(), before.expectedMarks.size());
   for (size_t i = 0; i < std::min(before.markColumns.size(), before.expectedMarks.size()); ++i)
     EXPECT_NEAR(before.markColumns[i], before.expectedMarks[i], 1) << i;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace Kymora {
 namespace {
@@ -14,9 +15,8 @@ constexpr int kButtonHeight = 24;
 constexpr int kGap = 6;
 constexpr int kMargin = 16;
 constexpr int kShadow = 4;
-// The window's first size.
-constexpr int kWidth = 760;
-constexpr int kHeight = 680;
+// The window's first size: this share of the screen's work area, each way.
+constexpr double kScreenShare = 0.9;
 
 struct Button {
   int id;
@@ -30,8 +30,10 @@ constexpr Button kButtons[] = {{PrintPreviewWindow::kPrintButton, L"&Print..."},
 }  // namespace
 
 PrintPreviewWindow::PrintPreviewWindow(HWND owner, const std::wstring& title,
-                                       const std::vector<ZefStandIn::PageImage>& pages, UINT printCommand)
-    : owner_(owner), printCommand_(printCommand) {
+                                       const std::vector<ZefStandIn::PageImage>& pages, UINT printCommand,
+                                       std::vector<ZefStandIn::PageRecording> recordings)
+    : owner_(owner), printCommand_(printCommand), recordings_(std::move(recordings)) {
+  if (recordings_.size() != pages.size()) recordings_.clear();
   for (const ZefStandIn::PageImage& image : pages) pages_.push_back({image.Width(), image.Height(), image.DibPixels()});
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   WNDCLASSW windowClass = {};
@@ -44,8 +46,14 @@ PrintPreviewWindow::PrintPreviewWindow(HWND owner, const std::wstring& title,
     ::RegisterClassW(&windowClass);
   }
   const std::wstring caption = L"Print Preview - " + title;
-  window_ = ::CreateWindowExW(0, kClassName, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                              CW_USEDEFAULT, kWidth, kHeight, owner, nullptr, instance, this);
+  RECT screen = {};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &screen, 0);
+  const int width = static_cast<int>((screen.right - screen.left) * kScreenShare);
+  const int height = static_cast<int>((screen.bottom - screen.top) * kScreenShare);
+  window_ = ::CreateWindowExW(0, kClassName, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                              screen.left + (screen.right - screen.left - width) / 2,
+                              screen.top + (screen.bottom - screen.top - height) / 2, width, height, owner, nullptr,
+                              instance, this);
   if (!window_) return;
   HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
   for (const Button& button : kButtons) {
@@ -165,9 +173,10 @@ RECT PrintPreviewWindow::PageRect() const {
   const PagePixels& page = pages_[page_];
   const int roomWidth = std::max(1L, client.right - 2 * kMargin);
   const int roomHeight = std::max(1L, client.bottom - kBarHeight - 2 * kMargin);
-  // Whole pixels of the page when it fits (its lines stay sharp), else shrunk to fit.
+  // A recorded page fills the room; pixels go in whole pixels when they fit (their lines stay
+  // sharp), else shrunk to fit.
   double scale = std::min(static_cast<double>(roomWidth) / page.width, static_cast<double>(roomHeight) / page.height);
-  if (scale >= 1) scale = static_cast<int>(scale);
+  if (scale >= 1 && recordings_.empty()) scale = static_cast<int>(scale);
   const int width = std::max(1, static_cast<int>(page.width * scale));
   const int height = std::max(1, static_cast<int>(page.height * scale));
   const int left = (client.right - width) / 2;
@@ -189,6 +198,20 @@ void PrintPreviewWindow::Paint(HDC target) const {
   const RECT place = PageRect();
   RECT shadow = {place.left + kShadow, place.top + kShadow, place.right + kShadow, place.bottom + kShadow};
   ::FillRect(dc, &shadow, ::GetSysColorBrush(COLOR_3DDKSHADOW));
+  if (!recordings_.empty()) {
+    // The page made again at this size: the printout's texts at the window's resolution.
+    ::FillRect(dc, &place, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    recordings_[page_].PlayOnto(dc, place);
+  } else {
+    PaintPixels(dc, place);
+  }
+  ::BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+  ::SelectObject(dc, previous);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+}
+
+void PrintPreviewWindow::PaintPixels(HDC dc, const RECT& place) const {
   const PagePixels& page = pages_[page_];
   BITMAPINFO format = {};
   format.bmiHeader.biSize = sizeof format.bmiHeader;
@@ -201,10 +224,6 @@ void PrintPreviewWindow::Paint(HDC target) const {
   ::SetStretchBltMode(dc, COLORONCOLOR);
   ::StretchDIBits(dc, place.left, place.top, place.right - place.left, place.bottom - place.top, 0, 0, page.width,
                   page.height, page.pixels.data(), &format, DIB_RGB_COLORS, SRCCOPY);
-  ::BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-  ::SelectObject(dc, previous);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(dc);
 }
 
 }  // namespace Kymora

@@ -1,9 +1,11 @@
 #pragma once
 // The host program's print preview, plain Win32 and GDI: a window owned by the main window
-// that shows a printout's preview pages one at a time, the page fitted into the window on
-// grey, with a bar of Print..., Previous, Next and Close and the text "Page n of N".
-// Page Down and Page Up turn the pages, Escape closes. The pages are kept as pixels, so the
-// window outlives the printout and the view that made it; Print posts the owner a command
+// (opened over most of the screen) that shows a printout's preview pages one at a time, the
+// page fitted into the window on grey, with a bar of Print..., Previous, Next and Close and
+// the text "Page n of N". Page Down and Page Up turn the pages, Escape closes. The pages are
+// kept as their recordings (drawn again at the window's resolution whenever it paints, so
+// the texts stay readable at any size), or as pixels where there are none; either way the
+// window outlives the printout and the view that made it. Print posts the owner a command
 // (the host program's File > Print).
 #include <windows.h>
 
@@ -20,9 +22,10 @@ class PrintPreviewWindow {
   // The buttons of the bar.
   enum Control : int { kPrintButton = 1, kPreviousButton, kNextButton, kCloseButton, kPageText };
 
-  // Shown and active; pages must not be empty.
+  // Shown and active; pages must not be empty. recordings: the same pages recorded, one for
+  // each page, or none.
   PrintPreviewWindow(HWND owner, const std::wstring& title, const std::vector<ZefStandIn::PageImage>& pages,
-                     UINT printCommand);
+                     UINT printCommand, std::vector<ZefStandIn::PageRecording> recordings = {});
   ~PrintPreviewWindow();
   PrintPreviewWindow(const PrintPreviewWindow&) = delete;
   PrintPreviewWindow& operator=(const PrintPreviewWindow&) = delete;
@@ -46,12 +49,15 @@ class PrintPreviewWindow {
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void Layout();
   void Paint(HDC dc) const;
+  // The page's pixels stretched onto place.
+  void PaintPixels(HDC dc, const RECT& place) const;
   void Command(int control);
 
   HWND owner_;
   UINT printCommand_;
   HWND window_ = nullptr;
   std::vector<PagePixels> pages_;
+  std::vector<ZefStandIn::PageRecording> recordings_;
   size_t page_ = 0;
 };
 

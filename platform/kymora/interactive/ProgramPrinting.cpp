@@ -116,7 +116,7 @@ ZefStandIn::PrintJob ProgramPrinting::Preview(ZEF::IZEFPrintout* printout) {
   // The windows the user closed go.
   previews_.erase(std::remove_if(previews_.begin(), previews_.end(), [](const auto& preview) { return !preview->Handle(); }),
                   previews_.end());
-  previews_.push_back(std::make_unique<PrintPreviewWindow>(owner_, job.title, job.pages, printCommand_));
+  previews_.push_back(std::make_unique<PrintPreviewWindow>(owner_, job.title, job.pages, printCommand_, job.recordings));
   return job;
 }
 

@@ -21,9 +21,7 @@ namespace Kymora {
 
 namespace {
 
-// The main window's first size, in pixels, and the step of cascaded frames.
-constexpr int kWidth = 1100;
-constexpr int kHeight = 800;
+// The step of cascaded frames, in pixels.
 constexpr int kCascadeStep = 26;
 // The status line's first part (the selection), in pixels; the notice takes the rest.
 constexpr int kSelectionPartWidth = 360;
@@ -77,6 +75,14 @@ std::vector<HWND> FramesOf(HWND workspace) {
   return frames;
 }
 
+// Whether a frame covers exactly the client area the workspace had.
+bool FillsArea(HWND frame, HWND workspace, const RECT& area) {
+  RECT place;
+  ::GetWindowRect(frame, &place);
+  ::MapWindowPoints(nullptr, workspace, reinterpret_cast<POINT*>(&place), 2);
+  return ::EqualRect(&place, &area) != FALSE;
+}
+
 // A text for a menu item with the shortcut after a tab kept from the host's own text.
 std::wstring WithShortcut(const std::wstring& text, const wchar_t* hostText) {
   const wchar_t* tab = std::wcschr(hostText, L'\t');
@@ -101,8 +107,11 @@ ProgramWindow::ProgramWindow(HostSession& session, bool activate)
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   RegisterProgramClass(kClassName, Procedure, COLOR_3DFACE);
   RegisterProgramClass(L"KymoraWorkspace", WorkspaceProc, COLOR_APPWORKSPACE);
-  window_ = ::CreateWindowExW(0, kClassName, L"Kymora", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                              CW_USEDEFAULT, kWidth, kHeight, nullptr, nullptr, instance, this);
+  // The main window opens over the whole work area of the screen (all of it but the task bars).
+  RECT screen = {};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &screen, 0);
+  window_ = ::CreateWindowExW(0, kClassName, L"Kymora", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, screen.left, screen.top,
+                              screen.right - screen.left, screen.bottom - screen.top, nullptr, nullptr, instance, this);
   workspace_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"KymoraWorkspace", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
                                  0, 0, 0, 0, window_, nullptr, instance, nullptr);
   status_ = ::CreateWindowExW(0, STATUSCLASSNAMEW, L"Ready", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
@@ -270,13 +279,22 @@ LRESULT ProgramWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 void ProgramWindow::Layout() {
   if (!status_ || !workspace_) return;
   ::SendMessageW(status_, WM_SIZE, 0, 0);
-  RECT area, status;
+  RECT area, status, before;
   ::GetClientRect(window_, &area);
   ::GetWindowRect(status_, &status);
+  ::GetClientRect(workspace_, &before);
   ::MoveWindow(workspace_, 0, 0, area.right, area.bottom - (status.bottom - status.top), TRUE);
   const int parts[] = {kSelectionPartWidth, -1};
   ::SendMessageW(status_, SB_SETPARTS, std::size(parts), reinterpret_cast<LPARAM>(parts));
   ::SendMessageW(status_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(notice_.c_str()));
+  // A recording's frame that filled the workspace goes on filling it.
+  if (recording_ && FillsArea(recording_->Trace().Frame(), workspace_, before)) FillWorkspace(recording_->Trace().Frame());
+}
+
+void ProgramWindow::FillWorkspace(HWND frame) const {
+  RECT area;
+  ::GetClientRect(workspace_, &area);
+  ::MoveWindow(frame, 0, 0, area.right, area.bottom, TRUE);
 }
 
 ULONG ProgramWindow::ModuleCommand(USHORT number) const {
@@ -479,9 +497,7 @@ bool ProgramWindow::OpenRecording(ZefStandIn::HostRecording* recording) {
   recording_ = std::make_unique<OpenedRecording>(session_, recording, workspace_);
   acquiredTold_ = 0;
   printing_->Present(recording_->Chain().Document().PrintDocument());
-  RECT area;
-  ::GetClientRect(workspace_, &area);
-  ::MoveWindow(recording_->Trace().Frame(), 0, 0, area.right, area.bottom * 2 / 3, TRUE);
+  FillWorkspace(recording_->Trace().Frame());
   ZefStandIn::ActivateFrame(recording_->Trace().Frame());
   const std::string& source = recording_->Chain().Recording().Data().source;
   std::wstring title = L"Kymora - " + Wide(source.substr(source.find_last_of("\\/") + 1));

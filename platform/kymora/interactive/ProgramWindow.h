@@ -4,7 +4,8 @@
 // workspace that holds the frames of the trace view and of the modules' views, and the
 // status line. It opens one recording at a time and routes the user's commands: its own, the
 // modules' (through the host's command routing), and the view commands (Copy, Print, Print
-// Preview, Select All) as host messages to the active view.
+// Preview, Select All) as host messages to the active view. It opens over the screen's work
+// area, and the recording's frame fills the workspace (and follows it while it does).
 //
 // Every call into a module is checked and no exception leaves a handler: a module's
 // failure shows a message and leaves the program running.
@@ -142,6 +143,8 @@ class ProgramWindow {
   // The trace view takes a channel added to the recording.
   void ShowNewChannel(LONG channel);
   void Layout();
+  // Makes a frame of the workspace as large as the workspace's client area.
+  void FillWorkspace(HWND frame) const;
   void ArrangeFrames(bool tile);
   void ActivateFrame(HWND frame);
   bool CloseFrame(HWND frame);

@@ -9,6 +9,12 @@
 // mean step). Without one, ReadOptions::sampleInterval is required; a file without a header
 // row, such as a single column of values, is all channels. An empty field or "NaN" is a
 // gap. Blank lines and lines starting with '#' are skipped.
+//
+// A text column states no converter and may have no name: each channel gets the title
+// "Channel n" (n counting the channels from 1) where the file gives none, and a converter of
+// no offset whose steps are the smallest of 1, 2 or 5 times a power of ten that let its
+// range hold twice the channel's largest magnitude (as a channel of 1 at most where every
+// value is 0 or a gap).
 #include <filesystem>
 #include <string>
 #include <string_view>

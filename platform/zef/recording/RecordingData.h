@@ -8,11 +8,15 @@
 
 namespace ZefStandIn::Rec {
 
+// The steps a converter spans either side of its offset, as the host's converters do.
+constexpr double kConverterStepsEachSide = 32000;
+
 struct ChannelInfo {
-  std::string name;  // UTF-8; empty when the file names none
+  std::string name;  // UTF-8; empty when the file names none (a text column is never without one)
   std::string unit;  // UTF-8, as the file states it ("mmHg"); empty when unknown
-  // The converter the samples were digitised with, where the file states one: a physical
-  // value is (digital + converterOffset) * converterStep. Step 0: none is known.
+  // The converter the samples were digitised with, where the file states one, or that the
+  // reader gives a text column: a physical value is (digital + converterOffset) *
+  // converterStep. Step 0: none is known.
   double converterStep = 0;
   double converterOffset = 0;  // digital units
 };

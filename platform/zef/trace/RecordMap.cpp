@@ -16,7 +16,7 @@ namespace ZefStandIn {
 namespace {
 
 constexpr ULONG kChannelSelectorBit = 0x40000000;
-constexpr double kStepsEachSide = 32000;
+constexpr double kStepsEachSide = Rec::kConverterStepsEachSide;
 
 template <class I>
 HRESULT HandOut(I* object, I** out) {

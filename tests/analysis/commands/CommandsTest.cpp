@@ -474,7 +474,7 @@ TEST_F(CommandsTest, ChannelScalingOfRecordingsReadFromFiles) {
       {"gain 200 and a baseline", scaled, 0, S_OK, 1.0 / 200, -1024, 320},
       {"gain 0, baseline from the ADC zero", scaled, 1, S_OK, 1.0 / 200, -5, 320},
       {"no gain", scaled, 2, S_OK, 1.0 / 200, 0, 320},
-      {"delimited text", text, 0, S_FALSE, 1.0, 0, 10.0},
+      {"delimited text, values up to 2", text, 0, S_OK, 2e-4, 0, 12.8},
   };
   const std::filesystem::path xform = TestRecordings::Folder() / "abp" / "xform.hea";
   if (TestRecordings::Folder().empty()) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/zef/HostString.h"
+#include "resources/DialogIds.h"
 #include "tests/platform/kymora/ProgramFixture.h"
 
 namespace {
@@ -36,6 +37,37 @@ TEST_F(InteractiveHost, TheMenuBarHoldsTheHostsMenusAroundTheModulesAndTheModule
   HWND main = nullptr;
   session_->host().application().GetMainWindow(&main);
   EXPECT_EQ(main, program_->Handle());
+}
+
+// The program uses the screen: its main window over the work area, the recording's frame
+// over the whole workspace, and still over it once the main window is made smaller.
+TEST_F(InteractiveHost, TheMainWindowOpensOverTheWorkAreaAndTheRecordingsFrameFillsTheWorkspace) {
+  RECT screen = {}, window = {};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &screen, 0);
+  ::GetWindowRect(program_->Handle(), &window);
+  EXPECT_TRUE(::EqualRect(&screen, &window)) << window.left << "," << window.top << " " << window.right << "x"
+                                             << window.bottom;
+  program_->OpenRecording(KnownRecording());
+  Pump();
+  ASSERT_NE(program_->Recording(), nullptr);
+  const auto fills = [&] {
+    RECT area = {}, frame = {};
+    ::GetClientRect(program_->Workspace(), &area);
+    ::GetWindowRect(program_->Recording()->Trace().Frame(), &frame);
+    ::MapWindowPoints(nullptr, program_->Workspace(), reinterpret_cast<POINT*>(&frame), 2);
+    return ::EqualRect(&area, &frame) != FALSE && area.right > 0 && area.bottom > 0;
+  };
+  EXPECT_TRUE(fills());
+  ::MoveWindow(program_->Handle(), 0, 0, 700, 500, TRUE);
+  Pump();
+  EXPECT_TRUE(fills()) << "it follows the workspace while it fills it";
+  // A frame the user placed elsewhere stays where it is.
+  ::MoveWindow(program_->Recording()->Trace().Frame(), 10, 10, 300, 200, TRUE);
+  ::MoveWindow(program_->Handle(), 0, 0, 900, 600, TRUE);
+  Pump();
+  RECT moved = {};
+  ::GetWindowRect(program_->Recording()->Trace().Frame(), &moved);
+  EXPECT_EQ(moved.right - moved.left, 300);
 }
 
 TEST_F(InteractiveHost, TheTraceViewDrawsEachChannelItsRangesTheRecordBoundaryAndTheComments) {
@@ -86,7 +118,8 @@ TEST_F(InteractiveHost, TheTraceViewDrawsEachChannelItsRangesTheRecordBoundaryAn
     RECT step = trace.StripRect(1);
     int mark = trace.XOfTime(kSecondStart + 100 * kInterval);
     EXPECT_GT(picture.CountInColumn(mark, step.top, step.bottom, black), (step.bottom - step.top) / 2);
-    EXPECT_LT(picture.CountInColumn(mark, ramp.top + 2, ramp.bottom - 2, black), 4);
+    // (the ramp's own trace crosses the column too, in a few pixels)
+    EXPECT_LT(picture.CountInColumn(mark, ramp.top + 2, ramp.bottom - 2, black), (ramp.bottom - ramp.top) / 4);
   }
   // A comment the module adds comes in its colour.
   const COLORREF red = RGB(255, 0, 0);
@@ -669,6 +702,245 @@ TEST_F(InteractiveSettings, TheSettingsItemOpensTheDialogWithThePreviewOverTheMa
       EXPECT_FALSE(::IsWindowEnabled(scrollBar)) << "the Analysis View has no cycle to step to";
     }
   }
+}
+
+// A text file of one column without a header, as a user exports one: 20 s of arterial
+// pressure at 1 kHz whose pulse (80 to 97 mmHg) lies between 15 and the default minimum
+// height of 20, opened as the user opens it (the sampling rate typed in its dialog).
+class InteractiveTextRecording : public InteractiveHost {
+ protected:
+  static constexpr int kBeats = 25;  // 20 s at 75 per minute
+  void SetUp() override {
+    InteractiveHost::SetUp();
+    if (HasFatalFailure()) return;
+    Synthetic::ArterialShape shape = SampleRecording::Artery();
+    shape.diastolic = 80;
+    shape.systolic = 97;
+    shape.notch = 90;
+    shape.dicroticRise = 2;
+    std::string text;
+    for (float value : Synthetic::Sample(Synthetic::ArterialWaveform(shape), 1000, 0.0, 20.0))
+      text += std::to_string(value) + "\n";
+    path_ = folder_.Path() + L"\\headerless.txt";
+    std::ofstream(std::filesystem::path(path_), std::ios::binary) << text;
+    DialogAnswers answers([](HWND dialog, const std::wstring& caption, const std::wstring&) {
+      if (caption != L"Sampling Rate") return;
+      ::SetDlgItemTextW(dialog, 301, L"1000");
+      ::SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(program_->OpenRecordingFile(path_));
+    Pump();
+  }
+  size_t Marks() const {
+    const auto& comments = program_->Recording()->Chain().Recording().Comments();
+    return static_cast<size_t>(
+        std::count_if(comments.begin(), comments.end(), [](const auto& comment) { return comment.tag != 0; }));
+  }
+  static std::wstring ItemText(HWND dialog, int id) {
+    wchar_t text[kTextCapacity] = {};
+    ::GetDlgItemTextW(dialog, id, text, kTextCapacity);
+    return text;
+  }
+  // Keys as the user types them into a field: its text selected, then each character.
+  static void Type(HWND dialog, int id, const wchar_t* text) {
+    HWND field = ::GetDlgItem(dialog, id);
+    ::SetFocus(field);
+    ::SendMessageW(field, EM_SETSEL, 0, -1);
+    for (const wchar_t* c = text; *c; ++c) {
+      ::SendMessageW(field, WM_KEYDOWN, ::VkKeyScanW(*c) & 0xFF, 1);
+      ::SendMessageW(field, WM_CHAR, *c, 1);
+      ::SendMessageW(field, WM_KEYUP, ::VkKeyScanW(*c) & 0xFF, 0xC0000001);
+    }
+  }
+
+  ChildProcess::ScratchFolder folder_;
+  std::wstring path_;
+};
+
+TEST_F(InteractiveTextRecording, TheChannelIsSetUpInTheSettingsDialogAndAnalysedWithTheTypeAndHeightTyped) {
+  const HostRecording& recording = program_->Recording()->Chain().Recording();
+  ASSERT_EQ(recording.ChannelCount(), 1);
+  EXPECT_EQ(recording.Data().channels[0].name, "Channel 1");
+  std::vector<std::wstring> channels;
+  std::wstring unit, height;
+  bool markedAtFirst = true;
+  int traced = 0, width = 0;
+  std::vector<int> marksAtFirst, marksTyped;
+  DWORD typed = 0;
+  TestSupport::AllowDialogs modal;
+  auto seeAndSetUp = [&] {
+    HWND dialog = TestSupport::FindDialog(L"Vasora Settings");
+    HWND preview = dialog ? PreviewWindowOf(dialog) : nullptr;
+    if (!preview) return false;
+    HWND list = ::GetDlgItem(dialog, IDC_SETTINGS_CHANNEL);
+    for (LRESULT i = 0; i < ::SendMessageW(list, CB_GETCOUNT, 0, 0); ++i) {
+      wchar_t text[kTextCapacity] = {};
+      ::SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      channels.push_back(text);
+    }
+    unit = ItemText(dialog, IDC_SETTINGS_HEIGHT_UNIT);
+    height = ItemText(dialog, IDC_SETTINGS_MIN_HEIGHT);
+    markedAtFirst = ::IsWindowVisible(::GetDlgItem(dialog, IDC_SETTINGS_HEIGHT_MARKER)) != FALSE;
+    Picture picture(preview, true);
+    traced = TraceColumns(picture);
+    width = picture.Width();
+    marksAtFirst = MarkColumns(picture);
+    // The channel, the type, the height: as the user chooses them.
+    ::SendMessageW(list, CB_SETCURSEL, 0, 0);
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_SETTINGS_CHANNEL, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    ::SendDlgItemMessageW(dialog, IDC_SETTINGS_ARTERIAL, BM_CLICK, 0, 0);
+    Type(dialog, IDC_SETTINGS_MIN_HEIGHT, L"15");
+    typed = ::GetTickCount();
+    return true;
+  };
+  auto seeAndAccept = [&] {
+    if (::GetTickCount() - typed < 1500) return false;
+    HWND dialog = TestSupport::FindDialog(L"Vasora Settings");
+    marksTyped = MarkColumns(Picture(PreviewWindowOf(dialog), true));
+    ::SendDlgItemMessageW(dialog, IDOK, BM_CLICK, 0, 0);
+    return true;
+  };
+  TestSupport::ModalScript script({seeAndSetUp, seeAndAccept});
+  Choose(L"&Settings...");
+  Pump();
+  EXPECT_TRUE(script.Finished());
+  EXPECT_EQ(TestSupport::FindDialog(L"Vasora Settings"), nullptr) << "OK closed the dialog";
+  EXPECT_EQ(channels, std::vector<std::wstring>{L"Channel 1"});
+  EXPECT_EQ(height, L"20");
+  EXPECT_EQ(unit, L"") << "the file names no unit";
+  EXPECT_FALSE(markedAtFirst) << "the default height lies within the channel's range";
+  EXPECT_GT(traced, width / 2) << "the preview shows the channel's trace";
+  EXPECT_TRUE(marksAtFirst.empty()) << "no rise of 20 in a pulse of 17";
+  EXPECT_GE(marksTyped.size(), 3u) << "the preview follows the height typed";
+  // Analysed again with what was typed: a cycle at each beat, measured as arterial pressure
+  // (the Table View's columns are the arterial ones: the dicrotic notch, no EDP).
+  EXPECT_GE(Marks(), static_cast<size_t>(kBeats - 2));
+  EXPECT_LE(Marks(), static_cast<size_t>(kBeats));
+  Choose(L"&Table View");
+  ASSERT_NE(ViewWindowOfClass(L"Vasora Table View"), nullptr);
+  ::SendMessageW(program_->Handle(), WM_COMMAND, Kymora::kCopy, 0);
+  std::wstring table;
+  if (::OpenClipboard(nullptr)) {
+    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+      if (const auto* chars = static_cast<const wchar_t*>(::GlobalLock(data))) table = chars;
+      ::GlobalUnlock(data);
+    }
+    ::CloseClipboard();
+  }
+  const std::wstring header = table.substr(0, table.find(L'\n'));
+  EXPECT_NE(header.find(L"Dicrotic Notch Pressure"), std::wstring::npos) << Narrow(header);
+  EXPECT_EQ(header.find(L"EDP"), std::wstring::npos) << Narrow(header);
+}
+
+// A visible top-level window of this thread with the class name, or null.
+HWND ThreadWindowOfClass(const wchar_t* className) {
+  struct Search {
+    const wchar_t* name;
+    HWND found;
+  } search{className, nullptr};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(data);
+        if (::IsWindowVisible(window) && ClassOf(window) == s.name) s.found = window;
+        return !s.found;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Real input: the pointer moved to a point of the screen.
+void PointAt(POINT point) {
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = (point.x * 65536 + 32768) / ::GetSystemMetrics(SM_CXSCREEN);
+  input.mi.dy = (point.y * 65536 + 32768) / ::GetSystemMetrics(SM_CYSCREEN);
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  ::SendInput(1, &input, sizeof input);
+}
+
+// How many pixels of a window's client area, as the screen shows it, pass a test.
+int ScreenPixelsOf(HWND window, const std::function<bool(COLORREF)>& counted) {
+  RECT area;
+  ::GetClientRect(window, &area);
+  ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  HDC screen = ::GetDC(nullptr);
+  int count = 0;
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) count += counted(::GetPixel(screen, x, y));
+  ::ReleaseDC(nullptr, screen);
+  return count;
+}
+int Brightness(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); }
+
+TEST_F(InteractiveTextRecording, AHeightBeyondTheChannelsRangeIsMarkedItsBalloonReadsAndOkWarnsAndKeepsTheDialog) {
+  bool marked = false;
+  int balloonArea = 0, balloonGround = 0, balloonInk = 0, warningRed = 0;
+  HICON warningIcon = nullptr;
+  std::wstring kept;
+  TestSupport::AllowDialogs modal;
+  auto typeBeyond = [&] {
+    HWND dialog = TestSupport::FindDialog(L"Vasora Settings");
+    if (!dialog || !PreviewWindowOf(dialog)) return false;
+    Type(dialog, IDC_SETTINGS_MIN_HEIGHT, L"5000");
+    return true;
+  };
+  auto pointAtMarker = [&] {
+    HWND marker = ::GetDlgItem(TestSupport::FindDialog(L"Vasora Settings"), IDC_SETTINGS_HEIGHT_MARKER);
+    marked = ::IsWindowVisible(marker) != FALSE;
+    if (!marked) return true;
+    RECT place;
+    ::GetWindowRect(marker, &place);
+    PointAt({(place.left + place.right) / 2, (place.top + place.bottom) / 2});
+    return true;
+  };
+  const DWORD started = ::GetTickCount();
+  // The balloon opens under the pointer that rests on the marker.
+  auto readBalloon = [&] {
+    HWND balloon = ThreadWindowOfClass(L"XPBalloonHelp");
+    if (!balloon && ::GetTickCount() - started < 5000) return false;
+    if (balloon) {
+      ::UpdateWindow(balloon);
+      RECT area;
+      ::GetClientRect(balloon, &area);
+      balloonArea = area.right * area.bottom;
+      balloonGround = ScreenPixelsOf(balloon, [](COLORREF c) { return Brightness(c) > 3 * 200; });
+      balloonInk = ScreenPixelsOf(balloon, [](COLORREF c) { return Brightness(c) < 3 * 100; });
+    }
+    ::PostMessageW(TestSupport::FindDialog(L"Vasora Settings"), WM_COMMAND, IDOK, 0);
+    return true;
+  };
+  auto readWarning = [&] {
+    HWND warning = TestSupport::FindDialog(L"Vasora");
+    if (!warning) return false;
+    ::UpdateWindow(warning);
+    warningIcon = reinterpret_cast<HICON>(::SendDlgItemMessageW(warning, 1054, STM_GETICON, 0, 0));
+    warningRed = ScreenPixelsOf(::GetDlgItem(warning, 1056), [](COLORREF c) { return c == RGB(220, 30, 30); });
+    ::PostMessageW(warning, WM_COMMAND, IDOK, 0);
+    return true;
+  };
+  auto cancel = [&] {
+    if (TestSupport::FindDialog(L"Vasora")) return false;
+    HWND dialog = TestSupport::FindDialog(L"Vasora Settings");
+    if (!dialog) return true;
+    kept = ItemText(dialog, IDC_SETTINGS_MIN_HEIGHT);
+    ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    return true;
+  };
+  TestSupport::ModalScript script({typeBeyond, pointAtMarker, readBalloon, readWarning, cancel});
+  Choose(L"&Settings...");
+  Pump();
+  EXPECT_TRUE(script.Finished());
+  EXPECT_TRUE(marked) << "5000 lies beyond the channel's range (640)";
+  // The balloon shows its message: dark ink on its light body, not a box of one colour.
+  ASSERT_GT(balloonArea, 0) << "no balloon over the marker";
+  EXPECT_GT(balloonGround, balloonArea / 2);
+  EXPECT_GT(balloonInk, 20);
+  EXPECT_LT(balloonInk, balloonArea / 2);
+  EXPECT_EQ(warningIcon, ::LoadIconW(nullptr, IDI_HAND));
+  EXPECT_GT(warningRed, 10) << "the red marker after \"marked with a\"";
+  EXPECT_EQ(kept, L"5000") << "the dialog stays open with what was typed";
+  EXPECT_EQ(Marks(), 0u) << "nothing analysed";
 }
 
 TEST_F(InteractiveAnalysis, ClosingTheMainWindowClosesTheViewsAndDocumentsAfterTheOfferToSave) {

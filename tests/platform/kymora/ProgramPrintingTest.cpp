@@ -8,6 +8,10 @@
 #include <objbase.h>
 #include <gdiplus.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -164,6 +168,188 @@ TEST_F(ProgramPrinting, PrintPreviewShowsTheAnalysisViewsPageWithItsPlotOverTheM
   Pump();
   EXPECT_FALSE(::IsWindow(window));
   EXPECT_TRUE(program_->Printing().OpenPreviews().empty());
+}
+
+// Ink: the grey to black pixels of an area, and of a text as GDI draws it.
+class Ink {
+ public:
+  Ink(int width, int height) : width_(width), height_(height), dark_(static_cast<size_t>(width) * height, false) {}
+  // An area of the window's client area as it paints itself (WM_PRINTCLIENT), on the screen
+  // or not.
+  static Ink OfWindow(HWND window, const RECT& area) {
+    RECT client;
+    ::GetClientRect(window, &client);
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ previous = ::SelectObject(dc, bitmap);
+    ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    const Ink all = Of(dc, client.right, client.bottom);
+    Ink ink(area.right - area.left, area.bottom - area.top);
+    for (int y = 0; y < ink.height_; ++y)
+      for (int x = 0; x < ink.width_; ++x) ink.dark_[static_cast<size_t>(y) * ink.width_ + x] = all.At(area.left + x, area.top + y);
+    ::SelectObject(dc, previous);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    return ink;
+  }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool At(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width_ && y < height_ && dark_[static_cast<size_t>(y) * width_ + x];
+  }
+  // The ink of the lowest line of text in an area: the rows up from its last inked row to the
+  // first blank one, cut to their ink.
+  Ink LowestLine(const RECT& area) const {
+    const auto rowInked = [&](int y) {
+      for (int x = area.left; x < area.right; ++x)
+        if (At(x, y)) return true;
+      return false;
+    };
+    int bottom = area.bottom - 1;
+    while (bottom >= area.top && !rowInked(bottom)) --bottom;
+    int top = bottom;
+    while (top > area.top && rowInked(top - 1)) --top;
+    Ink line(area.right - area.left, bottom - top + 1);
+    for (int y = 0; y < line.height_; ++y)
+      for (int x = 0; x < line.width_; ++x)
+        line.dark_[static_cast<size_t>(y) * line.width_ + x] = At(area.left + x, top + y);
+    return line.Cut();
+  }
+  // How well a text's ink agrees with this ink, their boxes' corners together give or take
+  // two pixels: the pixels inked in both over those inked in either.
+  double Agreement(const Ink& text) const {
+    double best = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        int both = 0, either = 0;
+        for (int y = -2; y < std::max(height_, text.height_) + 2; ++y)
+          for (int x = -2; x < std::max(width_, text.width_) + 2; ++x) {
+            const bool mine = At(x, y), its = text.At(x + dx, y + dy);
+            both += mine && its;
+            either += mine || its;
+          }
+        if (either) best = std::max(best, static_cast<double>(both) / either);
+      }
+    return best;
+  }
+  // A text as a page shows it at a scale: drawn in the GUI face at 8 points of the display's
+  // pixels into a recording, which is played at that scale.
+  static Ink OfPrintedText(const std::wstring& text, double scale) {
+    constexpr int kWidth = 400, kHeight = 40;
+    HDC screen = ::GetDC(nullptr);
+    const RECT frame = {0, 0, ::MulDiv(kWidth, ::GetDeviceCaps(screen, HORZSIZE) * 100, ::GetDeviceCaps(screen, HORZRES)),
+                        ::MulDiv(kHeight, ::GetDeviceCaps(screen, VERTSIZE) * 100, ::GetDeviceCaps(screen, VERTRES))};
+    HDC recorder = ::CreateEnhMetaFileW(screen, nullptr, &frame, nullptr);
+    LOGFONTW face = {};
+    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
+    face.lfHeight = -::MulDiv(8, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
+    face.lfWidth = 0;
+    HFONT font = ::CreateFontIndirectW(&face);
+    HGDIOBJ previousFont = ::SelectObject(recorder, font);
+    ::SetBkMode(recorder, TRANSPARENT);
+    ::TextOutW(recorder, 10, 10, text.c_str(), static_cast<int>(text.size()));
+    ::SelectObject(recorder, previousFont);
+    HENHMETAFILE recording = ::CloseEnhMetaFile(recorder);
+    ::DeleteObject(font);
+    const int width = static_cast<int>(kWidth * scale), height = static_cast<int>(kHeight * scale);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ previousBitmap = ::SelectObject(dc, bitmap);
+    RECT all = {0, 0, width, height};
+    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::PlayEnhMetaFile(dc, recording, &all);
+    Ink ink = Of(dc, width, height).Cut();
+    ::SelectObject(dc, previousBitmap);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    ::DeleteEnhMetaFile(recording);
+    return ink;
+  }
+
+ private:
+  static Ink Of(HDC dc, int width, int height) {
+    Ink ink(width, height);
+    BITMAPINFO format = {};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = -height;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    HBITMAP bitmap = static_cast<HBITMAP>(::GetCurrentObject(dc, OBJ_BITMAP));
+    ::GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &format, DIB_RGB_COLORS);
+    // Text is grey to black; the plots' grid and traces, coloured, are not ink here.
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      const int b = pixels[i] & 0xFF, g = (pixels[i] >> 8) & 0xFF, r = (pixels[i] >> 16) & 0xFF;
+      ink.dark_[i] = std::max({r, g, b}) < 128 && std::max({r, g, b}) - std::min({r, g, b}) < 48;
+    }
+    return ink;
+  }
+  // The same ink cut to its bounding box.
+  Ink Cut() const {
+    int left = width_, top = height_, right = -1, bottom = -1;
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x)
+        if (At(x, y)) {
+          left = std::min(left, x);
+          top = std::min(top, y);
+          right = std::max(right, x);
+          bottom = std::max(bottom, y);
+        }
+    if (right < 0) return Ink(0, 0);
+    Ink cut(right - left + 1, bottom - top + 1);
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x) cut.dark_[static_cast<size_t>(y - top) * cut.width_ + (x - left)] = At(x, y);
+    return cut;
+  }
+
+  int width_, height_;
+  std::vector<bool> dark_;
+};
+
+// The Analysis View's time axis title, "Time (s)", read on the previewed page by its pixels
+// at two sizes of the window: the page is drawn at the window's own resolution, its text as
+// large as the page is (the printer's 8 points times the page's scale) and as sharp.
+TEST_F(ProgramPrinting, ThePreviewedPagesTitleReadsByItsPixelsAtTwoSizesOfTheWindow) {
+  session_->host().application().SetInteractive(true);
+  Command(Kymora::kPrintPreview);
+  ASSERT_EQ(program_->Printing().OpenPreviews().size(), 1u);
+  PrintPreviewWindow* preview = program_->Printing().OpenPreviews()[0];
+  HWND window = preview->Handle();
+  const double printerWidth = Service().LastJob().pageRect.right;
+  RECT opened;
+  ::GetWindowRect(window, &opened);
+  struct Size {
+    const char* name;
+    double share;  // of the window's first size
+  };
+  for (const Size& size : {Size{"as opened", 1.0}, Size{"smaller by a sixth", 5.0 / 6}}) {
+    SCOPED_TRACE(size.name);
+    ::MoveWindow(window, 0, 0, static_cast<int>((opened.right - opened.left) * size.share),
+                 static_cast<int>((opened.bottom - opened.top) * size.share), TRUE);
+    const RECT page = preview->PageRect();
+    const double scale = (page.right - page.left) / printerWidth;
+    const int pixels = static_cast<int>(std::lround(11 * scale));  // 8 points at 96 per inch, scaled
+    ASSERT_GE(pixels, 7) << "a page too small to read on";
+    const Ink shown = Ink::OfWindow(window, page);
+    // The title is the page's lowest line, in its lowest eighth: as high as the page's scale
+    // makes 8 points, and reading "Time (s)", not another text of its length.
+    const LONG pageHeight = page.bottom - page.top;
+    const Ink title = shown.LowestLine({0, pageHeight - pageHeight / 8, page.right - page.left, pageHeight});
+    EXPECT_GE(title.Height(), pixels * 3 / 4) << "a title " << title.Width() << " x " << title.Height();
+    EXPECT_LE(title.Height(), pixels + 2);
+    const Ink expected = Ink::OfPrintedText(L"Time (s)", scale);
+    EXPECT_NEAR(title.Width(), expected.Width(), 2);
+    const double reads = title.Agreement(expected);
+    const double other = title.Agreement(Ink::OfPrintedText(L"Wave (V)", scale));
+    EXPECT_GT(reads, 0.7) << "the title reads at " << title.Height() << " pixels";
+    EXPECT_LT(other, reads - 0.2) << "and another text of its length does not";
+  }
+  ::DestroyWindow(window);
 }
 
 TEST_F(ProgramPrinting, TheTableViewPreviewsThroughTheApplicationsPrintService) {

@@ -199,8 +199,11 @@ TEST(TextReader, SingleColumnWithTheIntervalGiven) {
   options.sampleInterval = 0.001;
   const RecordingData data = ReadRecordingFile(file, options);
   ASSERT_EQ(data.channels.size(), 1u);
-  EXPECT_EQ(data.channels[0].name, "");
+  EXPECT_EQ(data.channels[0].name, "Channel 1");
   EXPECT_EQ(data.channels[0].unit, "");
+  // Values of 66.72 to 144.25: steps of 0.01 span 640 around zero.
+  EXPECT_EQ(data.channels[0].converterStep, 0.01);
+  EXPECT_EQ(data.channels[0].converterOffset, 0);
   const Record& r = data.records[0];
   EXPECT_DOUBLE_EQ(r.sampleInterval, 0.001);
   EXPECT_EQ(r.Length(), 302500);
@@ -220,6 +223,42 @@ TEST(TextReader, SingleColumnWithTheIntervalGiven) {
   }
 }
 
+// A text column states no converter: it gets one of no offset whose 32000 steps either side
+// of zero hold twice its largest magnitude, in steps of 1, 2 or 5 times a power of ten.
+TEST(TextReader, EachChannelGetsAConverterThatHoldsTwiceItsLargestValue) {
+  struct Case {
+    const char* name;
+    const char* values;  // one column, a line each
+    double step;
+  };
+  const Case cases[] = {
+      {"arterial pressure", "85.5\n144.25\n66.72\n", 0.01},
+      {"negative values count by their size", "0.5\n-1\n", 1e-4},
+      {"twice the largest exactly at the range", "16000\n-3\n", 1},
+      {"just beyond it", "16001\n", 2},
+      {"large", "-2.4e6\n1\n", 200},
+      {"small", "0.00012\n", 1e-8},
+      {"zeros and gaps as a channel of 1", "0\nNaN\n\"\"\n", 1e-4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadOptions options;
+    options.sampleInterval = 0.001;
+    const RecordingData data = ParseDelimitedText(c.values, options, "text");
+    ASSERT_EQ(data.channels.size(), 1u);
+    EXPECT_EQ(data.channels[0].converterStep, c.step);
+    EXPECT_EQ(data.channels[0].converterOffset, 0);
+  }
+  // A column the names row leaves unnamed takes the title of its channel's number.
+  ReadOptions options;
+  const RecordingData named = ParseDelimitedText("time,,PAP,\n0,1,2,3\n0.5,4,5,6\n", options, "text");
+  ASSERT_EQ(named.channels.size(), 3u);
+  EXPECT_EQ(named.channels[0].name, "Channel 1");
+  EXPECT_EQ(named.channels[1].name, "PAP");
+  EXPECT_EQ(named.channels[2].name, "Channel 3");
+  EXPECT_EQ(named.channels[1].converterStep, 5e-4);  // 5 at most: 10 / 32000 rounded up
+}
+
 TEST(TextReader, HeadersUnitsTimeColumnsAndGaps) {
   struct Case {
     const char* name;
@@ -237,7 +276,8 @@ TEST(TextReader, HeadersUnitsTimeColumnsAndGaps) {
        {{"ABP", "mmHg"}, {"ECG", "mV"}}, {{1, 2}, {-1, -2}}},
       {"names only, interval given, gaps", "ABP;PAP\n1;\n;2\nNaN;3\n", 0.01, 0.01, {{"ABP", ""}, {"PAP", ""}},
        {{1, nan, nan}, {nan, 2, 3}}},
-      {"no header, blanks, comments", "# exported\n1.5 2e1\n\n-3 +4\n", 0.004, 0.004, {{"", ""}, {"", ""}}, {{1.5f, -3}, {20, 4}}},
+      {"no header, blanks, comments", "# exported\n1.5 2e1\n\n-3 +4\n", 0.004, 0.004, {{"Channel 1", ""}, {"Channel 2", ""}},
+       {{1.5f, -3}, {20, 4}}},
       {"quoted names, byte order mark", "\xEF\xBB\xBF\"time\",\"ABP (mmHg)\"\n0,1\n0.5,2\n", 0, 0.5, {{"ABP", "mmHg"}}, {{1, 2}}},
       {"a quoted name holding the separator and a quote", "time,\"ABP, \"\"radial\"\"\" (mmHg),PAP\n0,1,2\n0.5,3,4\n", 0, 0.5,
        {{"ABP, \"radial\"", "mmHg"}, {"PAP", ""}}, {{1, 3}, {2, 4}}},
