@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
-#include <iomanip>
-#include <sstream>
+#include <locale>
+#include <string>
 
 #include "foundation/LocaleInfo.h"
 
@@ -117,22 +119,26 @@ MVN::String MeasurementUnitText(IUnknown* dataObject, std::int32_t channel, std:
   }
 }
 
+// The text a stream in the user's locale writes (the significant figures with std::showpoint),
+// made without a stream: a table formats every cell of 100,000 rows several times, and a
+// stream with its locale costs more than the number.
 MVN::String FormatTableValue(double value, const ColumnFormat& format) {
   if (!std::isfinite(value)) return MVN::String(L" ");
-  std::wostringstream text;
-  text.imbue(MVN::LocaleInfo::Instance().UserLocale());
+  char digits[64] = {};
   if (!format.UsesSignificantFigures()) {
     const double rounded = std::round(value);
     const double lowest = std::numeric_limits<std::int32_t>::min();
     const double highest = std::numeric_limits<std::int32_t>::max();
-    text << static_cast<std::int32_t>(std::clamp(rounded, lowest, highest));
-    return MVN::String(text.str().c_str());
+    std::snprintf(digits, sizeof digits, "%d", static_cast<std::int32_t>(std::clamp(rounded, lowest, highest)));
+  } else {
+    std::snprintf(digits, sizeof digits, "%#.*g", std::clamp(format.significantFigures, 1, kMostSignificantFigures),
+                  value);
   }
-  text << std::showpoint << std::setprecision(std::clamp(format.significantFigures, 1, kMostSignificantFigures))
-       << value;
-  std::wstring written = text.str();
-  const wchar_t point = std::use_facet<std::numpunct<wchar_t>>(text.getloc()).decimal_point();
-  if (!written.empty() && written.back() == point) written.pop_back();
+  const wchar_t point = std::use_facet<std::numpunct<wchar_t>>(MVN::LocaleInfo::Instance().UserLocale()).decimal_point();
+  std::wstring written(digits, digits + std::strlen(digits));
+  for (wchar_t& c : written)
+    if (c == L'.') c = point;
+  if (format.UsesSignificantFigures() && !written.empty() && written.back() == point) written.pop_back();
   return MVN::String(written.c_str());
 }
 
