@@ -895,17 +895,22 @@ TEST_F(InteractiveTextRecording, AHeightBeyondTheChannelsRangeIsMarkedItsBalloon
     return true;
   };
   const DWORD started = ::GetTickCount();
-  // The balloon opens under the pointer that rests on the marker.
+  DWORD balloonSeen = 0;
+  // The balloon opens under the pointer that rests on the marker; its text can reach the
+  // screen a moment after its body, so the reading is taken again until it shows.
   auto readBalloon = [&] {
     HWND balloon = ThreadWindowOfClass(L"XPBalloonHelp");
     if (!balloon && ::GetTickCount() - started < 5000) return false;
     if (balloon) {
+      if (!balloonSeen) balloonSeen = ::GetTickCount();
+      const bool waiting = ::GetTickCount() - balloonSeen < 3000;
       ::UpdateWindow(balloon);
       RECT area;
       ::GetClientRect(balloon, &area);
       balloonArea = area.right * area.bottom;
       balloonGround = ScreenPixelsOf(balloon, [](COLORREF c) { return Brightness(c) > 3 * 200; });
       balloonInk = ScreenPixelsOf(balloon, [](COLORREF c) { return Brightness(c) < 3 * 100; });
+      if (balloonInk <= 20 && waiting) return false;
     }
     ::PostMessageW(TestSupport::FindDialog(L"Vasora Settings"), WM_COMMAND, IDOK, 0);
     return true;
