@@ -1463,6 +1463,15 @@ void ExpectPictureOfGroup(const AnalysisPicture& picture, const std::vector<std:
   EXPECT_NEAR(lowestAtFoot, diastolic, pressureTolerance);
 }
 
+// The summary names the group pictured and the Analysis View's status while it was: xform's
+// first cycle found is left out (the record starts inside a beat) and no other before its
+// last group, so group N is the view's cycle N + 1, the one of N cycles averaged.
+void ExpectStatusOfGroup(const fs::path& folder, size_t group) {
+  const std::string expected = "Pictured group: " + std::to_string(group) + " (the Analysis View's status: Cycle " +
+                               std::to_string(group + 1) + " (using 1 of 1).";
+  EXPECT_NE(ReadAll(folder / "summary.txt").find(expected), std::string::npos) << expected;
+}
+
 // The picture of --group N shows group N's own cycle, and unasked group 1's: on a real
 // recording whose beats differ, groups whose neighbours' systolic pressures lie clearly apart
 // from theirs, through the start, middle and end of the record. Its runs go in a ctest entry
@@ -1488,6 +1497,7 @@ TEST_F(BatchGroupPictures, TheAnalysisPictureIsThatOfTheAskedGroupsOwnCycle) {
   EXPECT_LT(first.seconds.worstMiss, 1.5);
   EXPECT_LT(first.pressure.worstMiss, 1.5);
   ExpectPictureOfGroup(first, table, 1, abp, kRate);
+  ExpectStatusOfGroup(unasked.Path(), 1);
 
   const size_t systolicColumn = ColumnOf(table, "Systolic Pressure (mmHg)");
   // Neighbours clearly apart: by six times the tolerance of two pixels.
@@ -1512,6 +1522,7 @@ TEST_F(BatchGroupPictures, TheAnalysisPictureIsThatOfTheAskedGroupsOwnCycle) {
     ASSERT_EQ(asked.exitCode, 0u) << asked.output;
     ExpectPictureOfGroup(ReadAnalysisPicture(out.Path() / "analysis-view.emf", kWidth, kHeight), table, group, abp,
                          kRate);
+    ExpectStatusOfGroup(out.Path(), group);
   }
 }
 
