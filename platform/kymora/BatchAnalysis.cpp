@@ -246,11 +246,12 @@ class BatchRun {
     DocumentSettings analysed(SavedDocumentBytes(persistence_, false));
     Measure(analysed);
     WarnOfTheResult(analysed);
-    std::vector<ViewOutput> views = ViewOutputs();
+    Kymora::ViewOutputs views = DrawViews();
     ReportDialogs();
     outputs_.Add(kTableFile, Table());
     outputs_.Add(kDocumentFile, std::move(document));
-    for (ViewOutput& view : views) {
+    analysisStatus_ = Printable(Utf8(views.analysisStatus));
+    for (ViewOutput& view : views.files) {
       viewNames_.push_back(view.name);
       outputs_.Add(view.name, std::move(view.bytes));
     }
@@ -464,7 +465,7 @@ class BatchRun {
 
   // The views' pictures and the Table View's exports, unless --no-views; a group beyond those
   // found is bad input, and so is an export that wrote nothing.
-  std::vector<ViewOutput> ViewOutputs() {
+  Kymora::ViewOutputs DrawViews() {
     if (!options_.drawViews) return {};
     const int group = std::max(options_.group, 1);
     if (options_.group > static_cast<int>(groups_.size()))
@@ -552,6 +553,9 @@ class BatchRun {
            << (std::isfinite(mean) ? Number(mean, 6) : std::string("none")) << " " << UnitText(m, ShownUnit())
            << "\n";
     }
+    if (!viewNames_.empty())
+      text << "Pictured group: " << std::max(options_.group, 1) << " (the Analysis View's status: "
+           << (analysisStatus_.empty() ? std::string("none") : analysisStatus_) << ")\n";
     for (const std::string& warning : warnings_) text << "Warning: " << warning << "\n";
     text << "Outputs: " << outputs_.PathOf(kTableFile).Shown() << ", " << outputs_.PathOf(kDocumentFile).Shown()
          << ", " << outputs_.PathOf(kSummaryFile).Shown();
@@ -576,6 +580,7 @@ class BatchRun {
   IPersistStreamInit* persistence_ = nullptr;  // the document's, not counted
   std::wstring streamName_;
   PressureKind type_ = PressureKind::kArterial;
+  std::string analysisStatus_;  // the Analysis View's status text while pictured
   long long cyclesFound_ = 0;
   long long cyclesUsed_ = 0;
   double longestCycle_ = 0;  // seconds, between two cycles found one after the other

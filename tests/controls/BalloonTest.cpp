@@ -150,7 +150,7 @@ TEST_F(BalloonWindow, OpensAsANonActivatingPopupOfItsClassPointingAtTheAnchor) {
   CBalloonHelp* balloon = Launch({400, 300});
   HWND window = balloon->m_hWnd;
   ASSERT_TRUE(::IsWindow(window));
-  EXPECT_EQ(ControlsTest::FindThreadWindow(L"XPBalloonHelp"), window);
+  EXPECT_EQ(TestSupport::FindThreadWindow(L"XPBalloonHelp"), window);
   EXPECT_EQ(balloon->Options(), DWORD(kBalloonLaunchOptions));
   EXPECT_TRUE(::GetWindowLongW(window, GWL_STYLE) & WS_POPUP);
   EXPECT_TRUE(::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);

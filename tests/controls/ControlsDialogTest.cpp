@@ -86,7 +86,7 @@ TEST(ControlsDialog, TheControlsOfOneDialogWorkTogether) {
   dialog->marker->SetError(L"Invalid value", true, L"The height must lie between 0 and 100.");
   POINT marker = CentreOf(dialog->marker->GetHandle());
   ControlsTest::MovePointerTo(marker.x, marker.y);
-  ASSERT_TRUE(OwlTest::PumpUntil([] { return ControlsTest::FindThreadWindow(L"XPBalloonHelp") != nullptr; }, 1000));
+  ASSERT_TRUE(OwlTest::PumpUntil([] { return TestSupport::FindThreadWindow(L"XPBalloonHelp") != nullptr; }, 1000));
   ControlsTest::MovePointerTo(5, 5);
   EXPECT_TRUE(OwlTest::PumpUntil([] { return WTL::CBalloonHelp::LiveCount() == 0; }, 1000));
   delete dialog;

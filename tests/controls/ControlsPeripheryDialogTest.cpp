@@ -98,7 +98,7 @@ int menuTick = 0;
 bool menuSeen = false;
 void CALLBACK ChooseSecondItem(HWND, UINT, UINT_PTR, DWORD) {
   ++menuTick;
-  if (menuTick == 1) menuSeen = ControlsTest::FindThreadWindow(L"#32768") != nullptr;
+  if (menuTick == 1) menuSeen = TestSupport::FindThreadWindow(L"#32768") != nullptr;
   if (menuTick <= 2) {
     INPUT keys[2] = {};
     keys[0].type = keys[1].type = INPUT_KEYBOARD;

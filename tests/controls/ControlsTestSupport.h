@@ -1,8 +1,10 @@
 #pragma once
-// What the control tests share: real input through SendInput and a look for windows by class.
+// What the control tests share: real input through SendInput (and the look for a window of the
+// thread by its class, TestSupport::FindThreadWindow).
 #include <windows.h>
 
 #include "tests/platform/owl/OwlTestSupport.h"
+#include "tests/support/ThreadWindows.h"
 
 namespace ControlsTest {
 
@@ -37,28 +39,6 @@ inline void PressKey(WORD key) {
   inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
   ::SendInput(2, inputs, sizeof inputs[0]);
   OwlTest::PumpFor(20);
-}
-
-// A visible window of this thread with the class name, or null.
-inline HWND FindThreadWindow(const wchar_t* className) {
-  struct Search {
-    const wchar_t* className;
-    HWND found;
-  } search{className, nullptr};
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        wchar_t name[64] = {};
-        ::GetClassNameW(window, name, 64);
-        if (lstrcmpW(name, s->className) == 0 && ::IsWindowVisible(window)) {
-          s->found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
 }
 
 }  // namespace ControlsTest

@@ -114,8 +114,8 @@ TEST_F(MarkerDialog, HoveringOpensABalloonThatClosesOnTheNextMove) {
   marker->SetError(L"Invalid value", true, L"Please enter a value between 0 and 100.");
   TPoint centre = MarkerCentre();
   ControlsTest::MovePointerTo(centre.x, centre.y);
-  ASSERT_TRUE(OwlTest::PumpUntil([] { return ControlsTest::FindThreadWindow(L"XPBalloonHelp") != nullptr; }, 1000));
-  HWND balloon = ControlsTest::FindThreadWindow(L"XPBalloonHelp");
+  ASSERT_TRUE(OwlTest::PumpUntil([] { return TestSupport::FindThreadWindow(L"XPBalloonHelp") != nullptr; }, 1000));
+  HWND balloon = TestSupport::FindThreadWindow(L"XPBalloonHelp");
   wchar_t title[64] = {};
   ::GetWindowTextW(balloon, title, 64);
   EXPECT_STREQ(title, L"Invalid value");
@@ -132,13 +132,13 @@ TEST_F(MarkerDialog, AClickOpensABalloonWithoutAMove) {
   // The first move opens one; after it closes, a click at the same point opens the next.
   TPoint centre = MarkerCentre();
   ControlsTest::MovePointerTo(centre.x, centre.y);
-  ASSERT_TRUE(OwlTest::PumpUntil([] { return ControlsTest::FindThreadWindow(L"XPBalloonHelp") != nullptr; }, 1000));
-  HWND first = ControlsTest::FindThreadWindow(L"XPBalloonHelp");
+  ASSERT_TRUE(OwlTest::PumpUntil([] { return TestSupport::FindThreadWindow(L"XPBalloonHelp") != nullptr; }, 1000));
+  HWND first = TestSupport::FindThreadWindow(L"XPBalloonHelp");
   ::SendMessageW(first, WM_CLOSE, 0, 0);
   ASSERT_EQ(WTL::CBalloonHelp::LiveCount(), 0);
   marker->HandleMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(6, 6));
   EXPECT_EQ(WTL::CBalloonHelp::LiveCount(), 1);
-  EXPECT_NE(ControlsTest::FindThreadWindow(L"XPBalloonHelp"), nullptr);
+  EXPECT_NE(TestSupport::FindThreadWindow(L"XPBalloonHelp"), nullptr);
   EXPECT_EQ(calls, 1);
 }
 
@@ -159,7 +159,7 @@ TEST_F(MarkerDialog, ABalloonThatCannotBeCreatedIsNotLeft) {
   for (int i = 0; i < 3; ++i) marker->HandleMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(6, 6));
   ::UnhookWindowsHookEx(refusingHook);
   EXPECT_EQ(WTL::CBalloonHelp::LiveCount(), 0);
-  EXPECT_EQ(ControlsTest::FindThreadWindow(L"XPBalloonHelp"), nullptr);
+  EXPECT_EQ(TestSupport::FindThreadWindow(L"XPBalloonHelp"), nullptr);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ BOOL CountingTrack(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPA
 void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
   ++tick;
   if (tick == 1) {
-    menuSeen = ControlsTest::FindThreadWindow(L"#32768") != nullptr;
+    menuSeen = TestSupport::FindThreadWindow(L"#32768") != nullptr;
     INPUT up{};
     up.type = INPUT_MOUSE;
     up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
@@ -70,7 +70,7 @@ TEST(MenuGadgetInput, ARealClickOpensTheMenuAndTheClosingClickDoesNotReopenIt) {
     EXPECT_TRUE(menuSeen) << "no popup menu on screen";
     EXPECT_EQ(opened, 1);
     EXPECT_LT(tick, kGiveUpTick) << "the closing click did not close the menu";
-    EXPECT_EQ(ControlsTest::FindThreadWindow(L"#32768"), nullptr);
+    EXPECT_EQ(TestSupport::FindThreadWindow(L"#32768"), nullptr);
     EXPECT_FALSE(gadget->IsPressed());
   }
   OWL::SetTrackPopupMenuFunction(previous);

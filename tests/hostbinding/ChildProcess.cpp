@@ -9,15 +9,17 @@
 namespace ChildProcess {
 namespace {
 
-// Starts tried before a child counts as not started, and the wait between two. Under a
-// loaded machine the system now and then refuses a start that succeeds a moment later.
-constexpr int kStartAttempts = 3;
-constexpr DWORD kStartRetryWaitMs = 500;
+// Starts tried before a child counts as not started, and the first wait between two (doubled
+// after each, 3.5 s in all). Under a loaded machine the system now and then refuses a start
+// that succeeds a moment later.
+constexpr int kStartAttempts = 4;
+constexpr DWORD kFirstStartRetryWaitMs = 500;
 
-// A refusal that no second try changes: the program is not there or is no program.
-bool StartCannotSucceed(DWORD error) {
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_BAD_EXE_FORMAT ||
-         error == ERROR_INVALID_NAME || error == ERROR_DIRECTORY;
+// A refusal that no second try changes: the program is not there, judged by the file itself
+// rather than by the refusal's code.
+bool StartCannotSucceed(const std::wstring& program) {
+  const DWORD attributes = GetFileAttributesW(program.c_str());
+  return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace
@@ -42,12 +44,12 @@ Result Run(const std::wstring& program, const std::wstring& arguments, DWORD tim
   for (int attempt = 0; attempt < kStartAttempts && !started; ++attempt) {
     if (attempt) {
       std::printf("the child process did not start (system error %lu); starting it again\n", refused);
-      Sleep(kStartRetryWaitMs);
+      Sleep(kFirstStartRetryWaitMs << (attempt - 1));
     }
     started = CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                              &process);
     refused = started ? 0 : GetLastError();
-    if (!started && StartCannotSucceed(refused)) break;
+    if (!started && StartCannotSucceed(program)) break;
   }
   CloseHandle(writeEnd);
   std::string output;

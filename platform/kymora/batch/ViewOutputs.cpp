@@ -113,6 +113,15 @@ ZefStandIn::OpenedView& OpenView(ZefStandIn::ZefHost& host, ZefStandIn::ModuleDo
   return view;
 }
 
+// The Analysis View's status bar, whose first part names the current group.
+constexpr int kAnalysisStatusBarId = 101;
+
+std::wstring StatusText(const ZefStandIn::OpenedView& view) {
+  wchar_t text[256] = {};
+  if (HWND bar = ::GetDlgItem(view.Window(), kAnalysisStatusBarId)) ::GetWindowTextW(bar, text, 256);
+  return text;
+}
+
 // Home, then Right group - 1 times, as a user walks to a group.
 void MakeGroupCurrent(ZefStandIn::OpenedView& view, int group) {
   HWND window = view.Window();
@@ -286,20 +295,22 @@ void AddExport(ZefStandIn::OpenedView& view, DialogAnswers& dialogs, const std::
 
 }  // namespace
 
-std::vector<ViewOutput> MakeViewOutputs(HostSession& session, ZefStandIn::ModuleDocument& document,
-                                        DialogAnswers& dialogs, const ViewPictureRequest& request) {
+ViewOutputs MakeViewOutputs(HostSession& session, ZefStandIn::ModuleDocument& document, DialogAnswers& dialogs,
+                            const ViewPictureRequest& request) {
   ZefStandIn::ZefHost& host = session.host();
   HiddenMainWindow main(host);
-  std::vector<ViewOutput> outputs;
+  ViewOutputs views;
+  std::vector<ViewOutput>& outputs = views.files;
   ZefStandIn::OpenedView& analysis = OpenView(host, document, kAnalysisViewCommand, request);
   MakeGroupCurrent(analysis, request.group);
+  views.analysisStatus = StatusText(analysis);
   AddPictures(analysis, L"analysis-view", request, outputs);
   ZefStandIn::OpenedView& classifier = OpenView(host, document, kClassifierViewCommand, request);
   AddPictures(classifier, L"classifier-view", request, outputs);
   ZefStandIn::OpenedView& table = OpenView(host, document, kTableViewCommand, request);
   AddExport(table, dialogs, L"table-view.txt", outputs);
   AddExport(table, dialogs, L"table-view.csv", outputs);
-  return outputs;
+  return views;
 }
 
 }  // namespace Kymora

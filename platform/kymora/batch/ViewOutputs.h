@@ -46,9 +46,16 @@ struct ViewOutput {
   std::string bytes;
 };
 
-// analysis-view.emf, analysis-view.png, classifier-view.emf, classifier-view.png,
-// table-view.txt and table-view.csv.
-std::vector<ViewOutput> MakeViewOutputs(HostSession& session, ZefStandIn::ModuleDocument& document,
+struct ViewOutputs {
+  // analysis-view.emf, analysis-view.png, classifier-view.emf, classifier-view.png,
+  // table-view.txt and table-view.csv.
+  std::vector<ViewOutput> files;
+  // The Analysis View's status text while it was pictured ("Cycle K (using N of M)"): the
+  // group the picture shows, in the view's own words.
+  std::wstring analysisStatus;
+};
+
+ViewOutputs MakeViewOutputs(HostSession& session, ZefStandIn::ModuleDocument& document,
                                         DialogAnswers& dialogs, const ViewPictureRequest& request);
 
 }  // namespace Kymora

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -36,6 +37,7 @@
 #include "platform/zef/recording/RecordingReader.h"
 #include "tests/hostbinding/ChildProcess.h"
 #include "tests/platform/kymora/SampleRecording.h"
+#include "tests/support/MetafileContent.h"
 #include "tests/support/SyntheticPressure.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WfdbWriter.h"
@@ -1321,6 +1323,207 @@ TEST_F(BatchPictures, AnotherGroupAndSizeOfARealRecordingGiveAnotherAnalysisPict
   // The table does not depend on the pictures.
   EXPECT_EQ(ReadAll(first.Path() / "cycles.csv"), ReadAll(third.Path() / "cycles.csv"));
   ExpectTableViewExportsOfTheTable(first.Path());
+}
+
+// A straight line through (pixel, value) points, fitted by least squares: an axis's scale
+// from its labels.
+struct AxisScale {
+  double perPixel = 0, atZero = 0;
+  double worstMiss = 0;  // in pixels: how far the farthest label lies off the line
+  double Value(double pixel) const { return atZero + perPixel * pixel; }
+};
+
+AxisScale FitScale(const std::vector<std::pair<double, double>>& labels) {
+  AxisScale scale;
+  const double n = static_cast<double>(labels.size());
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (const auto& [pixel, value] : labels) {
+    sx += pixel;
+    sy += value;
+    sxx += pixel * pixel;
+    sxy += pixel * value;
+  }
+  if (labels.size() < 2 || sxx * n == sx * sx) return scale;
+  scale.perPixel = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+  scale.atZero = (sy - scale.perPixel * sx) / n;
+  for (const auto& [pixel, value] : labels)
+    scale.worstMiss = std::max(scale.worstMiss, std::fabs(scale.Value(pixel) - value) / std::fabs(scale.perPixel));
+  return scale;
+}
+
+// The Analysis View's picture read as numbers: the scales of its axes from their labels (the
+// time axis's along the bottom in seconds, the pressure axis's on the left in mmHg), its
+// averaged waveform (the black lines drawn over the group's own cycles), and the column of
+// each measured event's mark, by the mark's label.
+struct AnalysisPicture {
+  AxisScale seconds, pressure;
+  std::vector<POINT> waveform;
+  std::map<std::wstring, int> marks;
+};
+
+AnalysisPicture ReadAnalysisPicture(const fs::path& file, int width, int height) {
+  const TestSupport::MetafileContent content = TestSupport::ReadMetafileContent(ReadAll(file), width, height);
+  AnalysisPicture picture;
+  // The axes' labels are the numbers among the texts: the time axis's share their top, the
+  // pressure axis's their right edge; each label is centred on its tick.
+  struct Number {
+    double value;
+    RECT box;
+  };
+  std::vector<Number> numbers;
+  std::map<LONG, int> tops;
+  for (const TestSupport::DrawnText& text : content.texts) {
+    wchar_t* end = nullptr;
+    const double value = std::wcstod(text.text.c_str(), &end);
+    if (text.escapement != 0 || text.text.empty() || *end != L'\0') continue;
+    numbers.push_back({value, text.box});
+    ++tops[text.box.top];
+  }
+  if (tops.empty()) return picture;
+  const auto timeRow = std::max_element(tops.begin(), tops.end(), [](auto& a, auto& b) { return a.second < b.second; });
+  std::vector<std::pair<double, double>> along, across;
+  for (const Number& number : numbers) {
+    if (number.box.top == timeRow->first)
+      along.push_back({(number.box.left + number.box.right) / 2.0, number.value});
+    else
+      across.push_back({(number.box.top + number.box.bottom) / 2.0, number.value});
+  }
+  picture.seconds = FitScale(along);
+  picture.pressure = FitScale(across);
+  for (const TestSupport::DrawnLine& line : content.lines)
+    if (line.colour == RGB(0, 0, 0) && (line.type == EMR_POLYPOLYLINE16 || line.type == EMR_POLYPOLYLINE))
+      picture.waveform.insert(picture.waveform.end(), line.points.begin(), line.points.end());
+  // A mark is a line across the plot, then its label turned upright beside it.
+  for (const TestSupport::DrawnText& text : content.texts) {
+    if (text.escapement == 0) continue;
+    for (auto line = content.lines.rbegin(); line != content.lines.rend(); ++line)
+      if (line->record < text.record && line->type == EMR_LINETO) {
+        picture.marks[text.text] = line->points.front().x;
+        break;
+      }
+  }
+  return picture;
+}
+
+// A column of the batch's table by its title.
+size_t ColumnOf(const std::vector<std::vector<std::string>>& table, const std::string& title) {
+  const auto found = std::find(table[0].begin(), table[0].end(), title);
+  EXPECT_NE(found, table[0].end()) << title;
+  return static_cast<size_t>(found - table[0].begin());
+}
+
+// The picture is that of the group of the table's row: by default the Analysis View averages
+// one cycle, so its waveform is the cycle's own samples. Aligned at the diastolic mark (the
+// cycle's foot, the row's time), every point of the waveform over the cycle's duration lies on
+// the recording's samples there, its highest at the row's systolic pressure and its foot at
+// the row's diastolic one, and the systolic mark the row's time to peak after the foot.
+// Within the picture's resolution: a pixel of drawing and one of the scale's labels.
+void ExpectPictureOfGroup(const AnalysisPicture& picture, const std::vector<std::vector<std::string>>& table,
+                          size_t group, const std::vector<float>& abp, double rate) {
+  SCOPED_TRACE("group " + std::to_string(group));
+  const std::vector<std::string>& row = table.at(group);
+  ASSERT_EQ(row[1], std::to_string(group));
+  const double foot = std::stod(row[ColumnOf(table, "Time (s)")]);
+  const double duration = std::stod(row[ColumnOf(table, "Cycle Duration (s)")]);
+  const double systolic = std::stod(row[ColumnOf(table, "Systolic Pressure (mmHg)")]);
+  const double diastolic = std::stod(row[ColumnOf(table, "Diastolic Pressure (mmHg)")]);
+  const double timeToPeak = std::stod(row[ColumnOf(table, "Time to Peak (s)")]);
+  const auto footMark = picture.marks.find(L"Diastolic pressure");
+  const auto peakMark = picture.marks.find(L"Systolic pressure");
+  ASSERT_TRUE(footMark != picture.marks.end() && peakMark != picture.marks.end()) << "the marks of both pressures";
+  const double secondsPerPixel = picture.seconds.perPixel, mmHgPerPixel = std::fabs(picture.pressure.perPixel);
+  const double pressureTolerance = 2 * mmHgPerPixel;
+  const double samplePixels = 1 / (rate * secondsPerPixel);
+  EXPECT_NEAR((peakMark->second - footMark->second) * secondsPerPixel, timeToPeak, 2 * secondsPerPixel);
+  const auto recordingTime = [&](int x) { return foot + (x - footMark->second) * secondsPerPixel; };
+  double highest = -1e9, lowestAtFoot = 1e9;
+  int compared = 0, missed = 0;
+  std::string misses;
+  for (const POINT& point : picture.waveform) {
+    const double time = recordingTime(point.x);
+    if (time < foot - secondsPerPixel || time > foot + duration) continue;
+    // A point drawn in a row of pixels stands for the values of that row: read at its middle.
+    const double pressure = picture.pressure.Value(point.y + 0.5);
+    highest = std::max(highest, pressure);
+    if (std::abs(point.x - footMark->second) <= samplePixels / 2 + 1) lowestAtFoot = std::min(lowestAtFoot, pressure);
+    // The samples either side of the point's time, for a point a pixel off in time.
+    const long k = std::lround(time * rate);
+    if (k < 1 || k + 1 >= static_cast<long>(abp.size())) continue;
+    const auto [low, high] = std::minmax({abp[k - 1], abp[k], abp[k + 1]});
+    ++compared;
+    if (pressure < low - pressureTolerance || pressure > high + pressureTolerance) {
+      if (++missed <= 5)
+        misses += " at " + std::to_string(time) + " s: " + std::to_string(pressure) + " mmHg, the samples " +
+                  std::to_string(low) + " to " + std::to_string(high) + ";";
+    }
+  }
+  EXPECT_GE(compared, static_cast<int>(duration * rate) / 2) << "the waveform's points over the cycle";
+  EXPECT_EQ(missed, 0) << "points of " << compared << " off the recording's samples:" << misses;
+  EXPECT_NEAR(highest, systolic, pressureTolerance);
+  EXPECT_NEAR(lowestAtFoot, diastolic, pressureTolerance);
+}
+
+// The summary names the group pictured and the Analysis View's status while it was: xform's
+// first cycle found is left out (the record starts inside a beat) and no other before its
+// last group, so group N is the view's cycle N + 1, the one of N cycles averaged.
+void ExpectStatusOfGroup(const fs::path& folder, size_t group) {
+  const std::string expected = "Pictured group: " + std::to_string(group) + " (the Analysis View's status: Cycle " +
+                               std::to_string(group + 1) + " (using 1 of 1).";
+  EXPECT_NE(ReadAll(folder / "summary.txt").find(expected), std::string::npos) << expected;
+}
+
+// The picture of --group N shows group N's own cycle, and unasked group 1's: on a real
+// recording whose beats differ, groups whose neighbours' systolic pressures lie clearly apart
+// from theirs, through the start, middle and end of the record. Its runs go in a ctest entry
+// of their own.
+class BatchGroupPictures : public BatchPictures {};
+
+TEST_F(BatchGroupPictures, TheAnalysisPictureIsThatOfTheAskedGroupsOwnCycle) {
+  SKIP_WITHOUT_RECORDINGS();
+  const fs::path record(TestSupport::RecordingPath(L"abp\\xform.hea"));
+  const std::vector<float> abp = ZefStandIn::Rec::ReadRecordingFile(record).records.at(0).samples.at(1);
+  constexpr double kRate = 125;
+  constexpr int kWidth = 1000, kHeight = 700;
+  const std::wstring common = Quoted(record) + L" --channel 2 --type arterial --out ";
+  Scratch unasked;
+  BatchRun run = Analyze(common + Quoted(unasked.Path()));
+  ASSERT_EQ(run.exitCode, 0u) << run.output;
+  const std::vector<std::vector<std::string>> table = ReadCsv(unasked.Path() / "cycles.csv");
+  ASSERT_GT(table.size(), 30u);
+  const AnalysisPicture first = ReadAnalysisPicture(unasked.Path() / "analysis-view.emf", kWidth, kHeight);
+  // The scales read from the labels: several of each, on their lines.
+  ASSERT_GT(first.seconds.perPixel, 0) << "the time axis's labels";
+  ASSERT_LT(first.pressure.perPixel, 0) << "the pressure axis's labels, rising upwards";
+  EXPECT_LT(first.seconds.worstMiss, 1.5);
+  EXPECT_LT(first.pressure.worstMiss, 1.5);
+  ExpectPictureOfGroup(first, table, 1, abp, kRate);
+  ExpectStatusOfGroup(unasked.Path(), 1);
+
+  const size_t systolicColumn = ColumnOf(table, "Systolic Pressure (mmHg)");
+  // Neighbours clearly apart: by six times the tolerance of two pixels.
+  const double apart = 6 * 2 * std::fabs(first.pressure.perPixel);
+  const auto standsApart = [&](size_t g) {
+    const double own = std::stod(table[g][systolicColumn]);
+    return std::fabs(own - std::stod(table[g - 1][systolicColumn])) > apart &&
+           std::fabs(own - std::stod(table[g + 1][systolicColumn])) > apart;
+  };
+  std::vector<size_t> groups;
+  const size_t last = table.size() - 1;
+  for (const size_t from : {size_t{2}, last / 2, last * 4 / 5})
+    for (size_t g = from; g < last; ++g)
+      if (standsApart(g)) {
+        groups.push_back(g);
+        break;
+      }
+  ASSERT_EQ(groups.size(), 3u) << "groups whose neighbours' pressures differ from theirs";
+  for (const size_t group : groups) {
+    Scratch out;
+    BatchRun asked = Analyze(common + Quoted(out.Path()) + L" --group " + std::to_wstring(group));
+    ASSERT_EQ(asked.exitCode, 0u) << asked.output;
+    ExpectPictureOfGroup(ReadAnalysisPicture(out.Path() / "analysis-view.emf", kWidth, kHeight), table, group, abp,
+                         kRate);
+    ExpectStatusOfGroup(out.Path(), group);
+  }
 }
 
 TEST_F(BatchPictures, BadPictureOptionsAreRefusedBeforeAnythingIsWritten) {

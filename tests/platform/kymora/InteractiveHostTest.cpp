@@ -7,6 +7,7 @@
 #include "platform/zef/HostString.h"
 #include "resources/DialogIds.h"
 #include "tests/platform/kymora/ProgramFixture.h"
+#include "tests/support/ThreadWindows.h"
 
 namespace {
 
@@ -832,23 +833,6 @@ TEST_F(InteractiveTextRecording, TheChannelIsSetUpInTheSettingsDialogAndAnalysed
   EXPECT_EQ(header.find(L"EDP"), std::wstring::npos) << Narrow(header);
 }
 
-// A visible top-level window of this thread with the class name, or null.
-HWND ThreadWindowOfClass(const wchar_t* className) {
-  struct Search {
-    const wchar_t* name;
-    HWND found;
-  } search{className, nullptr};
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND window, LPARAM data) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(data);
-        if (::IsWindowVisible(window) && ClassOf(window) == s.name) s.found = window;
-        return !s.found;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // Real input: the pointer moved to a point of the screen.
 void PointAt(POINT point) {
   INPUT input = {};
@@ -899,7 +883,7 @@ TEST_F(InteractiveTextRecording, AHeightBeyondTheChannelsRangeIsMarkedItsBalloon
   // The balloon opens under the pointer that rests on the marker; its text can reach the
   // screen a moment after its body, so the reading is taken again until it shows.
   auto readBalloon = [&] {
-    HWND balloon = ThreadWindowOfClass(L"XPBalloonHelp");
+    HWND balloon = TestSupport::FindThreadWindow(L"XPBalloonHelp");
     if (!balloon && ::GetTickCount() - started < 5000) return false;
     if (balloon) {
       if (!balloonSeen) balloonSeen = ::GetTickCount();
