@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -94,16 +95,21 @@ class ChildVariable {
   bool had_ = false;
 };
 
-// Kymora.exe analyze with the module of the build.
-BatchRun Analyze(const std::wstring& arguments, const std::wstring& module = ChildProcess::BuildPath(VASORA_DLL),
-                 const wchar_t* stopAfter = nullptr) {
+// "program analyze ..." with the module of the build.
+BatchRun RunBatch(const std::wstring& program, const std::wstring& arguments, const std::wstring& module,
+                  const wchar_t* stopAfter) {
   ChildVariable moduleVariable(L"VASORA_MODULE", module.c_str());
   ChildVariable stopVariable(L"KYMORA_BATCH_STOP_AFTER", stopAfter);
-  ChildProcess::Result result =
-      ChildProcess::Run(ChildProcess::BuildPath(KYMORA_EXE), L"analyze " + arguments, kRunLimitMs);
+  ChildProcess::Result result = ChildProcess::Run(program, L"analyze " + arguments, kRunLimitMs);
   BatchRun run{result.exitCode, {}};
   for (const std::wstring& line : result.lines) run.output += Utf8(line) + "\n";
   return run;
+}
+
+// Kymora.exe analyze with the module of the build.
+BatchRun Analyze(const std::wstring& arguments, const std::wstring& module = ChildProcess::BuildPath(VASORA_DLL),
+                 const wchar_t* stopAfter = nullptr) {
+  return RunBatch(ChildProcess::BuildPath(KYMORA_EXE), arguments, module, stopAfter);
 }
 
 std::wstring Quoted(const fs::path& path) { return L"\"" + path.wstring() + L"\""; }
@@ -1436,6 +1442,34 @@ TEST_F(BatchPictures, NoViewsWritesTheRestWithoutTheViewsOutputs) {
   for (const char* name : kViewOutputs) EXPECT_FALSE(fs::exists(out_.Path() / name)) << name;
 }
 
+// The name of the desktop that shows the batch's Analysis View now, or "". The batch draws its
+// views on a desktop of its own: every desktop of the window station is looked at.
+BOOL CALLBACK FindAnalysisView(HWND window, LPARAM found) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (std::wstring(name) != L"MVN::Vasora Analysis View") return TRUE;
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+BOOL CALLBACK FindAnalysisViewIn(HWND top, LPARAM found) {
+  EnumChildWindows(top, &FindAnalysisView, found);
+  return !*reinterpret_cast<bool*>(found);
+}
+BOOL CALLBACK FindAnalysisViewOnDesktop(LPWSTR name, LPARAM shownOn) {
+  HDESK desktop = OpenDesktopW(name, 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE);
+  if (!desktop) return TRUE;
+  bool found = false;
+  EnumDesktopWindows(desktop, &FindAnalysisViewIn, reinterpret_cast<LPARAM>(&found));
+  CloseDesktop(desktop);
+  if (found) *reinterpret_cast<std::wstring*>(shownOn) = name;
+  return !found;
+}
+std::wstring DesktopOfTheAnalysisView() {
+  std::wstring shownOn;
+  EnumDesktopsW(GetProcessWindowStation(), &FindAnalysisViewOnDesktop, reinterpret_cast<LPARAM>(&shownOn));
+  return shownOn;
+}
+
 // Another program's hold on the clipboard, by a thread of the test: from its start until it
 // goes, or until a second after the batch's Analysis View appeared. These runs go alone (the
 // ctest entry of their own), since every copy of another test would fail meanwhile.
@@ -1459,33 +1493,12 @@ class ClipboardHold {
   bool ViewSeen() const { return viewSeen_; }
 
  private:
-  static BOOL CALLBACK FindView(HWND window, LPARAM found) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    if (std::wstring(name) != L"MVN::Vasora Analysis View") return TRUE;
-    *reinterpret_cast<bool*>(found) = true;
-    return FALSE;
-  }
-  static BOOL CALLBACK FindViewIn(HWND top, LPARAM found) {
-    EnumChildWindows(top, &FindView, found);
-    return !*reinterpret_cast<bool*>(found);
-  }
-  // The batch draws its views on a desktop of its own: every desktop of the window station.
-  static BOOL CALLBACK FindViewOnDesktop(LPWSTR name, LPARAM found) {
-    HDESK desktop = OpenDesktopW(name, 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE);
-    if (!desktop) return TRUE;
-    EnumDesktopWindows(desktop, &FindViewIn, found);
-    CloseDesktop(desktop);
-    return !*reinterpret_cast<bool*>(found);
-  }
-
   void Hold() {
     held_ = OpenClipboard(nullptr) != FALSE;
     SetEvent(opened_);
     if (until_ == Until::kASecondAfterTheView) {
       bool seen = false;
-      while (!seen && WaitForSingleObject(stop_, 20) == WAIT_TIMEOUT)
-        EnumDesktopsW(GetProcessWindowStation(), &FindViewOnDesktop, reinterpret_cast<LPARAM>(&seen));
+      while (!seen && WaitForSingleObject(stop_, 20) == WAIT_TIMEOUT) seen = !DesktopOfTheAnalysisView().empty();
       viewSeen_ = seen;
       if (seen) WaitForSingleObject(stop_, 1000);
     } else {
@@ -1537,6 +1550,56 @@ TEST_F(BatchBusyClipboard, AClipboardLetGoASecondAfterTheViewOpenedIsCopiedAgain
   for (const char* name : kViewOutputs) EXPECT_TRUE(fs::exists(out_.Path() / name)) << name;
   // The clipboard is left holding the last picture.
   EXPECT_TRUE(IsClipboardFormatAvailable(CF_ENHMETAFILE));
+}
+
+// The image of a running process, or "".
+std::wstring ProgramOf(DWORD processId) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+  if (!process) return L"";
+  wchar_t image[MAX_PATH] = {};
+  DWORD length = MAX_PATH;
+  if (!QueryFullProcessImageNameW(process, 0, image, &length)) length = 0;
+  CloseHandle(process);
+  return std::wstring(image, length);
+}
+
+// scripts/run's start of a views run: the launcher starts Kymora.exe on a desktop named after
+// itself, where it draws at once (Kymora.exe started alone makes such a desktop and starts
+// itself again there), and passes on its output and exit code.
+TEST_F(BatchPictures, TheLauncherRunsTheBatchOnADesktopOfItsOwnWithTheOutputsOfARunAlone) {
+  const std::wstring launcher = ChildProcess::BuildPath(KYMORA_LAUNCHER_EXE);
+  const std::wstring module = ChildProcess::BuildPath(VASORA_DLL);
+  const std::wstring arterial = Sample() + L" --channel 2 --type arterial --out ";
+  BatchRun refused = RunBatch(launcher, Sample() + L" --channel 9 --type arterial --out " + Quoted(out_.Path() / "no"),
+                              module, nullptr);
+  EXPECT_EQ(refused.exitCode, 1u) << refused.output;
+  EXPECT_NE(refused.output.find("channel 9 is not in the recording"), std::string::npos) << refused.output;
+
+  // The desktop the Analysis View is drawn on and the program whose process id names it,
+  // looked for while the run goes.
+  std::atomic<bool> ended{false};
+  std::wstring desktop, namer;
+  std::thread watch([&] {
+    for (; !ended && desktop.empty(); Sleep(20)) desktop = DesktopOfTheAnalysisView();
+    const std::wstring prefix = L"Kymora batch ";
+    if (desktop.rfind(prefix, 0) == 0) namer = ProgramOf(std::wcstoul(desktop.c_str() + prefix.size(), nullptr, 10));
+  });
+  const fs::path launched = out_.Path() / "launched";
+  BatchRun run = RunBatch(launcher, arterial + Quoted(launched), module, nullptr);
+  ended = true;
+  watch.join();
+  ASSERT_EQ(run.exitCode, 0u) << run.output;
+  EXPECT_NE(run.output.find("Cycles found: "), std::string::npos) << "the summary is passed on\n" << run.output;
+  EXPECT_EQ(desktop.rfind(L"Kymora batch ", 0), 0u) << Utf8(desktop);
+  EXPECT_EQ(fs::path(namer).filename(), fs::path(launcher).filename()) << Utf8(namer);
+
+  const fs::path alone = out_.Path() / "alone";
+  BatchRun direct = Analyze(arterial + Quoted(alone));
+  ASSERT_EQ(direct.exitCode, 0u) << direct.output;
+  for (const char* name : {"analysis-view.png", "classifier-view.png", "table-view.txt", "table-view.csv"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReadAll(launched / name), ReadAll(alone / name));
+  }
 }
 
 }  // namespace
