@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
-#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1442,8 +1441,9 @@ TEST_F(BatchPictures, NoViewsWritesTheRestWithoutTheViewsOutputs) {
   for (const char* name : kViewOutputs) EXPECT_FALSE(fs::exists(out_.Path() / name)) << name;
 }
 
-// The name of the desktop that shows the batch's Analysis View now, or "". The batch draws its
-// views on a desktop of its own: every desktop of the window station is looked at.
+// Whether a desktop shows the batch's Analysis View now, and the name of the first desktop that
+// does (or ""). The batch draws its views on a desktop of its own: every desktop of the window
+// station is looked at.
 BOOL CALLBACK FindAnalysisView(HWND window, LPARAM found) {
   wchar_t name[64] = {};
   GetClassNameW(window, name, 64);
@@ -1455,14 +1455,18 @@ BOOL CALLBACK FindAnalysisViewIn(HWND top, LPARAM found) {
   EnumChildWindows(top, &FindAnalysisView, found);
   return !*reinterpret_cast<bool*>(found);
 }
-BOOL CALLBACK FindAnalysisViewOnDesktop(LPWSTR name, LPARAM shownOn) {
-  HDESK desktop = OpenDesktopW(name, 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE);
-  if (!desktop) return TRUE;
+bool ShowsTheAnalysisView(const wchar_t* desktopName) {
+  HDESK desktop = OpenDesktopW(desktopName, 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE);
+  if (!desktop) return false;
   bool found = false;
   EnumDesktopWindows(desktop, &FindAnalysisViewIn, reinterpret_cast<LPARAM>(&found));
   CloseDesktop(desktop);
-  if (found) *reinterpret_cast<std::wstring*>(shownOn) = name;
-  return !found;
+  return found;
+}
+BOOL CALLBACK FindAnalysisViewOnDesktop(LPWSTR name, LPARAM shownOn) {
+  if (!ShowsTheAnalysisView(name)) return TRUE;
+  *reinterpret_cast<std::wstring*>(shownOn) = name;
+  return FALSE;
 }
 std::wstring DesktopOfTheAnalysisView() {
   std::wstring shownOn;
@@ -1552,21 +1556,10 @@ TEST_F(BatchBusyClipboard, AClipboardLetGoASecondAfterTheViewOpenedIsCopiedAgain
   EXPECT_TRUE(IsClipboardFormatAvailable(CF_ENHMETAFILE));
 }
 
-// The image of a running process, or "".
-std::wstring ProgramOf(DWORD processId) {
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
-  if (!process) return L"";
-  wchar_t image[MAX_PATH] = {};
-  DWORD length = MAX_PATH;
-  if (!QueryFullProcessImageNameW(process, 0, image, &length)) length = 0;
-  CloseHandle(process);
-  return std::wstring(image, length);
-}
-
-// scripts/run's start of a views run: the launcher starts Kymora.exe on a desktop named after
-// itself, where it draws at once (Kymora.exe started alone makes such a desktop and starts
-// itself again there), and passes on its output and exit code.
-TEST_F(BatchPictures, TheLauncherRunsTheBatchOnADesktopOfItsOwnWithTheOutputsOfARunAlone) {
+// scripts/run's start of a views run: the launcher starts Kymora.exe on the desktop named after
+// the launcher, where it draws at once (Kymora.exe started alone makes a desktop named after
+// itself and starts itself again there), and passes on its output and exit code.
+TEST_F(BatchPictures, TheLauncherRunsTheBatchOnADesktopNamedAfterItWithTheOutputsOfARunAlone) {
   const std::wstring launcher = ChildProcess::BuildPath(KYMORA_LAUNCHER_EXE);
   const std::wstring module = ChildProcess::BuildPath(VASORA_DLL);
   const std::wstring arterial = Sample() + L" --channel 2 --type arterial --out ";
@@ -1575,23 +1568,38 @@ TEST_F(BatchPictures, TheLauncherRunsTheBatchOnADesktopOfItsOwnWithTheOutputsOfA
   EXPECT_EQ(refused.exitCode, 1u) << refused.output;
   EXPECT_NE(refused.output.find("channel 9 is not in the recording"), std::string::npos) << refused.output;
 
-  // The desktop the Analysis View is drawn on and the program whose process id names it,
-  // looked for while the run goes.
-  std::atomic<bool> ended{false};
-  std::wstring desktop, namer;
-  std::thread watch([&] {
-    for (; !ended && desktop.empty(); Sleep(20)) desktop = DesktopOfTheAnalysisView();
-    const std::wstring prefix = L"Kymora batch ";
-    if (desktop.rfind(prefix, 0) == 0) namer = ProgramOf(std::wcstoul(desktop.c_str() + prefix.size(), nullptr, 10));
-  });
+  // Started here, so that its process id, and with it its desktop's name, is known while it runs
+  // (other tests' runs draw on desktops of their own meanwhile).
   const fs::path launched = out_.Path() / "launched";
-  BatchRun run = RunBatch(launcher, arterial + Quoted(launched), module, nullptr);
-  ended = true;
-  watch.join();
-  ASSERT_EQ(run.exitCode, 0u) << run.output;
-  EXPECT_NE(run.output.find("Cycles found: "), std::string::npos) << "the summary is passed on\n" << run.output;
-  EXPECT_EQ(desktop.rfind(L"Kymora batch ", 0), 0u) << Utf8(desktop);
-  EXPECT_EQ(fs::path(namer).filename(), fs::path(launcher).filename()) << Utf8(namer);
+  const fs::path log = out_.Path() / "launched.log";
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  HANDLE output = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(output, INVALID_HANDLE_VALUE);
+  ChildVariable moduleVariable(L"VASORA_MODULE", module.c_str());
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = startup.hStdError = output;
+  std::wstring commandLine = L"\"" + launcher + L"\" analyze " + arterial + Quoted(launched);
+  PROCESS_INFORMATION run = {};
+  const BOOL started =
+      CreateProcessW(launcher.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &run);
+  CloseHandle(output);
+  ASSERT_TRUE(started);
+  const std::wstring ownDesktop = L"Kymora batch " + std::to_wstring(run.dwProcessId);
+  bool drawnThere = false;
+  const DWORD start = GetTickCount();
+  while (WaitForSingleObject(run.hProcess, 20) == WAIT_TIMEOUT && GetTickCount() - start < kRunLimitMs)
+    drawnThere = drawnThere || ShowsTheAnalysisView(ownDesktop.c_str());
+  if (WaitForSingleObject(run.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(run.hProcess, 9);
+  DWORD code = 0;
+  GetExitCodeProcess(run.hProcess, &code);
+  CloseHandle(run.hProcess);
+  CloseHandle(run.hThread);
+  const std::string printed = ReadAll(log);
+  ASSERT_EQ(code, 0u) << printed;
+  EXPECT_NE(printed.find("Cycles found: "), std::string::npos) << "the summary is passed on\n" << printed;
+  EXPECT_TRUE(drawnThere) << "the Analysis View was never seen on " << Utf8(ownDesktop);
 
   const fs::path alone = out_.Path() / "alone";
   BatchRun direct = Analyze(arterial + Quoted(alone));
