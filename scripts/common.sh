@@ -134,16 +134,20 @@ start_services() {
 
 server_pid=
 xvfb_pid=
-# A virtual display of this process's own (xvfb_pid), DISPLAY pointed at it.
+# A virtual display of this process's own (xvfb_pid), DISPLAY pointed at it. Xvfb writes the
+# display's number into a pipe once it takes clients (or closes it unwritten as it fails):
+# read as it comes, within 10 s. Without GLX, which nothing here draws with: it would load
+# the software OpenGL renderer (LLVM), half of Xvfb's start.
 start_virtual_display() {
-  local fdfile
-  fdfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" </dev/null >/dev/null 2>&1 &
+  local pipe number=
+  pipe=$(mktemp -u)
+  mkfifo "$pipe"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -extension GLX 3>"$pipe" </dev/null >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
-  [ -s "$fdfile" ] || { echo "Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=":$(head -n1 "$fdfile")"
-  rm -f "$fdfile"
+  read -r -t 10 number <"$pipe" || true
+  rm -f "$pipe"
+  [ -n "$number" ] || { echo "Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$number"
 }
 
 stop_test_services() {

@@ -7,6 +7,9 @@ namespace {
 
 thread_local DialogAnswers* answersOfThread = nullptr;
 
+// The window procedure a dialog had before the answers' own, kept on the dialog.
+constexpr wchar_t kOwnProcedureProperty[] = L"Kymora.DialogAnswers.Procedure";
+
 std::wstring TextOf(HWND window) {
   std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
@@ -69,7 +72,7 @@ void Press(HWND dialog, int button) {
 
 DialogAnswers::DialogAnswers() {
   if (answersOfThread) return;
-  hook_ = ::SetWindowsHookExW(WH_CALLWNDPROCRET, &Hook, nullptr, ::GetCurrentThreadId());
+  hook_ = ::SetWindowsHookExW(WH_CBT, &Hook, nullptr, ::GetCurrentThreadId());
   if (hook_) answersOfThread = this;
 }
 
@@ -97,10 +100,26 @@ std::vector<AnsweredDialog> DialogAnswers::TakeAnswered() {
   return answered;
 }
 
+// A dialog being made gets the answers' window procedure in front of its own.
 LRESULT CALLBACK DialogAnswers::Hook(int code, WPARAM wParam, LPARAM lParam) {
-  const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
-  if (code == HC_ACTION && message->message == WM_INITDIALOG && answersOfThread) answersOfThread->Answer(message->hwnd);
+  if (code == HCBT_CREATEWND && answersOfThread) {
+    const auto window = reinterpret_cast<HWND>(wParam);
+    if (ClassOf(window) == L"#32770") {
+      const LONG_PTR own = ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DialogProcedure));
+      ::SetPropW(window, kOwnProcedureProperty, reinterpret_cast<HANDLE>(own));
+    }
+  }
   return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The dialog's own procedure first; once it has handled WM_INITDIALOG the dialog is filled.
+LRESULT CALLBACK DialogAnswers::DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto own = reinterpret_cast<WNDPROC>(::GetPropW(dialog, kOwnProcedureProperty));
+  if (message == WM_NCDESTROY) ::RemovePropW(dialog, kOwnProcedureProperty);
+  const LRESULT result = own ? ::CallWindowProcW(own, dialog, message, wParam, lParam)
+                             : ::DefDlgProcW(dialog, message, wParam, lParam);
+  if (message == WM_INITDIALOG && answersOfThread) answersOfThread->Answer(dialog);
+  return result;
 }
 
 // The answers are posted: the dialog's own modal loop takes them once it runs. A dialog's

@@ -1,14 +1,16 @@
 #pragma once
 // The batch's answers to the dialogs the module shows on the batch's thread, so that no
-// window waits for a user who is not there. A hook on the thread sees each dialog once it is
-// made and filled: a message box is answered with its default button
+// window waits for a user who is not there. A hook on the thread's window creations puts a
+// window procedure of the answers' in front of each dialog's, which sees the dialog
+// once it is made and filled (a hook on every message the thread handles would cost Wine
+// three server calls a message): a message box is answered with its default button
 // and its caption and text are kept for the batch to report; the save dialog the batch
 // expects, known by its title, gets the path in its file-name field and Save; a dialog the
 // caller expects, known by its title, gets the caller's texts in its controls and OK; any other
 // dialog is cancelled and kept as well. One holder per thread at a time.
 //
-// The hook sees each dialog's WM_INITDIALOG, not its activation: with several Wine processes
-// starting at once a new dialog may never be activated, but every one is initialised.
+// The answers come at each dialog's WM_INITDIALOG, not its activation: with several Wine
+// processes starting at once a new dialog may never be activated, but every one is initialised.
 #include <windows.h>
 
 #include <string>
@@ -43,6 +45,7 @@ class DialogAnswers {
 
  private:
   static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
   void Answer(HWND dialog);
 
   HHOOK hook_ = nullptr;

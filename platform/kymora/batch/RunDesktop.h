@@ -5,7 +5,8 @@
 // the server ends, and one whose display goes away takes the other programs' windows with
 // it. A program meets its desktop as it loads (the common controls ask for it before main),
 // so the run starts this program again on a new desktop of its own, made with this run's
-// display, and goes with it.
+// display, and goes with it. (scripts/run's launcher, DesktopLauncher.cpp, starts it on such a
+// desktop at once.)
 namespace Kymora {
 
 // True in the program that runs on such a desktop.

@@ -96,16 +96,21 @@ class ChildVariable {
   bool had_ = false;
 };
 
-// Kymora.exe analyze with the module of the build.
-BatchRun Analyze(const std::wstring& arguments, const std::wstring& module = ChildProcess::BuildPath(VASORA_DLL),
-                 const wchar_t* stopAfter = nullptr) {
+// "program analyze ..." with the module of the build.
+BatchRun RunBatch(const std::wstring& program, const std::wstring& arguments, const std::wstring& module,
+                  const wchar_t* stopAfter) {
   ChildVariable moduleVariable(L"VASORA_MODULE", module.c_str());
   ChildVariable stopVariable(L"KYMORA_BATCH_STOP_AFTER", stopAfter);
-  ChildProcess::Result result =
-      ChildProcess::Run(ChildProcess::BuildPath(KYMORA_EXE), L"analyze " + arguments, kRunLimitMs);
+  ChildProcess::Result result = ChildProcess::Run(program, L"analyze " + arguments, kRunLimitMs);
   BatchRun run{result.exitCode, {}};
   for (const std::wstring& line : result.lines) run.output += Utf8(line) + "\n";
   return run;
+}
+
+// Kymora.exe analyze with the module of the build.
+BatchRun Analyze(const std::wstring& arguments, const std::wstring& module = ChildProcess::BuildPath(VASORA_DLL),
+                 const wchar_t* stopAfter = nullptr) {
+  return RunBatch(ChildProcess::BuildPath(KYMORA_EXE), arguments, module, stopAfter);
 }
 
 std::wstring Quoted(const fs::path& path) { return L"\"" + path.wstring() + L"\""; }
@@ -1639,6 +1644,39 @@ TEST_F(BatchPictures, NoViewsWritesTheRestWithoutTheViewsOutputs) {
   for (const char* name : kViewOutputs) EXPECT_FALSE(fs::exists(out_.Path() / name)) << name;
 }
 
+// Whether a desktop shows the batch's Analysis View now, and the name of the first desktop that
+// does (or ""). The batch draws its views on a desktop of its own: every desktop of the window
+// station is looked at.
+BOOL CALLBACK FindAnalysisView(HWND window, LPARAM found) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (std::wstring(name) != L"MVN::Vasora Analysis View") return TRUE;
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+BOOL CALLBACK FindAnalysisViewIn(HWND top, LPARAM found) {
+  EnumChildWindows(top, &FindAnalysisView, found);
+  return !*reinterpret_cast<bool*>(found);
+}
+bool ShowsTheAnalysisView(const wchar_t* desktopName) {
+  HDESK desktop = OpenDesktopW(desktopName, 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE);
+  if (!desktop) return false;
+  bool found = false;
+  EnumDesktopWindows(desktop, &FindAnalysisViewIn, reinterpret_cast<LPARAM>(&found));
+  CloseDesktop(desktop);
+  return found;
+}
+BOOL CALLBACK FindAnalysisViewOnDesktop(LPWSTR name, LPARAM shownOn) {
+  if (!ShowsTheAnalysisView(name)) return TRUE;
+  *reinterpret_cast<std::wstring*>(shownOn) = name;
+  return FALSE;
+}
+std::wstring DesktopOfTheAnalysisView() {
+  std::wstring shownOn;
+  EnumDesktopsW(GetProcessWindowStation(), &FindAnalysisViewOnDesktop, reinterpret_cast<LPARAM>(&shownOn));
+  return shownOn;
+}
+
 // Another program's hold on the clipboard, by a thread of the test: from its start until it
 // goes, or until a second after the batch's Analysis View appeared. These runs go alone (the
 // ctest entry of their own), since every copy of another test would fail meanwhile.
@@ -1662,33 +1700,12 @@ class ClipboardHold {
   bool ViewSeen() const { return viewSeen_; }
 
  private:
-  static BOOL CALLBACK FindView(HWND window, LPARAM found) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    if (std::wstring(name) != L"MVN::Vasora Analysis View") return TRUE;
-    *reinterpret_cast<bool*>(found) = true;
-    return FALSE;
-  }
-  static BOOL CALLBACK FindViewIn(HWND top, LPARAM found) {
-    EnumChildWindows(top, &FindView, found);
-    return !*reinterpret_cast<bool*>(found);
-  }
-  // The batch draws its views on a desktop of its own: every desktop of the window station.
-  static BOOL CALLBACK FindViewOnDesktop(LPWSTR name, LPARAM found) {
-    HDESK desktop = OpenDesktopW(name, 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE);
-    if (!desktop) return TRUE;
-    EnumDesktopWindows(desktop, &FindViewIn, found);
-    CloseDesktop(desktop);
-    return !*reinterpret_cast<bool*>(found);
-  }
-
   void Hold() {
     held_ = OpenClipboard(nullptr) != FALSE;
     SetEvent(opened_);
     if (until_ == Until::kASecondAfterTheView) {
       bool seen = false;
-      while (!seen && WaitForSingleObject(stop_, 20) == WAIT_TIMEOUT)
-        EnumDesktopsW(GetProcessWindowStation(), &FindViewOnDesktop, reinterpret_cast<LPARAM>(&seen));
+      while (!seen && WaitForSingleObject(stop_, 20) == WAIT_TIMEOUT) seen = !DesktopOfTheAnalysisView().empty();
       viewSeen_ = seen;
       if (seen) WaitForSingleObject(stop_, 1000);
     } else {
@@ -1740,6 +1757,60 @@ TEST_F(BatchBusyClipboard, AClipboardLetGoASecondAfterTheViewOpenedIsCopiedAgain
   for (const char* name : kViewOutputs) EXPECT_TRUE(fs::exists(out_.Path() / name)) << name;
   // The clipboard is left holding the last picture.
   EXPECT_TRUE(IsClipboardFormatAvailable(CF_ENHMETAFILE));
+}
+
+// scripts/run's start of a views run: the launcher starts Kymora.exe on the desktop named after
+// the launcher, where it draws at once (Kymora.exe started alone makes a desktop named after
+// itself and starts itself again there), and passes on its output and exit code.
+TEST_F(BatchPictures, TheLauncherRunsTheBatchOnADesktopNamedAfterItWithTheOutputsOfARunAlone) {
+  const std::wstring launcher = ChildProcess::BuildPath(KYMORA_LAUNCHER_EXE);
+  const std::wstring module = ChildProcess::BuildPath(VASORA_DLL);
+  const std::wstring arterial = Sample() + L" --channel 2 --type arterial --out ";
+  BatchRun refused = RunBatch(launcher, Sample() + L" --channel 9 --type arterial --out " + Quoted(out_.Path() / "no"),
+                              module, nullptr);
+  EXPECT_EQ(refused.exitCode, 1u) << refused.output;
+  EXPECT_NE(refused.output.find("channel 9 is not in the recording"), std::string::npos) << refused.output;
+
+  // Started here, so that its process id, and with it its desktop's name, is known while it runs
+  // (other tests' runs draw on desktops of their own meanwhile).
+  const fs::path launched = out_.Path() / "launched";
+  const fs::path log = out_.Path() / "launched.log";
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  HANDLE output = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(output, INVALID_HANDLE_VALUE);
+  ChildVariable moduleVariable(L"VASORA_MODULE", module.c_str());
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = startup.hStdError = output;
+  std::wstring commandLine = L"\"" + launcher + L"\" analyze " + arterial + Quoted(launched);
+  PROCESS_INFORMATION run = {};
+  const BOOL started =
+      CreateProcessW(launcher.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &run);
+  CloseHandle(output);
+  ASSERT_TRUE(started);
+  const std::wstring ownDesktop = L"Kymora batch " + std::to_wstring(run.dwProcessId);
+  bool drawnThere = false;
+  const DWORD start = GetTickCount();
+  while (WaitForSingleObject(run.hProcess, 20) == WAIT_TIMEOUT && GetTickCount() - start < kRunLimitMs)
+    drawnThere = drawnThere || ShowsTheAnalysisView(ownDesktop.c_str());
+  if (WaitForSingleObject(run.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(run.hProcess, 9);
+  DWORD code = 0;
+  GetExitCodeProcess(run.hProcess, &code);
+  CloseHandle(run.hProcess);
+  CloseHandle(run.hThread);
+  const std::string printed = ReadAll(log);
+  ASSERT_EQ(code, 0u) << printed;
+  EXPECT_NE(printed.find("Cycles found: "), std::string::npos) << "the summary is passed on\n" << printed;
+  EXPECT_TRUE(drawnThere) << "the Analysis View was never seen on " << Utf8(ownDesktop);
+
+  const fs::path alone = out_.Path() / "alone";
+  BatchRun direct = Analyze(arterial + Quoted(alone));
+  ASSERT_EQ(direct.exitCode, 0u) << direct.output;
+  for (const char* name : {"analysis-view.png", "classifier-view.png", "table-view.txt", "table-view.csv"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReadAll(launched / name), ReadAll(alone / name));
+  }
 }
 
 }  // namespace

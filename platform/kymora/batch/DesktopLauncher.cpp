@@ -1,0 +1,53 @@
+// KymoraDesktopLauncher.exe, the start of a batch run that draws the views:
+//
+//   KymoraDesktopLauncher.exe analyze ARGUMENTS...
+//
+// runs Kymora.exe (beside it) with the same arguments on a new desktop of the run's own and
+// exits with its exit code. Kymora.exe started elsewhere makes that desktop itself and starts
+// itself again there, since a program meets its desktop as its window libraries load
+// (RunDesktop.h); this program loads none, so the run's one Kymora.exe starts on its desktop
+// at once. The system makes the desktop as the program's window library loads, with the name
+// its start gives; where it does not, Kymora.exe finds itself elsewhere and moves as before.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/kymora/ExitCodes.h"
+#include "platform/kymora/batch/DesktopProcess.h"
+
+namespace {
+
+constexpr wchar_t kProgramName[] = L"Kymora.exe";
+
+// The command line after its first word, the program's name, as the system splits it.
+const wchar_t* Arguments(const wchar_t* commandLine) {
+  const wchar_t* at = commandLine;
+  if (*at == L'"') {
+    for (++at; *at && *at != L'"'; ++at) {
+    }
+    if (*at) ++at;
+  } else {
+    for (; *at && *at != L' ' && *at != L'\t'; ++at) {
+    }
+  }
+  return at;
+}
+
+}  // namespace
+
+int main() {
+  wchar_t self[MAX_PATH] = {};
+  const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring program(self, length < MAX_PATH ? length : 0);
+  program.resize(program.find_last_of(L'\\') + 1);
+  program += kProgramName;
+  const std::wstring commandLine = L"\"" + program + L"\"" + Arguments(::GetCommandLineW());
+  int exitCode = Kymora::kInternalFailure;
+  if (!Kymora::RunOnDesktop(program, commandLine, Kymora::RunDesktopName(::GetCurrentProcessId()), exitCode)) {
+    std::fprintf(stderr, "KymoraDesktopLauncher: %ls cannot be started (error %lu)\n", program.c_str(),
+                 static_cast<unsigned long>(::GetLastError()));
+    return Kymora::kInternalFailure;
+  }
+  return exitCode;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// A program run on a named desktop and waited for, with the caller's standard handles, in a job
+// that ends it with the caller, however the caller ends. Kernel calls only: the batch's
+// launcher (DesktopLauncher.cpp) runs it before any window library is loaded.
+#include <windows.h>
+
+#include <string>
+
+namespace Kymora {
+
+// Every batch run's desktop is named so: this prefix and the process id of the one that made it.
+inline constexpr wchar_t kRunDesktopPrefix[] = L"Kymora batch ";
+std::wstring RunDesktopName(DWORD processId);
+
+// Runs `program` with `commandLine` (the program's name first, as a command line holds it) on
+// `desktop` ("station\desktop", or a desktop of the caller's station) and waits for it: its exit
+// code. False when the system refuses (nothing ran).
+bool RunOnDesktop(const std::wstring& program, std::wstring commandLine, std::wstring desktop, int& exitCode);
+
+}  // namespace Kymora
