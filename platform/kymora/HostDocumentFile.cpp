@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cwctype>
 
+#include "platform/kymora/MemoryLockBytes.h"
 #include "platform/zef/HostPtr.h"
 
 namespace Kymora {
@@ -250,7 +251,7 @@ std::vector<std::uint8_t> SavedDocumentBytes(IPersistStreamInit* persistence, bo
 
 std::string HostDocumentFileBytes(const HostStream& host, const std::vector<DocumentStream>& documents) {
   HostPtr<ILockBytes> bytes;
-  Check(CreateILockBytesOnHGlobal(nullptr, TRUE, bytes.Out()), "making the host document in memory");
+  *bytes.Out() = NewMemoryLockBytes();
   {
     HostPtr<IStorage> storage;
     Check(StgCreateDocfileOnILockBytes(bytes.get(), STGM_CREATE | STGM_READWRITE | kShareExclusive, 0, storage.Out()),
@@ -263,17 +264,7 @@ std::string HostDocumentFileBytes(const HostStream& host, const std::vector<Docu
     }
     Check(storage->Commit(STGC_DEFAULT), "writing the host document");
   }
-  STATSTG stat = {};
-  Check(bytes->Stat(&stat, STATFLAG_NONAME), "reading the host document");
-  HGLOBAL memory = nullptr;
-  Check(GetHGlobalFromILockBytes(bytes.get(), &memory), "reading the host document");
-  std::string file(static_cast<size_t>(stat.cbSize.QuadPart), '\0');
-  if (!file.empty()) {
-    const void* data = GlobalLock(memory);
-    std::memcpy(file.data(), data, file.size());
-    GlobalUnlock(memory);
-  }
-  return file;
+  return MemoryLockBytesContent(bytes.get());
 }
 
 HostDocumentFile ReadHostDocumentFile(const std::wstring& path) {
