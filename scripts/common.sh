@@ -13,10 +13,24 @@ jobs=${VASORA_JOBS:-$(nproc)}   # parallel builds share the machine: VASORA_JOBS
 packages=(cmake ninja-build g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 wine fonts-wine
           xvfb xauth libboost-dev googletest clang libclang-rt-14-dev python3)
 
+# The list last found installed: while dpkg's status file, which every install and removal
+# rewrites, is older than that record, nothing of the same list is missing.
+installed_record=$build/.packages-installed
 install_packages() {
-  local installed
+  local installed listed=
+  if [ -f "$installed_record" ] && [ "$installed_record" -nt /var/lib/dpkg/status ]; then
+    read -r listed <"$installed_record" || true
+  fi
+  [ "$listed" = "${packages[*]}" ] && return
   installed=$(dpkg-query -W -f='${Status}\n' "${packages[@]}" 2>/dev/null | grep -c 'install ok installed' || true)
-  [ "$installed" -eq ${#packages[@]} ] && return
+  if [ "$installed" -ne ${#packages[@]} ]; then
+    install_missing
+  fi
+  mkdir -p "$build"
+  echo "${packages[*]}" >"$installed_record"
+}
+
+install_missing() {
   local missing=()
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -49,9 +63,12 @@ limited() {  # limited <what> <command...>: the command, stopped after wine_star
 # The regional settings the tests expect (a new prefix's, English, United States). A locale
 # test stopped by its timeout cannot restore what it changed, so every start puts them
 # back, made cheap: they are read from the prefix's registry file (which the wineserver
-# writes out when it ends and every half minute) and imported only when they differ.
+# writes out when it ends and every half minute) and imported only when they differ; a file
+# that was found holding them is not read again until the server writes it anew.
 international_values=('sDecimal' '.' 'sThousand' ',' 'sDate' '/' 'sShortDate' 'M/d/yyyy' 'sList' ',')
 reset_international() {
+  local found=$prefix/.international-found
+  [ "$found" -nt "$prefix/user.reg" ] && return
   local wanted=() i missing
   for ((i = 0; i < ${#international_values[@]}; i += 2)); do
     wanted+=("\"${international_values[i]}\"=\"${international_values[i + 1]}\"")
@@ -63,7 +80,10 @@ reset_international() {
     inside { sub(/\r$/, ""); have[$0] = 1 }
     END { for (i = 1; i <= n; i++) if (want[i] != "" && !(want[i] in have)) print want[i] }' "$prefix/user.reg" 2>/dev/null ||
     printf '%s\n' "${wanted[@]}")
-  [ -z "$missing" ] && return
+  if [ -z "$missing" ]; then
+    touch "$found"
+    return
+  fi
   local file
   file=$(mktemp "$build/international.XXXXXX.reg")
   printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' '[HKEY_CURRENT_USER\Control Panel\International]' $missing >"$file"
@@ -78,6 +98,9 @@ winepath_of() { echo "Z:${1//\//\\}"; }
 windows_managed=N
 make_prefix() {
   export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # A prefix made whole (its marker comes last) with its fonts needs no lock.
+  [ -f "$prefix/.vasora-prefix-2" ] && { [ ! -d "$wine_fonts" ] || [ -e "$prefix/drive_c/windows/Fonts/marlett.ttf" ]; } &&
+    return
   mkdir -p "$build"
   (
     flock 9

@@ -1,7 +1,5 @@
 #include "hostbinding/util/StartupObjects.h"
 
-#include "hostbinding/util/ColorPalettes.h"
-
 const MVN::String hostVisibleOptionPath(L"mvn\\application\\visible");
 KymoDraw::DPIFontMap processFontMap;
 
@@ -9,7 +7,7 @@ namespace KymoDraw {
 DPIFontMap traceFontMap;
 }  // namespace KymoDraw
 
-namespace {
-// The palettes are filled in full-colour mode at start-up.
-[[maybe_unused]] const bool palettesFilled = (InitColorPalettes(false), true);
-}  // namespace
+// The colour palettes are filled at their first use (InitColorPalettes, by the trace drawers
+// and the display settings), not at start-up: reading the screen's depth needs the desktop
+// window, which under Wine a program that opens no window (the batch without views) would
+// otherwise have started for it at every load of the module.

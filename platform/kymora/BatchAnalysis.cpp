@@ -9,12 +9,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <locale>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/kymora/AnalysisFormulas.h"
 #include "platform/kymora/BatchOptions.h"
@@ -49,6 +51,9 @@ constexpr int kProgressStep = 10;
 // Digits of the numbers in the table: values are single precision, times need more.
 constexpr int kValueDigits = 9;
 constexpr int kTimeDigits = 12;
+// The table's rows are formatted in pieces of at least this many rows, on this many threads at most.
+constexpr size_t kRowsPerPiece = 8192;
+constexpr size_t kMostPieces = 4;
 
 const wchar_t kTableFile[] = L"cycles.csv";
 const wchar_t kSummaryFile[] = L"summary.txt";
@@ -508,17 +513,45 @@ class BatchRun {
       header.push_back(MeasurementName(module_, m) + " (" + UnitText(m, ChannelUnit()) + ")");
     header.push_back("Cycles Used");
     table.AddRow(header);
-    table.Reserve(table.Text().size() + groups_.size() * (measurements.size() + 4) * kValueDigits);
-    for (size_t k = 0; k < groups_.size(); ++k) {
-      const Group& group = groups_[k];
-      table.AddInteger(group.record);
-      table.AddInteger(group.group);
-      table.AddNumber(group.time, kTimeDigits);
-      for (const std::vector<double>& values : values_) table.AddNumber(values[k], kValueDigits);
-      table.AddNumber(group.used, kValueDigits);
-      table.EndRow();
-    }
+    // A number's text takes about 0.2 us and a day's table holds over a million: the rows are
+    // formatted in pieces on the machine's cores, each piece into a table of its own, joined
+    // in their order.
+    const size_t rows = groups_.size();
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMostPieces);
+    const size_t pieces = std::clamp<size_t>(rows / kRowsPerPiece, 1, threads);
+    std::vector<CsvTable> texts(pieces);
+    std::vector<std::exception_ptr> failures(pieces);
+    const auto format = [&](size_t piece) {
+      try {
+        const size_t first = rows * piece / pieces, end = rows * (piece + 1) / pieces;
+        CsvTable& text = texts[piece];
+        text.Reserve((end - first) * (measurements.size() + 4) * kValueDigits);
+        for (size_t k = first; k < end; ++k) AddGroupRow(text, k);
+      } catch (...) {
+        failures[piece] = std::current_exception();
+      }
+    };
+    std::vector<std::thread> workers;
+    for (size_t piece = 1; piece < pieces; ++piece) workers.emplace_back(format, piece);
+    format(0);
+    for (std::thread& worker : workers) worker.join();
+    for (const std::exception_ptr& failure : failures)
+      if (failure) std::rethrow_exception(failure);
+    size_t bytes = table.Text().size();
+    for (const CsvTable& text : texts) bytes += text.Text().size();
+    table.Reserve(bytes);
+    for (const CsvTable& text : texts) table.AddRows(text);
     return table.Release();
+  }
+
+  void AddGroupRow(CsvTable& table, size_t k) const {
+    const Group& group = groups_[k];
+    table.AddInteger(group.record);
+    table.AddInteger(group.group);
+    table.AddNumber(group.time, kTimeDigits);
+    for (const std::vector<double>& values : values_) table.AddNumber(values[k], kValueDigits);
+    table.AddNumber(group.used, kValueDigits);
+    table.EndRow();
   }
 
   // The mean of measurement m over the groups that have it; NaN when none.

@@ -20,6 +20,8 @@ class CsvTable {
   // that is not finite is an empty field.
   void AddNumber(double value, int digits);
   void EndRow();
+  // The whole rows of another table, after this one's.
+  void AddRows(const CsvTable& rows) { text_ += rows.text_; }
 
   const std::string& Text() const { return text_; }
   std::string Release() { return std::move(text_); }

@@ -135,13 +135,17 @@ int main() {
   if (batch && !Kymora::OnDesktopOfItsOwn() && DrawsViews(batchArguments) &&
       Kymora::RunOnDesktopOfItsOwn(ownDesktopResult))
     return ownDesktopResult;
-  if (OleInitialize(nullptr) != S_OK) return Kymora::kInternalFailure;
+  // A batch without views opens no window: COM in the multithreaded apartment, which unlike
+  // OLE's single-threaded one makes no window, so Wine does not start the desktop for it.
+  const bool windowless = batch && !DrawsViews(batchArguments);
+  if ((windowless ? CoInitializeEx(nullptr, COINIT_MULTITHREADED) : OleInitialize(nullptr)) != S_OK)
+    return Kymora::kInternalFailure;
   int result;
   {
     // The batch's pictures and the interactive mode's pages saved as pictures: GDI+
     // outlives the session, which unloads the modules.
     std::unique_ptr<Kymora::GdiplusSession> gdiplus;
-    if (!report) gdiplus = std::make_unique<Kymora::GdiplusSession>();
+    if (!report && !windowless) gdiplus = std::make_unique<Kymora::GdiplusSession>();
     Kymora::HostSession session;
     if (batch)
       result = Kymora::RunBatchAnalysis(session, ProgramModulePath(), batchArguments);
@@ -150,6 +154,9 @@ int main() {
     else
       result = Kymora::RunInteractive(session, ProgramModulePath(), mode);
   }
-  OleUninitialize();
+  if (windowless)
+    CoUninitialize();
+  else
+    OleUninitialize();
   return result;
 }

@@ -192,7 +192,8 @@ TEST(Colors, LightenColor) {
 }
 
 TEST(Colors, PalettesFollowModeAndScreenDepth) {
-  EXPECT_EQ(colorPalettes.initialised, 1);  // filled by the start-up objects
+  InitColorPalettes(false);  // filled at the first use, not by the start-up objects
+  EXPECT_EQ(colorPalettes.initialised, 1);
   FillColorPalettes(false, 32);
   EXPECT_EQ(colorPalettes.colorCount, 37);
   EXPECT_EQ(colorPalettes.mode, 0);
