@@ -210,18 +210,79 @@ MVN::String FormatTableValue(double value, const ColumnFormat& format) {
   return MVN::String(text);
 }
 
+namespace {
+
+// Powers of ten that a long double holds exactly (5^27 < 2^64).
+constexpr long double kExactPowersOfTen[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+                                             1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+                                             1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+constexpr int kMostExactPowerOfTen = 27;
+
+// Whether the x87 unit rounds to nearest at its full 64-bit precision (MinGW's start-up sets it
+// so; a host of another run-time may not).
+bool FullPrecisionRounding() {
+  unsigned short control = 0;
+  __asm__ __volatile__("fnstcw %0" : "=m"(control));
+  constexpr unsigned short kPrecisionAndRounding = 0x0F00;
+  constexpr unsigned short kFullPrecisionToNearest = 0x0300;
+  return (control & kPrecisionAndRounding) == kFullPrecisionToNearest;
+}
+
+// What the C run-time's wcstod reads in the classic digits of a table value, without its lock:
+// it rounds the number to a long double, then that to a double. With at most 17 figures and a
+// decimal exponent within 27, the figures and the power of ten are exact long doubles, and one
+// division or multiplication rounds to the same long double. False where that does not hold.
+bool ReadAsTheRunTime(const char* digits, const char* end, double& read) {
+  if (!FullPrecisionRounding()) return false;
+  const char* c = digits;
+  const bool negative = c != end && *c == '-';
+  if (negative) ++c;
+  std::uint64_t figures = 0;
+  int exponent = 0;
+  int counted = 0;
+  for (bool fraction = false; c != end && *c != 'e'; ++c) {
+    if (*c == '.') {
+      fraction = true;
+      continue;
+    }
+    if (figures == 0 && *c == '0') {
+      if (fraction) --exponent;
+      continue;
+    }
+    if (++counted > std::numeric_limits<double>::max_digits10) return false;
+    figures = figures * 10 + static_cast<std::uint64_t>(*c - '0');
+    if (fraction) --exponent;
+  }
+  if (c != end) {
+    int written = 0;
+    const char* from = c + 1 + (c[1] == '+' ? 1 : 0);
+    if (std::from_chars(from, end, written).ptr != end) return false;
+    exponent += written;
+  }
+  if (figures == 0) exponent = 0;
+  if (exponent < -kMostExactPowerOfTen || exponent > kMostExactPowerOfTen) return false;
+  long double number = static_cast<long double>(figures);
+  number = exponent < 0 ? number / kExactPowersOfTen[-exponent] : number * kExactPowersOfTen[exponent];
+  const double value = static_cast<double>(number);
+  read = negative ? -value : value;
+  return true;
+}
+
+}  // namespace
+
 bool ReadTableValue(double value, const ColumnFormat& format, double& read) {
   if (!PointReadsBack()) return false;
   if (!std::isfinite(value)) {
     read = std::numeric_limits<double>::quiet_NaN();
     return true;
   }
-  // The characters ParseUserNumber hands the C run-time once it has put the point back, read
-  // by the same function: its last bit is not always that of the nearest double, so no other
-  // reading would do.
+  // The characters ParseUserNumber hands the C run-time once it has put the point back, read as
+  // the run-time reads them: its last bit is not always that of the nearest double, so no
+  // correctly rounding reading would do.
   char digits[kValueTextSize];
   const char* end = WriteTableValue(value, format, digits);
   if (format.UsesSignificantFigures() && end[-1] == '.') --end;
+  if (ReadAsTheRunTime(digits, end, read)) return true;
   wchar_t classic[kValueTextSize];
   *std::copy(static_cast<const char*>(digits), end, classic) = L'\0';
   read = std::wcstod(classic, nullptr);
