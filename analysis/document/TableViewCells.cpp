@@ -125,7 +125,10 @@ HRESULT VSTableViewData::CellText(ULONG grid, int row, int column, MVN::String& 
     MainCellText cell;
     const wchar_t* chars = MainCellChars(row, columnId, cell);
     // A text of the host's is shared, not copied.
-    text = chars == cell.cell.text.c_str() ? cell.cell.text : MVN::String(chars);
+    if (chars == cell.cell.text.c_str())
+      text = cell.cell.text;
+    else
+      text.AssignText(chars);
     return S_OK;
   }
   const ColumnFormat& format = settings_.FormatFor(columnId);
@@ -143,9 +146,8 @@ HRESULT VSTableViewData::CellText(ULONG grid, int row, int column, MVN::String& 
   return S_OK;
 }
 
-VSTableViewData::MainCell VSTableViewData::ReadMainCell(int row, std::int32_t columnId) {
-  MainCell cell;
-  if (!source_) return cell;
+void VSTableViewData::ReadMainCell(int row, std::int32_t columnId, MainCell& cell) {
+  if (!source_) return;
   const AnalysisSettings& settings = source_->Settings();
   const CycleGroup group = source_->Group(static_cast<std::size_t>(row - 1));
   const std::int32_t output = ColumnMeasurement(columnId, settings);
@@ -154,7 +156,7 @@ VSTableViewData::MainCell VSTableViewData::ReadMainCell(int row, std::int32_t co
     if (record && record->usedCycleCount > 0) {
       cell.kind = MainCell::kMeasured;
       cell.measured = record->outputValue;
-      return cell;
+      return;
     }
   }
   cell.kind = MainCell::kWhole;
@@ -168,13 +170,12 @@ VSTableViewData::MainCell VSTableViewData::ReadMainCell(int row, std::int32_t co
     case kUsedColumn: cell.whole = settings.cyclesToAverage; break;
     default: cell.kind = MainCell::kEmpty; break;
   }
-  return cell;
 }
 
 const wchar_t* VSTableViewData::MainCellChars(int row, std::int32_t columnId, MainCellText& text) {
   // Every cell shown makes its column's format, which the column block then saves.
   const ColumnFormat& format = settings_.FormatFor(columnId);
-  text.cell = ReadMainCell(row, columnId);
+  ReadMainCell(row, columnId, text.cell);
   switch (text.cell.kind) {
     case MainCell::kMeasured:
       WriteTableValueText(text.cell.measured, format, text.chars);
@@ -255,7 +256,8 @@ void VSTableViewData::ComputeSummary() {
       // itself is made only where the value cannot say how it reads.
       double value = std::numeric_limits<double>::quiet_NaN();
       const ColumnFormat& format = settings_.FormatFor(columnId);  // made by the first cell, as its text makes it
-      const MainCell cell = ReadMainCell(static_cast<int>(row), columnId);
+      MainCell cell;
+      ReadMainCell(static_cast<int>(row), columnId, cell);
       if (cell.kind == MainCell::kEmpty) continue;
       if (cell.kind == MainCell::kWhole) value = static_cast<double>(cell.whole);
       if (cell.kind == MainCell::kMeasured && !ReadTableValue(cell.measured, format, value)) {

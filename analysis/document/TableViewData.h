@@ -181,7 +181,8 @@ class VSTableViewData final : public MVN::SimpleUnknownImp2<ITableDataManager, I
   };
 
   explicit VSTableViewData(std::unique_ptr<TableViewSource> source);
-  MainCell ReadMainCell(int row, std::int32_t columnId);
+  // Fills a cell made for it (as it is made) with the main grid's cell at the row and column id.
+  void ReadMainCell(int row, std::int32_t columnId, MainCell& cell);
   // The text of a main-grid cell (row and column id), in text.chars or text.cell.text.
   const wchar_t* MainCellChars(int row, std::int32_t columnId, MainCellText& text);
   // The analysis record of the group for the output, through the output's cached enumerator;
