@@ -47,36 +47,40 @@ std::wstring TVF_TableView::DocumentTitle() const {
   return text;
 }
 
-bool TVF_TableView::BuildSelectionText(const std::wstring& separator, std::wstring& text) const {
+bool TVF_TableView::WriteSelectionText(const std::wstring& separator, std::wostream& out) const {
   const TextOptions options = TextOptionsOfView();
-  std::wostringstream a, b;
+  // The second grid's few rows wait for the main grid's, which go straight out.
+  std::wostringstream second;
   bool complete = true;
-  auto build = [&](TVF_Renderer* renderer, std::wostringstream& out, bool selected) {
+  bool mainWritten = false;
+  auto build = [&](TVF_Renderer* renderer, std::wostream& to, bool selected) {
     if (!renderer || !complete) return;
     const EventGridControl& grid = renderer->Grid();
     const GridPosition first = selected ? grid.Selection()->Range().firstRow : GridPosition{};
     const GridPosition end = selected ? grid.Selection()->Range().endRow : GridPosition{};
-    complete = BuildCopyText(*renderer, out, options, separator, first, end);
+    const std::wostream::pos_type before = to.tellp();
+    complete = BuildCopyText(*renderer, to, options, separator, first, end);
+    if (&to == &out) mainWritten = to.tellp() != before;
   };
   const bool mainSelected = HasSelection(*mainGrid_);
   const bool secondSelected = secondGridShown_ && HasSelection(*secondGrid_);
-  if (mainSelected) build(mainRenderer_.get(), a, true);
-  if (secondSelected) build(secondRenderer_.get(), b, true);
+  if (mainSelected) build(mainRenderer_.get(), out, true);
+  if (secondSelected) build(secondRenderer_.get(), second, true);
   if (!mainSelected && !secondSelected) {
-    build(mainRenderer_.get(), a, false);
-    if (secondGridShown_) build(secondRenderer_.get(), b, false);
+    build(mainRenderer_.get(), out, false);
+    if (secondGridShown_) build(secondRenderer_.get(), second, false);
   }
-  text = a.str();
-  const std::wstring second = b.str();
-  if (!text.empty() && !second.empty()) text += L"\r\n";
-  text += second;
+  const std::wstring secondText = second.str();
+  if (mainWritten && !secondText.empty()) out << L"\r\n";
+  out << secondText;
   return complete;
 }
 
 LONG TVF_TableView::CmCopy() {
   WaitCursor wait;
-  std::wstring text;
-  if (!BuildSelectionText(L"\t", text)) return 0;
+  std::wostringstream out;
+  if (!WriteSelectionText(L"\t", out)) return 0;
+  const std::wstring text = out.str();
   if (ZEF::IHostClipboardService* service = GetHostClipboardService()) service->PrepareCopy(0);
   OWL::TClipboard clipboard(GetHandle());
   if (!clipboard) {
@@ -106,13 +110,12 @@ HRESULT TVF_TableView::ExportToCsv(MVN::IMVNString* pathText) {
     if (CurrentSaveFileDialog()(&dialog)) path = buffer.data();
   }
   if (path.empty()) return E_FAIL;
-  std::wstring text;
-  if (!BuildSelectionText(MVN::LocaleInfo::Instance().listSeparator, text)) return HRESULT_FROM_WIN32(ERROR_CANCELLED);
   LANGID language = 0;
   ZEF::IHostApplication* application = GetHostApplication();
   const bool knowsLanguage = application && SUCCEEDED(application->GetLanguage(&language));
   const bool unicode = NeedsUnicodeFile(DocumentTitle(), knowsLanguage ? &language : nullptr);
-  return WriteFileWhole(path, CsvFileBytes(text, unicode));
+  const std::wstring separator = MVN::LocaleInfo::Instance().listSeparator;
+  return WriteCsvFile(path, unicode, [&](std::wostream& out) { return WriteSelectionText(separator, out); });
 }
 
 HRESULT TVF_TableView::AddToTabulon() {

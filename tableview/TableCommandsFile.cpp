@@ -1,6 +1,9 @@
 #include "tableview/TableCommands.h"
 
 #include <algorithm>
+#include <streambuf>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace TVF {
@@ -17,18 +20,58 @@ HRESULT LastError() {
   return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
 }
 
-// Removes the temporary file unless it was moved.
-class TemporaryFile {
+// A new file in the target's folder that replaces the target only when it is committed;
+// otherwise it is removed when it goes.
+class ReplacingFile {
  public:
-  explicit TemporaryFile(std::wstring path) : path_(std::move(path)) {}
-  ~TemporaryFile() {
-    if (!path_.empty()) ::DeleteFileW(path_.c_str());
+  ReplacingFile() = default;
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  ~ReplacingFile() {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+    if (!temporary_.empty()) ::DeleteFileW(temporary_.c_str());
   }
-  const std::wstring& Path() const { return path_; }
-  void Keep() { path_.clear(); }
+
+  HRESULT Open(const std::wstring& path) {
+    full_.assign(MAX_PATH, L'\0');
+    wchar_t* name = nullptr;
+    DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full_.size()), full_.data(), &name);
+    if (length >= full_.size()) {
+      full_.assign(length + 1, L'\0');
+      length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full_.size()), full_.data(), &name);
+    }
+    if (length == 0 || !name) return LastError();
+    const std::wstring folder(full_.data(), static_cast<size_t>(name - full_.data()));
+    wchar_t temporary[MAX_PATH + 16] = {};
+    if (folder.size() > MAX_PATH - 14 || !::GetTempFileNameW(folder.c_str(), L"csv", 0, temporary)) return LastError();
+    temporary_ = temporary;
+    handle_ = ::CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return handle_ == INVALID_HANDLE_VALUE ? LastError() : S_OK;
+  }
+
+  HRESULT Write(const char* bytes, size_t size) {
+    size_t written = 0;
+    while (written < size) {
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - written, 1u << 20));
+      DWORD done = 0;
+      if (!::WriteFile(handle_, bytes + written, chunk, &done, nullptr) || done == 0) return LastError();
+      written += done;
+    }
+    return S_OK;
+  }
+
+  // Closes the file and moves it over the target.
+  HRESULT Commit() {
+    if (!::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) return LastError();
+    if (!::MoveFileExW(temporary_.c_str(), full_.data(), MOVEFILE_REPLACE_EXISTING)) return LastError();
+    temporary_.clear();
+    return S_OK;
+  }
 
  private:
-  std::wstring path_;
+  std::vector<wchar_t> full_;
+  std::wstring temporary_;
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
 }  // namespace
@@ -42,64 +85,109 @@ bool NeedsUnicodeFile(const std::wstring& title, const LANGID* hostLanguage) {
 
 namespace {
 
-// The text in the thread's ANSI code page; false when a character has no form there.
-bool AnsiText(const std::wstring& text, std::string& bytes) {
-  bytes.clear();
-  if (text.empty()) return true;
-  const int units = static_cast<int>(text.size());
-  BOOL usedDefault = FALSE;
-  const int size =
-      ::WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text.data(), units, nullptr, 0, nullptr, &usedDefault);
-  if (size <= 0 || usedDefault) return false;
-  bytes.resize(static_cast<size_t>(size));
-  ::WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text.data(), units, bytes.data(), size, nullptr, nullptr);
-  return true;
-}
+constexpr size_t kCsvPieceCharacters = 1 << 16;
+
+// The text of a stream as the CSV file's bytes, converted and written to the file a piece at a
+// time, so that a long table is never held whole. The position it tells (tellp) is the count of
+// characters put in.
+class CsvFileBuffer : public std::wstreambuf {
+ public:
+  CsvFileBuffer(ReplacingFile& file, bool unicode) : file_(file), unicode_(unicode), piece_(kCsvPieceCharacters) {
+    setp(piece_.data(), piece_.data() + piece_.size());
+    if (unicode_) result_ = file_.Write("\xFF\xFE", 2);
+  }
+
+  // Whether a character had no form in the thread's ANSI code page (nothing more was written).
+  bool LacksAnsiForm() const { return lacksAnsiForm_; }
+  // S_OK, or the first write's failure.
+  HRESULT Result() const { return result_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!WritePiece(false)) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return WritePiece(true) ? 0 : -1; }
+  pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override {
+    if (offset != 0 || direction != std::ios_base::cur || !(which & std::ios_base::out)) return pos_type(off_type(-1));
+    return pos_type(static_cast<off_type>(put_ + static_cast<size_t>(pptr() - pbase())));
+  }
+
+ private:
+  // Writes the characters put so far; a high surrogate at the end of a piece that is not the
+  // last waits for its pair. False once anything failed.
+  bool WritePiece(bool last) {
+    if (FAILED(result_) || lacksAnsiForm_) return false;
+    size_t count = static_cast<size_t>(pptr() - pbase());
+    const bool held = !last && count > 0 && IS_HIGH_SURROGATE(piece_[count - 1]);
+    if (held) --count;
+    if (!WriteCharacters(piece_.data(), count)) return false;
+    put_ += count;
+    const wchar_t kept = piece_[count];
+    setp(piece_.data(), piece_.data() + piece_.size());
+    if (held) {
+      piece_[0] = kept;
+      pbump(1);
+    }
+    return true;
+  }
+
+  bool WriteCharacters(const wchar_t* text, size_t count) {
+    if (count == 0) return true;
+    if (unicode_) {
+      bytes_.clear();
+      for (size_t i = 0; i < count; ++i) {
+        bytes_ += static_cast<char>(text[i] & 0xFF);
+        bytes_ += static_cast<char>((text[i] >> 8) & 0xFF);
+      }
+    } else {
+      const int units = static_cast<int>(count);
+      BOOL usedDefault = FALSE;
+      const int size =
+          ::WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text, units, nullptr, 0, nullptr, &usedDefault);
+      if (size <= 0 || usedDefault) {
+        lacksAnsiForm_ = true;
+        return false;
+      }
+      bytes_.resize(static_cast<size_t>(size));
+      ::WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text, units, bytes_.data(), size, nullptr, nullptr);
+    }
+    result_ = file_.Write(bytes_.data(), bytes_.size());
+    return SUCCEEDED(result_);
+  }
+
+  ReplacingFile& file_;
+  bool unicode_;
+  std::vector<wchar_t> piece_;
+  std::string bytes_;
+  size_t put_ = 0;
+  bool lacksAnsiForm_ = false;
+  HRESULT result_ = S_OK;
+};
 
 }  // namespace
 
-std::string CsvFileBytes(const std::wstring& text, bool unicode) {
-  std::string bytes;
-  if (!unicode && AnsiText(text, bytes)) return bytes;
-  bytes.assign("\xFF\xFE", 2);
-  for (wchar_t c : text) {
-    bytes += static_cast<char>(c & 0xFF);
-    bytes += static_cast<char>((c >> 8) & 0xFF);
-  }
-  return bytes;
-}
-
-HRESULT WriteFileWhole(const std::wstring& path, const std::string& bytes) {
-  std::vector<wchar_t> full(MAX_PATH);
-  wchar_t* name = nullptr;
-  DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), &name);
-  if (length >= full.size()) {
-    full.resize(length + 1);
-    length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), &name);
-  }
-  if (length == 0 || !name) return LastError();
-  const std::wstring folder(full.data(), static_cast<size_t>(name - full.data()));
-  wchar_t temporary[MAX_PATH + 16] = {};
-  if (folder.size() > MAX_PATH - 14 || !::GetTempFileNameW(folder.c_str(), L"csv", 0, temporary)) return LastError();
-  TemporaryFile file(temporary);
-  HANDLE handle = ::CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return LastError();
-  size_t written = 0;
-  HRESULT result = S_OK;
-  while (written < bytes.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - written, 1u << 20));
-    DWORD done = 0;
-    if (!::WriteFile(handle, bytes.data() + written, chunk, &done, nullptr) || done == 0) {
-      result = LastError();
-      break;
+HRESULT WriteCsvFile(const std::wstring& path, bool unicode, const std::function<bool(std::wostream&)>& write) {
+  for (;;) {
+    ReplacingFile file;
+    const HRESULT opened = file.Open(path);
+    if (FAILED(opened)) return opened;
+    CsvFileBuffer buffer(file, unicode);
+    std::wostream out(&buffer);
+    const bool complete = write(out);
+    out.flush();
+    if (!complete) return HRESULT_FROM_WIN32(ERROR_CANCELLED);
+    if (buffer.LacksAnsiForm() && !unicode) {
+      unicode = true;  // the whole file in UTF-16, from its start
+      continue;
     }
-    written += done;
+    if (FAILED(buffer.Result())) return buffer.Result();
+    return file.Commit();
   }
-  if (!::CloseHandle(handle) && SUCCEEDED(result)) result = LastError();
-  if (FAILED(result)) return result;
-  if (!::MoveFileExW(temporary, full.data(), MOVEFILE_REPLACE_EXISTING)) return LastError();
-  file.Keep();
-  return S_OK;
 }
 
 SaveFileDialog SetSaveFileDialog(SaveFileDialog dialog) {

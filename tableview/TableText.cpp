@@ -1,6 +1,7 @@
 #include "tableview/TableText.h"
 
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "foundation/String.h"
@@ -58,10 +59,10 @@ class GridRows {
     return renderer_.CellText(0, c).c_str();
   }
 
-  std::wstring Cell(int32_t row, int32_t j) const {
+  MVN::String Cell(int32_t row, int32_t j) const {
     const int32_t c = base_ + j;
     MVN::String text = renderer_.CellText(row, c);
-    if (text.IsEmpty()) return std::wstring();
+    if (text.IsEmpty()) return text;
     const ULONG flags = renderer_.CellFlags(row, c);
     if (flags & kCellChannel) {
       const int32_t channel = TVF_Grid::ParseInt(text);
@@ -69,8 +70,8 @@ class GridRows {
       auto found = channel >= 0 ? titles.find(static_cast<uint32_t>(channel)) : titles.end();
       text = found != titles.end() ? found->second : MVN::String();
     }
-    if (flags & kCellPlaceholder) return std::wstring();
-    return text.c_str();
+    if (flags & kCellPlaceholder) return MVN::String();
+    return text;
   }
 
  private:
@@ -146,16 +147,33 @@ int32_t TabulonStartRow(ZEF::ITabulonSheet* tabulon) {
 
 }  // namespace
 
-std::wstring QuoteField(const std::wstring& field, const std::wstring& separator) {
-  const bool quoted = (!separator.empty() && field.find(separator) != std::wstring::npos) ||
-                      field.find_first_of(L"\"\r\n") != std::wstring::npos;
-  if (!quoted) return field;
-  std::wstring out(1, L'"');
+namespace {
+
+std::wstring_view ViewOf(const std::wstring& text) { return text; }
+std::wstring_view ViewOf(const MVN::String& text) { return {text.c_str(), static_cast<size_t>(text.Length())}; }
+
+// Appends the field as QuoteField writes it: the lines of a long table are made without a
+// string per field.
+void AppendField(std::wstring& out, std::wstring_view field, const std::wstring& separator) {
+  const bool quoted = (!separator.empty() && field.find(separator) != std::wstring_view::npos) ||
+                      field.find_first_of(L"\"\r\n") != std::wstring_view::npos;
+  if (!quoted) {
+    out += field;
+    return;
+  }
+  out += L'"';
   for (wchar_t c : field) {
     if (c == L'"') out += L'"';
     out += c;
   }
   out += L'"';
+}
+
+}  // namespace
+
+std::wstring QuoteField(const std::wstring& field, const std::wstring& separator) {
+  std::wstring out;
+  AppendField(out, field, separator);
   return out;
 }
 
@@ -163,11 +181,15 @@ bool BuildCopyText(const TVF_Renderer& renderer, std::wostream& out, const TextO
                    const std::wstring& separator, GridPosition first, GridPosition end) {
   ProgressSteps progress(L"Copying", renderer.RowSourceCount(), lastCopyPercent);
   const GridRows rows(renderer, options, first, end);
+  std::wstring line;
   auto writeLine = [&](auto&& field) {
-    std::wstring line;
+    line.clear();
     for (int32_t j = rows.FirstColumn(); j < rows.EndColumn(); ++j) {
-      line += QuoteField(field(j), separator);
-      line += j + 1 < rows.EndColumn() ? separator : std::wstring(L"\r\n");
+      AppendField(line, ViewOf(field(j)), separator);
+      if (j + 1 < rows.EndColumn())
+        line += separator;
+      else
+        line += L"\r\n";
     }
     out << line;
   };
@@ -196,7 +218,7 @@ bool AddRowsToTabulon(const TVF_Renderer& renderer, ZEF::ITabulonSheet* tabulon,
     if (at >= kTabulonRowLimit) return false;
     const int32_t row = rows.RowIndex(r);
     for (int32_t j = rows.FirstColumn(); j < rows.EndColumn(); ++j)
-      SetTabulonCell(tabulon, at, j - rows.FirstColumn(), rows.Cell(row, j));
+      SetTabulonCell(tabulon, at, j - rows.FirstColumn(), rows.Cell(row, j).c_str());
     if (!progress.RowDone()) break;
   }
   return true;

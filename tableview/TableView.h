@@ -5,6 +5,7 @@
 // notifications received through its event map, and keys and the mouse wheel passed to the
 // main grid.
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "controls/ChannelTitleMap.h"
@@ -97,9 +98,9 @@ class TVF_TableView : public OWL::TWindow,
   LONG CmCopy();
   LONG CmPrintB();
   LONG CmPrintC();
-  // The selected rows (else every row) of the grids as text, fields joined by the separator.
-  // False when the user cancelled.
-  bool BuildSelectionText(const std::wstring& separator, std::wstring& text) const;
+  // Writes the selected rows (else every row) of the grids as text, fields joined by the
+  // separator, and an empty line between the grids. False when the user cancelled.
+  bool WriteSelectionText(const std::wstring& separator, std::wostream& out) const;
   // The selected rows to a CSV file; a null or empty path asks the user through the save dialog.
   HRESULT ExportToCsv(MVN::IMVNString* path);
   // The selected rows into the host's Tabulon: S_OK, or S_FALSE without a Tabulon or when the

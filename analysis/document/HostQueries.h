@@ -30,5 +30,11 @@ MVN::String MeasurementUnitText(IUnknown* dataObject, std::int32_t channel, std:
 // significant figures (at most 17, the most a double holds) with trailing zeros kept and no
 // final decimal point.
 MVN::String FormatTableValue(double value, const ColumnFormat& format);
+// The same text into text, without a string; its length.
+std::size_t WriteTableValueText(double value, const ColumnFormat& format, wchar_t (&text)[kTableValueCharacters]);
+// The number that text reads as in the user's number format (ParseUserNumber), NaN for " ",
+// made without the cell's string; false (read untouched) when the user's decimal point is
+// neither "." nor ",", where only the text says how it reads.
+bool ReadTableValue(double value, const ColumnFormat& format, double& read);
 
 }  // namespace Vasora

@@ -1,7 +1,8 @@
 // The Table View's cells: headers, row headers, the groups' measurements through cached
-// analysis enumerators (one per output), and the summary rows computed over the texts the
-// main grid shows.
+// analysis enumerators (one per output, each handing out runs of records), and the summary
+// rows computed over the numbers the main grid's texts read as.
 #include <algorithm>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -39,6 +40,13 @@ bool IsCountedOnly(std::int32_t columnId) {
 }
 
 MVN::String Decimal(long long value) { return MVN::String(std::to_wstring(value).c_str()); }
+
+// The number a cell's text reads as in the user's number format; NaN for the text of a value
+// that is not finite.
+double ReadText(const MVN::String& text) {
+  if (std::wcscmp(text.c_str(), kMissingText) == 0) return std::numeric_limits<double>::quiet_NaN();
+  return ParseUserNumber(text.c_str());
+}
 
 }  // namespace
 
@@ -113,8 +121,17 @@ HRESULT VSTableViewData::CellText(ULONG grid, int row, int column, MVN::String& 
       text = kSummaryRowNames[row - 1];
     return S_OK;
   }
+  if (!IsSummaryGrid(grid)) {
+    MainCellText cell;
+    const wchar_t* chars = MainCellChars(row, columnId, cell);
+    // A text of the host's is shared, not copied.
+    if (chars == cell.cell.text.c_str())
+      text = cell.cell.text;
+    else
+      text.AssignText(chars);
+    return S_OK;
+  }
   const ColumnFormat& format = settings_.FormatFor(columnId);
-  if (!IsSummaryGrid(grid)) return MainCellText(row, columnId, format, text);
 
   const std::size_t index = static_cast<std::size_t>(column - 1);
   if (index >= summaries_.size()) return S_FALSE;
@@ -129,26 +146,50 @@ HRESULT VSTableViewData::CellText(ULONG grid, int row, int column, MVN::String& 
   return S_OK;
 }
 
-HRESULT VSTableViewData::MainCellText(int row, std::int32_t columnId, const ColumnFormat& format, MVN::String& text) {
-  if (!source_) return S_OK;
+void VSTableViewData::ReadMainCell(int row, std::int32_t columnId, MainCell& cell) {
+  if (!source_) return;
   const AnalysisSettings& settings = source_->Settings();
   const CycleGroup group = source_->Group(static_cast<std::size_t>(row - 1));
   const std::int32_t output = ColumnMeasurement(columnId, settings);
   if (output != kNoMeasurement) {
-    CycleRecord record;
-    if (FetchRecord(group, output, record) && record.usedCycleCount > 0) {
-      text = FormatTableValue(record.outputValue, format);
-      return S_OK;
+    const CycleRecord* record = FetchRecord(group, output);
+    if (record && record->usedCycleCount > 0) {
+      cell.kind = MainCell::kMeasured;
+      cell.measured = record->outputValue;
+      return;
     }
   }
+  cell.kind = MainCell::kWhole;
   switch (columnId) {
-    case kTimeDateColumn: text = source_->CycleTime(static_cast<std::size_t>(group.firstCycle)); break;
-    case kFirstCycleColumn: text = Decimal(group.firstCycle + 1LL); break;
-    case kLastCycleColumn: text = Decimal(group.firstCycle + static_cast<long long>(settings.cyclesToAverage)); break;
-    case kUsedColumn: text = Decimal(settings.cyclesToAverage); break;
-    default: break;
+    case kTimeDateColumn:
+      cell.kind = MainCell::kText;
+      cell.text = source_->CycleTime(static_cast<std::size_t>(group.firstCycle));
+      break;
+    case kFirstCycleColumn: cell.whole = group.firstCycle + 1LL; break;
+    case kLastCycleColumn: cell.whole = group.firstCycle + static_cast<long long>(settings.cyclesToAverage); break;
+    case kUsedColumn: cell.whole = settings.cyclesToAverage; break;
+    default: cell.kind = MainCell::kEmpty; break;
   }
-  return S_OK;
+}
+
+const wchar_t* VSTableViewData::MainCellChars(int row, std::int32_t columnId, MainCellText& text) {
+  // Every cell shown makes its column's format, which the column block then saves.
+  const ColumnFormat& format = settings_.FormatFor(columnId);
+  ReadMainCell(row, columnId, text.cell);
+  switch (text.cell.kind) {
+    case MainCell::kMeasured:
+      WriteTableValueText(text.cell.measured, format, text.chars);
+      return text.chars;
+    case MainCell::kWhole: {
+      char digits[kTableValueCharacters];
+      char* end = std::to_chars(digits, digits + sizeof digits, text.cell.whole).ptr;
+      *std::copy(digits, end, text.chars) = L'\0';
+      return text.chars;
+    }
+    case MainCell::kText: return text.cell.text.c_str();
+    case MainCell::kEmpty: break;
+  }
+  return L"";
 }
 
 void VSTableViewData::ReleaseEnumerators() {
@@ -156,22 +197,24 @@ void VSTableViewData::ReleaseEnumerators() {
   eventsRecord_ = CycleGroup::kNoRecord;
 }
 
-bool VSTableViewData::FetchRecord(const CycleGroup& group, std::int32_t output, CycleRecord& record) {
+const CycleRecord* VSTableViewData::FetchRecord(const CycleGroup& group, std::int32_t output) {
   if (eventsRecord_ != group.groupRecord) {
     ReleaseEnumerators();
     eventsRecord_ = group.groupRecord;
   }
   auto cached = std::find_if(events_.begin(), events_.end(), [&](const CachedEvents& e) { return e.output == output; });
-  if (cached == events_.end()) cached = events_.insert(events_.end(), {output, {}, 0});
+  if (cached == events_.end()) cached = events_.insert(events_.end(), {output, {}, 0, {}, 0});
+  const LONG fetchedAt = group.recordGroup - cached->firstFetched;
+  if (fetchedAt >= 0 && static_cast<std::size_t>(fetchedAt) < cached->fetched.size())
+    return &cached->fetched[static_cast<std::size_t>(fetchedAt)];
   if (!cached->events) {
     cached->length = 0;
     cached->events = source_->CreateAnalysisEnum(group.groupRecord, output, cached->length);
   }
   ZEF::IEnumEventEx* events = cached->events.get();
-  if (!events) return false;
+  if (!events) return nullptr;
   ULONG size = 0;
-  if (FAILED(events->GetRecordSize(&size)) || size < sizeof(CycleRecord)) return false;
-  std::vector<std::uint8_t> buffer(size);
+  if (FAILED(events->GetRecordSize(&size)) || size < sizeof(CycleRecord)) return nullptr;
   // The enumerator hands out one record per group of its host record, in order.
   ULONG index = 0;
   events->GetIndex(&index);
@@ -179,12 +222,19 @@ bool VSTableViewData::FetchRecord(const CycleGroup& group, std::int32_t output, 
   events->Skip(group.recordGroup - static_cast<LONG>(index), &skipped);
   events->GetIndex(&index);
   // A skip that fell short would fetch another group's record.
-  if (static_cast<LONG>(index) != group.recordGroup) return false;
+  if (static_cast<LONG>(index) != group.recordGroup) return nullptr;
+  std::vector<std::uint8_t> buffer(size * kRecordsFetchedAtOnce);
   ULONG fetched = 0;
   LONG position = 0;
-  if (FAILED(events->Next(size, cached->length, buffer.data(), &fetched, &position)) || fetched == 0) return false;
-  std::memcpy(&record, buffer.data(), sizeof record);
-  return true;
+  cached->fetched.clear();
+  if (FAILED(events->Next(static_cast<ULONG>(buffer.size()), cached->length, buffer.data(), &fetched, &position)) ||
+      fetched == 0)
+    return nullptr;
+  cached->firstFetched = group.recordGroup;
+  cached->fetched.resize(std::min<ULONG>(fetched, kRecordsFetchedAtOnce));
+  for (std::size_t i = 0; i < cached->fetched.size(); ++i)
+    std::memcpy(&cached->fetched[i], buffer.data() + i * size, sizeof(CycleRecord));
+  return &cached->fetched.front();
 }
 
 void VSTableViewData::ComputeSummary() {
@@ -196,18 +246,28 @@ void VSTableViewData::ComputeSummary() {
   GetRowCount(kMainGrid, &rows);
   for (ULONG column = 1; column < columns; ++column) {
     ReleaseEnumerators();
+    const std::int32_t columnId = ColumnIdAt(static_cast<std::int32_t>(column) - 1);
     double sum = 0;
     std::int32_t count = 0;
     float maximum = -FLT_MAX;
     float minimum = FLT_MAX;
     for (ULONG row = 1; row < rows; ++row) {
-      MVN::String text;
-      CellText(kMainGrid, static_cast<int>(row), static_cast<int>(column), text);
-      if (text.IsEmpty()) continue;
-      // The text as the user reads it: in the user's number format.
-      const double value = std::wcscmp(text.c_str(), kMissingText) == 0
-                               ? std::numeric_limits<double>::quiet_NaN()
-                               : ParseUserNumber(text.c_str());
+      // The value as the user reads the cell's text, in the user's number format; the text
+      // itself is made only where the value cannot say how it reads.
+      double value = std::numeric_limits<double>::quiet_NaN();
+      const ColumnFormat& format = settings_.FormatFor(columnId);  // made by the first cell, as its text makes it
+      MainCell cell;
+      ReadMainCell(static_cast<int>(row), columnId, cell);
+      if (cell.kind == MainCell::kEmpty) continue;
+      if (cell.kind == MainCell::kWhole) value = static_cast<double>(cell.whole);
+      if (cell.kind == MainCell::kMeasured && !ReadTableValue(cell.measured, format, value)) {
+        const MVN::String text = FormatTableValue(cell.measured, format);
+        value = ReadText(text);
+      }
+      if (cell.kind == MainCell::kText) {
+        if (cell.text.IsEmpty()) continue;
+        value = ReadText(cell.text);
+      }
       if (!std::isfinite(value)) continue;
       ++count;
       sum += value;

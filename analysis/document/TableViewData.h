@@ -6,12 +6,14 @@
 // the document stream, and the table's tab-separated text export.
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "analysis/document/CycleDetector.h"
+#include "analysis/measure/CycleRecord.h"
 #include "analysis/settings/AnalysisSettings.h"
 #include "foundation/BinStream.h"
 #include "foundation/ComObject.h"
@@ -34,6 +36,10 @@ struct ColumnFormat {
   // False for First Cycle, Last Cycle and Used, which show whole numbers.
   bool UsesSignificantFigures() const;
 };
+
+// Room for the longest text of a value in a column's format, with its end: a sign, 17 figures,
+// a point and "e-308", or "0.000" before the figures.
+constexpr std::size_t kTableValueCharacters = 32;
 
 // The column formats by column id, and the format dialog's "apply to all columns" choice
 // (which is not stored).
@@ -102,7 +108,6 @@ class TableViewSource {
 };
 
 class Doc;
-struct CycleRecord;
 
 class VSTableViewData final : public MVN::SimpleUnknownImp2<ITableDataManager, ITableStoredRowInfo> {
  public:
@@ -160,11 +165,29 @@ class VSTableViewData final : public MVN::SimpleUnknownImp2<ITableDataManager, I
   bool LoadState(MVN::BinIStream& in);
 
  private:
+  // What a cell of the main grid holds before it is written: nothing, a measurement (written
+  // in the column's format), a whole number or the host's text.
+  struct MainCell {
+    enum Kind { kEmpty, kMeasured, kWhole, kText } kind = kEmpty;
+    double measured = 0;
+    long long whole = 0;
+    MVN::String text;
+  };
+
+  // A main-grid cell's text, made without a string for a measurement or a whole number.
+  struct MainCellText {
+    MainCell cell;
+    wchar_t chars[kTableValueCharacters];
+  };
+
   explicit VSTableViewData(std::unique_ptr<TableViewSource> source);
-  HRESULT MainCellText(int row, std::int32_t columnId, const ColumnFormat& format, MVN::String& text);
+  // Fills a cell made for it (as it is made) with the main grid's cell at the row and column id.
+  void ReadMainCell(int row, std::int32_t columnId, MainCell& cell);
+  // The text of a main-grid cell (row and column id), in text.chars or text.cell.text.
+  const wchar_t* MainCellChars(int row, std::int32_t columnId, MainCellText& text);
   // The analysis record of the group for the output, through the output's cached enumerator;
-  // false when there is none.
-  bool FetchRecord(const CycleGroup& group, std::int32_t output, CycleRecord& record);
+  // null when there is none. It stays valid until the next fetch.
+  const CycleRecord* FetchRecord(const CycleGroup& group, std::int32_t output);
   // Lets every cached enumerator go.
   void ReleaseEnumerators();
 
@@ -173,12 +196,17 @@ class VSTableViewData final : public MVN::SimpleUnknownImp2<ITableDataManager, I
   std::vector<ColumnSummary> summaries_;
   TableViewSettings settings_;
   // The enumerator cache: one analysis enumerator per output of one record, each with the
-  // record's length that came with it. A row of cells asks for every output in turn; one
-  // enumerator per output keeps each of them moving forward instead of remaking it per cell.
+  // record's length that came with it and the run of records it handed out last. A row of
+  // cells asks for every output in turn; one enumerator per output keeps each of them moving
+  // forward instead of remaking it per cell, and a run of rows fetched at once asks the
+  // enumerator once for many cells.
+  static constexpr ULONG kRecordsFetchedAtOnce = 256;
   struct CachedEvents {
     std::int32_t output;
     MVN::COMPtr<ZEF::IEnumEventEx> events;
     LONG length;
+    std::vector<CycleRecord> fetched;  // the records of groups firstFetched, firstFetched + 1, ...
+    LONG firstFetched;
   };
   std::vector<CachedEvents> events_;
   std::int32_t eventsRecord_ = CycleGroup::kNoRecord;

@@ -1,6 +1,7 @@
 // The Table View's text export: the main grid, and the summary grid after an empty line when
 // the settings show it, as tab-separated 8-bit text with CR LF line ends, line by line with
-// the host's progress indicator. A file that is not written whole is not left behind.
+// the host's progress indicator at each new percentage. A file that is not written whole is
+// not left behind.
 #include <windows.h>
 
 #include <string>
@@ -19,6 +20,8 @@ namespace {
 constexpr wchar_t kProgressTitle[] = L"Exporting Table View";
 constexpr char kLineEnd[] = "\r\n";
 constexpr char kCellSeparator = '\t';
+// The lines are written to the file in pieces of about this size, not one call per line.
+constexpr std::size_t kWriteBytes = 1 << 20;
 
 // A character's one byte: its code up to 255; a character above has no one-byte form.
 char ByteOf(wchar_t c) { return c > 0xFF ? '?' : static_cast<char>(c); }
@@ -41,28 +44,38 @@ class ExportFile {
   }
 
   bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-  // False when not every byte reached the file.
+  // Adds bytes to the file; false when a piece written did not reach it whole.
   bool Write(const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-      DWORD done = 0;
-      if (!::WriteFile(handle_, bytes.data() + written, static_cast<DWORD>(bytes.size() - written), &done, nullptr) ||
-          done == 0)
-        return false;
-      written += done;
-    }
-    return true;
+    pending_ += bytes;
+    return pending_.size() < kWriteBytes || Flush();
   }
-  // Closes the file and keeps it; false (and the file deleted) when closing failed.
+  // Closes the file and keeps it; false (and the file deleted) when the last piece could not
+  // be written or closing failed.
   bool Finish() {
+    if (!Flush()) return false;
     const bool closed = ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != FALSE;
     if (!closed) ::DeleteFileW(path_.c_str());
     return closed;
   }
 
  private:
+  bool Flush() {
+    std::size_t written = 0;
+    while (written < pending_.size()) {
+      DWORD done = 0;
+      if (!::WriteFile(handle_, pending_.data() + written, static_cast<DWORD>(pending_.size() - written), &done,
+                       nullptr) ||
+          done == 0)
+        return false;
+      written += done;
+    }
+    pending_.clear();
+    return true;
+  }
+
   MVN::String path_;
   HANDLE handle_;
+  std::string pending_;
 };
 
 // The host's indicator over the lines of the export. Without one nothing can cancel.
@@ -71,15 +84,15 @@ class ExportProgress {
   explicit ExportProgress(ULONG totalLines)
       : indicator_(CreateProgress(MVN::String(kProgressTitle), MVN::String())), total_(totalLines) {}
 
-  // One more line written; false when the user cancelled.
+  // One more line written; false when the user cancelled. The host hears of each new
+  // percentage only (and the user's cancel with it).
   bool Step() {
     ++lines_;
     if (!indicator_) return true;
     const LONG percent = static_cast<LONG>(100ull * lines_ / total_);
-    if (percent != shown_) {
-      shown_ = percent;
-      indicator_->SetText(MVN::String((std::to_wstring(percent) + L" %").c_str()).Interface());
-    }
+    if (percent == shown_) return true;
+    shown_ = percent;
+    indicator_->SetText(MVN::String((std::to_wstring(percent) + L" %").c_str()).Interface());
     return indicator_->ReportPercent(percent) == 0;
   }
 
@@ -117,9 +130,17 @@ bool VSTableViewData::ExportToFile(const MVN::String& path, HWND owner) {
       for (ULONG row = 0; row < count; ++row) {
         std::string line;
         for (ULONG column = 0; column < columns; ++column) {
+          // The groups' cells, nearly all of the table, are written without a string each.
           MVN::String text;
-          CellText(grid, static_cast<int>(row), static_cast<int>(column), text);
-          for (const wchar_t* c = text.c_str(); *c; ++c) line += ByteOf(*c);
+          MainCellText cell;
+          const wchar_t* chars = nullptr;
+          if (grid == kMainGrid && row > 0 && column > 0) {
+            chars = MainCellChars(static_cast<int>(row), ColumnIdAt(static_cast<std::int32_t>(column) - 1), cell);
+          } else {
+            CellText(grid, static_cast<int>(row), static_cast<int>(column), text);
+            chars = text.c_str();
+          }
+          for (const wchar_t* c = chars; *c; ++c) line += ByteOf(*c);
           if (column + 1 < columns) line += kCellSeparator;
         }
         line += kLineEnd;

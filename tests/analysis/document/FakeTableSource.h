@@ -33,15 +33,21 @@ class FakeAnalysisEnum final : public MVN::SimpleUnknownImp1<ZEF::IEnumEventEx> 
   }
   ~FakeAnalysisEnum() override { --*alive_; }
 
+  // One record a call, or with fillsBuffer as many as the buffer holds, as the module's own
+  // enumerator hands them out.
   HRESULT STDMETHODCALLTYPE Next(ULONG bufferBytes, LONG limit, void* buffer, ULONG* count, LONG* position) override {
+    ++nextCalls;
     lastLimit = limit;
     *count = 0;
-    if (index_ >= records_.size() || bufferBytes < sizeof(Vasora::CycleRecord)) return S_FALSE;
-    std::memcpy(buffer, &records_[index_], sizeof(Vasora::CycleRecord));
-    *position = records_[index_].eventSample + 1;
-    ++index_;
-    *count = 1;
-    return S_OK;
+    const ULONG fits = bufferBytes / sizeof(Vasora::CycleRecord);
+    const ULONG room = fillsBuffer ? fits : std::min<ULONG>(fits, 1);
+    while (*count < room && index_ < records_.size()) {
+      std::memcpy(static_cast<Vasora::CycleRecord*>(buffer) + *count, &records_[index_], sizeof(Vasora::CycleRecord));
+      *position = records_[index_].eventSample + 1;
+      ++index_;
+      ++*count;
+    }
+    return *count ? S_OK : S_FALSE;
   }
   HRESULT STDMETHODCALLTYPE Seek(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
   // A sample position, which the model must not take for the record index.
@@ -72,6 +78,8 @@ class FakeAnalysisEnum final : public MVN::SimpleUnknownImp1<ZEF::IEnumEventEx> 
   HRESULT STDMETHODCALLTYPE GetTimebase(ZEF::Timebase*) override { return E_NOTIMPL; }
 
   LONG lastLimit = 0;
+  int nextCalls = 0;
+  bool fillsBuffer = false;
 
  private:
   std::vector<Vasora::CycleRecord> records_;
@@ -112,6 +120,7 @@ class FakeTableSource final : public Vasora::TableViewSource {
       records.push_back(r);
     }
     auto* events = new FakeAnalysisEnum(std::move(records), alive);
+    events->fillsBuffer = enumeratorsFillBuffers;
     last = events;
     return MVN::COMPtr<ZEF::IEnumEventEx>(events);
   }
@@ -139,6 +148,7 @@ class FakeTableSource final : public Vasora::TableViewSource {
   int ownAlive = 0;
   int* alive = &ownAlive;
   FakeAnalysisEnum* last = nullptr;  // the enumerator made last (not counted)
+  bool enumeratorsFillBuffers = false;
 };
 
 }  // namespace TableTest

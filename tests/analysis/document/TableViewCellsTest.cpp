@@ -4,7 +4,10 @@
 // document analysing a synthetic recording in the stand-in host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <set>
@@ -15,6 +18,7 @@
 #include "analysis/document/HostQueries.h"
 #include "analysis/document/TableViewData.h"
 #include "analysis/measure/CycleRecord.h"
+#include "controls/NumberEdits.h"
 #include "tests/analysis/document/FakeTableSource.h"
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/HostFixture.h"
@@ -167,6 +171,23 @@ TEST(TableCells, CellsOfOneRecordShareOneEnumeratorPerOutputAndGiveBackItsLength
   EXPECT_EQ(table.source->ownAlive, 2);
 }
 
+TEST(TableCells, RowsReadInAnyOrderShowTheirOwnGroupsFromRunsFetchedAtOnce) {
+  auto source = std::make_unique<FakeTableSource>();
+  source->settings.columnShown[kMaxPressure] = true;
+  source->enumeratorsFillBuffers = true;
+  constexpr int kGroups = 600;  // more than two runs of records fetched at once
+  for (int g = 0; g < kGroups; ++g) source->AddGroup(0, 1 + g, {{{kMaxPressure, 100 + g * 0.25}}, 1});
+  Table table(std::move(source));
+  table.Columns();
+  auto shown = [](int row) { return std::wstring(Vasora::FormatTableValue(100 + (row - 1) * 0.25, {6, 1}).c_str()); };
+  for (int row = 1; row <= kGroups; ++row) ASSERT_EQ(table.Text(kMainGrid, row, 2), shown(row)) << row;
+  // In order, one fetch serves a run of rows.
+  EXPECT_EQ(table.source->last->nextCalls, 3);
+  // Backwards, across the runs' edges and back to the start: each row still its own group.
+  for (int row : {599, 1, 300, 257, 256, 600, 2}) EXPECT_EQ(table.Text(kMainGrid, row, 2), shown(row)) << row;
+  EXPECT_EQ(table.source->enumeratorsMade, 1);
+}
+
 TEST(TableSummary, StatisticsOverTheShownTextsCountOnlyWhatShows) {
   auto source = std::make_unique<FakeTableSource>();
   source->settings.columnShown[kMaxPressure] = true;
@@ -187,6 +208,38 @@ TEST(TableSummary, StatisticsOverTheShownTextsCountOnlyWhatShows) {
     EXPECT_EQ(table.Text(kSummaryGrid, 3, column), L"");
     EXPECT_EQ(table.Text(kSummaryGrid, 4, column), L"3");
   }
+}
+
+TEST(TableSummary, EachCellCountsAsItsTextReads) {
+  // Ties and carries at two figures, both zeros, the exponent forms, a float's range, a NaN.
+  const double values[] = {1.25, 1.35, -0.0, 0.0, 0.000123456, 9.96, 123456789, 1e-300, 2.5e38, -7.45, kNaN, 0.5};
+  auto source = std::make_unique<FakeTableSource>();
+  source->settings.columnShown[kMaxPressure] = true;
+  for (double value : values) source->AddGroup(0, 1, {{{kMaxPressure, value}}, 1});
+  Table table(std::move(source));
+  table.model->Settings().FormatFor(1).significantFigures = 2;
+  table.Columns();
+  // The statistics of the texts as a user reads them.
+  double sum = 0;
+  int count = 0;
+  float minimum = FLT_MAX;
+  float maximum = -FLT_MAX;
+  for (int row = 1; row <= static_cast<int>(std::size(values)); ++row) {
+    const std::wstring text = table.Text(kMainGrid, row, 2);
+    if (text == L" ") continue;
+    const double value = ParseUserNumber(text.c_str());
+    ++count;
+    sum += value;
+    minimum = std::min(minimum, static_cast<float>(value));
+    maximum = std::max(maximum, static_cast<float>(value));
+  }
+  table.model->ComputeSummary();
+  // Shown to the last bit of each statistic.
+  table.model->Settings().FormatFor(1).significantFigures = 17;
+  EXPECT_EQ(table.Text(kSummaryGrid, 1, 2), Vasora::FormatTableValue(sum / count, {17, 1}).c_str());
+  EXPECT_EQ(table.Text(kSummaryGrid, 2, 2), Vasora::FormatTableValue(minimum, {17, 1}).c_str());
+  EXPECT_EQ(table.Text(kSummaryGrid, 3, 2), Vasora::FormatTableValue(maximum, {17, 1}).c_str());
+  EXPECT_EQ(table.Text(kSummaryGrid, 4, 2), std::to_wstring(count));
 }
 
 TEST(TableSummary, AColumnWithNothingToCountShowsBlanksAndNoCount) {

@@ -4,12 +4,16 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "analysis/document/HostQueries.h"
 #include "analysis/document/TableViewData.h"
+#include "controls/NumberEdits.h"
 #include "foundation/StorageStream.h"
 #include "tests/support/TestStreams.h"
 
@@ -207,6 +211,79 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"corrupt figures capped at 17", 0.1, {0x7FFFFFFF, 1}, L"0.10000000000000001"},
                       ValueCase{"no figures writes one", 0.25, {0, 1}, L"0.2"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// Values a column meets at its edges: ties at one figure or another, carries into a new digit,
+// both ends of the fixed form, the limits of a double and of a float, zeros of both signs.
+std::vector<double> EdgeValues() {
+  std::vector<double> values = {0.0, 0.5, 1.5, 2.5, 0.125, 0.25, 9.5, 99999.5, 1234567.5, 0.0001, 0.00001,
+                                0.000123456, 9.9996, 0.099995, 999999.5, 1e16, 1e17, 1e21, 123456789, 120.5, 118.0,
+                                12.25, 1.0 / 3, 2.0 / 3, 2147483647.5, 2147483648.0, 1e300,
+                                std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                                std::numeric_limits<double>::denorm_min(), std::numeric_limits<float>::max(),
+                                std::numeric_limits<float>::min()};
+  const std::size_t count = values.size();
+  for (std::size_t i = 0; i < count; ++i) values.push_back(-values[i]);
+  return values;
+}
+
+// Doubles of every magnitude (random bit patterns), the floats measurements are made of, and
+// pressures and multiples of small powers of two (ties at some figure).
+std::vector<double> SweptValues() {
+  std::vector<double> values = EdgeValues();
+  std::mt19937_64 random(49);
+  std::uniform_real_distribution<double> pressure(-50, 300);
+  while (values.size() < 6000) {
+    const std::uint64_t bits = random();
+    double any = 0;
+    std::memcpy(&any, &bits, sizeof any);
+    if (std::isfinite(any)) values.push_back(any);
+    values.push_back(static_cast<float>(pressure(random)));
+    values.push_back(std::ldexp(static_cast<double>(random() % 2000001) - 1000000, -static_cast<int>(random() % 12)));
+  }
+  return values;
+}
+
+// The C library's own text of the value at those figures, as the column writes it.
+std::wstring PrintfText(double value, std::int32_t figures) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%#.*g", figures, value);
+  std::wstring wide(text, text + std::strlen(text));
+  if (wide.back() == L'.') wide.pop_back();
+  return wide;
+}
+
+TEST(TableValueText, IsThePrintfTextAtEveryFigureOfASweep) {
+  int differences = 0;
+  for (double value : SweptValues()) {
+    for (std::int32_t figures = 1; figures <= 17; ++figures) {
+      const std::wstring text = Vasora::FormatTableValue(value, {figures, 1}).c_str();
+      if (text == PrintfText(value, figures)) continue;
+      ADD_FAILURE() << value << " at " << figures << " figures: " << testing::PrintToString(text);
+      if (++differences == 10) return;
+    }
+  }
+}
+
+TEST(TableValueRead, ReadsAsTheTextOfTheCellReadsBackAtEveryFigure) {
+  std::vector<double> values = SweptValues();
+  values.insert(values.end(), {kNaN, kInfinity, -kInfinity});
+  std::vector<ColumnFormat> formats = {{6, 16}, {6, 18}};  // the whole-number columns
+  for (std::int32_t figures = 1; figures <= 17; ++figures) formats.push_back({figures, 1});
+  int differences = 0;
+  for (double value : values) {
+    for (const ColumnFormat& format : formats) {
+      const double fromText = ParseUserNumber(Vasora::FormatTableValue(value, format).c_str());
+      double read = 0;
+      ASSERT_TRUE(Vasora::ReadTableValue(value, format, read));
+      // The text of a value that is not finite is " ", which the summary takes for NaN.
+      const double expected = std::isfinite(value) ? fromText : kNaN;
+      if (std::memcmp(&read, &expected, sizeof read) == 0 || (std::isnan(read) && std::isnan(expected))) continue;
+      ADD_FAILURE() << value << " at " << format.significantFigures << " figures, column " << format.columnId
+                    << ": read " << read << ", the text " << expected;
+      if (++differences == 10) return;
+    }
+  }
+}
 
 
 struct ColumnListCase {

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "analysis/document/HostQueries.h"
 #include "analysis/document/TableViewData.h"
+#include "controls/NumberEdits.h"
 #include "foundation/LocaleInfo.h"
 #include "tests/analysis/document/FakeTableSource.h"
 #include "tests/hostbinding/ChildProcess.h"
@@ -39,6 +41,15 @@ TEST(TableViewLocaleChild, Checks) {
   // The mean of what the cells show: texts read as far as "120" would give 119,500.
   EXPECT_EQ(text(Vasora::kSummaryGrid, 1), L"119,875");
   EXPECT_EQ(text(Vasora::kSummaryGrid, 3), L"120,500");
+  // The summary reads a value as its text with the comma reads, without the text.
+  for (double value : {120.5, 0.000123456, -2.5, 123456789.0, 0.25}) {
+    for (std::int32_t figures : {1, 3, 6, 17}) {
+      SCOPED_TRACE(testing::Message() << value << " at " << figures << " figures");
+      double read = 0;
+      ASSERT_TRUE(Vasora::ReadTableValue(value, {figures, 1}, read));
+      EXPECT_EQ(read, ParseUserNumber(Vasora::FormatTableValue(value, {figures, 1}).c_str()));
+    }
+  }
 }
 
 }  // namespace
