@@ -16,6 +16,7 @@ namespace {
 constexpr double kNoHighlight = 2147483647.0;
 constexpr int kLegendPoints = 9;
 constexpr int kLegendLineChars = 15;  // the legend line's length in average characters
+constexpr uint32_t kFilledMarkers = kMarkerFilledUp | kMarkerFilledRect | kMarkerFilledDiamond | kMarkerFilledDown;
 
 bool Valid(const Extent& e) { return e.max > e.min; }
 bool Differs(const Extent& a, const Extent& b) { return a.min != b.min || a.max != b.max; }
@@ -327,10 +328,12 @@ void XYCPlotter2::DrawSeries(HDC dc, XYCSeriesRecord& r) {
 // --- markers, legend and highlight
 
 void DrawMarker(HDC dc, const Plotter& plotter, int x, int y, int w, int h, COLORREF colour, uint32_t flags) {
-  HBRUSH brush = ::CreateSolidBrush(colour);
+  const uint32_t shape = FirstShape(flags);
+  // The cross and the outlines draw with the pen alone: no brush is made for each of their points.
+  HBRUSH brush = (shape & kFilledMarkers) ? ::CreateSolidBrush(colour) : nullptr;
   const int crossExtra = TruncToInt(2.0 - plotter.PenWidth());
-  DrawShape(dc, brush, FirstShape(flags), x, y, w, h, TruncToInt(2.5 * w), TruncToInt(2.5 * h), crossExtra);
-  ::DeleteObject(brush);
+  DrawShape(dc, brush, shape, x, y, w, h, TruncToInt(2.5 * w), TruncToInt(2.5 * h), crossExtra);
+  if (brush) ::DeleteObject(brush);
 }
 
 void DrawLegendEntry(HDC dc, const Plotter& plotter, int x0, int t, int w, int h, COLORREF colour, uint32_t flags) {
