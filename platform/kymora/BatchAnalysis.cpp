@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "platform/kymora/AnalysisFormulas.h"
@@ -468,11 +469,14 @@ class BatchRun {
     return text;
   }
 
+  // The group the Analysis View pictures: the one asked for, else the first.
+  int PicturedGroup() const { return std::max(options_.group, 1); }
+
   // The views' pictures and the Table View's exports, unless --no-views; a group beyond those
   // found is bad input, and so is an export that wrote nothing.
   Kymora::ViewOutputs DrawViews() {
     if (!options_.drawViews) return {};
-    const int group = std::max(options_.group, 1);
+    const int group = PicturedGroup();
     if (options_.group > static_cast<int>(groups_.size()))
       throw BadInput("--group " + std::to_string(options_.group) + " is beyond the " +
                      std::to_string(groups_.size()) + " group(s) found");
@@ -532,7 +536,14 @@ class BatchRun {
       }
     };
     std::vector<std::thread> workers;
-    for (size_t piece = 1; piece < pieces; ++piece) workers.emplace_back(format, piece);
+    for (size_t piece = 1; piece < pieces; ++piece) {
+      // Without a thread to be had, this one formats the piece: the started ones still join.
+      try {
+        workers.emplace_back(format, piece);
+      } catch (const std::system_error&) {
+        format(piece);
+      }
+    }
     format(0);
     for (std::thread& worker : workers) worker.join();
     for (const std::exception_ptr& failure : failures)
@@ -587,7 +598,7 @@ class BatchRun {
            << "\n";
     }
     if (!viewNames_.empty())
-      text << "Pictured group: " << std::max(options_.group, 1) << " (the Analysis View's status: "
+      text << "Pictured group: " << PicturedGroup() << " (the Analysis View's status: "
            << (analysisStatus_.empty() ? std::string("none") : analysisStatus_) << ")\n";
     for (const std::string& warning : warnings_) text << "Warning: " << warning << "\n";
     text << "Outputs: " << outputs_.PathOf(kTableFile).Shown() << ", " << outputs_.PathOf(kDocumentFile).Shown()
