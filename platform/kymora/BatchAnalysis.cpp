@@ -148,10 +148,10 @@ bool HoldsValidSample(const ZefStandIn::Rec::RecordingData& data, size_t channel
 using Event = FormulaEvent;
 
 // Every event of a formula over one record of the recording, through the host's engine.
-std::vector<Event> Evaluate(HostSession& session, IUnknown* dataObject, const std::wstring& formula, LONG record,
-                            const std::vector<LONG>& channels, double interval) {
+void Evaluate(HostSession& session, IUnknown* dataObject, const std::wstring& formula, LONG record,
+              const std::vector<LONG>& channels, double interval, std::vector<Event>& events) {
   try {
-    return FormulaEvents(session.host().framework(), dataObject, formula, record, channels, interval);
+    FormulaEvents(session.host().framework(), dataObject, formula, record, channels, interval, events);
   } catch (const FormulaEventsError& failure) {
     throw InternalFailure(failure.what());
   }
@@ -343,16 +343,17 @@ class BatchRun {
     const long long steps = total * static_cast<long long>(measurements.size() + 1);
     long long done = 0;
     values_.assign(measurements.size(), {});
+    // The events of each formula, their room used again by the next.
+    std::vector<Event> cycles, used, values;
     for (LONG r = firstRecord; r <= lastRecord; ++r) {
       const auto& record = records[static_cast<size_t>(r)];
-      const std::vector<Event> cycles =
-          Evaluate(session_, dataObject, AlignmentFormula(settings), r, channels, record.sampleInterval);
+      Evaluate(session_, dataObject, AlignmentFormula(settings), r, channels, record.sampleInterval, cycles);
       cyclesFound_ += static_cast<long long>(cycles.size());
       for (size_t k = 1; k < cycles.size(); ++k)
         longestCycle_ = std::max(longestCycle_, (cycles[k].sample + double{cycles[k].fraction} - cycles[k - 1].sample -
                                                  double{cycles[k - 1].fraction}) * record.sampleInterval);
-      std::vector<Event> used = Evaluate(session_, dataObject, AnalysisFormula(settings, CycleCountOutput(type_)), r,
-                                         channels, record.sampleInterval);
+      Evaluate(session_, dataObject, AnalysisFormula(settings, CycleCountOutput(type_)), r, channels,
+               record.sampleInterval, used);
       groups_.reserve(groups_.size() + used.size());
       for (size_t k = 0; k < used.size(); ++k) {
         double time = record.startTime + (used[k].sample + double{used[k].fraction}) * record.sampleInterval;
@@ -361,8 +362,8 @@ class BatchRun {
       }
       progress.Report(done += record.Length(), steps);
       for (size_t m = 0; m < measurements.size(); ++m) {
-        std::vector<Event> values = Evaluate(session_, dataObject, AnalysisFormula(settings, measurements[m].output), r,
-                                             channels, record.sampleInterval);
+        Evaluate(session_, dataObject, AnalysisFormula(settings, measurements[m].output), r, channels,
+                 record.sampleInterval, values);
         if (values.size() != used.size())
           throw InternalFailure("the analysis gave " + std::to_string(values.size()) + " groups for output " +
                                 std::to_string(measurements[m].output) + ", " + std::to_string(used.size()) +
