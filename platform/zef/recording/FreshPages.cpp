@@ -37,15 +37,16 @@ bool LockAndRelease(void* start, size_t bytes) {
   return true;
 }
 
-void Back(std::uint8_t* start, size_t bytes) {
-  bool lockable = true;
+void Back(const std::uint8_t* start, size_t bytes) {
   for (size_t done = 0; done < bytes; done += kLockPieceBytes) {
     const size_t piece = std::min(kLockPieceBytes, bytes - done);
-    lockable = lockable && LockAndRelease(start + done, piece);
-    // A backed page still traps once, at its first touch from the program (the virtual
-    // machine maps it then); an unbacked one is backed by this touch.
-    volatile std::uint8_t* page = start + done;
-    for (size_t at = 0; at < piece; at += kPageBytes) page[at] = 0;
+    // Refused: the rest comes at its first touches, as it would have (a read of a page that
+    // is not backed would map a shared zero page, and its first write trap all the same).
+    if (!LockAndRelease(const_cast<std::uint8_t*>(start + done), piece)) return;
+    // A backed page still traps once, at the program's first touch of it (the virtual
+    // machine maps it then): a read here takes that trap on this thread.
+    const volatile std::uint8_t* page = start + done;
+    for (size_t at = 0; at < piece; at += kPageBytes) (void)page[at];
   }
 }
 

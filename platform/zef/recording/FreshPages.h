@@ -6,8 +6,8 @@
 
 namespace ZefStandIn::Rec {
 
-// Backs [start, start + bytes), memory allocated and not yet written, with pages now. Where
-// the system refuses to back them in one call, they are touched all the same.
+// Backs [start, start + bytes), memory allocated and not yet written, with pages now; changes
+// no byte. Where the system refuses, nothing is done: the pages come at their first touch.
 void BackPagesNow(void* start, size_t bytes);
 
 }  // namespace ZefStandIn::Rec

@@ -478,14 +478,15 @@ TEST(WfdbReader, EveryDigitalValueOfALongRecordReadsAsTheFormulaGivesIt) {
 }
 
 // Blocks of every size the backing splits differently (one page, a lock piece and a byte
-// more, enough for threads), at an odd address: the bytes around the block stay as they were.
-TEST(FreshPages, BackingTouchesNothingOutsideTheBlock) {
+// more, enough for threads), at an odd address: no byte changes, in the block or around it.
+TEST(FreshPages, BackingChangesNoByte) {
   const size_t guard = 8192;
   for (size_t bytes : {size_t{0}, size_t{1}, size_t{4095}, (size_t{4} << 20) + 1, (size_t{33} << 20) + 4099}) {
-    std::vector<uint8_t> block(bytes + 2 * guard + 1, 0xA5);
+    std::vector<uint8_t> block(bytes + 2 * guard + 1);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 131 + 7);
+    const std::vector<uint8_t> before = block;
     BackPagesNow(block.data() + guard + 1, bytes);
-    EXPECT_EQ(std::count(block.begin(), block.begin() + guard + 1, 0xA5), static_cast<long>(guard + 1)) << bytes;
-    EXPECT_EQ(std::count(block.end() - guard, block.end(), 0xA5), static_cast<long>(guard)) << bytes;
+    EXPECT_TRUE(block == before) << bytes;
   }
 }
 
