@@ -52,6 +52,9 @@ constexpr int kProgressStep = 10;
 // Digits of the numbers in the table: values are single precision, times need more.
 constexpr int kValueDigits = 9;
 constexpr int kTimeDigits = 12;
+// Room for a number of the table and its comma: a value of kValueDigits in exponent form
+// ("-1.23456789e-05") takes 15 bytes, a time of kTimeDigits up to 20.
+constexpr size_t kFieldBytes = 16;
 // The table's rows are formatted in pieces of at least this many rows, on this many threads at most.
 constexpr size_t kRowsPerPiece = 8192;
 constexpr size_t kMostPieces = 4;
@@ -530,7 +533,7 @@ class BatchRun {
       try {
         const size_t first = rows * piece / pieces, end = rows * (piece + 1) / pieces;
         CsvTable& text = texts[piece];
-        text.Reserve((end - first) * (measurements.size() + 4) * kValueDigits);
+        text.Reserve((end - first) * ((measurements.size() + 4) * kFieldBytes + kTimeDigits));
         for (size_t k = first; k < end; ++k) AddGroupRow(text, k);
       } catch (...) {
         failures[piece] = std::current_exception();
