@@ -36,6 +36,7 @@
 #include "platform/zef/HostRecording.h"
 #include "platform/zef/HostString.h"
 #include "platform/zef/engine/Calculation.h"
+#include "platform/zef/recording/FreshPages.h"
 #include "platform/zef/recording/RecordingFiles.h"
 #include "platform/zef/recording/RecordingReader.h"
 
@@ -149,6 +150,13 @@ bool HoldsValidSample(const ZefStandIn::Rec::RecordingData& data, size_t channel
 }
 
 using Event = FormulaEvent;
+
+// Room for `size` elements, backed: the batch's vectors of a day's groups take megabytes.
+template <class T>
+void Reserve(std::vector<T>& vector, size_t size) {
+  vector.reserve(size);
+  ZefStandIn::Rec::BackPagesNow(vector.data(), vector.capacity() * sizeof(T));
+}
 
 // Every event of a formula over one record of the recording, through the host's engine.
 void Evaluate(HostSession& session, IUnknown* dataObject, const std::wstring& formula, LONG record,
@@ -357,7 +365,7 @@ class BatchRun {
                                                  double{cycles[k - 1].fraction}) * record.sampleInterval);
       Evaluate(session_, dataObject, AnalysisFormula(settings, CycleCountOutput(type_)), r, channels,
                record.sampleInterval, used);
-      groups_.reserve(groups_.size() + used.size());
+      Reserve(groups_, groups_.size() + used.size());
       for (size_t k = 0; k < used.size(); ++k) {
         double time = record.startTime + (used[k].sample + double{used[k].fraction}) * record.sampleInterval;
         groups_.push_back({static_cast<int>(r) + 1, static_cast<int>(k) + 1, time, used[k].value});
@@ -371,7 +379,7 @@ class BatchRun {
           throw InternalFailure("the analysis gave " + std::to_string(values.size()) + " groups for output " +
                                 std::to_string(measurements[m].output) + ", " + std::to_string(used.size()) +
                                 " for the cycle count");
-        values_[m].reserve(groups_.size());
+        Reserve(values_[m], groups_.size());
         for (const Event& value : values) values_[m].push_back(value.value);
         progress.Report(done += record.Length(), steps);
       }
