@@ -562,7 +562,7 @@ class BatchRun {
       if (failure) std::rethrow_exception(failure);
     size_t bytes = table.Text().size();
     for (const CsvTable& text : texts) bytes += text.Text().size();
-    table.Reserve(bytes);
+    table.ReserveBacked(bytes);
     for (const CsvTable& text : texts) table.AddRows(text);
     return table.Release();
   }

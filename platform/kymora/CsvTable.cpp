@@ -17,7 +17,7 @@ std::string CsvTable::Field(const std::string& text) {
   return quoted + "\"";
 }
 
-void CsvTable::Reserve(size_t bytes) {
+void CsvTable::ReserveBacked(size_t bytes) {
   text_.reserve(bytes);
   ZefStandIn::Rec::BackPagesNow(text_.data(), text_.capacity());
 }

@@ -55,7 +55,6 @@
 #include "platform/zef/MessageHandlerOf.h"
 #include "platform/zef/TextBlocks.h"
 #include "platform/zef/include/Zef.h"
-#include "platform/zef/recording/FreshPages.h"
 #include "platform/zef/recording/RecordingData.h"
 #include "platform/zef/trace/TraceSource.h"
 
@@ -197,9 +196,7 @@ class HostRecording
     std::wstring_view text;
     ULONG id = 0;  // the recording's number of the comment
   };
-  // A day's cycle comments take megabytes: the vector's blocks are backed as they come.
-  using StoredComments = std::vector<StoredComment, Rec::BackedAllocator<StoredComment>>;
-  const StoredComments& Comments() const { return comments_; }
+  const std::vector<StoredComment>& Comments() const { return comments_; }
   // The comments shown on a channel in samples [first, last] of a record, in position order:
   // its own, those on every channel (-1) and the generated comments presented on it, of one
   // tag (0: any); each with the channel it is shown on.
@@ -320,7 +317,7 @@ class HostRecording
   // Evaluates the generating channels presented on channel in a record where the generators
   // want comments.
   void GenerateComments(LONG channel, LONG record, LONG first, LONG end);
-  StoredComments comments_;
+  std::vector<StoredComment> comments_;
   ULONG nextCommentId_ = 1;
   mutable CalculationChannels calculationChannels_;
   TextBlocks commentTexts_;
