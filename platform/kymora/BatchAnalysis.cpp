@@ -36,6 +36,7 @@
 #include "platform/zef/HostRecording.h"
 #include "platform/zef/HostString.h"
 #include "platform/zef/engine/Calculation.h"
+#include "platform/zef/recording/FreshPages.h"
 #include "platform/zef/recording/RecordingFiles.h"
 #include "platform/zef/recording/RecordingReader.h"
 
@@ -52,6 +53,9 @@ constexpr int kProgressStep = 10;
 // Digits of the numbers in the table: values are single precision, times need more.
 constexpr int kValueDigits = 9;
 constexpr int kTimeDigits = 12;
+// Room for a number of the table and its comma: a value of kValueDigits in exponent form
+// ("-1.23456789e-05") takes 15 bytes, a time of kTimeDigits up to 20.
+constexpr size_t kFieldBytes = 16;
 // The table's rows are formatted in pieces of at least this many rows, on this many threads at most.
 constexpr size_t kRowsPerPiece = 8192;
 constexpr size_t kMostPieces = 4;
@@ -147,11 +151,18 @@ bool HoldsValidSample(const ZefStandIn::Rec::RecordingData& data, size_t channel
 
 using Event = FormulaEvent;
 
+// Room for `size` elements, backed: the batch's vectors of a day's groups take megabytes.
+template <class T>
+void Reserve(std::vector<T>& vector, size_t size) {
+  vector.reserve(size);
+  ZefStandIn::Rec::BackPagesNow(vector.data(), vector.capacity() * sizeof(T));
+}
+
 // Every event of a formula over one record of the recording, through the host's engine.
-std::vector<Event> Evaluate(HostSession& session, IUnknown* dataObject, const std::wstring& formula, LONG record,
-                            const std::vector<LONG>& channels, double interval) {
+void Evaluate(HostSession& session, IUnknown* dataObject, const std::wstring& formula, LONG record,
+              const std::vector<LONG>& channels, double interval, std::vector<Event>& events) {
   try {
-    return FormulaEvents(session.host().framework(), dataObject, formula, record, channels, interval);
+    FormulaEvents(session.host().framework(), dataObject, formula, record, channels, interval, events);
   } catch (const FormulaEventsError& failure) {
     throw InternalFailure(failure.what());
   }
@@ -343,17 +354,18 @@ class BatchRun {
     const long long steps = total * static_cast<long long>(measurements.size() + 1);
     long long done = 0;
     values_.assign(measurements.size(), {});
+    // The events of each formula, their room used again by the next.
+    std::vector<Event> cycles, used, values;
     for (LONG r = firstRecord; r <= lastRecord; ++r) {
       const auto& record = records[static_cast<size_t>(r)];
-      const std::vector<Event> cycles =
-          Evaluate(session_, dataObject, AlignmentFormula(settings), r, channels, record.sampleInterval);
+      Evaluate(session_, dataObject, AlignmentFormula(settings), r, channels, record.sampleInterval, cycles);
       cyclesFound_ += static_cast<long long>(cycles.size());
       for (size_t k = 1; k < cycles.size(); ++k)
         longestCycle_ = std::max(longestCycle_, (cycles[k].sample + double{cycles[k].fraction} - cycles[k - 1].sample -
                                                  double{cycles[k - 1].fraction}) * record.sampleInterval);
-      std::vector<Event> used = Evaluate(session_, dataObject, AnalysisFormula(settings, CycleCountOutput(type_)), r,
-                                         channels, record.sampleInterval);
-      groups_.reserve(groups_.size() + used.size());
+      Evaluate(session_, dataObject, AnalysisFormula(settings, CycleCountOutput(type_)), r, channels,
+               record.sampleInterval, used);
+      Reserve(groups_, groups_.size() + used.size());
       for (size_t k = 0; k < used.size(); ++k) {
         double time = record.startTime + (used[k].sample + double{used[k].fraction}) * record.sampleInterval;
         groups_.push_back({static_cast<int>(r) + 1, static_cast<int>(k) + 1, time, used[k].value});
@@ -361,13 +373,13 @@ class BatchRun {
       }
       progress.Report(done += record.Length(), steps);
       for (size_t m = 0; m < measurements.size(); ++m) {
-        std::vector<Event> values = Evaluate(session_, dataObject, AnalysisFormula(settings, measurements[m].output), r,
-                                             channels, record.sampleInterval);
+        Evaluate(session_, dataObject, AnalysisFormula(settings, measurements[m].output), r, channels,
+                 record.sampleInterval, values);
         if (values.size() != used.size())
           throw InternalFailure("the analysis gave " + std::to_string(values.size()) + " groups for output " +
                                 std::to_string(measurements[m].output) + ", " + std::to_string(used.size()) +
                                 " for the cycle count");
-        values_[m].reserve(groups_.size());
+        Reserve(values_[m], groups_.size());
         for (const Event& value : values) values_[m].push_back(value.value);
         progress.Report(done += record.Length(), steps);
       }
@@ -529,7 +541,7 @@ class BatchRun {
       try {
         const size_t first = rows * piece / pieces, end = rows * (piece + 1) / pieces;
         CsvTable& text = texts[piece];
-        text.Reserve((end - first) * (measurements.size() + 4) * kValueDigits);
+        text.Reserve((end - first) * ((measurements.size() + 4) * kFieldBytes + kTimeDigits));
         for (size_t k = first; k < end; ++k) AddGroupRow(text, k);
       } catch (...) {
         failures[piece] = std::current_exception();
@@ -550,7 +562,7 @@ class BatchRun {
       if (failure) std::rethrow_exception(failure);
     size_t bytes = table.Text().size();
     for (const CsvTable& text : texts) bytes += text.Text().size();
-    table.Reserve(bytes);
+    table.ReserveBacked(bytes);
     for (const CsvTable& text : texts) table.AddRows(text);
     return table.Release();
   }

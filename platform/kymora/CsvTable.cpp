@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/zef/recording/FreshPages.h"
+
 namespace Kymora {
 
 std::string CsvTable::Field(const std::string& text) {
@@ -13,6 +15,11 @@ std::string CsvTable::Field(const std::string& text) {
     quoted += c;
   }
   return quoted + "\"";
+}
+
+void CsvTable::ReserveBacked(size_t bytes) {
+  text_.reserve(bytes);
+  ZefStandIn::Rec::BackPagesNow(text_.data(), text_.capacity());
 }
 
 void CsvTable::AddRow(const std::vector<std::string>& fields) {

@@ -11,6 +11,8 @@ namespace Kymora {
 class CsvTable {
  public:
   void Reserve(size_t bytes) { text_.reserve(bytes); }
+  // Room for exactly the text to come, its pages backed now (a large table's are fresh memory).
+  void ReserveBacked(size_t bytes);
   // A row of texts (the titles).
   void AddRow(const std::vector<std::string>& fields);
 

@@ -38,6 +38,14 @@ std::string EngineError(ZEF::ICalcEnum* calculation) {
 std::vector<FormulaEvent> FormulaEvents(ZefStandIn::Framework& framework, IUnknown* dataObject,
                                         const std::wstring& formula, LONG record, const std::vector<LONG>& channels,
                                         double interval) {
+  std::vector<FormulaEvent> events;
+  FormulaEvents(framework, dataObject, formula, record, channels, interval, events);
+  return events;
+}
+
+void FormulaEvents(ZefStandIn::Framework& framework, IUnknown* dataObject, const std::wstring& formula, LONG record,
+                   const std::vector<LONG>& channels, double interval, std::vector<FormulaEvent>& events) {
+  events.clear();
   HostPtr<ZEF::ICalcEnum> calculation;
   Check(ZefStandIn::CreateFormulaCalculation(framework, dataObject, calculation.Out()), "creating a calculation");
   HostPtr<ZefStandIn::HostString> text(new ZefStandIn::HostString(formula));
@@ -51,7 +59,6 @@ std::vector<FormulaEvent> FormulaEvents(ZefStandIn::Framework& framework, IUnkno
     Check(data->CreateSource(kRecordSamples, channels[i], &from, &to, 0, sources[i].Out()), "reading the channel");
     raw.push_back(sources[i].get());
   }
-  std::vector<FormulaEvent> events;
   if (FAILED(calculation->Setup(record, static_cast<ULONG>(raw.size()), raw.data(), nullptr, interval, 0)) ||
       FAILED(calculation->Start(0)))
     throw FormulaEventsError("the engine could not run " + Utf8(formula) + ": " + EngineError(calculation.get()));
@@ -74,7 +81,6 @@ std::vector<FormulaEvent> FormulaEvents(ZefStandIn::Framework& framework, IUnkno
     if (result != S_OK || count == 0) break;
   }
   calculation->Stop();
-  return events;
 }
 
 }  // namespace Kymora

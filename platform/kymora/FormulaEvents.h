@@ -32,5 +32,9 @@ class FormulaEventsError : public std::runtime_error {
 std::vector<FormulaEvent> FormulaEvents(ZefStandIn::Framework& framework, IUnknown* dataObject,
                                         const std::wstring& formula, LONG record, const std::vector<LONG>& channels,
                                         double interval);
+// The same into events, emptied first: a caller reading many formulas of about as many events
+// each gives one vector to all of them, which then grows only for the first.
+void FormulaEvents(ZefStandIn::Framework& framework, IUnknown* dataObject, const std::wstring& formula, LONG record,
+                   const std::vector<LONG>& channels, double interval, std::vector<FormulaEvent>& events);
 
 }  // namespace Kymora

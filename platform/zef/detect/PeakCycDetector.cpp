@@ -55,6 +55,10 @@ void PeakCycDetector::Reset() {
 void PeakCycDetector::Feed(const float* samples, int64_t count, std::vector<PeakEvent>& events) {
   if (finished_ || count <= 0) return;
   for (int64_t i = 0; i < count; ++i) {
+    if (gapLength_ == 0 && !haveHeld_) {
+      i = SkipSteady(samples, i, count);
+      if (i == count) break;
+    }
     const int64_t index = consumed_ + i;
     const float x = samples[i];
     if (!IsGap(x) && gapLength_ > 0 && rising_ && candidate_.current.gapAfterOpen) CloseGapAfterRun(gapLength_);
@@ -94,6 +98,39 @@ void PeakCycDetector::Feed(const float* samples, int64_t count, std::vector<Peak
     if (!IsGap(x)) gapLength_ = 0;
   }
   consumed_ += count;
+}
+
+int64_t PeakCycDetector::SkipSteady(const float* samples, int64_t from, int64_t count) {
+  int64_t i = from;
+  if (!rising_) {
+    if (!haveTrough_) return from;
+    float trough = trough_;
+    for (; i < count; ++i) {
+      const float x = samples[i];
+      if (IsGap(x)) break;
+      if (x < trough)
+        trough = x;
+      else if (x - trough >= minHeight_ && x > trough)
+        break;
+    }
+    trough_ = trough;
+  } else {
+    // Below the top, after its run has ended, and not yet minHeight below it.
+    const float top = candidate_.value;
+    const int64_t runNext = candidate_.current.end + 1 - consumed_;
+    float lowest = candidate_.lowestAfter;
+    for (; i < count; ++i) {
+      const float x = samples[i];
+      if (IsGap(x) || !(x < top) || i == runNext || top - x >= minHeight_) break;
+      lowest = std::min(lowest, x);
+    }
+    candidate_.lowestAfter = lowest;
+  }
+  if (i > from) {
+    last_ = samples[i - 1];
+    haveLast_ = true;
+  }
+  return i;
 }
 
 bool PeakCycDetector::MayBePeak(const Run& run) const {

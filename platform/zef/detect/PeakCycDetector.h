@@ -68,6 +68,10 @@ class PeakCycDetector {
     float lowestAfter = 0;  // the lowest sample since the value was last reached
   };
 
+  // From samples[from] on, the samples that change nothing but the trough or the lowest point
+  // after the top (no gap, no new top, no fall or rise past the height): followed in a loop
+  // of their own. Returns the index of the first sample that needs the whole step.
+  int64_t SkipSteady(const float* samples, int64_t from, int64_t count);
   // A new highest sample of the top being followed.
   void StartTop(int64_t index, float x);
   // The sample after the current run (x, or NaN for a gap) ends it.

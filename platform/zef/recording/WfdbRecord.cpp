@@ -7,6 +7,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "platform/zef/recording/FreshPages.h"
 #include "platform/zef/recording/RecordingFiles.h"
 #include "platform/zef/recording/SampleInterval.h"
 
@@ -133,6 +134,21 @@ void DecodeGroupOf(const uint8_t* b, int32_t* out) {
     out[0] = SignExtend(w & 0x3FF, 10);
     out[1] = SignExtend(w >> 10 & 0x3FF, 10);
     out[2] = SignExtend(w >> 20 & 0x3FF, 10);
+  }
+}
+
+// The digital values a format's samples take, where it stores them in 16 bits or fewer.
+// (Format 8's running sums take any value.)
+bool DigitalRange(int format, int32_t& lowest, int32_t& highest) {
+  switch (format) {
+    case 80: lowest = -128, highest = 127; return true;
+    case 16:
+    case 61:
+    case 160: lowest = -32768, highest = 32767; return true;
+    case 212: lowest = -2048, highest = 2047; return true;
+    case 310:
+    case 311: lowest = -512, highest = 511; return true;
+    default: return false;
   }
 }
 
@@ -437,21 +453,30 @@ class SignalConverter {
     const Layout layout = LayoutOf(s.format);
     hasInvalid_ = layout.hasInvalid;
     invalid_ = layout.invalid;
+    int32_t highest = 0;
+    if (DigitalRange(s.format, lowest_, highest) && samples_ > static_cast<uint64_t>(highest - lowest_)) {
+      physical_.resize(static_cast<size_t>(highest - lowest_) + 1);
+      for (int32_t d = lowest_; d <= highest; ++d) physical_[static_cast<size_t>(d - lowest_)] = Physical(d);
+    }
     out_.clear();
     out_.reserve(static_cast<size_t>(samples_));
+    BackPagesNow(out_.data(), out_.capacity() * sizeof(float));
   }
 
   void Add(int32_t digital) {
     sum_ += static_cast<uint32_t>(digital);
     if (seen_++ < shift_) return;
-    out_.push_back(hasInvalid_ && digital == invalid_ ? kNaN
-                                                      : Files::ToSample((static_cast<double>(digital) - baseline_) / gain_));
+    out_.push_back(physical_.empty() ? Physical(digital) : physical_[static_cast<size_t>(digital - lowest_)]);
   }
   // After the last sample: the frames the skew moved away are gaps.
   void Finish() { out_.resize(static_cast<size_t>(samples_), kNaN); }
   uint32_t Sum() const { return sum_; }
 
  private:
+  float Physical(int32_t digital) const {
+    return hasInvalid_ && digital == invalid_ ? kNaN : Files::ToSample((static_cast<double>(digital) - baseline_) / gain_);
+  }
+
   std::vector<float>& out_;
   uint64_t samples_, shift_;
   uint64_t seen_ = 0;
@@ -459,6 +484,9 @@ class SignalConverter {
   bool hasInvalid_ = false;
   int32_t invalid_ = 0;
   uint32_t sum_ = 0;
+  // The sample of each digital value from lowest_ on, for formats of a few values read often.
+  std::vector<float> physical_;
+  int32_t lowest_ = 0;
 };
 
 // A channel of n samples per frame brought to `target` samples per frame.

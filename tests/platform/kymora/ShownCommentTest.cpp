@@ -88,7 +88,7 @@ TEST_F(ShownComment, TheAnalysisViewsGroupMarkIsHighlightedAndBroughtIntoView) {
 TEST_F(ShownComment, ACommentOutsideTheViewIsCentredOneInsideLeavesTheViewWhereItIs) {
   Choose(L"VS_Analyze");
   for (int i = 0; i < 20 && Width() > 4.0; ++i) ::SendMessageW(program_->Handle(), WM_COMMAND, Kymora::kZoomIn, 0);
-  const std::vector<Comment>& comments = program_->Recording()->Chain().Recording().Comments();
+  const auto& comments = program_->Recording()->Chain().Recording().Comments();
   const Comment* early = nullptr;
   const Comment* late = nullptr;
   for (const Comment& comment : comments) {

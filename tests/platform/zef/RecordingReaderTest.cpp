@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/zef/recording/DelimitedText.h"
+#include "platform/zef/recording/FreshPages.h"
 #include "platform/zef/recording/WfdbRecord.h"
 #include "tests/platform/zef/TestRecordings.h"
 
@@ -419,6 +420,74 @@ TEST(WfdbReader, SkewShiftsASignalAndEndsItWithGaps) {
   EXPECT_EQ(r.samples[1][2], 40);
   EXPECT_TRUE(std::isnan(r.samples[1][3]));
   EXPECT_TRUE(std::isnan(r.samples[1][4]));
+}
+
+// Records long enough that the reader converts each digital value once and looks it up: every
+// value the format holds, in a scrambled order and more than once, reads as the header's
+// formula gives it (an odd gain, so the rounding to float shows), the invalid code a gap.
+TEST(WfdbReader, EveryDigitalValueOfALongRecordReadsAsTheFormulaGivesIt) {
+  struct Case {
+    int format;
+    int bits;
+  };
+  const Case cases[] = {{16, 16}, {61, 16}, {160, 16}, {80, 8}, {212, 12}, {311, 10}, {24, 24}};
+  Scratch scratch("every-value");
+  const double gain = 7.3, baseline = -123;
+  for (const Case& c : cases) {
+    const std::string label = "format " + std::to_string(c.format);
+    // Two passes over the values (a 24-bit format over a part of them), the step odd so that
+    // consecutive samples lie far apart.
+    const int64_t range = int64_t{1} << c.bits, lowest = -range / 2;
+    const int64_t count = std::min<int64_t>(2 * range + 5, 300000);
+    std::vector<int> values;
+    for (int64_t i = 0; i < count; ++i) values.push_back(static_cast<int>(lowest + (i * 40503 + 17) % range));
+    std::string bytes;
+    for (int v : values) {
+      const auto u = static_cast<uint32_t>(v);
+      if (c.format == 16) bytes += Le16(v);
+      if (c.format == 61) bytes += {static_cast<char>(u >> 8), static_cast<char>(u)};
+      if (c.format == 160) bytes += Le16(v + 32768);
+      if (c.format == 80) bytes += static_cast<char>(v + 128);
+      if (c.format == 24) bytes += Le16(v) + static_cast<char>(u >> 16);
+    }
+    if (c.format == 212)
+      for (size_t i = 0; i < values.size(); i += 2) {
+        const uint32_t a = static_cast<uint32_t>(values[i]) & 0xFFF;
+        const uint32_t b = i + 1 < values.size() ? static_cast<uint32_t>(values[i + 1]) & 0xFFF : 0;
+        bytes += {static_cast<char>(a), static_cast<char>(a >> 8 | (b >> 8) << 4), static_cast<char>(b)};
+      }
+    if (c.format == 311) {
+      const std::vector<uint8_t> packed = Pack10(values, 311, (values.size() + 2) / 3 * 4);
+      bytes.assign(packed.begin(), packed.end());
+    }
+    scratch.Write("v.dat", bytes);
+    const auto file = scratch.Write("v.hea", "v 1 100 " + std::to_string(count) + "\nv.dat " +
+                                                 std::to_string(c.format) + " 7.3(-123)/mmHg\n");
+    const Record r = ReadRecordingFile(file).records[0];
+    ASSERT_EQ(r.samples[0].size(), values.size()) << label;
+    size_t wrong = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+      const float expected = values[i] == lowest ? std::numeric_limits<float>::quiet_NaN()
+                                                 : static_cast<float>((values[i] - baseline) / gain);
+      const float got = r.samples[0][i];
+      if (!(got == expected || (std::isnan(got) && std::isnan(expected))) && wrong++ < 3)
+        ADD_FAILURE() << label << ", sample " << i << " (digital " << values[i] << "): " << got << ", not " << expected;
+    }
+    EXPECT_EQ(wrong, 0u) << label;
+  }
+}
+
+// Blocks of every size the backing splits differently (one page, a lock piece and a byte
+// more, enough for threads), at an odd address: no byte changes, in the block or around it.
+TEST(FreshPages, BackingChangesNoByte) {
+  const size_t guard = 8192;
+  for (size_t bytes : {size_t{0}, size_t{1}, size_t{4095}, (size_t{4} << 20) + 1, (size_t{33} << 20) + 4099}) {
+    std::vector<uint8_t> block(bytes + 2 * guard + 1);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 131 + 7);
+    const std::vector<uint8_t> before = block;
+    BackPagesNow(block.data() + guard + 1, bytes);
+    EXPECT_TRUE(block == before) << bytes;
+  }
 }
 
 TEST(RecordingReader, MalformedInputsGiveErrorsNamingTheirPlace) {
