@@ -592,7 +592,18 @@ bool TWindow::ShowWindow(int command) { return handle_ && ::ShowWindow(handle_, 
 
 bool TWindow::MoveWindow(int x, int y, int width, int height, bool repaint) {
   Attr.X = x, Attr.Y = y, Attr.W = width, Attr.H = height;
-  return !handle_ || ::MoveWindow(handle_, x, y, width, height, repaint);
+  if (!handle_) return true;
+  // A child moved to where it is changes nothing, but Wine still asks its server for it (and
+  // looks at its display settings): layouts that run again for every change of their contents
+  // make hundreds of those. (A top-level window's move may also bring it within its size
+  // limits, so it always goes to the system.)
+  RECT place = {};
+  if ((::GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD) && ::GetWindowRect(handle_, &place)) {
+    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(handle_), reinterpret_cast<POINT*>(&place), 2);
+    if (place.left == x && place.top == y && place.right - place.left == width && place.bottom - place.top == height)
+      return true;
+  }
+  return ::MoveWindow(handle_, x, y, width, height, repaint);
 }
 
 bool TWindow::MoveWindow(const TRect& rect, bool repaint) {
