@@ -600,16 +600,23 @@ TEST_F(WindowTest, AChildMovedWhereItIsIsLeftAloneAndEveryOtherMoveGoesThrough) 
   const Move moves[] = {{TRect(10, 20, 70, 60), false},  {TRect(47, 73, 107, 113), true},
                         {TRect(47, 73, 107, 113), false}, {TRect(47, 73, 108, 113), true},
                         {TRect(47, 73, 108, 112), true},  {TRect(10, 20, 70, 60), true},
-                        {TRect(10, 20, 70, 60), false}};
+                        {TRect(10, 20, 70, 60), false},
+                        // Below 0 the system makes a size 0: at 0 already, nothing changes.
+                        {TRect(10, 20, 0, 60), true},    {TRect(10, 20, 10, 60), false},
+                        {TRect(10, 20, -7, 60), false},  {TRect(10, 20, 10, 5), true},
+                        {TRect(10, 20, -7, -3), false},  {TRect(10, 20, 70, 60), true}};
   for (const Move& move : moves) {
     PositionChanges::of = 0;
     EXPECT_TRUE(window->MoveWindow(move.to, true));
     RECT place = {};
     ::GetWindowRect(*window, &place);
     ::MapWindowPoints(HWND_DESKTOP, frame, reinterpret_cast<POINT*>(&place), 2);
-    EXPECT_EQ(TRect(place.left, place.top, place.right, place.bottom), move.to);
+    const TRect landed(move.to.left, move.to.top, std::max(move.to.right, move.to.left),
+                       std::max(move.to.bottom, move.to.top));
+    EXPECT_EQ(TRect(place.left, place.top, place.right, place.bottom), landed);
+    // The attributes hold the place asked for, and follow the system's when it moved the window.
     EXPECT_EQ(TRect(window->Attr.X, window->Attr.Y, window->Attr.X + window->Attr.W, window->Attr.Y + window->Attr.H),
-              move.to);
+              move.passedOn ? landed : move.to);
     EXPECT_EQ(PositionChanges::of > 0, move.passedOn) << "move to " << move.to.left << "," << move.to.top;
   }
 }
