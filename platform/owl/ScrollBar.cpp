@@ -33,14 +33,23 @@ void TScrollBar::GetRange(int& minimum, int& maximum) const {
   ::GetScrollRange(GetHandle(), SB_CTL, &minimum, &maximum);
 }
 
+// A setting the bar holds already is not given again: it would change nothing, but costs Wine
+// a round trip to its server and a look at its display settings, and a grid's layout gives
+// its bars their settings each time it runs.
 void TScrollBar::SetRange(int minimum, int maximum, bool redraw) {
   rangeSet_ = true;
+  SCROLLINFO held = {};
+  if (GetScrollInfo(held, SIF_RANGE) && held.nMin == minimum && held.nMax == maximum) return;
   ::SetScrollRange(GetHandle(), SB_CTL, minimum, maximum, redraw);
 }
 
 int TScrollBar::GetPosition() const { return ::GetScrollPos(GetHandle(), SB_CTL); }
 
-void TScrollBar::SetPosition(int position, bool redraw) { ::SetScrollPos(GetHandle(), SB_CTL, position, redraw); }
+void TScrollBar::SetPosition(int position, bool redraw) {
+  SCROLLINFO held = {};
+  if (GetScrollInfo(held, SIF_POS) && held.nPos == position) return;
+  ::SetScrollPos(GetHandle(), SB_CTL, position, redraw);
+}
 
 bool TScrollBar::GetScrollInfo(SCROLLINFO& info, UINT mask) const {
   info.cbSize = sizeof info;
@@ -51,6 +60,12 @@ bool TScrollBar::GetScrollInfo(SCROLLINFO& info, UINT mask) const {
 void TScrollBar::SetScrollInfo(SCROLLINFO& info, bool redraw) {
   info.cbSize = sizeof info;
   if (info.fMask & SIF_RANGE) rangeSet_ = true;
+  SCROLLINFO held = {};
+  const UINT asked = info.fMask & (SIF_RANGE | SIF_PAGE | SIF_POS);
+  if (asked && !(info.fMask & SIF_DISABLENOSCROLL) && asked == (info.fMask & ~SIF_TRACKPOS) &&
+      GetScrollInfo(held, asked) && (!(asked & SIF_RANGE) || (held.nMin == info.nMin && held.nMax == info.nMax)) &&
+      (!(asked & SIF_PAGE) || held.nPage == info.nPage) && (!(asked & SIF_POS) || held.nPos == info.nPos))
+    return;
   ::SetScrollInfo(GetHandle(), SB_CTL, &info, redraw);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/owl/Window.h"
 
+#include <algorithm>
+
 #include <exception>
 #include <functional>
 #include <memory>
@@ -592,7 +594,20 @@ bool TWindow::ShowWindow(int command) { return handle_ && ::ShowWindow(handle_, 
 
 bool TWindow::MoveWindow(int x, int y, int width, int height, bool repaint) {
   Attr.X = x, Attr.Y = y, Attr.W = width, Attr.H = height;
-  return !handle_ || ::MoveWindow(handle_, x, y, width, height, repaint);
+  if (!handle_) return true;
+  // A child moved to where it is changes nothing, but Wine still asks its server for it (and
+  // looks at its display settings): layouts that run again for every change of their contents
+  // make hundreds of those. (A top-level window's move may also bring it within its size
+  // limits, so it always goes to the system.) The system takes a size below 0 for 0, as a
+  // layout gives to the children of a window too small for them.
+  RECT place = {};
+  if ((::GetWindowLongW(handle_, GWL_STYLE) & WS_CHILD) && ::GetWindowRect(handle_, &place)) {
+    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(handle_), reinterpret_cast<POINT*>(&place), 2);
+    if (place.left == x && place.top == y && place.right - place.left == std::max(width, 0) &&
+        place.bottom - place.top == std::max(height, 0))
+      return true;
+  }
+  return ::MoveWindow(handle_, x, y, width, height, repaint);
 }
 
 bool TWindow::MoveWindow(const TRect& rect, bool repaint) {

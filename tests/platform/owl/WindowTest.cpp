@@ -1,6 +1,7 @@
 // Window objects on real Wine windows: creation, size and painting, the object tree and its
 // lifetime, aliases over windows the layer did not make, timers, PreProcessMsg, command
-// enabling at idle time, closing, and exceptions thrown by handlers.
+// enabling at idle time, closing, exceptions thrown by handlers, and the moves and scroll-bar
+// settings that change nothing, which are not passed on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/owl/Edit.h"
+#include "platform/owl/ScrollBar.h"
 #include "tests/platform/owl/OwlTestSupport.h"
 
 namespace {
@@ -561,6 +563,148 @@ TEST_F(WindowTest, ExceptionsOfHandlersAreThrownAgainAfterTheDispatch) {
   EXPECT_THROW(OwlTest::PumpFor(50), std::runtime_error);  // the layer's loop throws it again
 
   EXPECT_THROW((new ThrowingWindow(&frame, true))->Create(), std::logic_error);  // set-up inside WM_CREATE
+}
+
+// The WM_WINDOWPOSCHANGING messages the thread's windows were sent while it is installed: each
+// is a move that went to the system.
+class PositionChanges {
+ public:
+  PositionChanges() : hook_(::SetWindowsHookExW(WH_CALLWNDPROC, &Count, nullptr, ::GetCurrentThreadId())) {}
+  ~PositionChanges() { ::UnhookWindowsHookEx(hook_); }
+  PositionChanges(const PositionChanges&) = delete;
+  PositionChanges& operator=(const PositionChanges&) = delete;
+  bool Installed() const { return hook_ != nullptr; }
+  static inline int of = 0;
+
+ private:
+  static LRESULT CALLBACK Count(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && reinterpret_cast<const CWPSTRUCT*>(lParam)->message == WM_WINDOWPOSCHANGING) ++of;
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  HHOOK hook_;
+};
+
+TEST_F(WindowTest, AChildMovedWhereItIsIsLeftAloneAndEveryOtherMoveGoesThrough) {
+  // The frame away from the screen's origin, so that the child's place on the screen differs
+  // from its place in the frame: (47, 73) below is where it is on the screen.
+  ASSERT_TRUE(::SetWindowPos(frame, nullptr, 37, 53, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+  auto* window = new HalvesWindow(&frame);
+  window->MoveWindow(10, 20, 60, 40);
+  ASSERT_TRUE(window->Create());
+  PositionChanges changes;
+  ASSERT_TRUE(changes.Installed());
+  struct Move {
+    TRect to;
+    bool passedOn;
+  };
+  const Move moves[] = {{TRect(10, 20, 70, 60), false},  {TRect(47, 73, 107, 113), true},
+                        {TRect(47, 73, 107, 113), false}, {TRect(47, 73, 108, 113), true},
+                        {TRect(47, 73, 108, 112), true},  {TRect(10, 20, 70, 60), true},
+                        {TRect(10, 20, 70, 60), false},
+                        // Below 0 the system makes a size 0: at 0 already, nothing changes.
+                        {TRect(10, 20, 0, 60), true},    {TRect(10, 20, 10, 60), false},
+                        {TRect(10, 20, -7, 60), false},  {TRect(10, 20, 10, 5), true},
+                        {TRect(10, 20, -7, -3), false},  {TRect(10, 20, 70, 60), true}};
+  for (const Move& move : moves) {
+    PositionChanges::of = 0;
+    EXPECT_TRUE(window->MoveWindow(move.to, true));
+    RECT place = {};
+    ::GetWindowRect(*window, &place);
+    ::MapWindowPoints(HWND_DESKTOP, frame, reinterpret_cast<POINT*>(&place), 2);
+    const TRect landed(move.to.left, move.to.top, std::max(move.to.right, move.to.left),
+                       std::max(move.to.bottom, move.to.top));
+    EXPECT_EQ(TRect(place.left, place.top, place.right, place.bottom), landed);
+    // The attributes hold the place asked for, and follow the system's when it moved the window.
+    EXPECT_EQ(TRect(window->Attr.X, window->Attr.Y, window->Attr.X + window->Attr.W, window->Attr.Y + window->Attr.H),
+              move.passedOn ? landed : move.to);
+    EXPECT_EQ(PositionChanges::of > 0, move.passedOn) << "move to " << move.to.left << "," << move.to.top;
+  }
+}
+
+TEST_F(WindowTest, ATopLevelWindowMovedWhereItIsStillGoesToTheSystem) {
+  // Such a move may bring the window within its size limits.
+  PositionChanges changes;
+  ASSERT_TRUE(changes.Installed());
+  PositionChanges::of = 0;
+  frame.MoveWindow(0, 0, 400, 300);
+  EXPECT_GT(PositionChanges::of, 0);
+}
+
+SCROLLINFO Settings(UINT mask) {
+  SCROLLINFO info = {};
+  info.cbSize = sizeof info;
+  info.fMask = mask;
+  return info;
+}
+
+// Each step applied to a scroll bar of the layer and, through the system alone, to a plain
+// one: after every step both hold the same settings, so the settings the layer leaves out
+// (those the bar holds already) are never one that would change it.
+TEST_F(WindowTest, ScrollBarSettingsGivenAgainLeaveTheBarAsTheSystemWould) {
+  auto* bar = new OWL::TScrollBar(&frame, 100, 0, 0, 200, 16, true);
+  ASSERT_TRUE(bar->Create());
+  HWND plain = ::CreateWindowExW(0, L"ScrollBar", nullptr, WS_CHILD | WS_VISIBLE | SBS_HORZ, 0, 20, 200, 16, frame,
+                                 nullptr, nullptr, nullptr);
+  ASSERT_TRUE(plain);
+  ::SetScrollRange(plain, SB_CTL, 0, 100, FALSE);  // the layer's bar starts at its default range
+  SCROLLINFO start = Settings(SIF_ALL);
+  ::GetScrollInfo(*bar, SB_CTL, &start);
+  ::SetScrollInfo(plain, SB_CTL, &start, FALSE);
+  enum class Call { kRange, kPosition, kInfo };
+  struct Step {
+    Call call;
+    UINT mask;
+    int minimum, maximum, page, position;
+  };
+  const Step steps[] = {
+      {Call::kRange, 0, 0, 50, 0, 0},
+      {Call::kRange, 0, 0, 50, 0, 0},
+      {Call::kPosition, 0, 0, 0, 0, 30},
+      {Call::kPosition, 0, 0, 0, 0, 30},
+      {Call::kPosition, 0, 0, 0, 0, 80},  // beyond the range: the system keeps it within
+      {Call::kPosition, 0, 0, 0, 0, 80},
+      {Call::kInfo, SIF_PAGE, 0, 0, 10, 0},
+      {Call::kInfo, SIF_PAGE, 0, 0, 10, 0},
+      {Call::kInfo, SIF_RANGE | SIF_PAGE, 0, 50, 20, 0},  // the range held, the page new
+      {Call::kInfo, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 50, 20, 5},
+      {Call::kInfo, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 50, 20, 5},
+      {Call::kInfo, SIF_RANGE, 0, 10, 0, 0},  // the position and page within the new range
+      {Call::kInfo, SIF_RANGE | SIF_DISABLENOSCROLL, 0, 10, 0, 0},
+      {Call::kInfo, SIF_RANGE | SIF_DISABLENOSCROLL, 0, 0, 0, 0},
+      {Call::kRange, 0, 0, 0, 0, 0},
+      {Call::kRange, 0, 0, 40, 0, 0},
+      {Call::kInfo, SIF_POS, 0, 0, 0, 40},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    const Step& step = steps[i];
+    SCROLLINFO info = Settings(step.mask);
+    info.nMin = step.minimum, info.nMax = step.maximum, info.nPage = static_cast<UINT>(step.page);
+    info.nPos = step.position;
+    SCROLLINFO same = info;
+    switch (step.call) {
+      case Call::kRange:
+        bar->SetRange(step.minimum, step.maximum, true);
+        ::SetScrollRange(plain, SB_CTL, step.minimum, step.maximum, TRUE);
+        break;
+      case Call::kPosition:
+        bar->SetPosition(step.position, true);
+        ::SetScrollPos(plain, SB_CTL, step.position, TRUE);
+        break;
+      case Call::kInfo:
+        bar->SetScrollInfo(info, true);
+        ::SetScrollInfo(plain, SB_CTL, &same, TRUE);
+        break;
+    }
+    SCROLLINFO layer = Settings(SIF_ALL), system = Settings(SIF_ALL);
+    ASSERT_TRUE(::GetScrollInfo(*bar, SB_CTL, &layer));
+    ASSERT_TRUE(::GetScrollInfo(plain, SB_CTL, &system));
+    EXPECT_EQ(layer.nMin, system.nMin) << "step " << i;
+    EXPECT_EQ(layer.nMax, system.nMax) << "step " << i;
+    EXPECT_EQ(layer.nPage, system.nPage) << "step " << i;
+    EXPECT_EQ(layer.nPos, system.nPos) << "step " << i;
+    EXPECT_EQ(::IsWindowEnabled(*bar), ::IsWindowEnabled(plain)) << "step " << i;
+  }
+  ::DestroyWindow(plain);
 }
 
 }  // namespace
