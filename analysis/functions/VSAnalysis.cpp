@@ -7,6 +7,7 @@
 #include "analysis/functions/HostContext.h"
 #include "analysis/functions/IndexedEvents.h"
 #include "analysis/functions/ParameterText.h"
+#include "analysis/functions/ResidentMemory.h"
 #include "analysis/functions/SampleReading.h"
 #include "analysis/measure/SampleRounding.h"
 #include "analysis/functions/VSAverageEvent.h"
@@ -104,7 +105,10 @@ HRESULT STDMETHODCALLTYPE VSAnalysis::Setup(LONG record, ULONG count, IUnknown**
       // for this enumerator too, which then ends after the last of them.
       bool complete = !slot->records.empty() && slot->records.back().isEndMarker;
       slot->limit = complete ? kExhausted : 0;
-      if (slot->records.empty()) slot->records.reserve(ExpectedRecords());
+      if (slot->records.empty()) {
+        slot->records.reserve(ExpectedRecords());
+        Vasora::MakeResident(slot->records.data(), slot->records.capacity() * sizeof(CycleRecord));
+      }
     }
     nextIndex_ = 0;
     position_ = 0;
