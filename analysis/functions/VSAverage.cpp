@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "analysis/functions/HostContext.h"
 #include "analysis/functions/IndexedEvents.h"
@@ -73,6 +74,19 @@ bool Apart(std::vector<AverageStretch>& stretches) {
   return true;
 }
 
+// Four floats at a time: the compiler's vectors, scalar code where the target has none.
+using Floats4 = float __attribute__((vector_size(16)));
+
+// An average of length gaps, to place samples into.
+void GapsOfLength(std::vector<float>& average, std::int32_t length) {
+  average.clear();
+  average.resize(static_cast<size_t>(length));
+  const Floats4 gaps = {kGap, kGap, kGap, kGap};
+  size_t k = 0;
+  for (; k + 4 <= average.size(); k += 4) std::memcpy(average.data() + k, &gaps, sizeof gaps);
+  for (; k < average.size(); ++k) average[k] = kGap;
+}
+
 // Places count values at offset into positions of the average no other value goes to, those
 // that fall within it: each one's mean is its sum from zero (which makes -0 a +0), and a gap
 // (a value that is not finite) stays a gap.
@@ -81,7 +95,17 @@ void PlaceRun(std::vector<float>& average, std::int64_t offset, const float* val
   std::int64_t first = std::max<std::int64_t>(0, -offset);
   std::int64_t end = std::min<std::int64_t>(count, length - offset);
   float* placed = average.data() + offset;
-  for (std::int64_t k = first; k < end; ++k) placed[k] = std::isfinite(values[k]) ? 0.0f + values[k] : kGap;
+  // x - x is 0 exactly where x is finite, NaN where it is an infinity or NaN.
+  const Floats4 zeros = {0.0f, 0.0f, 0.0f, 0.0f};
+  const Floats4 gaps = {kGap, kGap, kGap, kGap};
+  std::int64_t k = first;
+  for (; k + 4 <= end; k += 4) {
+    Floats4 x;
+    std::memcpy(&x, values + k, sizeof x);
+    const Floats4 four = x - x == zeros ? zeros + x : gaps;
+    std::memcpy(placed + k, &four, sizeof four);
+  }
+  for (; k < end; ++k) placed[k] = std::isfinite(values[k]) ? 0.0f + values[k] : kGap;
 }
 
 }  // namespace
@@ -282,7 +306,7 @@ bool VSAverage::ComputeAverage(AverageRecordState& state, std::int32_t i) {
   const bool apart = Apart(stretches_);
   std::vector<float>& sums = average.samples;
   if (apart) {
-    sums.assign(static_cast<size_t>(length), kGap);
+    GapsOfLength(sums, length);
   } else {
     // Both start at zero: emptied and grown, they are value-initialised in one fill each.
     sums.clear();
