@@ -9,7 +9,7 @@
 #include "analysis/document/Doc.h"
 #include "analysis/functions/FormulaText.h"
 #include "analysis/document/HostQueries.h"
-#include "foundation/StrStream.h"
+#include "analysis/document/NumberText.h"
 #include "hostbinding/framework/FrameworkIds.h"
 #include "hostbinding/framework/HostUnits.h"
 #include "hostbinding/framework/ModuleGuids.h"
@@ -26,29 +26,6 @@ constexpr COLORREF kCommentUnused = 0x808080;
 constexpr ULONG kTimeTextFlags = 0x200000;
 constexpr ULONG kDateTimeTextFlags = 0xE00000;
 constexpr ULONG kPreferDateTimeText = 0x800C0044;
-
-// Numbers as a wide text stream writes them by default (general notation, 6 significant
-// digits) with the program's stream locale, into a buffer of its own: a comment per cycle
-// then allocates nothing.
-class NumberText {
- public:
-  NumberText() : out_(buffer_, kUnits) {}
-  NumberText(const NumberText&) = delete;
-  NumberText& operator=(const NumberText&) = delete;
-
-  template <class Number>
-  const wchar_t* Of(Number value) {
-    out_.clear();
-    out_.seekp(0);
-    out_ << value << std::ends;
-    return buffer_;
-  }
-
- private:
-  static constexpr int kUnits = 64;  // far more than any number in this format
-  wchar_t buffer_[kUnits];
-  MVN::basic_ostrstream<wchar_t> out_;
-};
 
 }  // namespace
 

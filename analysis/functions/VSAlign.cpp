@@ -142,11 +142,18 @@ bool VSAlign::TakeNextPeak(AlignmentSlot& slot) {
 
 void VSAlign::FindMinimum(AlignmentSlot& slot) {
   if (!Vasora::MoveToSample(pressure_, slot.currentPeak.index)) return;
+  // The first lowest sample, held in locals while the runs are scanned.
+  std::int32_t lowest = slot.minimum.index;
+  float lowestValue = slot.minimum.value;
   Vasora::ScanRuns(pressure_, slot.nextPeak.index, [&](std::int32_t first, const float* values, std::int32_t count) {
     for (std::int32_t k = 0; k < count; ++k) {
-      if (values[k] < slot.minimum.value) slot.minimum = {first + k, 0.0f, values[k]};
+      if (values[k] < lowestValue) {
+        lowest = first + k;
+        lowestValue = values[k];
+      }
     }
   });
+  slot.minimum = {lowest, 0.0f, lowestValue};
   slot.building.minimumSample = slot.minimum.index;
   slot.building.height = double{slot.currentPeak.value} - double{slot.minimum.value};
   slot.building.peakValue = slot.currentPeak.value;

@@ -7,6 +7,7 @@
 #include "analysis/functions/HostContext.h"
 #include "analysis/functions/IndexedEvents.h"
 #include "analysis/functions/ParameterText.h"
+#include "analysis/functions/ResidentMemory.h"
 #include "analysis/functions/SampleReading.h"
 #include "analysis/measure/SampleRounding.h"
 #include "analysis/functions/VSAverageEvent.h"
@@ -104,6 +105,10 @@ HRESULT STDMETHODCALLTYPE VSAnalysis::Setup(LONG record, ULONG count, IUnknown**
       // for this enumerator too, which then ends after the last of them.
       bool complete = !slot->records.empty() && slot->records.back().isEndMarker;
       slot->limit = complete ? kExhausted : 0;
+      if (slot->records.empty()) {
+        slot->records.reserve(ExpectedRecords());
+        Vasora::MakeResident(slot->records.data(), slot->records.capacity() * sizeof(CycleRecord));
+      }
     }
     nextIndex_ = 0;
     position_ = 0;
@@ -144,6 +149,16 @@ HRESULT STDMETHODCALLTYPE VSAnalysis::Stop() {
 AnalysisSlot* VSAnalysis::Slot() const {
   if (!Coordinator() || record_ < 0) return nullptr;
   return Coordinator()->Analysis(record_);
+}
+
+size_t VSAnalysis::ExpectedRecords() const {
+  const Vasora::AlignmentSlot* alignment = Coordinator()->Alignment(record_);
+  const Vasora::AverageRecordState* average = Coordinator()->Average(record_);
+  if (!alignment || !average || alignment->consumed != Vasora::AlignmentSlot::kExhausted) return 0;
+  // Group k takes the events k N ... k N + N + 1; the end marker follows the last group.
+  const size_t events = alignment->events.size();
+  const size_t n = static_cast<size_t>(std::max(average->limits.cyclesPerGroup, std::int32_t{1}));
+  return events >= n + 2 ? (events - 2) / n + 1 : 1;
 }
 
 bool VSAnalysis::MeasureNext(AnalysisSlot& slot) {

@@ -49,6 +49,9 @@ class VSAnalysis : public FormulaFunction<ZEF::IEnumEventEx, VSAnalysis> {
   Vasora::AnalysisParams MeasuredParams() const;
   // Record index as handed out (its output chosen and placed), measured when needed.
   std::optional<Vasora::CycleRecord> GetRecord(std::int32_t index);
+  // The records the record's averages will give with the end marker, from its alignment
+  // events once they are all known (then the records grow once); 0 before.
+  size_t ExpectedRecords() const;
   // Measures the source's next averaged cycle into the slot; false when none came.
   bool MeasureNext(Vasora::AnalysisSlot& slot);
   bool AppendEndMarker(Vasora::AnalysisSlot& slot);

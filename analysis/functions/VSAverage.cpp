@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "analysis/functions/HostContext.h"
 #include "analysis/functions/IndexedEvents.h"
@@ -53,6 +54,58 @@ void AddRun(std::vector<float>& sums, std::vector<std::int32_t>& counts, std::in
     sums[static_cast<size_t>(offset + k)] += values[k];
     ++counts[static_cast<size_t>(offset + k)];
   }
+}
+
+// The stretch of an average of length positions that count values placed at offset cover.
+AverageStretch Covered(std::int64_t offset, std::int64_t count, std::int64_t length) {
+  return {std::clamp<std::int64_t>(offset, 0, length), std::clamp<std::int64_t>(offset + count, 0, length)};
+}
+
+// No position lies in two of the stretches (sorted by their starts here).
+bool Apart(std::vector<AverageStretch>& stretches) {
+  std::sort(stretches.begin(), stretches.end(),
+            [](const AverageStretch& a, const AverageStretch& b) { return a.first < b.first; });
+  std::int64_t covered = 0;  // the end of the stretches before
+  for (const AverageStretch& stretch : stretches) {
+    if (stretch.first >= stretch.end) continue;
+    if (stretch.first < covered) return false;
+    covered = stretch.end;
+  }
+  return true;
+}
+
+// Four floats at a time: the compiler's vectors, scalar code where the target has none.
+using Floats4 = float __attribute__((vector_size(16)));
+
+// An average of length gaps, to place samples into.
+void GapsOfLength(std::vector<float>& average, std::int32_t length) {
+  average.clear();
+  average.resize(static_cast<size_t>(length));
+  const Floats4 gaps = {kGap, kGap, kGap, kGap};
+  size_t k = 0;
+  for (; k + 4 <= average.size(); k += 4) std::memcpy(average.data() + k, &gaps, sizeof gaps);
+  for (; k < average.size(); ++k) average[k] = kGap;
+}
+
+// Places count values at offset into positions of the average no other value goes to, those
+// that fall within it: each one's mean is its sum from zero (which makes -0 a +0), and a gap
+// (a value that is not finite) stays a gap.
+void PlaceRun(std::vector<float>& average, std::int64_t offset, const float* values, std::int32_t count) {
+  std::int64_t length = static_cast<std::int64_t>(average.size());
+  std::int64_t first = std::max<std::int64_t>(0, -offset);
+  std::int64_t end = std::min<std::int64_t>(count, length - offset);
+  float* placed = average.data() + offset;
+  // x - x is 0 exactly where x is finite, NaN where it is an infinity or NaN.
+  const Floats4 zeros = {0.0f, 0.0f, 0.0f, 0.0f};
+  const Floats4 gaps = {kGap, kGap, kGap, kGap};
+  std::int64_t k = first;
+  for (; k + 4 <= end; k += 4) {
+    Floats4 x;
+    std::memcpy(&x, values + k, sizeof x);
+    const Floats4 four = x - x == zeros ? zeros + x : gaps;
+    std::memcpy(placed + k, &four, sizeof four);
+  }
+  for (; k < end; ++k) placed[k] = std::isfinite(values[k]) ? 0.0f + values[k] : kGap;
 }
 
 }  // namespace
@@ -238,17 +291,43 @@ bool VSAverage::ComputeAverage(AverageRecordState& state, std::int32_t i) {
   after = std::max(after, 0);
   std::int32_t length = before + after;
   average.referenceIndex = before;
-  average.samples.assign(static_cast<size_t>(length), 0.0f);
+  auto ownOffsetOf = [&](std::int32_t j) { return std::int64_t{before} - events[j].sample + events[j].rangeStart; };
+  auto nextOffsetOf = [&](std::int32_t j) {
+    return std::int64_t{before} - events[j + 1].sample + events[j].rangeStart;
+  };
+  // Where the counted cycles' ranges go. Where no two of them meet, each position's mean is
+  // its one sample: placed at once, without the sums and counts.
+  stretches_.clear();
+  for (std::int32_t j = 0; j <= n; ++j) {
+    const std::int64_t rangeLength = std::int64_t{events[j].rangeEnd} - events[j].rangeStart;
+    if (average.used[j]) stretches_.push_back(Covered(ownOffsetOf(j), rangeLength, length));
+    if (j < n && average.used[j + 1]) stretches_.push_back(Covered(nextOffsetOf(j), rangeLength, length));
+  }
+  const bool apart = Apart(stretches_);
   std::vector<float>& sums = average.samples;
-  // How many cycles have a sample at each position.
-  contributions_.assign(static_cast<size_t>(length), 0);
+  if (apart) {
+    GapsOfLength(sums, length);
+  } else {
+    // Both start at zero: emptied and grown, they are value-initialised in one fill each.
+    sums.clear();
+    sums.resize(static_cast<size_t>(length));
+    // How many cycles have a sample at each position.
+    contributions_.clear();
+    contributions_.resize(static_cast<size_t>(length));
+  }
+  auto add = [&](std::int64_t offset, const float* values, std::int32_t count) {
+    if (apart)
+      PlaceRun(sums, offset, values, count);
+    else
+      AddRun(sums, contributions_, offset, values, count);
+  };
 
   for (std::int32_t j = 0; j <= n; ++j) {
     const AlignmentEvent& record = events[j];
     bool own = average.used[j];
     bool nextUsed = j < n && average.used[j + 1];
-    std::int64_t ownOffset = std::int64_t{before} - record.sample + record.rangeStart;
-    std::int64_t nextOffset = nextUsed ? std::int64_t{before} - events[j + 1].sample + record.rangeStart : 0;
+    std::int64_t ownOffset = ownOffsetOf(j);
+    std::int64_t nextOffset = nextUsed ? nextOffsetOf(j) : 0;
     if (j == n) {
       // The last range is the next group's first: keep its samples.
       state.cache.clear();
@@ -268,9 +347,9 @@ bool VSAverage::ComputeAverage(AverageRecordState& state, std::int32_t i) {
       const float* values = nullptr;
       std::int32_t count = 0;
       if (!ReadRun(state, record.rangeEnd - s, values, count)) break;
-      if (own && ownFirst) AddRun(sums, contributions_, ownOffset, values, count);
-      if (nextUsed) AddRun(sums, contributions_, nextOffset, values, count);
-      if (own && !ownFirst) AddRun(sums, contributions_, ownOffset, values, count);
+      if (own && ownFirst) add(ownOffset, values, count);
+      if (nextUsed) add(nextOffset, values, count);
+      if (own && !ownFirst) add(ownOffset, values, count);
       ownOffset += count;
       nextOffset += count;
       StepSamples(state, count);
@@ -278,6 +357,7 @@ bool VSAverage::ComputeAverage(AverageRecordState& state, std::int32_t i) {
     }
     recording_ = false;
   }
+  if (apart) return true;
   // The mean of the cycles that have a sample at a position; a gap where none has. A gap is
   // never a pressure.
   for (size_t k = 0; k < sums.size(); ++k) {

@@ -14,6 +14,12 @@
 
 namespace VSEnums {
 
+// Positions first ... end - 1 of an average.
+struct AverageStretch {
+  std::int64_t first;
+  std::int64_t end;
+};
+
 class VSAverage : public FormulaFunction<ZEF::IEnumEventObjectEx, VSAverage> {
  public:
   VSAverage(ZEF::IZEFClassObject* classObject, IUnknown* context);
@@ -70,6 +76,8 @@ class VSAverage : public FormulaFunction<ZEF::IEnumEventObjectEx, VSAverage> {
   bool recording_ = false;
   // Per position of the average being computed: the cycles with a sample there.
   std::vector<std::int32_t> contributions_;
+  // The stretches of the average the group's ranges go to.
+  std::vector<AverageStretch> stretches_;
   MVN::COMPtr<ZEF::IEnumEventEx> alignments_;
   long record_ = -1;
   Vasora::AverageLimits limits_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "analysis/measure/EndDiastole.h"
@@ -32,14 +33,17 @@ double CentredDifference(const CycleView& c, BufferIndex centre) {
 
 // The index of the largest (sign +1) or smallest (sign -1) centred difference over
 // first ... last; the first one wins ties, a difference across a gap never does. -1 when every
-// difference crosses a gap.
+// difference crosses a gap. A NaN difference compares as no larger than any, so past the first
+// finite one only a strictly larger one is looked for.
 BufferIndex SteepestCentre(const CycleView& c, BufferIndex first, BufferIndex last, double sign) {
-  BufferIndex best = -1;
-  double bestValue = 0.0;
-  for (BufferIndex centre = first; centre <= last; ++centre) {
-    double d = sign * CentredDifference(c, centre);
-    if (std::isnan(d)) continue;
-    if (best < 0 || d > bestValue) {
+  BufferIndex centre = first;
+  while (centre <= last && std::isnan(sign * CentredDifference(c, centre))) ++centre;
+  if (centre > last) return -1;
+  BufferIndex best = centre;
+  double bestValue = sign * CentredDifference(c, centre);
+  for (++centre; centre <= last; ++centre) {
+    const double d = sign * CentredDifference(c, centre);
+    if (d > bestValue) {
       best = centre;
       bestValue = d;
     }
@@ -71,38 +75,46 @@ BufferIndex FirstSample(const CycleView& c, BufferIndex b, int step) {
 
 void FindExtremes(const CycleView& c, BufferIndex P, CycleRecord& r) {
   // The largest rise from an earlier minimum to a later maximum at or before P; ties keep the
-  // pair nearest P. It starts at the last sample at or before P; gaps compare as nothing.
+  // pair nearest P. It starts at the last sample at or before P; gaps compare as nothing. The
+  // rise grows only where the minimum falls, so only there is it compared.
   const BufferIndex upstrokeEnd = std::max<BufferIndex>(FirstSample(c, P, -1), 0);
   BufferIndex maxIndex = upstrokeEnd, minIndex = upstrokeEnd, bestMax = upstrokeEnd, bestMin = upstrokeEnd;
   float maxValue = c.v[upstrokeEnd], minValue = c.v[upstrokeEnd], bestRise = 0.0f;
   for (BufferIndex b = upstrokeEnd - 1; b >= 0; --b) {
-    if (c.v[b] > maxValue) {
-      maxValue = minValue = c.v[b];
+    const float x = c.v[b];
+    if (x > maxValue) {
+      maxValue = minValue = x;
       maxIndex = minIndex = b;
-    } else if (c.v[b] < minValue) {
-      minValue = c.v[b];
+    } else if (x < minValue) {
+      minValue = x;
       minIndex = b;
-    }
-    if (maxValue - minValue > bestRise) {
-      bestRise = maxValue - minValue;
-      bestMax = maxIndex;
-      bestMin = minIndex;
+      if (maxValue - minValue > bestRise) {
+        bestRise = maxValue - minValue;
+        bestMax = maxIndex;
+        bestMin = minIndex;
+      }
     }
   }
   r.peak = c.Refine(bestMax);
   r.foot = c.Refine(bestMin);
 
+  // The lowest sample (the first of equal ones) from the first sample at or after P on.
   BufferIndex lowest = std::min<BufferIndex>(FirstSample(c, P, +1), c.n - 1);
-  for (BufferIndex b = lowest + 1; b < c.n; ++b)
-    if (c.v[b] < c.v[lowest]) lowest = b;
+  float lowestValue = c.v[lowest];
+  for (BufferIndex b = lowest + 1; b < c.n; ++b) {
+    if (c.v[b] < lowestValue) {
+      lowest = b;
+      lowestValue = c.v[b];
+    }
+  }
   // An arterial cycle ends at the next foot, where the next rise begins: the last sample of
   // a flat minimum. A stretch that runs into a gap or the end of the samples shows no rise,
   // and ends the cycle where it starts. The ventricular minimum pressure is where the
   // pressure first reaches it.
   if (r.isArterial) {
     BufferIndex last = lowest;
-    while (last + 1 < c.n && c.v[last + 1] == c.v[lowest]) ++last;
-    if (last + 1 < c.n && c.v[last + 1] > c.v[lowest]) lowest = last;
+    while (last + 1 < c.n && c.v[last + 1] == lowestValue) ++last;
+    if (last + 1 < c.n && c.v[last + 1] > lowestValue) lowest = last;
   }
   r.minAfterRef = c.Refine(lowest);
 
@@ -120,8 +132,8 @@ struct Sum {
   double sum = 0.0;
   BufferIndex samples = 0;
 };
-Sum SumOver(const CycleView& c, BufferIndex first, BufferIndex end) {
-  Sum total;
+// total with v over first ... end - 1 added, gaps left out.
+Sum Added(Sum total, const CycleView& c, BufferIndex first, BufferIndex end) {
   for (BufferIndex b = first; b < end; ++b) {
     if (c.Gap(b)) continue;
     total.sum += c.v[b];
@@ -129,18 +141,29 @@ Sum SumOver(const CycleView& c, BufferIndex first, BufferIndex end) {
   }
   return total;
 }
+Sum SumOver(const CycleView& c, BufferIndex first, BufferIndex end) { return Added(Sum{}, c, first, end); }
 
-// The mean of v over first ... end - 1, gaps left out; NaN (never -0) when that holds no sample.
-float MeanOver(const CycleView& c, BufferIndex first, BufferIndex end) {
-  const Sum total = SumOver(c, first, end);
+// The sums over first ... endA - 1 and first ... endB - 1 in one pass: the shorter one is the
+// longer one's sum as it stood at its end, the same additions in the same order.
+std::pair<Sum, Sum> SumsOver(const CycleView& c, BufferIndex first, BufferIndex endA, BufferIndex endB) {
+  const BufferIndex split = std::max(first, std::min(endA, endB));
+  const Sum shorter = SumOver(c, first, split);
+  const Sum longer = Added(shorter, c, split, std::max(endA, endB));
+  return endA <= endB ? std::pair<Sum, Sum>{shorter, longer} : std::pair<Sum, Sum>{longer, shorter};
+}
+
+// The mean of a sum; NaN (never -0) when it holds no sample.
+float MeanOf(const Sum& total) {
   if (total.samples == 0) return kMissing;
   return static_cast<float>(total.sum / static_cast<double>(total.samples));
 }
 
-// The integral of v over first ... end - 1 (units x seconds); gaps count as the mean of the
-// samples around them. NaN when the range holds only gaps.
-double IntegralOver(const CycleView& c, BufferIndex first, BufferIndex end) {
-  const Sum total = SumOver(c, first, end);
+// The mean of v over first ... end - 1, gaps left out; NaN (never -0) when that holds no sample.
+float MeanOver(const CycleView& c, BufferIndex first, BufferIndex end) { return MeanOf(SumOver(c, first, end)); }
+
+// The integral of v over first ... end - 1 (units x seconds) from its sum; gaps count as the
+// mean of the samples around them. NaN when the range holds only gaps.
+double IntegralOf(const CycleView& c, const Sum& total, BufferIndex first, BufferIndex end) {
   const BufferIndex length = std::max<BufferIndex>(end - first, 0);
   if (total.samples == length) return c.dt * total.sum;
   if (total.samples == 0) return MVN::MissingDouble();
@@ -153,13 +176,16 @@ double IntegralOver(const CycleView& c, BufferIndex first, BufferIndex end) {
 void ComputeMeans(const CycleView& c, BufferIndex start, BufferIndex end, CycleRecord& r) {
   start = std::clamp<BufferIndex>(start, 0, c.n);
   end = std::clamp<BufferIndex>(end, 0, c.n);
-  r.meanPressure = MeanOver(c, start, end);
   if (end <= start || !IsFinite(r.minDpdt.value)) {
+    r.meanPressure = MeanOver(c, start, end);
     r.pressureTimeIndex = kMissing;
     return;
   }
+  // Both run from start: one pass gives the two sums.
   const BufferIndex bMinDpdt = std::clamp<BufferIndex>(c.Buffer(r.minDpdt.index), start, c.n);
-  r.pressureTimeIndex = static_cast<float>(IntegralOver(c, start, bMinDpdt));
+  const auto [whole, untilMinDpdt] = SumsOver(c, start, end, bMinDpdt);
+  r.meanPressure = MeanOf(whole);
+  r.pressureTimeIndex = static_cast<float>(IntegralOf(c, untilMinDpdt, start, bMinDpdt));
 }
 
 void ProjectNextEdp(const CycleView& c, CycleRecord& r) {
@@ -234,19 +260,27 @@ void FindDicroticNotch(const CycleView& c, const AnalysisParams& params, CycleRe
   // The running minimum that is followed by the largest rise before the cycle's end. Gaps
   // take no part: the running minimum starts at the first sample there is.
   BufferIndex lowest = a, notch = a;
+  float lowestValue = c.v[lowest];
+  bool lowestIsGap = c.Gap(lowest);
   double bestRise = double{c.v[a + 1]} - c.v[a];
   if (std::isnan(bestRise)) bestRise = -std::numeric_limits<double>::infinity();
   for (BufferIndex i = a + 1; i <= bMin; ++i) {
-    if (c.Gap(i)) continue;
-    if (c.Gap(lowest)) {
+    const float x = c.v[i];
+    if (!IsFinite(x)) continue;
+    if (lowestIsGap) {
       lowest = notch = i;
+      lowestValue = x;
+      lowestIsGap = false;
       continue;
     }
-    if (double{c.v[i]} - c.v[lowest] > bestRise) {
-      bestRise = double{c.v[i]} - c.v[lowest];
+    if (double{x} - lowestValue > bestRise) {
+      bestRise = double{x} - lowestValue;
       notch = lowest;
     }
-    if (c.v[i] < c.v[lowest]) lowest = i;
+    if (x < lowestValue) {
+      lowest = i;
+      lowestValue = x;
+    }
   }
   // A notch beside a gap is none: the true one may lie in the gap.
   if (!(bestRise > params.dicroticNotch * pulse) || c.BesideGap(notch)) {

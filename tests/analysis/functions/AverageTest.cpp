@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <string>
@@ -14,6 +16,7 @@
 #include "analysis/functions/VSAverage.h"
 #include "analysis/functions/VSAverageEvent.h"
 #include "analysis/functions/VSCoordinator.h"
+#include "foundation/MissingValue.h"
 #include "tests/analysis/functions/FunctionHost.h"
 #include "tests/support/HostFixture.h"
 
@@ -188,6 +191,61 @@ TEST_F(AverageTest, APositionIsAveragedOverTheCyclesWithASampleThereAndIsAGapWhe
   EXPECT_FLOAT_EQ(second.samples[kCycle + 21], (train.Value(3 * kCycle + 21) + train.Value(4 * kCycle + 21)) / 2);
   for (const Group& group : groups)
     for (float value : group.event->samples) EXPECT_NE(value, 0.0f) << "no position is a zero pressure";
+}
+
+TEST_F(AverageTest, EachPositionIsTheMeanFromZeroOfItsCyclesSamplesAndAGapWhereNoneIsFinite) {
+  // Signed zeros, infinities and NaNs at chosen samples, averaged over one and over several
+  // cycles: a position's value is the sum from zero (+0 for -0) of the finite samples there,
+  // divided by their number when more than one, and the gap pattern where none is finite.
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Special {
+    int sample;
+    float value;
+  };
+  struct Case {
+    const char* what;
+    const wchar_t* text;
+    std::vector<Special> specials;
+  };
+  const Case cases[] = {
+      {"one cycle per group", L"-1 1 0 -1 0 600",
+       {{105, -0.0f}, {150, nan}, {199, inf}, {200, -inf}, {230, -0.0f}, {310, nan}}},
+      {"two cycles per group", L"-1 2 0 -1 0 600",
+       {{105, -0.0f}, {205, -0.0f}, {150, nan}, {250, -inf}, {160, inf}, {360, -0.0f}, {460, nan}}},
+  };
+  auto bits = [](float value) {
+    std::uint32_t pattern;
+    std::memcpy(&pattern, &value, sizeof pattern);
+    return pattern;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    context_ = FunctionHost::Make<FunctionHost::Context>(std::vector<LONG>{100000});
+    Train train{{1, 2, 3, 4, 5, 6, 7}, {}};
+    std::vector<float> samples = train.Samples();
+    for (const Special& special : c.specials) samples[special.sample] = special.value;
+    auto average = Average(c.text, samples, train.Events());
+    int n = static_cast<VSEnums::VSAverage*>(average.get())->Limits().cyclesPerGroup;
+    std::vector<Group> groups = All(average.get());
+    ASSERT_FALSE(groups.empty());
+    for (const Group& group : groups) {
+      const VSAverageEvent& event = *group.event.get();
+      ASSERT_EQ(event.samples.size(), size_t(2 * kCycle));
+      for (int t = 0; t < 2 * kCycle; ++t) {
+        float sum = 0.0f;
+        int finite = 0;
+        for (int j = 1; j <= n; ++j) {
+          float x = samples[size_t((event.firstCycle + j - 2) * kCycle + t)];
+          if (!std::isfinite(x)) continue;
+          sum += x;
+          ++finite;
+        }
+        const float expected = finite == 0 ? MVN::MissingFloat() : finite > 1 ? sum / float(finite) : sum;
+        ASSERT_EQ(bits(event.samples[size_t(t)]), bits(expected)) << "group at " << group.position << ", position " << t;
+      }
+    }
+  }
 }
 
 TEST_F(AverageTest, TheTextGivesNAndTheLimits) {

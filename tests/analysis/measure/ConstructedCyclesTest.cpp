@@ -3,6 +3,7 @@
 // a notch high on the fall, the means and integrals of a tent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -122,6 +123,36 @@ TEST(ConstructedCycles, ANotchAtSeventyEightPercentOfThePulseIsFoundOnceTheFallP
   v[13] = 79;
   const CycleRecord early = MeasureArterial(v, 10);
   EXPECT_NE(early.notch.index, 11 - 10);
+}
+
+TEST(ConstructedCycles, OfTwoEqualReboundsTheEarlierDipIsTheNotch) {
+  // Peak 100 at buffer 10 (P), next foot 0: dips to 78 and to 72 both rebound by 6.
+  std::vector<float> v(40, 10.0f);
+  for (int i = 0; i <= 10; ++i) v[i] = 10.0f * i;
+  const float fall[] = {90, 78, 84, 80, 72, 78, 70, 60, 50, 40, 30, 20, 10, 5, 0};
+  for (int i = 0; i < 15; ++i) v[11 + i] = fall[i];
+  const CycleRecord r = MeasureArterial(v, 10);
+  ASSERT_EQ(r.notchFound, 1);
+  EXPECT_EQ(r.notch.index, 12 - 10);
+  EXPECT_EQ(r.notch.value, 78.0f);
+}
+
+TEST(ConstructedCycles, APressureTimeIndexPastTheCyclesEndRunsToTheSteepestFallAndTheMeanStaysTheCycles) {
+  // A ventricular tent whose groups are 4 samples apart: the projected next EDP comes before
+  // the steepest fall, so the mean ends first and the integral runs on.
+  AveragedCycle group = Cycle(Tent(), 10);
+  group.meanPeriod = 0.004f;
+  AnalysisParams params;
+  const CycleRecord r = Vasora::MeasureCycle(params, kDt, group, nullptr);
+  const int n = static_cast<int>(group.samples.size());
+  const int start = r.edp.index + 10, end = std::min(r.nextEdp.index + 10, n - 1), steepest = r.minDpdt.index + 10;
+  ASSERT_LT(start, end);
+  ASSERT_LT(end, steepest);
+  double sum = 0.0;
+  for (int b = start; b < end; ++b) sum += group.samples[size_t(b)];
+  EXPECT_EQ(r.meanPressure, static_cast<float>(sum / (end - start)));
+  for (int b = end; b < steepest; ++b) sum += group.samples[size_t(b)];
+  EXPECT_EQ(r.pressureTimeIndex, static_cast<float>(kDt * sum));
 }
 
 // An ECG of 0 with a trigger of 1 at each of a few absolute samples.
