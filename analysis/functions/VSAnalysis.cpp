@@ -7,10 +7,10 @@
 #include "analysis/functions/HostContext.h"
 #include "analysis/functions/IndexedEvents.h"
 #include "analysis/functions/ParameterText.h"
-#include "analysis/functions/ResidentMemory.h"
 #include "analysis/functions/SampleReading.h"
 #include "analysis/measure/SampleRounding.h"
 #include "analysis/functions/VSAverageEvent.h"
+#include "foundation/FreshPages.h"
 #include "hostbinding/framework/FrameworkIds.h"
 #include "hostbinding/framework/ModuleGuids.h"
 
@@ -107,7 +107,7 @@ HRESULT STDMETHODCALLTYPE VSAnalysis::Setup(LONG record, ULONG count, IUnknown**
       slot->limit = complete ? kExhausted : 0;
       if (slot->records.empty()) {
         slot->records.reserve(ExpectedRecords());
-        Vasora::MakeResident(slot->records.data(), slot->records.capacity() * sizeof(CycleRecord));
+        MVN::BackPagesNow(slot->records.data(), slot->records.capacity() * sizeof(CycleRecord));
       }
     }
     nextIndex_ = 0;

@@ -36,7 +36,7 @@
 #include "platform/zef/HostRecording.h"
 #include "platform/zef/HostString.h"
 #include "platform/zef/engine/Calculation.h"
-#include "platform/zef/recording/FreshPages.h"
+#include "foundation/FreshPages.h"
 #include "platform/zef/recording/RecordingFiles.h"
 #include "platform/zef/recording/RecordingReader.h"
 
@@ -155,7 +155,7 @@ using Event = FormulaEvent;
 template <class T>
 void Reserve(std::vector<T>& vector, size_t size) {
   vector.reserve(size);
-  ZefStandIn::Rec::BackPagesNow(vector.data(), vector.capacity() * sizeof(T));
+  MVN::BackPagesNow(vector.data(), vector.capacity() * sizeof(T));
 }
 
 // Every event of a formula over one record of the recording, through the host's engine.

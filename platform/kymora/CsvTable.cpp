@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/zef/recording/FreshPages.h"
+#include "foundation/FreshPages.h"
 
 namespace Kymora {
 
@@ -19,7 +19,7 @@ std::string CsvTable::Field(const std::string& text) {
 
 void CsvTable::ReserveBacked(size_t bytes) {
   text_.reserve(bytes);
-  ZefStandIn::Rec::BackPagesNow(text_.data(), text_.capacity());
+  MVN::BackPagesNow(text_.data(), text_.capacity());
 }
 
 void CsvTable::AddRow(const std::vector<std::string>& fields) {

@@ -2,7 +2,7 @@
 add_library(zef_plain STATIC
   ${VASORA_ROOT}/platform/zef/detect/PeakCycDetector.cpp
   ${VASORA_ROOT}/platform/zef/recording/DelimitedText.cpp
-  ${VASORA_ROOT}/platform/zef/recording/FreshPages.cpp
+  ${VASORA_ROOT}/foundation/FreshPages.cpp
   ${VASORA_ROOT}/platform/zef/recording/RecordingFiles.cpp
   ${VASORA_ROOT}/platform/zef/recording/RecordingReader.cpp
   ${VASORA_ROOT}/platform/zef/recording/WfdbRecord.cpp

@@ -7,7 +7,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "platform/zef/recording/FreshPages.h"
+#include "foundation/FreshPages.h"
 #include "platform/zef/recording/RecordingFiles.h"
 #include "platform/zef/recording/SampleInterval.h"
 
@@ -460,7 +460,7 @@ class SignalConverter {
     }
     out_.clear();
     out_.reserve(static_cast<size_t>(samples_));
-    BackPagesNow(out_.data(), out_.capacity() * sizeof(float));
+    MVN::BackPagesNow(out_.data(), out_.capacity() * sizeof(float));
   }
 
   void Add(int32_t digital) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/zef/recording/DelimitedText.h"
-#include "platform/zef/recording/FreshPages.h"
+#include "foundation/FreshPages.h"
 #include "platform/zef/recording/WfdbRecord.h"
 #include "tests/platform/zef/TestRecordings.h"
 
@@ -485,7 +485,7 @@ TEST(FreshPages, BackingChangesNoByte) {
     std::vector<uint8_t> block(bytes + 2 * guard + 1);
     for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 131 + 7);
     const std::vector<uint8_t> before = block;
-    BackPagesNow(block.data() + guard + 1, bytes);
+    MVN::BackPagesNow(block.data() + guard + 1, bytes);
     EXPECT_TRUE(block == before) << bytes;
   }
 }

@@ -1,4 +1,4 @@
-#include "platform/zef/recording/FreshPages.h"
+#include "foundation/FreshPages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace ZefStandIn::Rec {
+namespace MVN {
 
 namespace {
 
@@ -72,4 +72,4 @@ void BackPagesNow(void* start, size_t bytes) {
   for (std::thread& helper : helpers) helper.join();
 }
 
-}  // namespace ZefStandIn::Rec
+}  // namespace MVN
