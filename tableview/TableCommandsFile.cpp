@@ -1,6 +1,7 @@
 #include "tableview/TableCommands.h"
 
 #include <algorithm>
+#include <memory>
 #include <streambuf>
 #include <string>
 #include <utility>
@@ -86,6 +87,8 @@ bool NeedsUnicodeFile(const std::wstring& title, const LANGID* hostLanguage) {
 namespace {
 
 constexpr size_t kCsvPieceCharacters = 1 << 16;
+// The most bytes a UTF-16 unit takes in any ANSI code page (a surrogate pair: 4 for 2).
+constexpr size_t kMostAnsiBytesPerCharacter = 4;
 
 // The text of a stream as the CSV file's bytes, converted and written to the file a piece at a
 // time, so that a long table is never held whole. The position it tells (tellp) is the count of
@@ -144,26 +147,28 @@ class CsvFileBuffer : public std::wstreambuf {
         bytes_ += static_cast<char>(text[i] & 0xFF);
         bytes_ += static_cast<char>((text[i] >> 8) & 0xFF);
       }
-    } else {
-      const int units = static_cast<int>(count);
-      BOOL usedDefault = FALSE;
-      const int size =
-          ::WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text, units, nullptr, 0, nullptr, &usedDefault);
-      if (size <= 0 || usedDefault) {
-        lacksAnsiForm_ = true;
-        return false;
-      }
-      bytes_.resize(static_cast<size_t>(size));
-      ::WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text, units, bytes_.data(), size, nullptr, nullptr);
+      result_ = file_.Write(bytes_.data(), bytes_.size());
+      return SUCCEEDED(result_);
     }
-    result_ = file_.Write(bytes_.data(), bytes_.size());
+    // One conversion into room for the longest form a piece can take.
+    constexpr size_t kRoom = kCsvPieceCharacters * kMostAnsiBytesPerCharacter;
+    if (!ansi_) ansi_.reset(new char[kRoom]);
+    BOOL usedDefault = FALSE;
+    const int size = ::WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text, static_cast<int>(count),
+                                           ansi_.get(), static_cast<int>(kRoom), nullptr, &usedDefault);
+    if (size <= 0 || usedDefault) {
+      lacksAnsiForm_ = true;
+      return false;
+    }
+    result_ = file_.Write(ansi_.get(), static_cast<size_t>(size));
     return SUCCEEDED(result_);
   }
 
   ReplacingFile& file_;
   bool unicode_;
   std::vector<wchar_t> piece_;
-  std::string bytes_;
+  std::string bytes_;             // a UTF-16 piece's bytes
+  std::unique_ptr<char[]> ansi_;  // an ANSI piece's bytes
   size_t put_ = 0;
   bool lacksAnsiForm_ = false;
   HRESULT result_ = S_OK;

@@ -35,6 +35,7 @@ class GridRows {
     base_ = options.rowLabels ? 0 : co;
     ULONG count = 0;
     if (ITableDataManager* data = renderer.Data()) data->GetCount(renderer.GridFlag(), &count);
+    characters_ = MVN::COMPtr<ITableCellCharacters>::Query(renderer.Data());
     firstColumn_ = 0;
     endColumn_ = static_cast<int32_t>(count) - base_;
     const TVF_Grid::GridSelection* selection = renderer.Grid().Selection();
@@ -59,18 +60,23 @@ class GridRows {
     return renderer_.CellText(0, c).c_str();
   }
 
-  MVN::String Cell(int32_t row, int32_t j) const {
+  MVN::String Cell(int32_t row, int32_t j) const { return MVN::String(std::wstring(CellView(row, j)).c_str()); }
+
+  // The cell's text as Cell gives it, valid until the next call: read as characters where the
+  // data manager gives them, without a string per cell.
+  std::wstring_view CellView(int32_t row, int32_t j) const {
     const int32_t c = base_ + j;
-    MVN::String text = renderer_.CellText(row, c);
-    if (text.IsEmpty()) return text;
+    std::wstring_view text = Chars(row, c);
+    if (text.empty()) return text;
     const ULONG flags = renderer_.CellFlags(row, c);
     if (flags & kCellChannel) {
-      const int32_t channel = TVF_Grid::ParseInt(text);
+      const int32_t channel = TVF_Grid::ParseInt(MVN::String(std::wstring(text).c_str()));
       const auto& titles = renderer_.Grid().ChannelTitles;
       auto found = channel >= 0 ? titles.find(static_cast<uint32_t>(channel)) : titles.end();
-      text = found != titles.end() ? found->second : MVN::String();
+      held_ = found != titles.end() ? found->second : MVN::String();
+      text = {held_.c_str(), static_cast<size_t>(held_.Length())};
     }
-    if (flags & kCellPlaceholder) return MVN::String();
+    if (flags & kCellPlaceholder) return {};
     return text;
   }
 
@@ -82,6 +88,18 @@ class GridRows {
   int32_t base_ = 0;
   int32_t firstColumn_ = 0;
   int32_t endColumn_ = 0;
+  MVN::COMPtr<ITableCellCharacters> characters_;
+  mutable MVN::String held_;  // the text of the last cell read as a string
+
+  std::wstring_view Chars(int32_t row, int32_t c) const {
+    if (characters_) {
+      const wchar_t* text = L"";
+      characters_->GetCellCharacters(renderer_.GridFlag(), row, c, &text);
+      return text ? text : L"";
+    }
+    held_ = renderer_.CellText(row, c);
+    return {held_.c_str(), static_cast<size_t>(held_.Length())};
+  }
 };
 
 // The last percentage each operation reported, kept for the process: a copy or transfer
@@ -150,7 +168,7 @@ int32_t TabulonStartRow(ZEF::ITabulonSheet* tabulon) {
 namespace {
 
 std::wstring_view ViewOf(const std::wstring& text) { return text; }
-std::wstring_view ViewOf(const MVN::String& text) { return {text.c_str(), static_cast<size_t>(text.Length())}; }
+std::wstring_view ViewOf(std::wstring_view text) { return text; }
 
 // Appends the field as QuoteField writes it: the lines of a long table are made without a
 // string per field.
@@ -196,7 +214,7 @@ bool BuildCopyText(const TVF_Renderer& renderer, std::wostream& out, const TextO
   if (options.titles) writeLine([&](int32_t j) { return rows.Title(j); });
   for (int32_t r = rows.FirstDataRow(); r < rows.EndDataRow(); ++r) {
     const int32_t row = rows.RowIndex(r);
-    writeLine([&](int32_t j) { return rows.Cell(row, j); });
+    writeLine([&](int32_t j) { return rows.CellView(row, j); });
     if (!progress.RowDone()) break;
   }
   return !progress.Cancelled();

@@ -51,6 +51,7 @@ HRESULT STDMETHODCALLTYPE TVF_TableViewMgr::Create(ULONG options, HWND parent, I
   if (!parentWindow) return E_FAIL;
   view_ = std::make_unique<TVF_TableView>(parentWindow, this, hostObject, messageHandler);
   data_ = data;
+  characters_ = MVN::COMPtr<ITableCellCharacters>::Query(data).get();
   actions_ = actions;
   rowMenu_ = MVN::COMPtr<ITableRowMenuProvider>::Query(rowMenu);
   // A loaded layout survives only when it fits the table.
@@ -200,6 +201,18 @@ HRESULT STDMETHODCALLTYPE TVF_TableViewMgr::GetCellText(ULONG grid, int row, int
   // The module leaves the text alone for a cell it does not answer.
   if (text) *text = nullptr;
   return data_->GetCellText(grid, row, layout_.MapViewColumn(column), text);
+}
+
+HRESULT STDMETHODCALLTYPE TVF_TableViewMgr::GetCellCharacters(ULONG grid, int row, int column, const wchar_t** text) {
+  if (!text) return E_POINTER;
+  *text = L"";
+  if (NoDataColumns() || !data_) return S_OK;
+  const int dataColumn = layout_.MapViewColumn(column);
+  if (characters_) return characters_->GetCellCharacters(grid, row, dataColumn, text);
+  charactersText_ = MVN::String();
+  const HRESULT result = data_->GetCellText(grid, row, dataColumn, MVN::StringInterfaceOut(charactersText_));
+  *text = charactersText_.c_str();
+  return result;
 }
 
 HRESULT STDMETHODCALLTYPE TVF_TableViewMgr::GetCellFlags(ULONG grid, int row, int column, ULONG* flags) {

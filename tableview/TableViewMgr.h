@@ -14,7 +14,8 @@ namespace TVF {
 class TVF_TableView;
 
 class TVF_TableViewMgr final
-    : public MVN::SimpleUnknownImp4<ITableViewManager, ITableViewMgrInternal, ITableUserActionHandler, ITableDataManager> {
+    : public MVN::detail::SimpleUnknownImpl<0, ITableViewManager, ITableViewMgrInternal, ITableUserActionHandler,
+                                            ITableDataManager, ITableCellCharacters> {
  public:
   TVF_TableViewMgr();
   ~TVF_TableViewMgr() override;
@@ -57,6 +58,9 @@ class TVF_TableViewMgr final
   HRESULT STDMETHODCALLTYPE GetCount(ULONG grid, ULONG* count) override;
   HRESULT STDMETHODCALLTYPE GetExtraText(ULONG grid, MVN::IMVNString** text) override;
   HRESULT STDMETHODCALLTYPE GetTableTitle(ULONG grid, MVN::IMVNString** text) override;
+  // ITableCellCharacters, forwarded with the column translated; a data manager without it
+  // answers through GetCellText.
+  HRESULT STDMETHODCALLTYPE GetCellCharacters(ULONG grid, int row, int column, const wchar_t** text) override;
 
   TVF_TableView* View() const { return view_.get(); }
   const ColumnLayout& Columns() const { return layout_; }
@@ -71,6 +75,8 @@ class TVF_TableViewMgr final
   std::unique_ptr<TVF_TableView> view_;
   ColumnLayout layout_;
   ITableDataManager* data_ = nullptr;
+  ITableCellCharacters* characters_ = nullptr;  // data_'s, when it has them (not counted, as data_ is not)
+  MVN::String charactersText_;                  // the last cell's text of a data_ without them
   ITableUserActionHandler* actions_ = nullptr;
   MVN::COMPtr<ITableRowMenuProvider> rowMenu_;
   int32_t defaultColumnWidth_ = ColumnLayout::kDefaultWidth;

@@ -98,6 +98,29 @@ HRESULT STDMETHODCALLTYPE VSTableViewData::GetRowCount(ULONG grid, ULONG* count)
   return S_OK;
 }
 
+HRESULT STDMETHODCALLTYPE VSTableViewData::GetCellCharacters(ULONG grid, int row, int column, const wchar_t** text) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (!text) return E_POINTER;
+    *text = L"";
+    const bool groupRow = !IsSummaryGrid(grid) && row > 0;
+    const std::int32_t columnId = column > 0 ? ColumnIdAt(column - 1) : kRowHeaderColumn;
+    if (groupRow && column == 0) {
+      char digits[kTableValueCharacters];
+      char* end = std::to_chars(digits, digits + sizeof digits, row).ptr;
+      *std::copy(digits, end, charactersCell_.chars) = L'\0';
+      *text = charactersCell_.chars;
+      return S_OK;
+    }
+    if (groupRow && columnId != kRowHeaderColumn) {
+      *text = MainCellChars(row, columnId, charactersCell_);
+      return S_OK;
+    }
+    const HRESULT result = CellText(grid, row, column, charactersText_);
+    if (result == S_OK) *text = charactersText_.c_str();
+    return result;
+  });
+}
+
 HRESULT VSTableViewData::CellText(ULONG grid, int row, int column, MVN::String& text) {
   text = MVN::String();
   if (row < 0 || column < 0) return S_OK;
@@ -147,6 +170,7 @@ HRESULT VSTableViewData::CellText(ULONG grid, int row, int column, MVN::String& 
 }
 
 void VSTableViewData::ReadMainCell(int row, std::int32_t columnId, MainCell& cell) {
+  cell.kind = MainCell::kEmpty;  // a cell read before holds its text until another replaces it
   if (!source_) return;
   const AnalysisSettings& settings = source_->Settings();
   const CycleGroup group = source_->Group(static_cast<std::size_t>(row - 1));
@@ -203,9 +227,9 @@ const CycleRecord* VSTableViewData::FetchRecord(const CycleGroup& group, std::in
     eventsRecord_ = group.groupRecord;
   }
   auto cached = std::find_if(events_.begin(), events_.end(), [&](const CachedEvents& e) { return e.output == output; });
-  if (cached == events_.end()) cached = events_.insert(events_.end(), {output, {}, 0, {}, 0});
+  if (cached == events_.end()) cached = events_.insert(events_.end(), {output, {}, 0, {}, 0, 0});
   const LONG fetchedAt = group.recordGroup - cached->firstFetched;
-  if (fetchedAt >= 0 && static_cast<std::size_t>(fetchedAt) < cached->fetched.size())
+  if (fetchedAt >= 0 && static_cast<std::size_t>(fetchedAt) < cached->fetchedCount)
     return &cached->fetched[static_cast<std::size_t>(fetchedAt)];
   if (!cached->events) {
     cached->length = 0;
@@ -223,17 +247,22 @@ const CycleRecord* VSTableViewData::FetchRecord(const CycleGroup& group, std::in
   events->GetIndex(&index);
   // A skip that fell short would fetch another group's record.
   if (static_cast<LONG>(index) != group.recordGroup) return nullptr;
-  std::vector<std::uint8_t> buffer(size * kRecordsFetchedAtOnce);
+  // Records of the module's own size go straight into the run kept; others through a buffer
+  // of the enumerator's record size. Both are made once and kept for the next runs.
+  cached->fetched.resize(kRecordsFetchedAtOnce);
+  const bool direct = size == sizeof(CycleRecord);
+  if (!direct) fetchBuffer_.resize(std::size_t{size} * kRecordsFetchedAtOnce);
+  void* into = direct ? static_cast<void*>(cached->fetched.data()) : fetchBuffer_.data();
   ULONG fetched = 0;
   LONG position = 0;
-  cached->fetched.clear();
-  if (FAILED(events->Next(static_cast<ULONG>(buffer.size()), cached->length, buffer.data(), &fetched, &position)) ||
-      fetched == 0)
+  cached->fetchedCount = 0;
+  if (FAILED(events->Next(size * kRecordsFetchedAtOnce, cached->length, into, &fetched, &position)) || fetched == 0)
     return nullptr;
   cached->firstFetched = group.recordGroup;
-  cached->fetched.resize(std::min<ULONG>(fetched, kRecordsFetchedAtOnce));
-  for (std::size_t i = 0; i < cached->fetched.size(); ++i)
-    std::memcpy(&cached->fetched[i], buffer.data() + i * size, sizeof(CycleRecord));
+  cached->fetchedCount = std::min<ULONG>(fetched, kRecordsFetchedAtOnce);
+  if (!direct)
+    for (std::size_t i = 0; i < cached->fetchedCount; ++i)
+      std::memcpy(&cached->fetched[i], fetchBuffer_.data() + i * size, sizeof(CycleRecord));
   return &cached->fetched.front();
 }
 
@@ -251,12 +280,15 @@ void VSTableViewData::ComputeSummary() {
     std::int32_t count = 0;
     float maximum = -FLT_MAX;
     float minimum = FLT_MAX;
+    const ColumnFormat* columnFormat = nullptr;
+    MainCell cell;
     for (ULONG row = 1; row < rows; ++row) {
       // The value as the user reads the cell's text, in the user's number format; the text
       // itself is made only where the value cannot say how it reads.
       double value = std::numeric_limits<double>::quiet_NaN();
-      const ColumnFormat& format = settings_.FormatFor(columnId);  // made by the first cell, as its text makes it
-      MainCell cell;
+      // Made by the first cell, as its text makes it (a map's entries stay where they are).
+      if (!columnFormat) columnFormat = &settings_.FormatFor(columnId);
+      const ColumnFormat& format = *columnFormat;
       ReadMainCell(static_cast<int>(row), columnId, cell);
       if (cell.kind == MainCell::kEmpty) continue;
       if (cell.kind == MainCell::kWhole) value = static_cast<double>(cell.whole);

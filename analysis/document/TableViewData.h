@@ -109,7 +109,8 @@ class TableViewSource {
 
 class Doc;
 
-class VSTableViewData final : public MVN::SimpleUnknownImp2<ITableDataManager, ITableStoredRowInfo> {
+class VSTableViewData final
+    : public MVN::SimpleUnknownImp3<ITableDataManager, ITableStoredRowInfo, ITableCellCharacters> {
  public:
   // A model over the document and its cycle detector (neither owned), with one reference.
   static MVN::COMPtr<VSTableViewData> Create(Doc& doc, CycleDetector& detector);
@@ -129,6 +130,9 @@ class VSTableViewData final : public MVN::SimpleUnknownImp2<ITableDataManager, I
   // ITableStoredRowInfo: the summary grid 5, the main grid one row per cycle group, each with
   // its header row.
   HRESULT STDMETHODCALLTYPE GetRowCount(ULONG grid, ULONG* count) override;
+  // ITableCellCharacters: a group's cells and row number made in the model's own characters,
+  // the other cells through the text GetCellText gives.
+  HRESULT STDMETHODCALLTYPE GetCellCharacters(ULONG grid, int row, int column, const wchar_t** text) override;
 
   // The text of a cell, as GetCellText gives it.
   HRESULT CellText(ULONG grid, int row, int column, MVN::String& text);
@@ -205,10 +209,16 @@ class VSTableViewData final : public MVN::SimpleUnknownImp2<ITableDataManager, I
     std::int32_t output;
     MVN::COMPtr<ZEF::IEnumEventEx> events;
     LONG length;
-    std::vector<CycleRecord> fetched;  // the records of groups firstFetched, firstFetched + 1, ...
-    LONG firstFetched;
+    std::vector<CycleRecord> fetched;  // room for a run; its first fetchedCount hold the groups
+    LONG firstFetched;                 // firstFetched, firstFetched + 1, ...
+    std::size_t fetchedCount;
   };
   std::vector<CachedEvents> events_;
+  // What the last GetCellCharacters answered with.
+  MainCellText charactersCell_;
+  MVN::String charactersText_;
+  // The run's records of an enumerator whose record size is not the module's.
+  std::vector<std::uint8_t> fetchBuffer_;
   std::int32_t eventsRecord_ = CycleGroup::kNoRecord;
 };
 

@@ -4,6 +4,7 @@
 // not left behind.
 #include <windows.h>
 
+#include <charconv>
 #include <string>
 #include <utility>
 
@@ -126,21 +127,29 @@ bool VSTableViewData::ExportToFile(const MVN::String& path, HWND owner) {
   Outcome outcome = Outcome::kFailed;
   {
     ExportFile file(path);
+    // The groups' cells, nearly all of the table, are written without a string each, through
+    // one line and one cell kept from row to row.
+    std::string line;
+    MVN::String text;
+    MainCellText cell;
     auto writeRows = [&](ULONG grid, ULONG count) {
       for (ULONG row = 0; row < count; ++row) {
-        std::string line;
+        line.clear();
         for (ULONG column = 0; column < columns; ++column) {
-          // The groups' cells, nearly all of the table, are written without a string each.
-          MVN::String text;
-          MainCellText cell;
-          const wchar_t* chars = nullptr;
-          if (grid == kMainGrid && row > 0 && column > 0) {
-            chars = MainCellChars(static_cast<int>(row), ColumnIdAt(static_cast<std::int32_t>(column) - 1), cell);
+          const bool groupRow = grid == kMainGrid && row > 0;
+          if (groupRow && column == 0) {
+            char number[kTableValueCharacters];
+            line.append(number, std::to_chars(number, number + sizeof number, row).ptr);
           } else {
-            CellText(grid, static_cast<int>(row), static_cast<int>(column), text);
-            chars = text.c_str();
+            const wchar_t* chars = nullptr;
+            if (groupRow) {
+              chars = MainCellChars(static_cast<int>(row), ColumnIdAt(static_cast<std::int32_t>(column) - 1), cell);
+            } else {
+              CellText(grid, static_cast<int>(row), static_cast<int>(column), text);
+              chars = text.c_str();
+            }
+            for (const wchar_t* c = chars; *c; ++c) line += ByteOf(*c);
           }
-          for (const wchar_t* c = chars; *c; ++c) line += ByteOf(*c);
           if (column + 1 < columns) line += kCellSeparator;
         }
         line += kLineEnd;

@@ -50,6 +50,14 @@ struct ITableDataManager : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetTableTitle(ULONG grid, MVN::IMVNString** text) = 0;  // 7
 };
 
+// A data manager's cell texts as characters, without a string each: what a long run of cells
+// read for a text costs. Optional: a data manager without it answers GetCellText alone.
+struct ITableCellCharacters : IUnknown {
+  // 3: the cell's text as GetCellText gives it, ended by a zero, which stays valid until the
+  // next call on the object; "" (with GetCellText's result) where GetCellText gives no text.
+  virtual HRESULT STDMETHODCALLTYPE GetCellCharacters(ULONG grid, int row, int column, const wchar_t** text) = 0;
+};
+
 struct ITableStoredRowInfo : IUnknown {
   // 3: rows of the grid including the header row.
   virtual HRESULT STDMETHODCALLTYPE GetRowCount(ULONG grid, ULONG* count) = 0;
@@ -113,6 +121,7 @@ HRESULT CreateTableViewManager(ITableViewManager** out);
 MVN_DECLARE_IID(ITableViewManager, IID_ITableViewManager, 0xc589bdb2, 0x28d5, 0x4055, 0xbe, 0x50, 0xc7, 0x4c, 0x25, 0x26, 0x19, 0xe9)
 MVN_DECLARE_IID(ITableViewMgrInternal, IID_ITableViewMgrInternal, 0x03d68628, 0x8dcf, 0x44d8, 0x8e, 0x33, 0x58, 0x35, 0xa2, 0x52, 0xaa, 0x2f)
 MVN_DECLARE_IID(ITableDataManager, IID_ITableDataManager, 0xb0c0d59f, 0x6f26, 0x453d, 0xa5, 0xdb, 0xd7, 0xef, 0x0b, 0x66, 0x25, 0xed)
+MVN_DECLARE_IID(ITableCellCharacters, IID_ITableCellCharacters, 0x885048f4, 0xdb94, 0x44e1, 0x9e, 0xb7, 0x3d, 0x1a, 0x63, 0xc1, 0x38, 0xa5)
 MVN_DECLARE_IID(ITableStoredRowInfo, IID_ITableStoredRowInfo, 0x7c953ea1, 0x7a8e, 0x46d6, 0x85, 0x24, 0xa1, 0xab, 0xd0, 0x70, 0x81, 0x13)
 MVN_DECLARE_IID(ITableUserActionHandler, IID_ITableUserActionHandler, 0x05d13d89, 0x824a, 0x490d, 0x8c, 0xf6, 0xd5, 0x71, 0x12, 0x24, 0x41, 0xc8)
 MVN_DECLARE_IID(IColumnTitleInfo, IID_IColumnTitleInfo, 0x365e0eee, 0xc4c3, 0x409e, 0xa1, 0xf2, 0xb2, 0x7a, 0xf2, 0x67, 0x8f, 0xf3)

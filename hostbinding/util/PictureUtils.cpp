@@ -1,10 +1,13 @@
 #include "hostbinding/util/PictureUtils.h"
 
+#include <climits>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 constexpr DWORD kMaxDeviceEntry = 255;  // characters of the profile entry
+// Room for the Windows metafile's header and records beyond twice the enhanced metafile.
+constexpr UINT kConversionSlackBytes = 64 * 1024;
 }
 
 SIZE HiMetricToDevice(HDC dc, SIZE size) {
@@ -17,12 +20,27 @@ SIZE HiMetricToDevice(HDC dc, SIZE size) {
   return size;
 }
 
+HMETAFILE EnhToWinMetaFileTrying(HDC reference, HENHMETAFILE metafile, UINT bytesTried) {
+  // Each call plays every record of the enhanced metafile. A buffer the result fits in gets it
+  // in one call; only a result that may not have fit asks for its size and converts again.
+  std::unique_ptr<BYTE[]> bits(new BYTE[bytesTried ? bytesTried : 1]);
+  UINT bytes = bytesTried ? GetWinMetaFileBits(metafile, bytesTried, bits.get(), MM_ANISOTROPIC, reference) : 0;
+  if (bytes == 0 || bytes >= bytesTried) {
+    bytes = GetWinMetaFileBits(metafile, 0, nullptr, MM_ANISOTROPIC, reference);
+    if (bytes == 0) return nullptr;
+    bits.reset(new BYTE[bytes]);
+    if (GetWinMetaFileBits(metafile, bytes, bits.get(), MM_ANISOTROPIC, reference) == 0) return nullptr;
+  }
+  return SetMetaFileBitsEx(bytes, bits.get());
+}
+
 HMETAFILE EnhToWinMetaFile(HDC reference, HENHMETAFILE metafile) {
-  UINT bytes = GetWinMetaFileBits(metafile, 0, nullptr, MM_ANISOTROPIC, reference);
-  if (bytes == 0) return nullptr;
-  std::vector<BYTE> bits(bytes);
-  if (GetWinMetaFileBits(metafile, bytes, bits.data(), MM_ANISOTROPIC, reference) == 0) return nullptr;
-  return SetMetaFileBitsEx(bytes, bits.data());
+  // The Windows metafile carries the enhanced one whole (as comments) besides its own records,
+  // which are rarely larger than the enhanced ones.
+  const UINT enhancedBytes = GetEnhMetaFileBits(metafile, 0, nullptr);
+  const UINT tried =
+      enhancedBytes > (UINT_MAX - kConversionSlackBytes) / 2 ? 0 : enhancedBytes * 2 + kConversionSlackBytes;
+  return EnhToWinMetaFileTrying(reference, metafile, tried);
 }
 
 HDC CreatePrinterDCFor(const wchar_t* deviceEntry) {

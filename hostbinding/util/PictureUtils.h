@@ -10,6 +10,9 @@ SIZE HiMetricToDevice(HDC dc, SIZE size);
 // The enhanced metafile's bits converted for MM_ANISOTROPIC against the reference context,
 // as a Windows metafile; null on failure.
 HMETAFILE EnhToWinMetaFile(HDC reference, HENHMETAFILE metafile);
+// The same, converting into a buffer of bytesTried first, and again at the size the conversion
+// asks for only when the result did not fit (or bytesTried is 0).
+HMETAFILE EnhToWinMetaFileTrying(HDC reference, HENHMETAFILE metafile, UINT bytesTried);
 
 // A Windows metafile, deleted with the holder when owned.
 class MetafileHolder {

@@ -21,13 +21,28 @@ std::string Hex(ULONG value) {
 
 }  // namespace
 
+bool FakeTable::TextOf(ULONG grid, int row, int column, std::wstring& text) const {
+  if (unanswered.count({row, column})) return false;
+  auto found = texts.find({row, column});
+  text = found != texts.end() ? found->second : std::to_wstring(row) + L"," + std::to_wstring(column);
+  if (grid == TVF_Grid::kSecondGridFlag) text = secondGridPrefix + text;
+  return true;
+}
+
 HRESULT STDMETHODCALLTYPE FakeTable::GetCellText(ULONG grid, int row, int column, MVN::IMVNString** text) {
   asked.push_back(L"text " + std::to_wstring(grid) + L" " + std::to_wstring(row) + L" " + std::to_wstring(column));
-  if (unanswered.count({row, column})) return S_FALSE;
-  auto found = texts.find({row, column});
-  std::wstring value = found != texts.end() ? found->second : std::to_wstring(row) + L"," + std::to_wstring(column);
-  if (grid == TVF_Grid::kSecondGridFlag) value = secondGridPrefix + value;
+  std::wstring value;
+  if (!TextOf(grid, row, column, value)) return S_FALSE;
   return MVN::String(value.c_str()).CopyTo(text);
+}
+
+HRESULT STDMETHODCALLTYPE CharacterTable::GetCellCharacters(ULONG grid, int row, int column, const wchar_t** text) {
+  table_.asked.push_back(L"chars " + std::to_wstring(grid) + L" " + std::to_wstring(row) + L" " +
+                         std::to_wstring(column));
+  const bool answered = table_.TextOf(grid, row, column, last_);
+  if (!answered) last_.clear();
+  *text = last_.c_str();
+  return answered ? S_OK : S_FALSE;
 }
 
 HRESULT STDMETHODCALLTYPE FakeTable::GetCellFlags(ULONG grid, int row, int column, ULONG* out) {

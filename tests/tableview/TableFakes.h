@@ -33,6 +33,9 @@ class FakeTable final : public MVN::SimpleUnknownImp2<ITableDataManager, ITableS
   HRESULT STDMETHODCALLTYPE GetTableTitle(ULONG, MVN::IMVNString** text) override;
   HRESULT STDMETHODCALLTYPE GetRowCount(ULONG, ULONG* count) override;
 
+  // The cell's text as GetCellText gives it; false for a cell it leaves unanswered.
+  bool TextOf(ULONG grid, int row, int column, std::wstring& text) const;
+
   int rows;
   int columns;
   std::map<std::pair<int, int>, std::wstring> texts;
@@ -40,6 +43,34 @@ class FakeTable final : public MVN::SimpleUnknownImp2<ITableDataManager, ITableS
   std::wstring secondGridPrefix;  // put in front of every text of the second grid (flag 16)
   std::set<std::pair<int, int>> unanswered;  // cells answered S_FALSE with the text untouched
   std::vector<std::wstring> asked;  // "text g r c" / "flags g r c"
+};
+
+// The same table, which gives its cells as characters too, each such call asked as
+// "chars g r c".
+class CharacterTable final
+    : public MVN::SimpleUnknownImp3<ITableDataManager, ITableStoredRowInfo, ITableCellCharacters> {
+ public:
+  explicit CharacterTable(FakeTable& table) : table_(table) { AddRef(); }
+
+  HRESULT STDMETHODCALLTYPE GetCellText(ULONG grid, int row, int column, MVN::IMVNString** text) override {
+    return table_.GetCellText(grid, row, column, text);
+  }
+  HRESULT STDMETHODCALLTYPE GetCellFlags(ULONG grid, int row, int column, ULONG* flags) override {
+    return table_.GetCellFlags(grid, row, column, flags);
+  }
+  HRESULT STDMETHODCALLTYPE GetCount(ULONG grid, ULONG* count) override { return table_.GetCount(grid, count); }
+  HRESULT STDMETHODCALLTYPE GetExtraText(ULONG grid, MVN::IMVNString** text) override {
+    return table_.GetExtraText(grid, text);
+  }
+  HRESULT STDMETHODCALLTYPE GetTableTitle(ULONG grid, MVN::IMVNString** text) override {
+    return table_.GetTableTitle(grid, text);
+  }
+  HRESULT STDMETHODCALLTYPE GetRowCount(ULONG grid, ULONG* count) override { return table_.GetRowCount(grid, count); }
+  HRESULT STDMETHODCALLTYPE GetCellCharacters(ULONG grid, int row, int column, const wchar_t** text) override;
+
+ private:
+  FakeTable& table_;
+  std::wstring last_;
 };
 
 // Every call as one line: "sel 9 [1,1,2][2,1,2] 2", "click 9 0 1", "edit 9 r c 'text'",

@@ -46,7 +46,23 @@ class TableTextTest : public ::testing::Test {
     renderer->AddRef();
     renderer->Bind(nullptr, fixture.table, static_cast<ITableStoredRowInfo*>(fixture.table), kMainGridFlag);
   }
-  ~TableTextTest() override { renderer->Release(); }
+  ~TableTextTest() override {
+    renderer->Release();
+    characters->Release();
+  }
+
+  // The texts read through the table's strings, or through its characters.
+  void ReadCharacters(bool through) {
+    ITableDataManager* data = through ? static_cast<ITableDataManager*>(characters) : fixture.table;
+    renderer->Bind(nullptr, data, static_cast<ITableStoredRowInfo*>(fixture.table), kMainGridFlag);
+    fixture.table->asked.clear();
+  }
+  // Whether a data cell's text was asked for as a string.
+  bool DataCellAskedAsString() const {
+    for (const std::wstring& asked : fixture.table->asked)
+      if (asked.rfind(L"text ", 0) == 0 && asked.find(L" 0 ", 4) == std::wstring::npos) return true;
+    return false;
+  }
 
   std::wstring Text(TextOptions options, const std::wstring& separator, GridPosition first = {},
                     GridPosition end = {}) {
@@ -61,6 +77,7 @@ class TableTextTest : public ::testing::Test {
   ProgressScript progress;
   TableTest::GridFixture fixture;
   TVF::TVF_Renderer* renderer;
+  TableTest::CharacterTable* characters = new TableTest::CharacterTable(*fixture.table);
   bool complete = false;
 };
 
@@ -90,15 +107,19 @@ TEST_F(TableTextTest, WholeTextsForOptionsSeparatorsAndSelections) {
       {"columns 2 and 3, row mode on", {false, false}, L"\t", {2, 3, 2, 4}, true, {2, 1}, {3, 1}, L"2,1\t2,2\t2,3\r\n"},
       {"end beyond the rows", {false, false}, L"\t", {0, 0, 0, 0}, false, {3, 1}, {9, 1}, L"3,1\t3,2\t3,3\r\n"},
   };
-  for (const Case& c : cases) {
-    if (c.selection[1] > 0)
-      Select(c.selection[0], c.selection[1], c.selection[2], c.selection[3]);
-    else
-      fixture.Grid().Selection()->Clear();
-    fixture.Grid().Options.RowSelectMode = c.rowMode;
-    EXPECT_EQ(Text(c.options, c.separator, c.first, c.end), c.expected) << c.name;
-    EXPECT_TRUE(complete) << c.name;
-  }
+  for (bool throughCharacters : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(throughCharacters ? "the cells' characters" : "the cells' strings");
+      ReadCharacters(throughCharacters);
+      if (c.selection[1] > 0)
+        Select(c.selection[0], c.selection[1], c.selection[2], c.selection[3]);
+      else
+        fixture.Grid().Selection()->Clear();
+      fixture.Grid().Options.RowSelectMode = c.rowMode;
+      EXPECT_EQ(Text(c.options, c.separator, c.first, c.end), c.expected) << c.name;
+      EXPECT_TRUE(complete) << c.name;
+      EXPECT_EQ(DataCellAskedAsString(), !throughCharacters) << c.name;
+    }
 }
 
 TEST_F(TableTextTest, FieldsWithSeparatorsQuotesAndLineEndsAreQuotedAndReadBack) {
@@ -107,22 +128,26 @@ TEST_F(TableTextTest, FieldsWithSeparatorsQuotesAndLineEndsAreQuotedAndReadBack)
   fixture.table->texts[{3, 2}] = L"x\r\ny";
   fixture.table->texts[{3, 3}] = L"lone\nfeed";
   fixture.table->texts[{1, 3}] = L"a;b";  // not the separator here
-  const std::wstring text = Text({true, true}, L"\t");
-  EXPECT_EQ(text,
-            L"\tT1\tT2\tT3\r\n"
-            L"Row 1\t1,1\t\"a\tb\"\ta;b\r\n"
-            L"Row 2\t2,1\t\"say \"\"hi\"\"\"\t2,3\r\n"
-            L"Row 3\t3,1\t\"x\r\ny\"\t\"lone\nfeed\"\r\n");
-  const auto records = TableTest::ReadStrictCsv(text, L"\t");
-  ASSERT_TRUE(records);
-  ASSERT_EQ(records->size(), 4u);
-  for (int r = 1; r <= 3; ++r)
-    for (int c = 1; c <= 3; ++c) {
-      auto found = fixture.table->texts.find({r, c});
-      const std::wstring cell = found != fixture.table->texts.end() ? found->second
-                                                                    : std::to_wstring(r) + L"," + std::to_wstring(c);
-      EXPECT_EQ((*records)[r][c], cell) << r << "," << c;
-    }
+  for (bool throughCharacters : {false, true}) {
+    SCOPED_TRACE(throughCharacters ? "the cells' characters" : "the cells' strings");
+    ReadCharacters(throughCharacters);
+    const std::wstring text = Text({true, true}, L"\t");
+    EXPECT_EQ(text,
+              L"\tT1\tT2\tT3\r\n"
+              L"Row 1\t1,1\t\"a\tb\"\ta;b\r\n"
+              L"Row 2\t2,1\t\"say \"\"hi\"\"\"\t2,3\r\n"
+              L"Row 3\t3,1\t\"x\r\ny\"\t\"lone\nfeed\"\r\n");
+    const auto records = TableTest::ReadStrictCsv(text, L"\t");
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), 4u);
+    for (int r = 1; r <= 3; ++r)
+      for (int c = 1; c <= 3; ++c) {
+        auto found = fixture.table->texts.find({r, c});
+        const std::wstring cell = found != fixture.table->texts.end() ? found->second
+                                                                      : std::to_wstring(r) + L"," + std::to_wstring(c);
+        EXPECT_EQ((*records)[r][c], cell) << r << "," << c;
+      }
+  }
   EXPECT_EQ(TVF::QuoteField(L"1;5", L";"), L"\"1;5\"");  // a list separator equal to the decimal one
   EXPECT_EQ(TVF::QuoteField(L"-12.5", L";"), L"-12.5");
 }
@@ -134,7 +159,11 @@ TEST_F(TableTextTest, ChannelCellsGiveTitlesAndPlaceholdersGiveNothing) {
   fixture.table->texts[{1, 2}] = L"-1";
   fixture.table->flags[{1, 2}] = 0x08;
   fixture.table->flags[{1, 3}] = 0x80;
-  EXPECT_EQ(Text({false, false}, L"\t", {1, 1}, {2, 1}), L"Flow\t\t\r\n");
+  fixture.table->unanswered = {{2, 1}};  // a cell left unanswered shows nothing
+  for (bool throughCharacters : {false, true}) {
+    ReadCharacters(throughCharacters);
+    EXPECT_EQ(Text({false, false}, L"\t", {1, 1}, {3, 1}), L"Flow\t\t\r\n\t2,2\t2,3\r\n") << throughCharacters;
+  }
 }
 
 TEST_F(TableTextTest, AnEmptyColumnRangeGivesNoText) {

@@ -265,6 +265,45 @@ TEST_F(TableViewTest, SelectionsReachTheModuleWithDataColumns) {
   EXPECT_EQ(actions->Take(), std::vector<std::string>{"sel 8 [3,2,3][1,2,3][2,2,3] 3"});
 }
 
+// The characters of a view column are those of its data column: the data manager's own
+// characters where it has them, else the text of its strings.
+TEST_F(TableViewTest, CellCharactersReachTheModuleWithDataColumns) {
+  TVF::TVF_TableViewMgr& mgr = *static_cast<TVF::TVF_TableViewMgr*>(manager);
+  mgr.MoveColumn(0, 3, 1);  // order 0, 3, 1, 2
+  table->texts[{2, 3}] = L"moved";
+  table->unanswered = {{2, 1}};
+  auto readRow2 = [&](std::vector<HRESULT>& results) {
+    std::vector<std::wstring> texts;
+    results.clear();
+    for (int column = 1; column <= 3; ++column) {
+      const wchar_t* text = nullptr;
+      results.push_back(mgr.GetCellCharacters(kMainGridFlag, 2, column, &text));
+      texts.push_back(text ? text : L"(null)");
+    }
+    return texts;
+  };
+  const std::vector<std::wstring> expected{L"moved", L"", L"2,2"};
+  const std::vector<HRESULT> expectedResults{S_OK, S_FALSE, S_OK};
+  std::vector<HRESULT> results;
+  table->asked.clear();
+  EXPECT_EQ(readRow2(results), expected);
+  EXPECT_EQ(results, expectedResults);
+  EXPECT_EQ(table->asked, (std::vector<std::wstring>{L"text 8 2 3", L"text 8 2 1", L"text 8 2 2"}));
+
+  TableTest::CharacterTable* characters = new TableTest::CharacterTable(*table);
+  manager->Destroy(0);
+  WindowMessages messages;
+  ASSERT_EQ(manager->Create(kModuleOptions, *window, host, &messages, characters, table, actions, nullptr), S_OK);
+  Layout();
+  manager->ColumnsChanged(0);
+  table->asked.clear();
+  EXPECT_EQ(readRow2(results), expected);
+  EXPECT_EQ(results, expectedResults);
+  EXPECT_EQ(table->asked, (std::vector<std::wstring>{L"chars 8 2 3", L"chars 8 2 1", L"chars 8 2 2"}));
+  manager->Destroy(0);  // before the messages and the characters' table go
+  characters->Release();
+}
+
 TEST_F(TableViewTest, CreateAfterTheParentIsUpShowsTheViewAtOnce) {
   manager->Destroy(0);
   WindowMessages messages;

@@ -123,6 +123,34 @@ TEST(TableCells, EveryKindOfCellShowsItsText) {
   }
 }
 
+// Every cell of both grids, row by row as an export reads them (so a cell follows one of
+// another kind), with the rows and columns beyond the table: the characters are the text.
+TEST(TableCells, EachCellsCharactersAreItsTextAndItsResult) {
+  Table table(FourGroups());
+  table.Columns();
+  ITableCellCharacters* characters = nullptr;
+  ASSERT_EQ(table.model->QueryInterface(IID_ITableCellCharacters, reinterpret_cast<void**>(&characters)), S_OK);
+  auto compareAll = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (ULONG grid : {kMainGrid, kSummaryGrid})
+      for (int row = -1; row <= 6; ++row)
+        for (int column = -1; column <= 8; ++column) {
+          MVN::String text;
+          const HRESULT expected = table.model->CellText(grid, row, column, text);
+          const wchar_t* chars = nullptr;
+          EXPECT_EQ(characters->GetCellCharacters(grid, row, column, &chars), expected);
+          ASSERT_NE(chars, nullptr);
+          EXPECT_EQ(std::wstring(chars), expected == S_OK ? text.c_str() : L"")
+              << "grid " << grid << " row " << row << " column " << column;
+        }
+  };
+  compareAll("before the summary: its cells have no statistics");
+  table.model->ComputeSummary();
+  compareAll("with the summary");
+  EXPECT_EQ(characters->GetCellCharacters(kMainGrid, 1, 2, nullptr), E_POINTER);
+  characters->Release();
+}
+
 TEST(TableCells, AllMeasurementsOffLeaveTheFourFixedColumns) {
   Table table(FourGroups());
   table.source->settings.columnShown[kMaxPressure] = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "hostbinding/framework/Arrays.h"
 #include "hostbinding/util/ColorPalettes.h"
@@ -254,6 +255,49 @@ TEST(Pictures, MetafilesAndSizes) {
   HENHMETAFILE enhanced = CloseEnhMetaFile(recorder);
   MetafileHolder converted(EnhToWinMetaFile(screen, enhanced), true);
   EXPECT_NE(converted.Get(), nullptr);
+  DeleteEnhMetaFile(enhanced);
+  ReleaseDC(nullptr, screen);
+}
+
+// The bits a Windows metafile holds.
+std::vector<BYTE> WinMetaFileBits(HMETAFILE metafile) {
+  std::vector<BYTE> bits(GetMetaFileBitsEx(metafile, 0, nullptr));
+  GetMetaFileBitsEx(metafile, static_cast<UINT>(bits.size()), bits.data());
+  return bits;
+}
+
+TEST(Pictures, TheWindowsMetafileHoldsTheBitsOfTheConversionWhateverBufferIsTriedFirst) {
+  HDC screen = GetDC(nullptr);
+  // Many small records, as a scatter of point markers makes, with a font and a text.
+  HDC recorder = CreateEnhMetaFileW(screen, nullptr, nullptr, nullptr);
+  HFONT font = CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+  HGDIOBJ oldFont = SelectObject(recorder, font);
+  TextOutW(recorder, 5, 5, L"Duration (s)", 12);
+  for (int i = 0; i < 5000; ++i) {
+    const int x = (i * 37) % 900, y = (i * 53) % 600;
+    MoveToEx(recorder, x - 2, y, nullptr);
+    LineTo(recorder, x + 3, y);
+    MoveToEx(recorder, x, y - 2, nullptr);
+    LineTo(recorder, x, y + 3);
+  }
+  SelectObject(recorder, oldFont);
+  DeleteObject(font);
+  HENHMETAFILE enhanced = CloseEnhMetaFile(recorder);
+  ASSERT_NE(enhanced, nullptr);
+  const UINT size = GetWinMetaFileBits(enhanced, 0, nullptr, MM_ANISOTROPIC, screen);
+  ASSERT_GT(size, 0u);
+  std::vector<BYTE> expected(size);
+  ASSERT_EQ(GetWinMetaFileBits(enhanced, size, expected.data(), MM_ANISOTROPIC, screen), size);
+
+  MetafileHolder converted(EnhToWinMetaFile(screen, enhanced), true);
+  ASSERT_NE(converted.Get(), nullptr);
+  EXPECT_TRUE(WinMetaFileBits(converted.Get()) == expected);
+  // Too small, exactly full (which cannot tell a cut result from a whole one), room to spare.
+  for (UINT tried : {0u, 16u, size - 1, size, size + 1, 4 * size}) {
+    MetafileHolder made(EnhToWinMetaFileTrying(screen, enhanced, tried), true);
+    ASSERT_NE(made.Get(), nullptr) << tried;
+    EXPECT_TRUE(WinMetaFileBits(made.Get()) == expected) << tried << " bytes tried of " << size;
+  }
   DeleteEnhMetaFile(enhanced);
   ReleaseDC(nullptr, screen);
 }
