@@ -41,6 +41,14 @@ bool IsCountedOnly(std::int32_t columnId) {
 
 MVN::String Decimal(long long value) { return MVN::String(std::to_wstring(value).c_str()); }
 
+// A whole number's digits into text, ended by a zero; text.
+const wchar_t* WholeChars(long long value, wchar_t (&text)[kTableValueCharacters]) {
+  char digits[kTableValueCharacters];
+  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  *std::copy(digits, end, text) = L'\0';
+  return text;
+}
+
 // The number a cell's text reads as in the user's number format; NaN for the text of a value
 // that is not finite.
 double ReadText(const MVN::String& text) {
@@ -101,24 +109,27 @@ HRESULT STDMETHODCALLTYPE VSTableViewData::GetRowCount(ULONG grid, ULONG* count)
 HRESULT STDMETHODCALLTYPE VSTableViewData::GetCellCharacters(ULONG grid, int row, int column, const wchar_t** text) {
   return MVN::GuardedCall([&]() -> HRESULT {
     if (!text) return E_POINTER;
-    *text = L"";
-    const bool groupRow = !IsSummaryGrid(grid) && row > 0;
-    const std::int32_t columnId = column > 0 ? ColumnIdAt(column - 1) : kRowHeaderColumn;
-    if (groupRow && column == 0) {
-      char digits[kTableValueCharacters];
-      char* end = std::to_chars(digits, digits + sizeof digits, row).ptr;
-      *std::copy(digits, end, charactersCell_.chars) = L'\0';
-      *text = charactersCell_.chars;
-      return S_OK;
-    }
-    if (groupRow && columnId != kRowHeaderColumn) {
-      *text = MainCellChars(row, columnId, charactersCell_);
-      return S_OK;
-    }
-    const HRESULT result = CellText(grid, row, column, charactersText_);
-    if (result == S_OK) *text = charactersText_.c_str();
-    return result;
+    return CellChars(grid, row, column, charactersCell_, charactersText_, *text);
   });
+}
+
+HRESULT VSTableViewData::CellChars(ULONG grid, int row, int column, MainCellText& cell, MVN::String& text,
+                                   const wchar_t*& chars) {
+  chars = L"";
+  if (!IsSummaryGrid(grid) && row > 0) {
+    if (column == 0) {
+      chars = WholeChars(row, cell.chars);
+      return S_OK;
+    }
+    const std::int32_t columnId = column > 0 ? ColumnIdAt(column - 1) : kRowHeaderColumn;
+    if (columnId != kRowHeaderColumn) {
+      chars = MainCellChars(row, columnId, cell);
+      return S_OK;
+    }
+  }
+  const HRESULT result = CellText(grid, row, column, text);
+  if (result == S_OK) chars = text.c_str();
+  return result;
 }
 
 HRESULT VSTableViewData::CellText(ULONG grid, int row, int column, MVN::String& text) {
@@ -204,12 +215,7 @@ const wchar_t* VSTableViewData::MainCellChars(int row, std::int32_t columnId, Ma
     case MainCell::kMeasured:
       WriteTableValueText(text.cell.measured, format, text.chars);
       return text.chars;
-    case MainCell::kWhole: {
-      char digits[kTableValueCharacters];
-      char* end = std::to_chars(digits, digits + sizeof digits, text.cell.whole).ptr;
-      *std::copy(digits, end, text.chars) = L'\0';
-      return text.chars;
-    }
+    case MainCell::kWhole: return WholeChars(text.cell.whole, text.chars);
     case MainCell::kText: return text.cell.text.c_str();
     case MainCell::kEmpty: break;
   }

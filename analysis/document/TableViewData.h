@@ -189,6 +189,9 @@ class VSTableViewData final
   void ReadMainCell(int row, std::int32_t columnId, MainCell& cell);
   // The text of a main-grid cell (row and column id), in text.chars or text.cell.text.
   const wchar_t* MainCellChars(int row, std::int32_t columnId, MainCellText& text);
+  // A cell's text as GetCellText gives it, in chars: a group's cells made in cell without a
+  // string, the others through text; GetCellText's result ("" unless S_OK).
+  HRESULT CellChars(ULONG grid, int row, int column, MainCellText& cell, MVN::String& text, const wchar_t*& chars);
   // The analysis record of the group for the output, through the output's cached enumerator;
   // null when there is none. It stays valid until the next fetch.
   const CycleRecord* FetchRecord(const CycleGroup& group, std::int32_t output);

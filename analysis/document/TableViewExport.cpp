@@ -4,7 +4,6 @@
 // not left behind.
 #include <windows.h>
 
-#include <charconv>
 #include <string>
 #include <utility>
 
@@ -136,20 +135,9 @@ bool VSTableViewData::ExportToFile(const MVN::String& path, HWND owner) {
       for (ULONG row = 0; row < count; ++row) {
         line.clear();
         for (ULONG column = 0; column < columns; ++column) {
-          const bool groupRow = grid == kMainGrid && row > 0;
-          if (groupRow && column == 0) {
-            char number[kTableValueCharacters];
-            line.append(number, std::to_chars(number, number + sizeof number, row).ptr);
-          } else {
-            const wchar_t* chars = nullptr;
-            if (groupRow) {
-              chars = MainCellChars(static_cast<int>(row), ColumnIdAt(static_cast<std::int32_t>(column) - 1), cell);
-            } else {
-              CellText(grid, static_cast<int>(row), static_cast<int>(column), text);
-              chars = text.c_str();
-            }
-            for (const wchar_t* c = chars; *c; ++c) line += ByteOf(*c);
-          }
+          const wchar_t* chars = nullptr;
+          CellChars(grid, static_cast<int>(row), static_cast<int>(column), cell, text, chars);
+          for (const wchar_t* c = chars; *c; ++c) line += ByteOf(*c);
           if (column + 1 < columns) line += kCellSeparator;
         }
         line += kLineEnd;

@@ -77,16 +77,6 @@ bool Apart(std::vector<AverageStretch>& stretches) {
 // Four floats at a time: the compiler's vectors, scalar code where the target has none.
 using Floats4 = float __attribute__((vector_size(16)));
 
-// An average of length gaps, to place samples into.
-void GapsOfLength(std::vector<float>& average, std::int32_t length) {
-  average.clear();
-  average.resize(static_cast<size_t>(length));
-  const Floats4 gaps = {kGap, kGap, kGap, kGap};
-  size_t k = 0;
-  for (; k + 4 <= average.size(); k += 4) std::memcpy(average.data() + k, &gaps, sizeof gaps);
-  for (; k < average.size(); ++k) average[k] = kGap;
-}
-
 // Places count values at offset into positions of the average no other value goes to, those
 // that fall within it: each one's mean is its sum from zero (which makes -0 a +0), and a gap
 // (a value that is not finite) stays a gap.
@@ -306,7 +296,7 @@ bool VSAverage::ComputeAverage(AverageRecordState& state, std::int32_t i) {
   const bool apart = Apart(stretches_);
   std::vector<float>& sums = average.samples;
   if (apart) {
-    GapsOfLength(sums, length);
+    sums.assign(static_cast<size_t>(length), kGap);  // an average of gaps, to place samples into
   } else {
     // Both start at zero: emptied and grown, they are value-initialised in one fill each.
     sums.clear();

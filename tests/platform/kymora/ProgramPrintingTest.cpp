@@ -33,6 +33,7 @@
 #include "tests/platform/kymora/SampleRecording.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ThreadWindows.h"
 
 namespace {
 
@@ -429,22 +430,9 @@ TEST(PageFileNames, OnePageTakesTheNameChosenAndSeveralAreNumberedBesideIt) {
 // A message box of this thread with the caption, shown (null when none): a dialog whose
 // text is the static control 0xFFFF.
 HWND MessageBoxTitled(const std::wstring& caption) {
-  struct Search {
-    const std::wstring& caption;
-    HWND found;
-  } search{caption, nullptr};
-  ::EnumThreadWindows(
-      ::GetCurrentThreadId(),
-      [](HWND window, LPARAM data) -> BOOL {
-        auto& search = *reinterpret_cast<Search*>(data);
-        if (ProgramMenus::ClassOf(window) != L"#32770" || TextOf(window) != search.caption ||
-            !::IsWindowVisible(window) || !::GetDlgItem(window, 0xFFFF))
-          return TRUE;
-        search.found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return TestSupport::FindThreadWindowWhere([&](HWND window) {
+    return ProgramMenus::ClassOf(window) == L"#32770" && TextOf(window) == caption && ::GetDlgItem(window, 0xFFFF);
+  });
 }
 
 TEST_F(ProgramPrinting, PrintWithoutAPrinterOffersThePagesAsPngPictures) {
