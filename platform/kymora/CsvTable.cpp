@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "foundation/DecimalFigures.h"
 #include "foundation/FreshPages.h"
 
 namespace Kymora {
@@ -45,9 +46,13 @@ void CsvTable::AddInteger(long long value) {
 void CsvTable::AddNumber(double value, int digits) {
   Separate();
   if (!std::isfinite(value)) return;
-  char text[64];
-  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr;
-  text_.append(text, end);
+  // std::to_chars's general form at that precision, made without its big-number arithmetic.
+  char text[MVN::kFixedRoom + 32];
+  if (digits < 0 || digits > 32) {
+    text_.append(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr);
+    return;
+  }
+  text_.append(text, MVN::WriteGeneral(text, value, digits));
 }
 
 void CsvTable::EndRow() {

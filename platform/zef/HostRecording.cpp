@@ -1,12 +1,14 @@
 #include "platform/zef/HostRecording.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
 
 #include "foundation/Bitset.h"
 #include "foundation/ComEntry.h"
+#include "foundation/DecimalFigures.h"
 #include "platform/zef/CalculatedChannel.h"
 #include "platform/zef/CallLog.h"
 #include "platform/zef/ChannelCalculation.h"
@@ -27,6 +29,9 @@ ULONGLONG TimeValue(const ZEF::HostTime& time) { return (ULONGLONG(time.high) <<
 ZEF::HostTime HostTimeOf(ULONGLONG value) {
   return {static_cast<ULONG>(value & 0xFFFFFFFF), static_cast<ULONG>(value >> 32)};
 }
+// A time text's seconds as "%f" writes them: six decimals, in the room MVN::WriteFixed asks.
+constexpr int kTimeDecimals = 6;
+constexpr std::size_t kFixedTimeCharacters = MVN::kFixedRoom + kTimeDecimals;
 bool IsEndOfData(const ZEF::HostTime& time) {
   return time.low == ZEF::kEndOfData.low && time.high == ZEF::kEndOfData.high;
 }
@@ -214,7 +219,22 @@ HRESULT STDMETHODCALLTYPE HostRecording::FormatTime(ULONG, ULONG, const ZEF::Hos
     if (TimeToPosition(time, &position) != S_OK) return E_INVALIDARG;
     double seconds = data_.records[position.record].startTime +
                      position.sample * data_.records[position.record].sampleInterval;
-    ReplaceBstr(text, std::to_wstring(seconds) + L" s");
+    // std::to_wstring's "%f" and " s", made without the C run-time's printf (whose big-number
+    // arithmetic takes a lock per number) and without a string on the way; printf's own for a
+    // value that is not finite, whose sign std::to_chars writes and printf does not.
+    if (!std::isfinite(seconds)) {
+      ReplaceBstr(text, std::to_wstring(seconds) + L" s");
+      return S_OK;
+    }
+    char digits[kFixedTimeCharacters];
+    const char* end = MVN::WriteFixed(digits, seconds, kTimeDecimals);
+    wchar_t characters[kFixedTimeCharacters + 2];
+    wchar_t* out = std::copy(static_cast<const char*>(digits), end, characters);
+    *out++ = L' ';
+    *out++ = L's';
+    if (*text) SysFreeString(*text);
+    *text = SysAllocStringLen(characters, static_cast<UINT>(out - characters));
+    if (!*text) return E_OUTOFMEMORY;
     return S_OK;
   });
 }
