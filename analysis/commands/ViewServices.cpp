@@ -105,7 +105,9 @@ void Doc::ShowCycleMarker(SamplePosition position) {
   if (!comments) return;
   ZEF::SamplePosition from = {position.sample, position.record};
   MVN::COMPtr<IUnknown> enumeration;
-  if (FAILED(comments->EnumerateTagged(0, Settings().channel, &from, kNoLimit, CycleDetector::CycleCommentTag(),
+  // The marker is the first cycle comment from the position on: one is all it asks for.
+  constexpr LONG kFirstOnly = 1;
+  if (FAILED(comments->EnumerateTagged(0, Settings().channel, &from, kFirstOnly, CycleDetector::CycleCommentTag(),
                                        enumeration.Out())) ||
       !enumeration)
     return;

@@ -760,21 +760,50 @@ HRESULT STDMETHODCALLTYPE HostRecording::EnumerateTagged(ULONG, LONG channel, co
     if (channel >= 0)
       for (LONG c : calculationChannels_.Indexes())
         if (c != channel && Presents(OutputChannelsOf(c), channel)) generating.push_back(c);
+    const auto earlier = [](const ShownComment& a, const ShownComment& b) {
+      return Before(a.comment, b.comment.record, b.comment.sample);
+    };
+    // Below the comments' count, the limit keeps only the earliest as they come, ties in their
+    // stored order: a module that asks for the first of many holds one, not a copy of all.
+    const bool bounded = limit >= 0 && static_cast<size_t>(limit) < comments_.size();
+    struct Kept {
+      ShownComment shown;
+      size_t order;
+    };
+    const auto sooner = [&](const Kept& a, const Kept& b) {
+      return earlier(a.shown, b.shown) || (!earlier(b.shown, a.shown) && a.order < b.order);
+    };
+    std::vector<Kept> kept;  // a heap, its latest first, while bounded
     std::vector<ShownComment> found;
+    if (!bounded) found.reserve(comments_.size());
+    size_t order = 0;
+    const auto take = [&](ShownComment shown) {
+      if (!bounded) return found.push_back(shown);
+      Kept candidate{shown, order++};
+      if (kept.size() < static_cast<size_t>(limit)) {
+        kept.push_back(candidate);
+        std::push_heap(kept.begin(), kept.end(), sooner);
+      } else if (!kept.empty() && sooner(candidate, kept.front())) {
+        std::pop_heap(kept.begin(), kept.end(), sooner);
+        kept.back() = candidate;
+        std::push_heap(kept.begin(), kept.end(), sooner);
+      }
+    };
     for (const StoredComment& c : comments_) {
       if (c.tag != tag || Before(c, from->record, from->sample)) continue;
       if (channel < 0 || c.channel == channel)
-        found.push_back({c, c.channel});
+        take({c, c.channel});
       else if (Presents(generating, c.channel))
-        found.push_back({c, channel});
+        take({c, channel});
     }
-    std::stable_sort(found.begin(), found.end(), [](const ShownComment& a, const ShownComment& b) {
-      return Before(a.comment, b.comment.record, b.comment.sample);
-    });
-    if (limit >= 0 && found.size() > static_cast<size_t>(limit)) found.resize(static_cast<size_t>(limit));
-    std::vector<IUnknown*> objects;
-    for (const ShownComment& c : found) objects.push_back(static_cast<ZEF::IKymoComment*>(new KymoComment(c.comment, c.channel)));
-    auto* enumeration = new UnknownsSource(objects);
+    if (bounded) {
+      std::sort_heap(kept.begin(), kept.end(), sooner);
+      for (const Kept& k : kept) found.push_back(k.shown);
+    } else if (!std::is_sorted(found.begin(), found.end(), earlier)) {
+      // Comments are mostly stored in position order already: then sorting changes nothing.
+      std::stable_sort(found.begin(), found.end(), earlier);
+    }
+    auto* enumeration = new ShownCommentsSource(std::move(found));
     enumeration->AddRef();
     *out = enumeration;
   });

@@ -86,4 +86,24 @@ HRESULT STDMETHODCALLTYPE KymoCommentEnumerator::Next(ULONG count, LONGLONG, ZEF
   return *fetched == count ? S_OK : S_FALSE;
 }
 
+ShownCommentsSource::ShownCommentsSource(std::vector<HostRecording::ShownComment> comments)
+    : comments_(std::move(comments)) {
+  // The recording may store its texts afresh before the comments are fetched.
+  for (HostRecording::ShownComment& shown : comments_) shown.comment.text = texts_.Store(shown.comment.text);
+}
+
+HRESULT STDMETHODCALLTYPE ShownCommentsSource::Next(ULONG count, IUnknown** items, ULONG* fetched) {
+  if (!items || !fetched) return E_POINTER;
+  *fetched = 0;
+  return MVN::GuardedCall([&]() -> HRESULT {
+    while (*fetched < count && next_ < comments_.size()) {
+      const HostRecording::ShownComment& shown = comments_[next_++];
+      auto* comment = static_cast<ZEF::IKymoComment*>(new KymoComment(shown.comment, shown.channel));
+      comment->AddRef();
+      items[(*fetched)++] = comment;
+    }
+    return *fetched == count ? S_OK : S_FALSE;
+  });
+}
+
 }  // namespace ZefStandIn

@@ -15,12 +15,16 @@
 //   generated comment, -1 for a comment on every channel).
 // - The enumerator hands out the comments it was made with, in order, at most 16 per call;
 //   their positions already lie within the range asked, so the limit is not needed.
+// - The recording's enumeration of tagged comments (ShownCommentsSource) holds what it found
+//   when it was made, its texts copied, and makes each comment object as it is fetched: a
+//   module that takes the first of a hundred thousand makes one.
 #include <string>
 #include <vector>
 
 #include "platform/zef/HostObject.h"
 #include "platform/zef/HostPtr.h"
 #include "platform/zef/HostRecording.h"
+#include "platform/zef/TextBlocks.h"
 
 namespace ZefStandIn {
 
@@ -56,6 +60,18 @@ class KymoCommentEnumerator : public HostObject<ZEF::IHostCommentEnumerator> {
 
  private:
   std::vector<HostPtr<KymoComment>> comments_;
+  size_t next_ = 0;
+};
+
+// The comments found, in their order, behind IEnumUnknowns.
+class ShownCommentsSource : public HostObject<ZEF::IEnumUnknowns> {
+ public:
+  explicit ShownCommentsSource(std::vector<HostRecording::ShownComment> comments);
+  HRESULT STDMETHODCALLTYPE Next(ULONG count, IUnknown** items, ULONG* fetched) override;
+
+ private:
+  TextBlocks texts_;
+  std::vector<HostRecording::ShownComment> comments_;
   size_t next_ = 0;
 };
 

@@ -4,6 +4,7 @@
 // themselves on a real device context (the line exclusive-or the selected pen).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -157,6 +158,109 @@ TEST_F(TraceComments, TheRecordingsEnumerationHandsOutTheSameCommentObjects) {
   EXPECT_EQ(comment->GetChannel(&channel), S_OK);
   EXPECT_EQ(position, 250);
   EXPECT_EQ(channel, 0);
+}
+
+// The comments of the recording's enumeration of tagged comments, fetched 16 at a time.
+struct Fetched {
+  LONG record, sample;
+  std::wstring text;
+};
+std::vector<Fetched> FetchEnumerated(IUnknown* enumeration) {
+  std::vector<Fetched> comments;
+  auto items = COMPtr<ZEF::IEnumUnknowns>::Query(enumeration);
+  EXPECT_TRUE(items);
+  IUnknown* batch[16] = {};
+  ULONG fetched = 0;
+  do {
+    if (!items || FAILED(items->Next(16, batch, &fetched))) break;
+    for (ULONG i = 0; i < fetched; ++i) {
+      auto comment = COMPtr<ZEF::IKymoComment>::Query(batch[i]);
+      batch[i]->Release();
+      EXPECT_TRUE(comment);
+      if (!comment) continue;
+      const auto& held = *static_cast<ZefStandIn::KymoComment*>(comment.get());
+      comments.push_back({held.Stored().record, held.Stored().sample, held.Text()});
+    }
+  } while (fetched == 16);
+  return comments;
+}
+
+// The enumeration holds what it found when it was made, in position order whichever order the
+// comments were stored in, with their texts, though the recording drops comments and stores
+// its texts afresh before they are fetched.
+TEST_F(TraceComments, TheRecordingsEnumerationKeepsWhatItFoundWhileTheCommentsChange) {
+  struct Case {
+    const char* name;
+    bool backToFront;
+  };
+  for (const Case& c : {Case{"stored in order", false}, Case{"stored back to front", true}}) {
+    SCOPED_TRACE(c.name);
+    for (LONG k = 0; k < 40; ++k) {
+      const LONG i = c.backToFront ? 39 - k : k;
+      Add(0, i % 2, 100 + 10 * i, kTag, L"beat " + std::to_wstring(i));
+    }
+    Add(0, 0, 150, kOtherTag, std::wstring(70000, L'x'));  // enough text to be stored afresh
+    COMPtr<IUnknown> enumeration;
+    const ZEF::SamplePosition from = {200, 0};
+    ASSERT_EQ(recording->EnumerateTagged(0, 0, &from, 0x7FFFFFFF, kTag, enumeration.Out()), S_OK);
+    recording->RemoveTagged(kOtherTag);
+    recording->RemoveTagged(kTag);
+    std::vector<std::pair<LONG, LONG>> positions;
+    std::vector<std::wstring> texts;
+    for (const Fetched& comment : FetchEnumerated(enumeration.get())) {
+      positions.push_back({comment.record, comment.sample});
+      texts.push_back(comment.text);
+    }
+    // Record 0 from sample 200 on (the even ones), then every comment of record 1.
+    std::vector<std::pair<LONG, LONG>> expected;
+    std::vector<std::wstring> expectedTexts;
+    for (int record = 0; record < 2; ++record)
+      for (LONG i = record; i < 40; i += 2)
+        if (record == 1 || 100 + 10 * i >= 200) {
+          expected.push_back({record, 100 + 10 * i});
+          expectedTexts.push_back(L"beat " + std::to_wstring(i));
+        }
+    EXPECT_EQ(positions, expected);
+    EXPECT_EQ(texts, expectedTexts);
+  }
+}
+
+// A limit keeps the earliest comments from the position on, in position order, those at one
+// position in the order they were stored, however the comments were stored.
+TEST_F(TraceComments, TheRecordingsEnumerationKeepsTheEarliestUpToItsLimit) {
+  struct Case {
+    const char* name;
+    bool backToFront;
+    LONG limit;
+  };
+  for (const Case& c : {Case{"none", false, 0}, Case{"the first, in order", false, 1},
+                        Case{"the first, back to front", true, 1}, Case{"five, back to front", true, 5},
+                        Case{"more than it finds, in order", false, 24}, Case{"more than it finds, back to front", true, 24},
+                        Case{"more than there are", true, 1000}}) {
+    SCOPED_TRACE(c.name);
+    recording->RemoveTagged(kTag);
+    // Pairs at one position: 25 comments at 13 positions of record 0 (2 before the start),
+    // one on another channel.
+    std::vector<std::pair<LONG, std::wstring>> stored;
+    for (LONG k = 0; k < 25; ++k) {
+      const LONG i = c.backToFront ? 24 - k : k;
+      stored.push_back({100 + 10 * (i / 2), L"beat " + std::to_wstring(i)});
+      Add(0, 0, stored.back().first, kTag, stored.back().second);
+    }
+    Add(1, 0, 150, kTag, L"elsewhere");
+    const ZEF::SamplePosition from = {120, 0};
+    COMPtr<IUnknown> enumeration;
+    ASSERT_EQ(recording->EnumerateTagged(0, 0, &from, c.limit, kTag, enumeration.Out()), S_OK);
+    std::vector<std::pair<LONG, std::wstring>> expected;
+    for (const auto& comment : stored)
+      if (comment.first >= 120) expected.push_back(comment);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (expected.size() > static_cast<size_t>(c.limit)) expected.resize(static_cast<size_t>(c.limit));
+    std::vector<std::pair<LONG, std::wstring>> found;
+    for (const Fetched& comment : FetchEnumerated(enumeration.get())) found.push_back({comment.sample, comment.text});
+    EXPECT_EQ(found, expected);
+  }
 }
 
 // A 32-bit DIB section of 80 x 60 pixels in a memory DC, white or black.
