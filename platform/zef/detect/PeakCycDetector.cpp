@@ -4,6 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ZefStandIn::Detect {
 
 namespace {
@@ -19,6 +23,83 @@ constexpr double kWholeSample = 1e-9;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 bool IsGap(float x) { return x != x; }
+
+#if defined(__SSE2__)
+// Four samples at a time, for the steady stretches: a block where no sample needs the whole
+// step moves the trough or the lowest point at once; the block where one does is left to the
+// sample-by-sample loop, which stops at that sample. Minima keep the earlier of equal values,
+// as the sample-by-sample comparisons do (which of +0 and -0 stays).
+constexpr int kBlock = 4;
+
+// min(a, b) that gives b where they are equal (and where either is NaN).
+__m128 Lower(__m128 a, __m128 b) { return _mm_min_ps(a, b); }
+
+// The lanes moved up by `lanes`, the lowest ones +infinity.
+template <int lanes>
+__m128 ShiftedUp(__m128 x) {
+  const __m128 shifted = _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 4 * lanes));
+  const float inf = std::numeric_limits<float>::infinity();
+  return _mm_or_ps(shifted, lanes == 1 ? _mm_set_ps(0, 0, 0, inf) : _mm_set_ps(0, 0, inf, inf));
+}
+#endif
+
+// The falling side: from samples[i] on, the samples that only lower the trough; the index of
+// the first gap or the first rise of minHeight above the trough before it.
+int64_t FollowTrough(const float* samples, int64_t i, int64_t count, float minHeight, float& trough) {
+#if defined(__SSE2__)
+  const __m128 height = _mm_set1_ps(minHeight);
+  __m128 before = _mm_set1_ps(trough);
+  for (; i + kBlock <= count; i += kBlock) {
+    const __m128 x = _mm_loadu_ps(samples + i);
+    // Lane k: the lowest of the trough and samples i ... i + k.
+    __m128 lowest = Lower(x, ShiftedUp<1>(x));
+    lowest = Lower(Lower(lowest, ShiftedUp<2>(lowest)), before);
+    // Lane k: the trough before sample i + k.
+    const __m128 trough = _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(lowest), 4)), before);
+    const __m128 rise = _mm_and_ps(_mm_cmpge_ps(_mm_sub_ps(x, trough), height), _mm_cmpgt_ps(x, trough));
+    if (_mm_movemask_ps(_mm_or_ps(rise, _mm_cmpunord_ps(x, x)))) break;
+    before = _mm_shuffle_ps(lowest, lowest, _MM_SHUFFLE(3, 3, 3, 3));
+  }
+  trough = _mm_cvtss_f32(before);
+#endif
+  for (; i < count; ++i) {
+    const float x = samples[i];
+    if (IsGap(x)) break;
+    if (x < trough)
+      trough = x;
+    else if (x - trough >= minHeight && x > trough)
+      break;
+  }
+  return i;
+}
+
+// Below a top whose run has ended: from samples[i] up to `end`, the samples that only lower
+// the lowest point after the top; the index of the first gap, the first sample at or above
+// the top or the first minHeight below it.
+int64_t FollowBelowTop(const float* samples, int64_t i, int64_t end, float top, float minHeight, float& lowest) {
+#if defined(__SSE2__)
+  const __m128 height = _mm_set1_ps(minHeight);
+  const __m128 tops = _mm_set1_ps(top);
+  __m128 low = _mm_set1_ps(lowest);
+  for (; i + kBlock <= end; i += kBlock) {
+    const __m128 x = _mm_loadu_ps(samples + i);
+    const __m128 stop = _mm_or_ps(_mm_cmpnlt_ps(x, tops), _mm_cmpge_ps(_mm_sub_ps(tops, x), height));
+    if (_mm_movemask_ps(_mm_or_ps(stop, _mm_cmpunord_ps(x, x)))) break;
+    // In lane 0: the lowest of the block, the earlier of equal ones, then against the lowest
+    // before.
+    const __m128 pairs = Lower(_mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 3, 0, 1)), x);
+    const __m128 block = Lower(_mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(1, 0, 3, 2)), pairs);
+    low = Lower(block, low);
+  }
+  lowest = _mm_cvtss_f32(low);
+#endif
+  for (; i < end; ++i) {
+    const float x = samples[i];
+    if (IsGap(x) || !(x < top) || top - x >= minHeight) break;
+    lowest = std::min(lowest, x);
+  }
+  return i;
+}
 }  // namespace
 
 PeakCycDetector::PeakCycDetector(const PeakCycParams& params)
@@ -104,27 +185,13 @@ int64_t PeakCycDetector::SkipSteady(const float* samples, int64_t from, int64_t 
   int64_t i = from;
   if (!rising_) {
     if (!haveTrough_) return from;
-    float trough = trough_;
-    for (; i < count; ++i) {
-      const float x = samples[i];
-      if (IsGap(x)) break;
-      if (x < trough)
-        trough = x;
-      else if (x - trough >= minHeight_ && x > trough)
-        break;
-    }
-    trough_ = trough;
+    i = FollowTrough(samples, from, count, minHeight_, trough_);
   } else {
-    // Below the top, after its run has ended, and not yet minHeight below it.
-    const float top = candidate_.value;
+    // Below the top, after its run has ended, and not yet minHeight below it; the sample
+    // right after the run ends it, in the whole step.
     const int64_t runNext = candidate_.current.end + 1 - consumed_;
-    float lowest = candidate_.lowestAfter;
-    for (; i < count; ++i) {
-      const float x = samples[i];
-      if (IsGap(x) || !(x < top) || i == runNext || top - x >= minHeight_) break;
-      lowest = std::min(lowest, x);
-    }
-    candidate_.lowestAfter = lowest;
+    const int64_t end = runNext >= from ? std::min(runNext, count) : count;
+    i = FollowBelowTop(samples, from, end, candidate_.value, minHeight_, candidate_.lowestAfter);
   }
   if (i > from) {
     last_ = samples[i - 1];

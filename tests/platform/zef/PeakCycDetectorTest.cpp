@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -508,6 +509,49 @@ TEST(PeakCycDetector, OutOfRangeParametersAreHarmless) {
       {"period beyond any record: one cycle", {5, 1e300, 1e-300}, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(Detect(x, c.params).size(), c.events) << c.name;
+}
+
+// Fed one sample at a time, the detector takes every step sample by sample; fed a record at
+// once, it passes the steady stretches a block of samples at a time. Both must give the same
+// events, bit for bit, over signals that try the blocks' edges: random walks on a coarse grid
+// (equal samples, flat tops and troughs, +0 and -0), steps of exactly the minimum height,
+// jumps and gaps of every length.
+TEST(PeakCycDetector, BlocksOfSteadySamplesGiveTheEventsOfTheSampleBySampleSteps) {
+  std::mt19937 random(11);
+  for (int signal = 0; signal < 400; ++signal) {
+    const float minHeight = static_cast<float>(random() % 4);
+    const double minPeriod = random() % 3 == 0 ? 0.0 : static_cast<double>(random() % 12);
+    std::vector<float> x;
+    float level = 0;
+    while (x.size() < 3000) {
+      const unsigned kind = random() % 16;
+      const size_t length = 1 + random() % 40;
+      for (size_t k = 0; k < length; ++k) {
+        if (kind == 0) {
+          x.push_back(kNaN);
+          continue;
+        }
+        if (kind == 1) level = random() % 2 ? minHeight : -minHeight;     // a step of the height
+        else if (kind == 2) level = random() % 2 ? 0.0f : -0.0f;            // zeros of both signs
+        else if (kind == 3) level += static_cast<float>(random() % 9) - 4;  // jumps
+        else if (kind > 4) level += 0.5f * (static_cast<float>(random() % 5) - 2);  // kind 4: flat
+        x.push_back(level);
+      }
+    }
+    const PeakCycParams params = Params(minHeight, minPeriod, 1);
+    const std::vector<PeakEvent> stepped = Detect(x, params, 1);
+    for (int64_t batch : {0, 5, 1023}) {
+      SCOPED_TRACE("signal " + std::to_string(signal) + ", batch " + std::to_string(batch));
+      const std::vector<PeakEvent> blocks = Detect(x, params, batch);
+      ASSERT_EQ(blocks.size(), stepped.size());
+      for (size_t k = 0; k < blocks.size(); ++k) {
+        EXPECT_EQ(blocks[k].index, stepped[k].index) << "event " << k;
+        EXPECT_EQ(blocks[k].fraction, stepped[k].fraction) << "event " << k;
+        EXPECT_EQ(std::signbit(blocks[k].value), std::signbit(stepped[k].value)) << "event " << k;
+        EXPECT_EQ(blocks[k].value, stepped[k].value) << "event " << k;
+      }
+    }
+  }
 }
 
 TEST(PeakCycDetector, ResetStartsTheRecordAgain) {
