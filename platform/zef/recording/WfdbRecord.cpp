@@ -62,7 +62,7 @@ struct Layout {
   int32_t invalid;      // the digital value that marks an invalid sample
 };
 
-bool LayoutOf(int format, Layout& layout) {
+constexpr bool LayoutOf(int format, Layout& layout) {
   switch (format) {
     case 8: layout = {1, 1, {0, 0, 0}, false, 0}; return true;
     case 80: layout = {1, 1, {0, 0, 0}, true, -128}; return true;
@@ -78,7 +78,7 @@ bool LayoutOf(int format, Layout& layout) {
   }
 }
 
-Layout LayoutOf(int format) {
+constexpr Layout LayoutOf(int format) {
   Layout layout{};
   LayoutOf(format, layout);
   return layout;
@@ -385,7 +385,44 @@ class GroupDecoder {
     WithFormat(format_, [&](auto format) { DecodeAs<decltype(format)::value>(data, samples, sink); });
   }
 
+  // The same for a group of one signal, whose samples all go to it: sink(values, count) with
+  // the digital values of the next count samples (at most kRunSamples), in order.
+  template <class RunSink>
+  void DecodeRuns(const uint8_t* data, uint64_t samples, RunSink&& sink) {
+    WithFormat(format_, [&](auto format) { DecodeRunsAs<decltype(format)::value>(data, samples, sink); });
+  }
+
+  // A multiple of every format's samples per packing group.
+  static constexpr size_t kRunSamples = 512 * 6;
+
  private:
+  template <int F, class RunSink>
+  void DecodeRunsAs(const uint8_t* data, uint64_t samples, RunSink& sink) {
+    constexpr Layout layout = LayoutOf(F);
+    constexpr size_t groupSamples = static_cast<size_t>(layout.groupSamples);
+    // Room for the last group's samples beyond the run's end.
+    int32_t run[kRunSamples + 2];
+    for (uint64_t done = 0; done < samples;) {
+      const size_t count = static_cast<size_t>(std::min<uint64_t>(kRunSamples, samples - done));
+      const size_t whole = count / groupSamples * groupSamples;
+      for (size_t n = 0; n < whole; n += groupSamples) DecodeGroupOf<F>(data + n / groupSamples * layout.groupBytes, run + n);
+      data += whole / groupSamples * layout.groupBytes;
+      if (whole < count) {  // the last, partial group
+        uint8_t padded[4] = {0, 0, 0, 0};
+        std::copy(data, data + layout.partialBytes[count - whole], padded);
+        DecodeGroupOf<F>(padded, run + whole);
+      }
+      if constexpr (F == 8) {  // each byte the step from the previous sample
+        uint32_t value = static_cast<uint32_t>(running_[0]);
+        for (size_t j = 0; j < count; ++j) run[j] = static_cast<int32_t>(value += static_cast<uint32_t>(run[j]));
+        running_[0] = static_cast<int32_t>(value);
+      }
+      sink(static_cast<const int32_t*>(run), count);
+      done += count;
+      slot_ = (slot_ + count) % slotSignal_.size();
+    }
+  }
+
   template <int F, class Sink>
   void DecodeAs(const uint8_t* data, uint64_t samples, Sink& sink) {
     const size_t frameSlots = slotSignal_.size();
@@ -467,6 +504,25 @@ class SignalConverter {
     sum_ += static_cast<uint32_t>(digital);
     if (seen_++ < shift_) return;
     out_.push_back(physical_.empty() ? Physical(digital) : physical_[static_cast<size_t>(digital - lowest_)]);
+  }
+  // Add for each of count values, at most kRunValues: their samples go in at once.
+  static constexpr size_t kRunValues = GroupDecoder::kRunSamples;
+  void AddRun(const int32_t* digital, size_t count) {
+    uint32_t sum = sum_;
+    for (size_t j = 0; j < count; ++j) sum += static_cast<uint32_t>(digital[j]);
+    sum_ = sum;
+    const size_t skipped = seen_ < shift_ ? static_cast<size_t>(std::min<uint64_t>(count, shift_ - seen_)) : 0;
+    seen_ += count;
+    float samples[kRunValues];
+    size_t n = 0;
+    if (physical_.empty()) {
+      for (size_t j = skipped; j < count; ++j) samples[n++] = Physical(digital[j]);
+    } else {
+      const float* physical = physical_.data();
+      const int32_t lowest = lowest_;
+      for (size_t j = skipped; j < count; ++j) samples[n++] = physical[digital[j] - lowest];
+    }
+    out_.insert(out_.end(), samples, samples + n);
   }
   // After the last sample: the frames the skew moved away are gaps.
   void Finish() { out_.resize(static_cast<size_t>(samples_), kNaN); }
@@ -678,7 +734,12 @@ RecordingData ReadWfdbRecord(const std::filesystem::path& headerFile, const Read
         in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(bytes));
         if (static_cast<uint64_t>(in.gcount()) != bytes)
           FailAtByte(name, group.byteOffset + BytesFor(layout, done) + static_cast<uint64_t>(in.gcount()), "the file ends early");
-        decoder.Decode(piece.data(), samples, [&](size_t k, int32_t value) { converters[group.first + k].Add(value); });
+        if (group.count == 1)
+          decoder.DecodeRuns(piece.data(), samples, [&](const int32_t* values, size_t count) {
+            converters[group.first].AddRun(values, count);
+          });
+        else
+          decoder.Decode(piece.data(), samples, [&](size_t k, int32_t value) { converters[group.first + k].Add(value); });
       }
     }
   });

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -420,6 +422,59 @@ TEST(WfdbReader, SkewShiftsASignalAndEndsItWithGaps) {
   EXPECT_EQ(r.samples[1][2], 40);
   EXPECT_TRUE(std::isnan(r.samples[1][3]));
   EXPECT_TRUE(std::isnan(r.samples[1][4]));
+}
+
+// A signal file alone in its group reads in runs of samples; the digital samples decoded one
+// by one and made a recording must give the same samples, bit for bit. Random bytes in every
+// format, with and without a skew and more samples per frame, over lengths around the runs'
+// and the file pieces' sizes and ending in partial packing groups; the header's checksum of
+// the decoded samples is verified on both paths.
+TEST(WfdbReader, ASignalFileOfItsOwnReadsAsItsDecodedSamples) {
+  struct Format {
+    int format, groupSamples, groupBytes;
+  };
+  const Format formats[] = {{8, 1, 1},   {80, 1, 1},  {16, 1, 2},  {61, 1, 2},  {160, 1, 2},
+                            {24, 1, 3},  {32, 1, 4},  {212, 2, 3}, {310, 3, 4}, {311, 3, 4}};
+  struct Shape {
+    int64_t samples;
+    const char* field;  // after the format: samples per frame and skew
+  };
+  // 3072 samples a run; 2^18 packing groups a piece of the file.
+  const Shape shapes[] = {{1, ""},    {5, ":2"},     {3071, ""},    {3072, ""},        {3073, ":1"},
+                          {6151, "x3"}, {(int64_t{1} << 18) * 3 + 7, ""}, {(int64_t{1} << 18) + 1, "x2:3"}};
+  Scratch scratch("own-file");
+  std::mt19937 random(7);
+  for (const Format& f : formats)
+    for (const Shape& shape : shapes) {
+      const std::string label = "format " + std::to_string(f.format) + shape.field + ", " +
+                                std::to_string(shape.samples) + " samples";
+      SCOPED_TRACE(label);
+      const int perFrame = std::string(shape.field).find("x3") != std::string::npos   ? 3
+                           : std::string(shape.field).find("x2") != std::string::npos ? 2
+                                                                                     : 1;
+      const int64_t frames = shape.samples / perFrame;
+      const int64_t samples = frames * perFrame;
+      std::string bytes(static_cast<size_t>((samples / f.groupSamples + 1) * f.groupBytes), '\0');
+      for (char& b : bytes) b = static_cast<char>(random());
+      const std::string signal = "r.dat " + std::to_string(f.format) + shape.field + " 3.7(-20)/mmHg 16 0 5";
+      WfdbHeader header = ParseWfdbHeader("r 1 100 " + std::to_string(frames) + "\n" + signal + "\n", "r.hea");
+      WfdbDigital digital;
+      DecodeWfdbGroup(header, WfdbFileGroups(header, "r.hea").at(0), reinterpret_cast<const uint8_t*>(bytes.data()),
+                      bytes.size(), frames, "r.dat", digital);
+      int32_t sum = 0;
+      for (int32_t value : digital[0]) sum = static_cast<int32_t>(static_cast<uint32_t>(sum) + static_cast<uint32_t>(value));
+      const std::string text = "r 1 100 " + std::to_string(frames) + "\n" + signal + " " +
+                               std::to_string(static_cast<int16_t>(sum & 0xFFFF)) + " 0 ABP\n";
+      header = ParseWfdbHeader(text, "r.hea");
+      scratch.Write("r.dat", bytes);
+      const RecordingData read = ReadRecordingFile(scratch.Write("r.hea", text));
+      const RecordingData decoded = WfdbRecording(header, digital, {}, "r.hea");
+      const std::vector<float>& got = read.records.at(0).samples.at(0);
+      const std::vector<float>& expected = decoded.records.at(0).samples.at(0);
+      ASSERT_EQ(got.size(), static_cast<size_t>(frames));
+      ASSERT_EQ(expected.size(), got.size());
+      EXPECT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(float)), 0);
+    }
 }
 
 // Records long enough that the reader converts each digital value once and looks it up: every
