@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "analysis/functions/HostContext.h"
 #include "analysis/functions/IndexedEvents.h"
@@ -32,6 +37,23 @@ PeakEvent EventAt(const void* record) {
   PeakEvent event;
   std::memcpy(&event, record, sizeof event);
   return event;
+}
+
+// The lowest of count values, NaN left out; +infinity when every one is NaN (or none is).
+float LowestOf(const float* values, std::int32_t count) {
+  float lowest = std::numeric_limits<float>::infinity();
+  std::int32_t k = 0;
+#if defined(__SSE2__)
+  // min(x, m) gives m where x is NaN.
+  __m128 low = _mm_set1_ps(lowest);
+  for (; k + 4 <= count; k += 4) low = _mm_min_ps(_mm_loadu_ps(values + k), low);
+  low = _mm_min_ps(_mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 0, 3, 2)), low);
+  low = _mm_min_ps(_mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 3, 0, 1)), low);
+  lowest = _mm_cvtss_f32(low);
+#endif
+  for (; k < count; ++k)
+    if (values[k] < lowest) lowest = values[k];
+  return lowest;
 }
 
 }  // namespace
@@ -146,12 +168,14 @@ void VSAlign::FindMinimum(AlignmentSlot& slot) {
   std::int32_t lowest = slot.minimum.index;
   float lowestValue = slot.minimum.value;
   Vasora::ScanRuns(pressure_, slot.nextPeak.index, [&](std::int32_t first, const float* values, std::int32_t count) {
-    for (std::int32_t k = 0; k < count; ++k) {
-      if (values[k] < lowestValue) {
-        lowest = first + k;
-        lowestValue = values[k];
-      }
-    }
+    // A run that holds a lower sample: its first sample at the run's lowest value (a value
+    // equal to it, -0 or +0, is the same sample the one-by-one comparison keeps).
+    const float runLowest = LowestOf(values, count);
+    if (!(runLowest < lowestValue)) return;
+    std::int32_t k = 0;
+    while (!(values[k] == runLowest)) ++k;
+    lowest = first + k;
+    lowestValue = values[k];
   });
   slot.minimum = {lowest, 0.0f, lowestValue};
   slot.building.minimumSample = slot.minimum.index;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,32 @@ TEST_F(AlignTest, ArterialEventsSitAtThePeaks) {
     EXPECT_EQ(events[k].minimumSample, ranges[k].first + 100);  // the first sample at 0
     EXPECT_DOUBLE_EQ(events[k].height, 100.0);
     EXPECT_EQ(events[k].peakValue, 100.0f);
+  }
+}
+
+// A cycle's minimum is its first lowest sample from its peak up to the next one (NaN left
+// out, -0 and +0 alike), as a search sample by sample finds it: random cycles of random
+// lengths on a coarse grid of values, with both zeros and gaps, some reaching the peak's value.
+TEST_F(AlignTest, TheMinimumIsTheFirstLowestSampleOfTheCycle) {
+  std::mt19937 random(5);
+  std::vector<float> samples(20000);
+  const float grid[] = {-0.0f, 0.0f, -1.5f, 2.0f, 3.5f, -1.5f, 7.0f, kNaN};
+  for (float& x : samples) x = grid[random() % 8];
+  std::vector<PeakEvent> peaks;
+  for (int at = 3; at < 19900; at += 1 + static_cast<int>(random() % 90))
+    peaks.push_back({at, 0.0f, random() % 4 == 0 ? -1.5f : 10.0f});
+  auto align = Align(L"0", samples, peaks);
+  std::vector<AlignmentEvent> events = All(align.get());
+  ASSERT_EQ(events.size(), peaks.size() - 1);
+  for (size_t k = 0; k < events.size(); ++k) {
+    SCOPED_TRACE("cycle " + std::to_string(k));
+    std::int32_t lowest = peaks[k].sample;
+    float lowestValue = static_cast<float>(peaks[k].value);
+    for (std::int32_t i = peaks[k].sample; i < peaks[k + 1].sample; ++i)
+      if (samples[i] < lowestValue) lowest = i, lowestValue = samples[i];
+    EXPECT_EQ(events[k].minimumSample, lowest);
+    const double height = peaks[k].value - double{lowestValue};
+    EXPECT_EQ(std::memcmp(&events[k].height, &height, sizeof height), 0) << events[k].height << ", not " << height;
   }
 }
 
