@@ -198,26 +198,39 @@ bool VSAnalysis::AppendEndMarker(AnalysisSlot& slot) {
   return true;
 }
 
-std::optional<CycleRecord> VSAnalysis::GetRecord(std::int32_t index) {
-  AnalysisSlot* slot = Slot();
-  if (!slot || index < 0) return std::nullopt;
-  while (static_cast<size_t>(index) >= slot->records.size()) {
-    size_t before = slot->records.size();
-    if (MeasureNext(*slot)) continue;
-    if (slot->records.size() != before) continue;
-    if (static_cast<size_t>(index) == slot->records.size() && AppendEndMarker(*slot)) continue;
-    return std::nullopt;
+const CycleRecord* VSAnalysis::StoredRecord(AnalysisSlot& slot, std::int32_t index) {
+  while (static_cast<size_t>(index) >= slot.records.size()) {
+    size_t before = slot.records.size();
+    if (MeasureNext(slot)) continue;
+    if (slot.records.size() != before) continue;
+    if (static_cast<size_t>(index) == slot.records.size() && AppendEndMarker(slot)) continue;
+    return nullptr;
   }
-  CycleRecord record = slot->records[static_cast<size_t>(index)];
-  if (record.isEndMarker) {
+  return &slot.records[static_cast<size_t>(index)];
+}
+
+bool VSAnalysis::HandOut(std::int32_t index, CycleRecord& out) {
+  AnalysisSlot* slot = Slot();
+  if (!slot || index < 0) return false;
+  const CycleRecord* stored = StoredRecord(*slot, index);
+  if (!stored) return false;
+  if (stored->isEndMarker) {
     // Without it, what follows the end marker is asked for: nothing, but the source's end is
     // learnt again (an enumerator set up over the cached records would wait for more).
-    if (!params_.useEorNan) return GetRecord(index + 1);
+    if (!params_.useEorNan) return HandOut(index + 1, out);
     // The end marker keeps its own place and its NaN value whatever the output.
-    return record;
+    out = *stored;
+    return true;
   }
-  Vasora::SelectOutput(params_, TimeStep(), record);
-  if (params_.forceEventsAtAvgStart && record.usedCycleCount > 0) Vasora::MoveEventToCycleStart(record);
+  out = *stored;
+  Vasora::SelectOutput(params_, TimeStep(), out);
+  if (params_.forceEventsAtAvgStart && out.usedCycleCount > 0) Vasora::MoveEventToCycleStart(out);
+  return true;
+}
+
+std::optional<CycleRecord> VSAnalysis::GetRecord(std::int32_t index) {
+  CycleRecord record;
+  if (!HandOut(index, record)) return std::nullopt;
   return record;
 }
 
@@ -245,10 +258,10 @@ HRESULT STDMETHODCALLTYPE VSAnalysis::Next(ULONG bufferBytes, LONG limit, void* 
   return MVN::GuardedCall([&]() -> HRESULT {
     ULONG room = bufferBytes / kRecordBytes;
     auto* out = static_cast<BYTE*>(buffer);
+    CycleRecord record;
     while (*count < room) {
-      std::optional<CycleRecord> record = GetRecord(nextIndex_);
-      if (!record || record->eventSample >= limit) break;
-      if (out) std::memcpy(out + *count * kRecordBytes, &*record, kRecordBytes);
+      if (!HandOut(nextIndex_, record) || record.eventSample >= limit) break;
+      if (out) std::memcpy(out + *count * kRecordBytes, &record, kRecordBytes);
       ++*count;
       ++nextIndex_;
     }

@@ -47,7 +47,11 @@ class VSAnalysis : public FormulaFunction<ZEF::IEnumEventEx, VSAnalysis> {
   Vasora::AnalysisSlot* Slot() const;
   // The parameters the records are measured with: the ECG only when there is an ECG source.
   Vasora::AnalysisParams MeasuredParams() const;
-  // Record index as handed out (its output chosen and placed), measured when needed.
+  // The stored record index, measured when needed; null when there is none.
+  const Vasora::CycleRecord* StoredRecord(Vasora::AnalysisSlot& slot, std::int32_t index);
+  // Record index as handed out (its output chosen and placed) into out, measured when
+  // needed; false when there is none.
+  bool HandOut(std::int32_t index, Vasora::CycleRecord& out);
   std::optional<Vasora::CycleRecord> GetRecord(std::int32_t index);
   // The records the record's averages will give with the end marker, from its alignment
   // events once they are all known (then the records grow once); 0 before.
