@@ -98,6 +98,24 @@ void PlaceRun(std::vector<float>& average, std::int64_t offset, const float* val
   for (; k < end; ++k) placed[k] = std::isfinite(values[k]) ? 0.0f + values[k] : kGap;
 }
 
+// Positions offset ... offset + count - 1 of the average, those that fall within it, gaps.
+void PlaceGaps(std::vector<float>& average, std::int64_t offset, std::int64_t count) {
+  const AverageStretch stretch = Covered(offset, count, static_cast<std::int64_t>(average.size()));
+  std::fill(average.begin() + stretch.first, average.begin() + std::max(stretch.first, stretch.end), kGap);
+}
+
+// Gaps at the positions of an average of length positions that none of the stretches (sorted,
+// apart) covers.
+void PlaceGapsBetween(std::vector<float>& average, const std::vector<AverageStretch>& stretches) {
+  std::int64_t covered = 0;  // the end of the stretches before
+  for (const AverageStretch& stretch : stretches) {
+    if (stretch.first >= stretch.end) continue;
+    PlaceGaps(average, covered, stretch.first - covered);
+    covered = stretch.end;
+  }
+  PlaceGaps(average, covered, static_cast<std::int64_t>(average.size()) - covered);
+}
+
 }  // namespace
 
 VSAverage::VSAverage(ZEF::IZEFClassObject* classObject, IUnknown* context) : FormulaFunction(classObject, context) {}
@@ -187,14 +205,20 @@ bool VSAverage::MoveAlignTo(std::int32_t index) {
   return static_cast<LONG>(at) == index;
 }
 
-bool VSAverage::ReadAlign(AlignmentEvent& event, bool& exhausted) {
-  ULONG count = 0;
-  LONG position = 0;
-  HRESULT result = alignments_->Next(sizeof event, kNoLimit, &event, &count, &position);
-  if (count == 1) return true;
-  // S_FALSE (or a failure) without an event: nothing more will come; S_OK: not yet.
-  exhausted = result != S_OK;
-  return false;
+bool VSAverage::ReadAligns(AlignmentEvent* events, std::int32_t wanted, bool& exhausted) {
+  for (std::int32_t got = 0; got < wanted;) {
+    ULONG count = 0;
+    LONG position = 0;
+    HRESULT result = alignments_->Next(static_cast<ULONG>(wanted - got) * sizeof(AlignmentEvent), kNoLimit,
+                                       events + got, &count, &position);
+    if (count == 0) {
+      // S_FALSE (or a failure) without an event: nothing more will come; S_OK: not yet.
+      exhausted = result != S_OK;
+      return false;
+    }
+    got += static_cast<std::int32_t>(std::min<ULONG>(count, static_cast<ULONG>(wanted - got)));
+  }
+  return true;
 }
 
 bool VSAverage::FormGroup(AverageRecordState& state, std::int32_t i) {
@@ -204,19 +228,13 @@ bool VSAverage::FormGroup(AverageRecordState& state, std::int32_t i) {
     if (state.knownUpTo == AverageRecordState::kExhausted) return false;
     std::int32_t first = state.groups.empty() ? 0 : state.groups.back().end;
     bool exhausted = false;
-    AlignmentEvent event{};
-    std::int32_t position = 0;
-    bool complete = MoveAlignTo(first);
-    for (std::int32_t k = 0; complete && k < n + 2; ++k) {
-      complete = ReadAlign(event, exhausted);
-      if (complete && k == 0) position = event.rangeStart;
-    }
-    if (!complete) {
+    read_.resize(static_cast<size_t>(n) + 2);
+    if (!MoveAlignTo(first) || !ReadAligns(read_.data(), n + 2, exhausted)) {
       if (exhausted) state.knownUpTo = AverageRecordState::kExhausted;
       return false;
     }
-    state.groups.push_back({first, first + n, position});
-    state.knownUpTo = event.rangeStart;
+    state.groups.push_back({first, first + n, read_.front().rangeStart});
+    state.knownUpTo = read_.back().rangeStart;
   }
   return true;
 }
@@ -242,13 +260,10 @@ bool VSAverage::ComputeAverage(AverageRecordState& state, std::int32_t i) {
   std::int32_t n = state.limits.cyclesPerGroup;
   bool exhausted = false;
   if (!MoveAlignTo(group.first)) return false;
-  for (std::int32_t k = 0; k < n + 2; ++k) {
-    AlignmentEvent event{};
-    if (!ReadAlign(event, exhausted)) {
-      average.events.clear();
-      return false;
-    }
-    average.events.push_back(event);
+  average.events.resize(static_cast<size_t>(n) + 2);
+  if (!ReadAligns(average.events.data(), n + 2, exhausted)) {
+    average.events.clear();
+    return false;
   }
   const std::vector<AlignmentEvent>& events = average.events;
   average.used.assign(static_cast<size_t>(n) + 2, false);
@@ -296,7 +311,11 @@ bool VSAverage::ComputeAverage(AverageRecordState& state, std::int32_t i) {
   const bool apart = Apart(stretches_);
   std::vector<float>& sums = average.samples;
   if (apart) {
-    sums.assign(static_cast<size_t>(length), kGap);  // an average of gaps, to place samples into
+    // The stretches get their samples placed, the rest gaps: the same as an average of gaps
+    // to place the samples into, without a pass of gaps over them first.
+    sums.clear();
+    sums.resize(static_cast<size_t>(length));
+    PlaceGapsBetween(sums, stretches_);
   } else {
     // Both start at zero: emptied and grown, they are value-initialised in one fill each.
     sums.clear();
@@ -336,7 +355,12 @@ bool VSAverage::ComputeAverage(AverageRecordState& state, std::int32_t i) {
     for (std::int32_t s = record.rangeStart; s < record.rangeEnd;) {
       const float* values = nullptr;
       std::int32_t count = 0;
-      if (!ReadRun(state, record.rangeEnd - s, values, count)) break;
+      if (!ReadRun(state, record.rangeEnd - s, values, count)) {
+        // The data end within the range: what it would have placed stays a gap.
+        if (apart && own) PlaceGaps(sums, ownOffset, record.rangeEnd - s);
+        if (apart && nextUsed) PlaceGaps(sums, nextOffset, record.rangeEnd - s);
+        break;
+      }
       if (own && ownFirst) add(ownOffset, values, count);
       if (nextUsed) add(nextOffset, values, count);
       if (own && !ownFirst) add(ownOffset, values, count);

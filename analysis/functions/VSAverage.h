@@ -57,8 +57,8 @@ class VSAverage : public FormulaFunction<ZEF::IEnumEventObjectEx, VSAverage> {
                    const Vasora::AverageRecordState& state) const;
   // Moves the alignment source to event index; false when it cannot stand there.
   bool MoveAlignTo(std::int32_t index);
-  // The next alignment event; false when none came (exhausted marks the source's end).
-  bool ReadAlign(Vasora::AlignmentEvent& event, bool& exhausted);
+  // The next `wanted` alignment events; false when fewer came (exhausted marks the source's end).
+  bool ReadAligns(Vasora::AlignmentEvent* events, std::int32_t wanted, bool& exhausted);
   std::int32_t GroupAtOrAfter(std::int32_t position);
   void UpdateNextPosition(LONG limit);
 
@@ -78,6 +78,8 @@ class VSAverage : public FormulaFunction<ZEF::IEnumEventObjectEx, VSAverage> {
   std::vector<std::int32_t> contributions_;
   // The stretches of the average the group's ranges go to.
   std::vector<AverageStretch> stretches_;
+  // The alignment events of the group being formed.
+  std::vector<Vasora::AlignmentEvent> read_;
   MVN::COMPtr<ZEF::IEnumEventEx> alignments_;
   long record_ = -1;
   Vasora::AverageLimits limits_;

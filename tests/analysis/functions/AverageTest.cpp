@@ -207,12 +207,15 @@ TEST_F(AverageTest, EachPositionIsTheMeanFromZeroOfItsCyclesSamplesAndAGapWhereN
     const char* what;
     const wchar_t* text;
     std::vector<Special> specials;
+    size_t dataEnd;  // the channel's samples end here, within a cycle; 0: after the last
   };
   const Case cases[] = {
       {"one cycle per group", L"-1 1 0 -1 0 600",
-       {{105, -0.0f}, {150, nan}, {199, inf}, {200, -inf}, {230, -0.0f}, {310, nan}}},
+       {{105, -0.0f}, {150, nan}, {199, inf}, {200, -inf}, {230, -0.0f}, {310, nan}}, 0},
       {"two cycles per group", L"-1 2 0 -1 0 600",
-       {{105, -0.0f}, {205, -0.0f}, {150, nan}, {250, -inf}, {160, inf}, {360, -0.0f}, {460, nan}}},
+       {{105, -0.0f}, {205, -0.0f}, {150, nan}, {250, -inf}, {160, inf}, {360, -0.0f}, {460, nan}}, 0},
+      {"one cycle per group, the data ending in a cycle", L"-1 1 0 -1 0 600", {{105, -0.0f}}, 4 * kCycle + 37},
+      {"two cycles per group, the data ending in a cycle", L"-1 2 0 -1 0 600", {{105, -0.0f}}, 4 * kCycle + 37},
   };
   auto bits = [](float value) {
     std::uint32_t pattern;
@@ -225,6 +228,7 @@ TEST_F(AverageTest, EachPositionIsTheMeanFromZeroOfItsCyclesSamplesAndAGapWhereN
     Train train{{1, 2, 3, 4, 5, 6, 7}, {}};
     std::vector<float> samples = train.Samples();
     for (const Special& special : c.specials) samples[special.sample] = special.value;
+    if (c.dataEnd) samples.resize(c.dataEnd);
     auto average = Average(c.text, samples, train.Events());
     int n = static_cast<VSEnums::VSAverage*>(average.get())->Limits().cyclesPerGroup;
     std::vector<Group> groups = All(average.get());
@@ -236,7 +240,9 @@ TEST_F(AverageTest, EachPositionIsTheMeanFromZeroOfItsCyclesSamplesAndAGapWhereN
         float sum = 0.0f;
         int finite = 0;
         for (int j = 1; j <= n; ++j) {
-          float x = samples[size_t((event.firstCycle + j - 2) * kCycle + t)];
+          const size_t at = size_t((event.firstCycle + j - 2) * kCycle + t);
+          if (at >= samples.size()) continue;  // past the data: no sample
+          float x = samples[at];
           if (!std::isfinite(x)) continue;
           sum += x;
           ++finite;
