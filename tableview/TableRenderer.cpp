@@ -88,7 +88,9 @@ void TVF_Renderer::AddColumns(int32_t count, int32_t origin) {
     if (columns_) columns_->GetColumnWidth(0, origin + i, &width);
     const MVN::String title = GetColumnTitle(i);
     pane.AddColumn(std::make_unique<TVF_Grid::UniformGridColumn>(grid_, i, title, width));
-    grid_.UpdateScrollBars(true);
+    // The bars follow each column as it comes; the children are laid out once, for the last:
+    // a layout per column moves every child and redraws the bars each time.
+    grid_.UpdateScrollBars(i + 1 == count - origin);
     pane.Column(i)->shortTitle = title;
   }
   if (grid_.GetHandle()) grid_.Invalidate(true);

@@ -2,6 +2,7 @@
 // rules as drawn (through its drawing seam), row labels, and the row restriction of a printout.
 #include <gtest/gtest.h>
 
+#include "tableview/GridScrollBars.h"
 #include "tableview/TableRenderer.h"
 #include "tests/tableview/TableFakes.h"
 
@@ -9,6 +10,9 @@ namespace {
 
 using namespace TVF_Grid;
 using TableTest::GridFixture;
+using TableTest::kFrameHeight;
+using TableTest::kFrameWidth;
+using TableTest::kRowNumberWidth;
 using TVF::DrawnCell;
 using TVF::TVF_Renderer;
 
@@ -121,6 +125,52 @@ TEST_F(RendererTest, ATableWithoutDataColumnsShowsOnePlaceholderColumn) {
   EXPECT_EQ(fixture.Pane().Column(0)->title, L"");
   Paint();
   EXPECT_TRUE(drawn.empty()) << "the placeholder has no entry: nothing is drawn";
+}
+
+// Columns rebuilt in the grid on the display leave it laid out for all of them: the horizontal
+// bar shown when they are wider than the pane (the last one too), placed under the pane with the
+// columns' whole width as its range and the visible ones as its page, or hidden.
+TEST(RendererColumns, RebuiltColumnsLeaveTheGridLaidOutForAllOfThem) {
+  struct Case {
+    const char* name;
+    int columns;
+    bool horizontal;
+  };
+  // Columns of 53, 56, 59, ... pixels in a pane about 360 wide: five fit, the sixth does not.
+  for (const Case& c : {Case{"all fit", 5, false}, Case{"the last needs the bar", 6, true},
+                        Case{"many", 14, true}}) {
+    SCOPED_TRACE(c.name);
+    GridFixture fixture(10, c.columns);
+    auto* columns = new FakeColumns;
+    auto* renderer = new TVF_Renderer(fixture.Grid());
+    renderer->AddRef();
+    renderer->Bind(columns, fixture.table, static_cast<ITableStoredRowInfo*>(fixture.table), kMainGridFlag);
+    fixture.Pane().SetRenderer(renderer);
+    renderer->RebuildColumns();
+    GridControl& grid = fixture.Grid();
+    GridPane& pane = grid.Pane();
+    ASSERT_EQ(pane.ColumnCount(), c.columns);
+    EXPECT_EQ(grid.Options.HorzScrollShown, c.horizontal);
+    EXPECT_EQ(grid.HScrollBar().IsWindowVisible(), c.horizontal);
+    const int vs = grid.Options.VertScrollShown ? ::GetSystemMetrics(SM_CXVSCROLL) : 0;
+    const int hs = c.horizontal ? ::GetSystemMetrics(SM_CYHSCROLL) : 0;
+    EXPECT_EQ(pane.Attr.W, kFrameWidth - kRowNumberWidth - 1 - vs);
+    EXPECT_EQ(pane.Attr.H, kFrameHeight - grid.TitleHeight() - 1 - hs);
+    if (c.horizontal) {
+      OWL::TRect bar = grid.HScrollBar().GetWindowRect();
+      ::MapWindowPoints(nullptr, grid, reinterpret_cast<POINT*>(&bar), 2);
+      EXPECT_EQ(bar, OWL::TRect(kRowNumberWidth + 1, kFrameHeight - hs, kRowNumberWidth + 1 + pane.Attr.W, kFrameHeight));
+      SCROLLINFO info{};
+      ASSERT_TRUE(grid.HScrollBar().GetScrollInfo(info, SIF_RANGE | SIF_PAGE));
+      EXPECT_EQ(info.nMin, 0);
+      EXPECT_EQ(info.nMax, pane.GetTotalColumnsWidth());
+      EXPECT_EQ(static_cast<int>(info.nPage), pane.GetVisibleColumnsWidth());
+    }
+    pane.SetRenderer(&grid);
+    renderer->Unbind();
+    renderer->Release();
+    columns->Release();
+  }
 }
 
 struct FlagCase {
