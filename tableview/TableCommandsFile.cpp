@@ -95,7 +95,8 @@ constexpr size_t kMostAnsiBytesPerCharacter = 4;
 // characters put in.
 class CsvFileBuffer : public std::wstreambuf {
  public:
-  CsvFileBuffer(ReplacingFile& file, bool unicode) : file_(file), unicode_(unicode), piece_(kCsvPieceCharacters) {
+  CsvFileBuffer(ReplacingFile& file, bool unicode)
+      : file_(file), unicode_(unicode), asciiKept_(!unicode && AsciiKeptByCodePage()), piece_(kCsvPieceCharacters) {
     setp(piece_.data(), piece_.data() + piece_.size());
     if (unicode_) result_ = file_.Write("\xFF\xFE", 2);
   }
@@ -153,6 +154,21 @@ class CsvFileBuffer : public std::wstreambuf {
     // One conversion into room for the longest form a piece can take.
     constexpr size_t kRoom = kCsvPieceCharacters * kMostAnsiBytesPerCharacter;
     if (!ansi_) ansi_.reset(new char[kRoom]);
+    // A piece of ASCII alone, nearly every piece of a table of numbers, is its own bytes in a
+    // code page that keeps ASCII as it is.
+    if (asciiKept_) {
+      // One pass: each character's low byte, and whether any was above ASCII.
+      wchar_t above = 0;
+      char* bytes = ansi_.get();
+      for (size_t i = 0; i < count; ++i) {
+        above |= text[i];
+        bytes[i] = static_cast<char>(text[i]);
+      }
+      if (above < 0x80) {
+        result_ = file_.Write(bytes, count);
+        return SUCCEEDED(result_);
+      }
+    }
     BOOL usedDefault = FALSE;
     const int size = ::WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text, static_cast<int>(count),
                                            ansi_.get(), static_cast<int>(kRoom), nullptr, &usedDefault);
@@ -164,8 +180,24 @@ class CsvFileBuffer : public std::wstreambuf {
     return SUCCEEDED(result_);
   }
 
+  // Whether the thread's ANSI code page writes each ASCII character as its own byte, as
+  // WideCharToMultiByte writes them.
+  static bool AsciiKeptByCodePage() {
+    wchar_t ascii[0x80];
+    char bytes[sizeof ascii / sizeof ascii[0] * kMostAnsiBytesPerCharacter];
+    for (int c = 0; c < 0x80; ++c) ascii[c] = static_cast<wchar_t>(c);
+    BOOL usedDefault = FALSE;
+    const int size = ::WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, ascii, 0x80, bytes,
+                                           static_cast<int>(sizeof bytes), nullptr, &usedDefault);
+    if (size != 0x80 || usedDefault) return false;
+    for (int c = 0; c < 0x80; ++c)
+      if (bytes[c] != static_cast<char>(c)) return false;
+    return true;
+  }
+
   ReplacingFile& file_;
   bool unicode_;
+  bool asciiKept_;
   std::vector<wchar_t> piece_;
   std::string bytes_;             // a UTF-16 piece's bytes
   std::unique_ptr<char[]> ansi_;  // an ANSI piece's bytes
