@@ -9,6 +9,7 @@
 #include <string>
 
 #include "controls/NumberEdits.h"
+#include "foundation/DecimalFigures.h"
 #include "foundation/LocaleInfo.h"
 
 namespace Vasora {
@@ -124,53 +125,116 @@ namespace {
 
 constexpr std::size_t kValueTextSize = kTableValueCharacters;
 
-// "%#.*g" of a finite value at 1 to 17 figures: the fixed form for a decimal exponent from -4
-// to figures - 1, else the exponent form, every figure kept and the point always written.
-// Made from std::to_chars's exponent form, whose digits are printf's (both round the exact
-// binary value to nearest, ties to even), without the lock MinGW's printf takes around each
-// big-number allocation: a table formats every cell of 100,000 rows several times.
-char* WriteSignificant(double value, std::int32_t figures, char* out) {
-  char scientific[kValueTextSize];
-  char* end =
-      std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific, figures - 1).ptr;
-  char* mark = std::find(scientific, end, 'e');
-  int exponent = 0;
-  std::from_chars(mark + (mark[1] == '+' ? 2 : 1), end, exponent);
-  char* digit = scientific;
-  if (*digit == '-') *out++ = *digit++;
-  char digits[kValueTextSize];
-  char* digitsEnd = std::remove_copy(digit, mark, digits, '.');
-  if (exponent < -4 || exponent >= figures) {
-    *out++ = digits[0];
-    *out++ = '.';
-    out = std::copy(digits + 1, digitsEnd, out);
-    return std::copy(mark, end, out);
-  }
-  if (exponent >= 0) {
-    out = std::copy(digits, digits + exponent + 1, out);
-    *out++ = '.';
-    return std::copy(digits + exponent + 1, digitsEnd, out);
-  }
-  *out++ = '0';
-  *out++ = '.';
-  out = std::fill_n(out, -exponent - 1, '0');
-  return std::copy(digits, digitsEnd, out);
-}
+// A value of a column as its text shows it: a whole number (the cycle-count columns), or the
+// value rounded to the column's significant figures.
+struct TableFigures {
+  bool whole = false;
+  std::int32_t wholeValue = 0;
+  MVN::DecimalFigures figures;
+  int count = 0;  // the significant figures
+};
 
-// The classic-locale text of a finite value in the column's format, with its end.
-char* WriteTableValue(double value, const ColumnFormat& format, char (&text)[kValueTextSize]) {
+// The figures of a finite value in the column's format: the significant figures are those of
+// "%#.*g" (the exact binary value rounded to nearest, ties to even, as printf and std::to_chars
+// round), made without the lock MinGW's printf takes around each big-number allocation.
+TableFigures FiguresOf(double value, const ColumnFormat& format) {
+  TableFigures figures;
   if (!format.UsesSignificantFigures()) {
     const double rounded = std::round(value);
     const double lowest = std::numeric_limits<std::int32_t>::min();
     const double highest = std::numeric_limits<std::int32_t>::max();
-    return std::to_chars(text, text + kValueTextSize, static_cast<std::int32_t>(std::clamp(rounded, lowest, highest)))
-        .ptr;
+    figures.whole = true;
+    figures.wholeValue = static_cast<std::int32_t>(std::clamp(rounded, lowest, highest));
+    return figures;
   }
-  return WriteSignificant(value, std::clamp(format.significantFigures, 1, kMostSignificantFigures), text);
+  figures.count = std::clamp(format.significantFigures, 1, kMostSignificantFigures);
+  figures.figures = MVN::RoundToFigures(value, figures.count);
+  return figures;
 }
 
+// Two decimal digits of each number below 100.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The last `count` decimal digits of value (leading zeros where it has fewer), into digits.
+void WriteDigits(std::uint64_t value, int count, char* digits) {
+  int at = count;
+  if (value <= 0xFFFFFFFFu) {  // most figures: in 32-bit arithmetic
+    std::uint32_t small = static_cast<std::uint32_t>(value);
+    while (at >= 2) {
+      const char* pair = kDigitPairs + 2 * (small % 100);
+      small /= 100;
+      digits[--at] = pair[1];
+      digits[--at] = pair[0];
+    }
+    if (at == 1) digits[0] = static_cast<char>('0' + small % 10);
+    return;
+  }
+  while (at >= 2) {
+    const char* pair = kDigitPairs + 2 * (value % 100);
+    value /= 100;
+    digits[--at] = pair[1];
+    digits[--at] = pair[0];
+  }
+  if (at == 1) digits[0] = static_cast<char>('0' + value % 10);
+}
+
+// "%#.*g" of the figures with the given point: the fixed form for a decimal exponent from -4 to
+// the figures - 1, else the exponent form, every figure kept and the point always written; or
+// the whole number. The end.
+template <class Char>
+Char* WriteFigures(const TableFigures& value, Char point, Char* out) {
+  if (value.whole) {
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value.wholeValue).ptr;
+    return std::copy(static_cast<const char*>(digits), end, out);
+  }
+  const MVN::DecimalFigures& figures = value.figures;
+  const int count = value.count;
+  if (figures.negative) *out++ = '-';
+  char digits[MVN::kMostDecimalFigures];
+  WriteDigits(figures.figures, count, digits);
+  const int exponent = figures.exponent;
+  if (exponent < -4 || exponent >= count) {
+    *out++ = digits[0];
+    *out++ = point;
+    out = std::copy(digits + 1, digits + count, out);
+    *out++ = 'e';
+    *out++ = exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude >= 100) *out++ = static_cast<Char>('0' + magnitude / 100);
+    *out++ = kDigitPairs[2 * (magnitude % 100)];
+    *out++ = kDigitPairs[2 * (magnitude % 100) + 1];
+    return out;
+  }
+  if (exponent >= 0) {
+    out = std::copy(digits, digits + exponent + 1, out);
+    *out++ = point;
+    return std::copy(digits + exponent + 1, digits + count, out);
+  }
+  *out++ = '0';
+  *out++ = point;
+  out = std::fill_n(out, -exponent - 1, static_cast<Char>('0'));
+  return std::copy(digits, digits + count, out);
+}
+
+// The text of the figures with the point, without a final point of the significant figures;
+// the end.
+template <class Char>
+Char* WriteTableFigures(const TableFigures& value, Char point, Char* out) {
+  Char* end = WriteFigures(value, point, out);
+  if (!value.whole && end[-1] == point) --end;
+  return end;
+}
+
+// The user's decimal point, as the stream locale for the user's numbers has it: the user's
+// settings are read once per process, and so is this (a facet's look-up per cell is not free).
 wchar_t UserDecimalPoint() {
-  return std::use_facet<std::numpunct<wchar_t>>(MVN::LocaleInfo::Instance().UserLocale()).decimal_point();
+  static const wchar_t point =
+      std::use_facet<std::numpunct<wchar_t>>(MVN::LocaleInfo::Instance().UserLocale()).decimal_point();
+  return point;
 }
 
 // Whether ParseUserNumber reads the point FormatTableValue writes as the point, and it is
@@ -194,14 +258,9 @@ std::size_t WriteTableValueText(double value, const ColumnFormat& format, wchar_
     text[1] = L'\0';
     return 1;
   }
-  char digits[kValueTextSize];
-  const char* end = WriteTableValue(value, format, digits);
-  const wchar_t point = UserDecimalPoint();
-  std::size_t length = 0;
-  for (const char* c = digits; c != end; ++c) text[length++] = *c == '.' ? point : static_cast<wchar_t>(*c);
-  if (format.UsesSignificantFigures() && text[length - 1] == point) --length;
-  text[length] = L'\0';
-  return length;
+  wchar_t* end = WriteTableFigures(FiguresOf(value, format), UserDecimalPoint(), text);
+  *end = L'\0';
+  return static_cast<std::size_t>(end - text);
 }
 
 MVN::String FormatTableValue(double value, const ColumnFormat& format) {
@@ -228,39 +287,15 @@ bool FullPrecisionRounding() {
   return (control & kPrecisionAndRounding) == kFullPrecisionToNearest;
 }
 
-// What the C run-time's wcstod reads in the classic digits of a table value, without its lock:
-// it rounds the number to a long double, then that to a double. With at most 17 figures and a
-// decimal exponent within 27, the figures and the power of ten are exact long doubles, and one
-// division or multiplication rounds to the same long double. False where that does not hold.
-bool ReadAsTheRunTime(const char* digits, const char* end, double& read) {
-  if (!FullPrecisionRounding()) return false;
-  const char* c = digits;
-  const bool negative = c != end && *c == '-';
-  if (negative) ++c;
-  std::uint64_t figures = 0;
-  int exponent = 0;
-  int counted = 0;
-  for (bool fraction = false; c != end && *c != 'e'; ++c) {
-    if (*c == '.') {
-      fraction = true;
-      continue;
-    }
-    if (figures == 0 && *c == '0') {
-      if (fraction) --exponent;
-      continue;
-    }
-    if (++counted > std::numeric_limits<double>::max_digits10) return false;
-    figures = figures * 10 + static_cast<std::uint64_t>(*c - '0');
-    if (fraction) --exponent;
-  }
-  if (c != end) {
-    int written = 0;
-    const char* from = c + 1 + (c[1] == '+' ? 1 : 0);
-    if (std::from_chars(from, end, written).ptr != end) return false;
-    exponent += written;
-  }
+// What the C run-time's wcstod reads in a number of figures (a whole number of at most 17
+// significant digits) times 10^exponent, without its lock: it rounds the number to a long
+// double, then that to a double. With at most 17 figures and a decimal exponent within 27, the
+// figures and the power of ten are exact long doubles, and one division or multiplication
+// rounds to the same long double. False where that does not hold.
+bool ReadAsTheRunTime(std::uint64_t figures, int exponent, bool negative, double& read) {
   if (figures == 0) exponent = 0;
   if (exponent < -kMostExactPowerOfTen || exponent > kMostExactPowerOfTen) return false;
+  if (!FullPrecisionRounding()) return false;
   long double number = static_cast<long double>(figures);
   number = exponent < 0 ? number / kExactPowersOfTen[-exponent] : number * kExactPowersOfTen[exponent];
   const double value = static_cast<double>(number);
@@ -278,15 +313,52 @@ bool ReadTableValue(double value, const ColumnFormat& format, double& read) {
   }
   // The characters ParseUserNumber hands the C run-time once it has put the point back, read as
   // the run-time reads them: its last bit is not always that of the nearest double, so no
-  // correctly rounding reading would do.
-  char digits[kValueTextSize];
-  const char* end = WriteTableValue(value, format, digits);
-  if (format.UsesSignificantFigures() && end[-1] == '.') --end;
-  if (ReadAsTheRunTime(digits, end, read)) return true;
+  // correctly rounding reading would do. The figures are those of the text: its significant
+  // digits (at most 17) and where its point stands.
+  const TableFigures figures = FiguresOf(value, format);
+  if (figures.whole) {
+    read = figures.wholeValue;
+    return true;
+  }
+  const MVN::DecimalFigures& decimal = figures.figures;
+  if (ReadAsTheRunTime(decimal.figures, decimal.exponent - figures.count + 1, decimal.negative, read)) return true;
   wchar_t classic[kValueTextSize];
-  *std::copy(static_cast<const char*>(digits), end, classic) = L'\0';
+  *WriteTableFigures(figures, L'.', classic) = L'\0';
   read = std::wcstod(classic, nullptr);
   return true;
+}
+
+bool ReadUserNumber(const wchar_t* text, double& read) {
+  // ParseUserNumber reads the user's decimal separator as the point and ends the number at any
+  // other one; the user's settings are read once per process.
+  static const wchar_t point = [] {
+    const wchar_t separator = MVN::LocaleInfo::Instance().decimalSeparator[0];
+    return separator ? separator : L'.';
+  }();
+  if (point != L'.' && point != L',') return false;
+  const wchar_t* c = text;
+  const bool negative = *c == L'-';
+  if (*c == L'-' || *c == L'+') ++c;
+  std::uint64_t figures = 0;
+  int exponent = 0;
+  int counted = 0;
+  int digits = 0;
+  if (c[0] == L'0' && (c[1] == L'x' || c[1] == L'X')) return false;  // a hexadecimal number
+  for (bool fraction = false;; ++c) {
+    if (*c == point && !fraction) {
+      fraction = true;
+      continue;
+    }
+    if (*c < L'0' || *c > L'9') break;
+    ++digits;
+    if (fraction) --exponent;
+    if (figures == 0 && *c == L'0') continue;
+    if (++counted > std::numeric_limits<double>::max_digits10) return false;
+    figures = figures * 10 + static_cast<std::uint64_t>(*c - L'0');
+  }
+  // No figure at all (the run-time reads nothing, or a word such as "inf"), or an exponent.
+  if (digits == 0 || *c == L'e' || *c == L'E') return false;
+  return ReadAsTheRunTime(figures, exponent, negative, read);
 }
 
 }  // namespace Vasora

@@ -36,5 +36,10 @@ std::size_t WriteTableValueText(double value, const ColumnFormat& format, wchar_
 // made without the cell's string; false (read untouched) when the user's decimal point is
 // neither "." nor ",", where only the text says how it reads.
 bool ReadTableValue(double value, const ColumnFormat& format, double& read);
+// What ParseUserNumber reads in a text that starts with a number of at most 17 significant
+// figures in the user's decimal format (an optional sign, figures with at most one decimal
+// separator, and no exponent), made without the C run-time's wcstod and its lock; false (read
+// untouched) for any other text, which only ParseUserNumber reads.
+bool ReadUserNumber(const wchar_t* text, double& read);
 
 }  // namespace Vasora

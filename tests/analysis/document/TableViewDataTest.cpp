@@ -286,6 +286,43 @@ TEST(TableValueRead, ReadsAsTheTextOfTheCellReadsBackAtEveryFigure) {
 }
 
 
+// A text that starts with plain figures (the host's time texts among them) reads as
+// ParseUserNumber reads it, to the bit; any other text is left to ParseUserNumber.
+TEST(TableValueRead, PlainFiguresReadAsParseUserNumberReadsThem) {
+  std::vector<std::wstring> texts = {L"1.008000 s", L"86397.584000 s", L"0.000000 s", L"-0.000000 s", L"-2.5",
+                                     L"+1.25", L".5", L"5.", L"007", L"1.5.3", L"12,5", L"0.1", L"0.3 s",
+                                     L"99999999999999999", L"12345678901234567", L"0.00000000000000000000000001",
+                                     L"123456789012345678901234567", L"1e3", L"1.5E-2 s", L"abc", L" 1.5", L"-",
+                                     L"", L"0x1p3", L"inf", L"nan", L"1234567890123456789", L"-.25 s"};
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 20000; ++i) {
+    texts.push_back(std::to_wstring(static_cast<double>(random() % 10800000) / 125) + L" s");
+    texts.push_back(std::to_wstring(static_cast<double>(random() % 86400000) * 0.001) + L" s");
+    double any;
+    const std::uint64_t bits = random();
+    std::memcpy(&any, &bits, sizeof any);
+    wchar_t text[64];
+    std::swprintf(text, 64, L"%.*g", static_cast<int>(random() % 19), any);
+    texts.push_back(text);
+  }
+  int differences = 0;
+  int read = 0;
+  for (const std::wstring& text : texts) {
+    double value = 12345;
+    if (!Vasora::ReadUserNumber(text.c_str(), value)) {
+      EXPECT_EQ(value, 12345) << testing::PrintToString(text);
+      continue;
+    }
+    ++read;
+    const double expected = ParseUserNumber(text.c_str());
+    if (std::memcmp(&value, &expected, sizeof value) == 0) continue;
+    ADD_FAILURE() << testing::PrintToString(text) << ": read " << value << ", ParseUserNumber " << expected;
+    if (++differences == 10) return;
+  }
+  // The host's time texts are read so, every one of them.
+  EXPECT_GT(read, 40000);
+}
+
 struct ColumnListCase {
   const char* name;
   std::vector<int> flagsOn;  // every other column flag off

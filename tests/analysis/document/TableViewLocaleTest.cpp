@@ -50,6 +50,14 @@ TEST(TableViewLocaleChild, Checks) {
       EXPECT_EQ(read, ParseUserNumber(Vasora::FormatTableValue(value, {figures, 1}).c_str()));
     }
   }
+  // A text of plain figures reads with the comma as ParseUserNumber reads it: the point of the
+  // host's time texts ends the number.
+  for (const wchar_t* text : {L"1.008000 s", L"120,5", L"-0,25", L"3,5.5", L"86397,584000 s"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
+    double read = 0;
+    ASSERT_TRUE(Vasora::ReadUserNumber(text, read));
+    EXPECT_EQ(read, ParseUserNumber(text));
+  }
 }
 
 }  // namespace
