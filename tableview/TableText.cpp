@@ -1,5 +1,7 @@
 #include "tableview/TableText.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -17,10 +19,23 @@ namespace {
 
 constexpr double kPercent = 100.0;
 
+// A cell's characters as a view, counted here: a cell's text is short, and the run-time's wcslen
+// is a call away. Null is the empty text.
+std::wstring_view ShortView(const wchar_t* text) {
+  if (!text) return {};
+  size_t length = 0;
+  while (text[length]) ++length;
+  return {text, length};
+}
+
 // Rows, columns and cell texts of one grid as the texts and transfers see them.
 class GridRows {
  public:
-  GridRows(const TVF_Renderer& renderer, const TextOptions& options, GridPosition first, GridPosition end)
+  // With readsRows, the cells of a row are read at once where the data manager reads rows, and
+  // their texts stay valid until another row is read: for a reader that calls nothing else while
+  // it takes a row's cells.
+  GridRows(const TVF_Renderer& renderer, const TextOptions& options, GridPosition first, GridPosition end,
+           bool readsRows = false)
       : renderer_(renderer), rowCount_(renderer.RowSourceCount()) {
     const int32_t ro = renderer.Grid().RowOrigin();
     const int32_t co = renderer.Grid().ColumnOrigin();
@@ -36,6 +51,7 @@ class GridRows {
     ULONG count = 0;
     if (ITableDataManager* data = renderer.Data()) data->GetCount(renderer.GridFlag(), &count);
     characters_ = MVN::COMPtr<ITableCellCharacters>::Query(renderer.Data());
+    if (readsRows) rowCharacters_ = MVN::COMPtr<ITableRowCharacters>::Query(renderer.Data());
     firstColumn_ = 0;
     endColumn_ = static_cast<int32_t>(count) - base_;
     const TVF_Grid::GridSelection* selection = renderer.Grid().Selection();
@@ -62,13 +78,35 @@ class GridRows {
 
   MVN::String Cell(int32_t row, int32_t j) const { return MVN::String(std::wstring(CellView(row, j)).c_str()); }
 
+  // The cell's characters as the row read at once gives them, where CellView would show them as
+  // they are (no channel's title, no placeholder): null where CellView must say.
+  const wchar_t* PlainCell(int32_t row, int32_t j) const {
+    if (!rowCharacters_ || j < firstColumn_ || j >= endColumn_) return nullptr;
+    if (row != readRow_) ReadRow(row);
+    const size_t at = static_cast<size_t>(j - firstColumn_);
+    const wchar_t* text = rowTexts_[at] ? rowTexts_[at] : L"";
+    if (*text && (rowFlags_[at] & (kCellChannel | kCellPlaceholder))) return nullptr;
+    return text;
+  }
+
   // The cell's text as Cell gives it, valid until the next call: read as characters where the
   // data manager gives them, without a string per cell.
   std::wstring_view CellView(int32_t row, int32_t j) const {
     const int32_t c = base_ + j;
-    std::wstring_view text = Chars(row, c);
-    if (text.empty()) return text;
-    const ULONG flags = renderer_.CellFlags(row, c);
+    ULONG flags = 0;
+    std::wstring_view text;
+    if (rowCharacters_ && j >= firstColumn_ && j < endColumn_) {
+      // The row's cells at once, with their flags, on the first of its cells read.
+      if (row != readRow_) ReadRow(row);
+      const size_t at = static_cast<size_t>(j - firstColumn_);
+      text = ShortView(rowTexts_[at]);
+      if (text.empty()) return text;
+      flags = rowFlags_[at];
+    } else {
+      text = Chars(row, c);
+      if (text.empty()) return text;
+      flags = renderer_.CellFlags(row, c);
+    }
     if (flags & kCellChannel) {
       const int32_t channel = TVF_Grid::ParseInt(MVN::String(std::wstring(text).c_str()));
       const auto& titles = renderer_.Grid().ChannelTitles;
@@ -89,7 +127,24 @@ class GridRows {
   int32_t firstColumn_ = 0;
   int32_t endColumn_ = 0;
   MVN::COMPtr<ITableCellCharacters> characters_;
+  MVN::COMPtr<ITableRowCharacters> rowCharacters_;
   mutable MVN::String held_;  // the text of the last cell read as a string
+  // The cells from FirstColumn to EndColumn of the row read last through rowCharacters_.
+  mutable int32_t readRow_ = INT32_MIN;
+  mutable std::vector<int> rowColumns_;
+  mutable std::vector<const wchar_t*> rowTexts_;
+  mutable std::vector<ULONG> rowFlags_;
+
+  void ReadRow(int32_t row) const {
+    const size_t count = static_cast<size_t>(std::max(0, endColumn_ - firstColumn_));
+    rowColumns_.resize(count);
+    rowTexts_.assign(count, nullptr);
+    rowFlags_.assign(count, 1);
+    for (size_t i = 0; i < count; ++i) rowColumns_[i] = base_ + firstColumn_ + static_cast<int32_t>(i);
+    rowCharacters_->GetRowCharacters(renderer_.GridFlag(), row, rowColumns_.data(), static_cast<ULONG>(count),
+                                     rowTexts_.data(), rowFlags_.data());
+    readRow_ = row;
+  }
 
   std::wstring_view Chars(int32_t row, int32_t c) const {
     if (characters_) {
@@ -168,15 +223,26 @@ int32_t TabulonStartRow(ZEF::ITabulonSheet* tabulon) {
 namespace {
 
 std::wstring_view ViewOf(const std::wstring& text) { return text; }
-std::wstring_view ViewOf(std::wstring_view text) { return text; }
 
 // Appends the field as QuoteField writes it: the lines of a long table are made without a
 // string per field.
 void AppendField(std::wstring& out, std::wstring_view field, const std::wstring& separator) {
-  const bool quoted = (!separator.empty() && field.find(separator) != std::wstring_view::npos) ||
-                      field.find_first_of(L"\"\r\n") != std::wstring_view::npos;
+  bool quoted = false;
+  if (separator.size() == 1) {
+    // One pass over the field for a separator of one character, as the list separators are.
+    const wchar_t mark = separator[0];
+    for (wchar_t c : field) {
+      if (c == mark || c == L'"' || c == L'\r' || c == L'\n') {
+        quoted = true;
+        break;
+      }
+    }
+  } else {
+    quoted = (!separator.empty() && field.find(separator) != std::wstring_view::npos) ||
+             field.find_first_of(L"\"\r\n") != std::wstring_view::npos;
+  }
   if (!quoted) {
-    out += field;
+    out.append(field.data(), field.size());
     return;
   }
   out += L'"';
@@ -198,23 +264,91 @@ std::wstring QuoteField(const std::wstring& field, const std::wstring& separator
 bool BuildCopyText(const TVF_Renderer& renderer, std::wostream& out, const TextOptions& options,
                    const std::wstring& separator, GridPosition first, GridPosition end) {
   ProgressSteps progress(L"Copying", renderer.RowSourceCount(), lastCopyPercent);
-  const GridRows rows(renderer, options, first, end);
+  const GridRows rows(renderer, options, first, end, true);
+  // Each line is made in room kept from line to line, through a pointer: a field is copied as
+  // it is checked for what would quote it (with a separator of one character, as the list
+  // separators are), and only a field that needs them is made again with its quotes.
   std::wstring line;
-  auto writeLine = [&](auto&& field) {
-    line.clear();
-    for (int32_t j = rows.FirstColumn(); j < rows.EndColumn(); ++j) {
-      AppendField(line, ViewOf(field(j)), separator);
-      if (j + 1 < rows.EndColumn())
-        line += separator;
-      else
-        line += L"\r\n";
+  std::wstring quoted;
+  size_t used = 0;
+  auto room = [&](size_t characters) {
+    if (used + characters > line.size()) line.resize(std::max(2 * line.size(), used + characters));
+    return &line[used];
+  };
+  auto put = [&](std::wstring_view text) {
+    wchar_t* at = room(text.size());
+    std::copy(text.begin(), text.end(), at);
+    used += text.size();
+  };
+  const bool oneCharacter = separator.size() == 1;
+  const wchar_t mark = oneCharacter ? separator[0] : L'\0';
+  auto putField = [&](std::wstring_view field) {
+    if (!oneCharacter) {
+      quoted.clear();
+      AppendField(quoted, field, separator);
+      put(quoted);
+      return;
     }
-    out << line;
+    wchar_t* at = room(field.size());
+    bool quotes = false;
+    for (size_t i = 0; i < field.size(); ++i) {
+      const wchar_t c = field[i];
+      at[i] = c;
+      quotes |= c == mark || c == L'"' || c == L'\r' || c == L'\n';
+    }
+    if (!quotes) {
+      used += field.size();
+      return;
+    }
+    quoted.clear();
+    AppendField(quoted, field, separator);
+    put(quoted);
+  };
+  // A short field of characters as they are, copied and checked in one pass; false (nothing
+  // kept) for one that needs its quotes or is longer.
+  constexpr size_t kShortField = 64;
+  auto putPlain = [&](const wchar_t* text) {
+    wchar_t* at = room(kShortField);
+    bool quotes = false;
+    size_t n = 0;
+    for (; n < kShortField && text[n]; ++n) {
+      const wchar_t c = text[n];
+      at[n] = c;
+      quotes |= c == mark || c == L'"' || c == L'\r' || c == L'\n';
+    }
+    if (quotes || text[n]) return false;
+    used += n;
+    return true;
+  };
+  auto putSeparator = [&](bool last) {
+    if (!last && oneCharacter) {
+      *room(1) = mark;
+      ++used;
+    } else {
+      put(last ? std::wstring_view(L"\r\n") : std::wstring_view(separator));
+    }
+  };
+  auto writeLine = [&](auto&& field) {
+    used = 0;
+    for (int32_t j = rows.FirstColumn(); j < rows.EndColumn(); ++j) {
+      putField(ViewOf(field(j)));
+      putSeparator(j + 1 == rows.EndColumn());
+    }
+    out.write(line.data(), static_cast<std::streamsize>(used));
+  };
+  auto writeCells = [&](int32_t row) {
+    used = 0;
+    for (int32_t j = rows.FirstColumn(); j < rows.EndColumn(); ++j) {
+      const wchar_t* plain = oneCharacter ? rows.PlainCell(row, j) : nullptr;
+      if (!plain || !putPlain(plain)) putField(rows.CellView(row, j));
+      putSeparator(j + 1 == rows.EndColumn());
+    }
+    out.write(line.data(), static_cast<std::streamsize>(used));
   };
   if (options.titles) writeLine([&](int32_t j) { return rows.Title(j); });
   for (int32_t r = rows.FirstDataRow(); r < rows.EndDataRow(); ++r) {
     const int32_t row = rows.RowIndex(r);
-    writeLine([&](int32_t j) { return rows.CellView(row, j); });
+    writeCells(row);
     if (!progress.RowDone()) break;
   }
   return !progress.Cancelled();

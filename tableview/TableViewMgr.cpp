@@ -52,6 +52,7 @@ HRESULT STDMETHODCALLTYPE TVF_TableViewMgr::Create(ULONG options, HWND parent, I
   view_ = std::make_unique<TVF_TableView>(parentWindow, this, hostObject, messageHandler);
   data_ = data;
   characters_ = MVN::COMPtr<ITableCellCharacters>::Query(data).get();
+  rowCharacters_ = MVN::COMPtr<ITableRowCharacters>::Query(data).get();
   actions_ = actions;
   rowMenu_ = MVN::COMPtr<ITableRowMenuProvider>::Query(rowMenu);
   // A loaded layout survives only when it fits the table.
@@ -213,6 +214,33 @@ HRESULT STDMETHODCALLTYPE TVF_TableViewMgr::GetCellCharacters(ULONG grid, int ro
   const HRESULT result = data_->GetCellText(grid, row, dataColumn, MVN::StringInterfaceOut(charactersText_));
   *text = charactersText_.c_str();
   return result;
+}
+
+HRESULT STDMETHODCALLTYPE TVF_TableViewMgr::GetRowCharacters(ULONG grid, int row, const int* columns, ULONG count,
+                                                             const wchar_t** texts, ULONG* flags) {
+  if (count > 0 && (!columns || !texts || !flags)) return E_POINTER;
+  if (NoDataColumns() || !data_) {
+    for (ULONG i = 0; i < count; ++i) {
+      texts[i] = L"";
+      flags[i] = 1;
+    }
+    return S_OK;
+  }
+  if (!rowCharacters_) {
+    // Cell by cell, each text kept apart: a data manager's characters last until its next call.
+    rowTexts_.resize(count);
+    for (ULONG i = 0; i < count; ++i) {
+      const wchar_t* text = L"";
+      GetCellCharacters(grid, row, columns[i], &text);
+      rowTexts_[i].assign(text ? text : L"");
+      texts[i] = rowTexts_[i].c_str();
+      GetCellFlags(grid, row, columns[i], &flags[i]);
+    }
+    return S_OK;
+  }
+  rowColumns_.resize(count);
+  for (ULONG i = 0; i < count; ++i) rowColumns_[i] = layout_.MapViewColumn(columns[i]);
+  return rowCharacters_->GetRowCharacters(grid, row, rowColumns_.data(), count, texts, flags);
 }
 
 HRESULT STDMETHODCALLTYPE TVF_TableViewMgr::GetCellFlags(ULONG grid, int row, int column, ULONG* flags) {

@@ -3,6 +3,8 @@
 // keeps the user's column layout (saved with the document), and stands between the
 // framework and the module, turning every view column into the module's data column.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "foundation/ComObject.h"
 #include "hostbinding/docview/ITableViewManager.h"
@@ -15,7 +17,7 @@ class TVF_TableView;
 
 class TVF_TableViewMgr final
     : public MVN::detail::SimpleUnknownImpl<0, ITableViewManager, ITableViewMgrInternal, ITableUserActionHandler,
-                                            ITableDataManager, ITableCellCharacters> {
+                                            ITableDataManager, ITableCellCharacters, ITableRowCharacters> {
  public:
   TVF_TableViewMgr();
   ~TVF_TableViewMgr() override;
@@ -61,6 +63,10 @@ class TVF_TableViewMgr final
   // ITableCellCharacters, forwarded with the column translated; a data manager without it
   // answers through GetCellText.
   HRESULT STDMETHODCALLTYPE GetCellCharacters(ULONG grid, int row, int column, const wchar_t** text) override;
+  // ITableRowCharacters, forwarded with the columns translated; a data manager without it
+  // answers cell by cell.
+  HRESULT STDMETHODCALLTYPE GetRowCharacters(ULONG grid, int row, const int* columns, ULONG count,
+                                             const wchar_t** texts, ULONG* flags) override;
 
   TVF_TableView* View() const { return view_.get(); }
   const ColumnLayout& Columns() const { return layout_; }
@@ -76,6 +82,9 @@ class TVF_TableViewMgr final
   ColumnLayout layout_;
   ITableDataManager* data_ = nullptr;
   ITableCellCharacters* characters_ = nullptr;  // data_'s, when it has them (not counted, as data_ is not)
+  ITableRowCharacters* rowCharacters_ = nullptr;  // the same
+  std::vector<int> rowColumns_;                  // the data columns of the last GetRowCharacters
+  std::vector<std::wstring> rowTexts_;           // its texts, from a data manager without rows
   MVN::String charactersText_;                  // the last cell's text of a data_ without them
   ITableUserActionHandler* actions_ = nullptr;
   MVN::COMPtr<ITableRowMenuProvider> rowMenu_;

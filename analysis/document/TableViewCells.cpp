@@ -50,10 +50,13 @@ const wchar_t* WholeChars(long long value, wchar_t (&text)[kTableValueCharacters
 }
 
 // The number a cell's text reads as in the user's number format; NaN for the text of a value
-// that is not finite.
-double ReadText(const MVN::String& text) {
-  if (std::wcscmp(text.c_str(), kMissingText) == 0) return std::numeric_limits<double>::quiet_NaN();
-  return ParseUserNumber(text.c_str());
+// that is not finite. A text that starts with plain figures (the host's time texts) is read
+// without the run-time's wcstod, to the same number.
+double ReadText(const wchar_t* text) {
+  if (std::wcscmp(text, kMissingText) == 0) return std::numeric_limits<double>::quiet_NaN();
+  double read = 0;
+  if (ReadUserNumber(text, read)) return read;
+  return ParseUserNumber(text);
 }
 
 }  // namespace
@@ -82,6 +85,7 @@ HRESULT STDMETHODCALLTYPE VSTableViewData::GetCount(ULONG, ULONG* count) {
     if (source_) {
       *count = RebuildColumns(source_->Settings().columnShown);
     } else {
+      if (!columns_.empty()) ++columnsChanged_;
       columns_.clear();
       *count = 1;
     }
@@ -113,6 +117,22 @@ HRESULT STDMETHODCALLTYPE VSTableViewData::GetCellCharacters(ULONG grid, int row
   });
 }
 
+HRESULT STDMETHODCALLTYPE VSTableViewData::GetRowCharacters(ULONG grid, int row, const int* columns, ULONG count,
+                                                            const wchar_t** texts, ULONG* flags) {
+  return MVN::GuardedCall([&]() -> HRESULT {
+    if (count > 0 && (!columns || !texts || !flags)) return E_POINTER;
+    if (rowCells_.size() < count) {
+      rowCells_.resize(count);
+      rowTexts_.resize(count);
+    }
+    for (ULONG i = 0; i < count; ++i) {
+      CellChars(grid, row, columns[i], rowCells_[i], rowTexts_[i], texts[i]);
+      GetCellFlags(grid, row, columns[i], &flags[i]);
+    }
+    return S_OK;
+  });
+}
+
 HRESULT VSTableViewData::CellChars(ULONG grid, int row, int column, MainCellText& cell, MVN::String& text,
                                    const wchar_t*& chars) {
   chars = L"";
@@ -123,7 +143,8 @@ HRESULT VSTableViewData::CellChars(ULONG grid, int row, int column, MainCellText
     }
     const std::int32_t columnId = column > 0 ? ColumnIdAt(column - 1) : kRowHeaderColumn;
     if (columnId != kRowHeaderColumn) {
-      chars = MainCellChars(row, columnId, cell);
+      chars = RunCellChars(row, static_cast<std::size_t>(column - 1));
+      if (!chars) chars = MainCellChars(row, columnId, cell);
       return S_OK;
     }
   }
@@ -157,15 +178,10 @@ HRESULT VSTableViewData::CellText(ULONG grid, int row, int column, MVN::String& 
   }
   if (!IsSummaryGrid(grid)) {
     MainCellText cell;
-    const wchar_t* chars = MainCellChars(row, columnId, cell);
-    // A text of the host's is shared, not copied.
-    if (chars == cell.cell.text.c_str())
-      text = cell.cell.text;
-    else
-      text.AssignText(chars);
+    text.AssignText(MainCellChars(row, columnId, cell));
     return S_OK;
   }
-  const ColumnFormat& format = settings_.FormatFor(columnId);
+  const ColumnFormat& format = ColumnFormatOf(columnId);
 
   const std::size_t index = static_cast<std::size_t>(column - 1);
   if (index >= summaries_.size()) return S_FALSE;
@@ -183,22 +199,24 @@ HRESULT VSTableViewData::CellText(ULONG grid, int row, int column, MVN::String& 
 void VSTableViewData::ReadMainCell(int row, std::int32_t columnId, MainCell& cell) {
   cell.kind = MainCell::kEmpty;  // a cell read before holds its text until another replaces it
   if (!source_) return;
-  const AnalysisSettings& settings = source_->Settings();
-  const CycleGroup group = source_->Group(static_cast<std::size_t>(row - 1));
-  const std::int32_t output = ColumnMeasurement(columnId, settings);
-  if (output != kNoMeasurement) {
-    const CycleRecord* record = FetchRecord(group, output);
-    if (record && record->usedCycleCount > 0) {
-      cell.kind = MainCell::kMeasured;
-      cell.measured = record->outputValue;
-      return;
-    }
+  ReadGroupCell(source_->Group(static_cast<std::size_t>(row - 1)), columnId,
+                ColumnMeasurement(columnId, source_->Settings()), cell);
+}
+
+void VSTableViewData::ReadGroupCell(const CycleGroup& group, std::int32_t columnId, std::int32_t output,
+                                    MainCell& cell) {
+  cell.kind = MainCell::kEmpty;
+  if (!source_) return;
+  if (output != kNoMeasurement && FetchValue(group, output, cell.measured)) {
+    cell.kind = MainCell::kMeasured;
+    return;
   }
+  const AnalysisSettings& settings = source_->Settings();
   cell.kind = MainCell::kWhole;
   switch (columnId) {
     case kTimeDateColumn:
       cell.kind = MainCell::kText;
-      cell.text = source_->CycleTime(static_cast<std::size_t>(group.firstCycle));
+      cell.text = CycleTimeText(group.firstCycle);
       break;
     case kFirstCycleColumn: cell.whole = group.firstCycle + 1LL; break;
     case kLastCycleColumn: cell.whole = group.firstCycle + static_cast<long long>(settings.cyclesToAverage); break;
@@ -207,103 +225,254 @@ void VSTableViewData::ReadMainCell(int row, std::int32_t columnId, MainCell& cel
   }
 }
 
+const wchar_t* VSTableViewData::CycleTimeText(std::int32_t cycle) {
+  // The summary reads every row's time, then the exports each again: the host is asked once.
+  if (cycle < 0) {
+    otherTime_ = source_->CycleTime(static_cast<std::size_t>(cycle));
+    return otherTime_.c_str();
+  }
+  const std::size_t at = static_cast<std::size_t>(cycle);
+  if (at >= cycleTimes_.size()) {
+    if (cycleTimes_.empty()) cycleTimes_.reserve(source_->GroupCount());
+    cycleTimes_.resize(at + 1, nullptr);
+  }
+  if (cycleTimes_[at]) return cycleTimes_[at];
+  const MVN::String text = source_->CycleTime(at);
+  const std::size_t length = static_cast<std::size_t>(text.Length()) + 1;
+  if (timePieceUsed_ + length > timePieceSize_) {
+    timePieceSize_ = std::max(kTimePieceCharacters, length);
+    timePieces_.push_back(std::make_unique<wchar_t[]>(timePieceSize_));
+    timePieceUsed_ = 0;
+  }
+  wchar_t* kept = timePieces_.back().get() + timePieceUsed_;
+  std::copy(text.c_str(), text.c_str() + length - 1, kept);
+  kept[length - 1] = L'\0';
+  timePieceUsed_ += length;
+  cycleTimes_[at] = kept;
+  return kept;
+}
+
+void VSTableViewData::ForgetCycleTimes() {
+  cycleTimes_.clear();
+  timePieces_.clear();
+  timePieceUsed_ = timePieceSize_ = 0;
+}
+
+const ColumnFormat& VSTableViewData::ColumnFormatOf(std::int32_t columnId) {
+  if (columnId < 0 || columnId > kRowHeaderColumn) return settings_.ReadFormat(columnId);
+  KeptFormat& kept = keptFormats_[columnId];
+  if (kept.revision != settings_.Revision()) {
+    kept.format = settings_.ReadFormat(columnId);
+    kept.revision = settings_.Revision();
+  }
+  return kept.format;
+}
+
 const wchar_t* VSTableViewData::MainCellChars(int row, std::int32_t columnId, MainCellText& text) {
   // Every cell shown makes its column's format, which the column block then saves.
-  const ColumnFormat& format = settings_.FormatFor(columnId);
+  const ColumnFormat& format = ColumnFormatOf(columnId);
   ReadMainCell(row, columnId, text.cell);
   switch (text.cell.kind) {
     case MainCell::kMeasured:
       WriteTableValueText(text.cell.measured, format, text.chars);
       return text.chars;
     case MainCell::kWhole: return WholeChars(text.cell.whole, text.chars);
-    case MainCell::kText: return text.cell.text.c_str();
+    case MainCell::kText: return text.cell.text;
     case MainCell::kEmpty: break;
   }
   return L"";
 }
 
+bool VSTableViewData::RunAnswers(int row) {
+  if (row < runFirstRow_ || row >= runFirstRow_ + runRowCount_) return false;
+  if (runFormats_ != settings_.Revision() || runColumns_ != columnsChanged_ || !source_) return false;
+  // The document's settings are asked once per row, for its first cell read.
+  if (row == runCheckedRow_) return true;
+  const AnalysisSettings& settings = source_->Settings();
+  if (runCyclesToAverage_ != settings.cyclesToAverage || runPressureType_ != settings.pressureType) return false;
+  runCheckedRow_ = row;
+  return true;
+}
+
+const wchar_t* VSTableViewData::RunCellChars(int row, std::size_t columnIndex) {
+  if (!RunAnswers(row)) {
+    if (!source_ || row < 1 || static_cast<std::size_t>(row) > source_->GroupCount()) return nullptr;
+    MakeRun(row);
+  }
+  const std::size_t columns = columns_.size();
+  if (columnIndex >= columns) return nullptr;
+  const std::size_t at = static_cast<std::size_t>(row - runFirstRow_) * columns + columnIndex;
+  const RunCell& cell = runCells_[at];
+  switch (cell.kind) {
+    case MainCell::kText: return cell.text;
+    case MainCell::kEmpty: return L"";
+    default: return &runChars_[at * kTableValueCharacters];
+  }
+}
+
+void VSTableViewData::ForgetRun() {
+  runRowCount_ = 0;
+  runCheckedRow_ = 0;
+}
+
+void VSTableViewData::MakeRun(int firstRow) {
+  ForgetRun();
+  const AnalysisSettings& settings = source_->Settings();
+  const std::size_t columns = columns_.size();
+  const int rows = static_cast<int>(std::min<std::size_t>(kRunRows, source_->GroupCount() - (firstRow - 1)));
+  // What each column's cells need, looked up once: every cell shown makes its column's format.
+  std::vector<ColumnFormat> formats(columns);
+  std::vector<std::int32_t> outputs(columns);
+  for (std::size_t c = 0; c < columns; ++c) {
+    formats[c] = ColumnFormatOf(columns_[c]);
+    outputs[c] = ColumnMeasurement(columns_[c], settings);
+  }
+  runCells_.resize(static_cast<std::size_t>(rows) * columns);
+  MainCell cell;
+  for (int r = 0; r < rows; ++r) {
+    const CycleGroup group = source_->Group(static_cast<std::size_t>(firstRow - 1 + r));
+    for (std::size_t c = 0; c < columns; ++c) {
+      ReadGroupCell(group, columns_[c], outputs[c], cell);
+      RunCell& kept = runCells_[static_cast<std::size_t>(r) * columns + c];
+      kept.kind = cell.kind;
+      kept.measured = cell.measured;
+      kept.whole = cell.whole;
+      kept.text = cell.kind == MainCell::kText ? cell.text : nullptr;
+    }
+  }
+  runFirstRow_ = firstRow;
+  runRowCount_ = rows;
+  runFormats_ = settings_.Revision();
+  runColumns_ = columnsChanged_;
+  runCyclesToAverage_ = settings.cyclesToAverage;
+  runPressureType_ = settings.pressureType;
+  // The values' texts, each into characters of its own. (Worker threads for this part, tried,
+  // made the exports slower under Wine: waking them cost more than the texts.)
+  runChars_.resize(runCells_.size() * kTableValueCharacters);
+  for (std::size_t at = 0; at < runCells_.size(); ++at) {
+    const RunCell& kept = runCells_[at];
+    wchar_t(&chars)[kTableValueCharacters] =
+        *reinterpret_cast<wchar_t(*)[kTableValueCharacters]>(&runChars_[at * kTableValueCharacters]);
+    if (kept.kind == MainCell::kMeasured) WriteTableValueText(kept.measured, formats[at % columns], chars);
+    if (kept.kind == MainCell::kWhole) WholeChars(kept.whole, chars);
+  }
+}
+
 void VSTableViewData::ReleaseEnumerators() {
   events_.clear();
+  std::fill(std::begin(eventsOfOutput_), std::end(eventsOfOutput_), -1);
   eventsRecord_ = CycleGroup::kNoRecord;
 }
 
-const CycleRecord* VSTableViewData::FetchRecord(const CycleGroup& group, std::int32_t output) {
+bool VSTableViewData::FetchValue(const CycleGroup& group, std::int32_t output, double& value) {
   if (eventsRecord_ != group.groupRecord) {
     ReleaseEnumerators();
     eventsRecord_ = group.groupRecord;
   }
-  auto cached = std::find_if(events_.begin(), events_.end(), [&](const CachedEvents& e) { return e.output == output; });
-  if (cached == events_.end()) cached = events_.insert(events_.end(), {output, {}, 0, {}, 0, 0});
-  const LONG fetchedAt = group.recordGroup - cached->firstFetched;
-  if (fetchedAt >= 0 && static_cast<std::size_t>(fetchedAt) < cached->fetchedCount)
-    return &cached->fetched[static_cast<std::size_t>(fetchedAt)];
+  const bool indexed = output >= 0 && output < kIndexedOutputs;
+  auto cached = indexed && eventsOfOutput_[output] >= 0
+                    ? events_.begin() + eventsOfOutput_[output]
+                    : std::find_if(events_.begin(), events_.end(), [&](const CachedEvents& e) { return e.output == output; });
+  if (cached == events_.end()) {
+    cached = events_.insert(events_.end(), {output, {}, 0, {}, {}});
+    if (indexed) eventsOfOutput_[output] = static_cast<std::int32_t>(cached - events_.begin());
+    // Room for every group at once: a table read in order would otherwise grow them step by
+    // step, and leave the steps behind in the heap.
+    cached->states.reserve(source_->GroupCount());
+    cached->values.reserve(source_->GroupCount());
+  }
+  const LONG at = group.recordGroup;
+  auto known = [&]() {
+    const FetchedState state = cached->states[static_cast<std::size_t>(at)];
+    if (state == kMeasuredValue) value = cached->values[static_cast<std::size_t>(at)];
+    return state == kMeasuredValue;
+  };
+  if (at >= 0 && static_cast<std::size_t>(at) < cached->states.size() &&
+      cached->states[static_cast<std::size_t>(at)] != kNotFetched)
+    return known();
   if (!cached->events) {
     cached->length = 0;
     cached->events = source_->CreateAnalysisEnum(group.groupRecord, output, cached->length);
   }
   ZEF::IEnumEventEx* events = cached->events.get();
-  if (!events) return nullptr;
+  if (!events || at < 0) return false;
   ULONG size = 0;
-  if (FAILED(events->GetRecordSize(&size)) || size < sizeof(CycleRecord)) return nullptr;
+  if (FAILED(events->GetRecordSize(&size)) || size < sizeof(CycleRecord)) return false;
   // The enumerator hands out one record per group of its host record, in order.
   ULONG index = 0;
   events->GetIndex(&index);
   LONG skipped = 0;
-  events->Skip(group.recordGroup - static_cast<LONG>(index), &skipped);
+  events->Skip(at - static_cast<LONG>(index), &skipped);
   events->GetIndex(&index);
   // A skip that fell short would fetch another group's record.
-  if (static_cast<LONG>(index) != group.recordGroup) return nullptr;
-  // Records of the module's own size go straight into the run kept; others through a buffer
+  if (static_cast<LONG>(index) != at) return false;
+  // Records of the module's own size go straight into the run's room; others through a buffer
   // of the enumerator's record size. Both are made once and kept for the next runs.
-  cached->fetched.resize(kRecordsFetchedAtOnce);
+  fetchedRun_.resize(kRecordsFetchedAtOnce);
   const bool direct = size == sizeof(CycleRecord);
   if (!direct) fetchBuffer_.resize(std::size_t{size} * kRecordsFetchedAtOnce);
-  void* into = direct ? static_cast<void*>(cached->fetched.data()) : fetchBuffer_.data();
+  void* into = direct ? static_cast<void*>(fetchedRun_.data()) : fetchBuffer_.data();
   ULONG fetched = 0;
   LONG position = 0;
-  cached->fetchedCount = 0;
   if (FAILED(events->Next(size * kRecordsFetchedAtOnce, cached->length, into, &fetched, &position)) || fetched == 0)
-    return nullptr;
-  cached->firstFetched = group.recordGroup;
-  cached->fetchedCount = std::min<ULONG>(fetched, kRecordsFetchedAtOnce);
-  if (!direct)
-    for (std::size_t i = 0; i < cached->fetchedCount; ++i)
-      std::memcpy(&cached->fetched[i], fetchBuffer_.data() + i * size, sizeof(CycleRecord));
-  return &cached->fetched.front();
+    return false;
+  fetched = std::min<ULONG>(fetched, kRecordsFetchedAtOnce);
+  const std::size_t end = static_cast<std::size_t>(at) + fetched;
+  if (cached->states.size() < end) {
+    cached->states.resize(end, kNotFetched);
+    cached->values.resize(end);
+  }
+  for (std::size_t i = 0; i < fetched; ++i) {
+    CycleRecord copied;
+    const CycleRecord* record = &fetchedRun_[i];
+    if (!direct) {
+      std::memcpy(&copied, fetchBuffer_.data() + i * size, sizeof(CycleRecord));
+      record = &copied;
+    }
+    const std::size_t kept = static_cast<std::size_t>(at) + i;
+    cached->states[kept] = record->usedCycleCount > 0 ? kMeasuredValue : kNotUsed;
+    cached->values[kept] = record->outputValue;
+  }
+  return known();
 }
 
 void VSTableViewData::ComputeSummary() {
+  // The texts the main grid shows now: a run read before, or a time text, may no longer be
+  // what it shows.
+  ForgetRun();
+  ForgetCycleTimes();
   ULONG columns = 0;
   GetCount(kMainGrid, &columns);
   // One entry per data column: a column shown later has no statistics until the next call.
   summaries_.resize(columns - 1);
   ULONG rows = 0;
   GetRowCount(kMainGrid, &rows);
+  // Every column's values afresh, kept for the cells read after it; each column's enumerators
+  // go when it is done.
+  ReleaseEnumerators();
   for (ULONG column = 1; column < columns; ++column) {
-    ReleaseEnumerators();
+    for (CachedEvents& cached : events_) cached.events.Release();
     const std::int32_t columnId = ColumnIdAt(static_cast<std::int32_t>(column) - 1);
     double sum = 0;
     std::int32_t count = 0;
     float maximum = -FLT_MAX;
     float minimum = FLT_MAX;
-    const ColumnFormat* columnFormat = nullptr;
+    // Made by the first cell, as its text makes it.
+    const ColumnFormat format = rows > 1 ? ColumnFormatOf(columnId) : ColumnFormat{};
+    const std::int32_t output = source_ ? ColumnMeasurement(columnId, source_->Settings()) : kNoMeasurement;
     MainCell cell;
-    for (ULONG row = 1; row < rows; ++row) {
+    for (ULONG row = 1; row < rows && source_; ++row) {
       // The value as the user reads the cell's text, in the user's number format; the text
       // itself is made only where the value cannot say how it reads.
       double value = std::numeric_limits<double>::quiet_NaN();
-      // Made by the first cell, as its text makes it (a map's entries stay where they are).
-      if (!columnFormat) columnFormat = &settings_.FormatFor(columnId);
-      const ColumnFormat& format = *columnFormat;
-      ReadMainCell(static_cast<int>(row), columnId, cell);
+      ReadGroupCell(source_->Group(static_cast<std::size_t>(row - 1)), columnId, output, cell);
       if (cell.kind == MainCell::kEmpty) continue;
       if (cell.kind == MainCell::kWhole) value = static_cast<double>(cell.whole);
       if (cell.kind == MainCell::kMeasured && !ReadTableValue(cell.measured, format, value)) {
-        const MVN::String text = FormatTableValue(cell.measured, format);
-        value = ReadText(text);
+        value = ReadText(FormatTableValue(cell.measured, format).c_str());
       }
       if (cell.kind == MainCell::kText) {
-        if (cell.text.IsEmpty()) continue;
+        if (!*cell.text) continue;
         value = ReadText(cell.text);
       }
       if (!std::isfinite(value)) continue;

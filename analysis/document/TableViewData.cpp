@@ -1,5 +1,8 @@
 #include "analysis/document/TableViewData.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "analysis/document/Doc.h"
 #include "analysis/document/HostQueries.h"
 #include "analysis/module/ModuleStrings.h"
@@ -63,12 +66,16 @@ MVN::COMPtr<VSTableViewData> VSTableViewData::Create(std::unique_ptr<TableViewSo
   return MVN::COMPtr<VSTableViewData>(new VSTableViewData(std::move(source)));
 }
 
-VSTableViewData::VSTableViewData(std::unique_ptr<TableViewSource> source) : source_(std::move(source)) {}
+VSTableViewData::VSTableViewData(std::unique_ptr<TableViewSource> source) : source_(std::move(source)) {
+  std::fill(std::begin(eventsOfOutput_), std::end(eventsOfOutput_), -1);
+}
 
 VSTableViewData::~VSTableViewData() = default;
 
 void VSTableViewData::ForgetDocument() {
   ReleaseEnumerators();
+  ForgetRun();
+  ForgetCycleTimes();
   source_.reset();
 }
 
@@ -110,9 +117,14 @@ ColumnDescription DescribeColumnName(std::int32_t columnId, const AnalysisSettin
 }
 
 std::uint32_t VSTableViewData::RebuildColumns(const bool (&columnShown)[kColumnFlags]) {
-  columns_.clear();
+  std::int32_t shown[kUsedColumn + 1];
+  std::size_t count = 0;
   for (std::int32_t id = kTimeDateColumn; id <= kUsedColumn; ++id)
-    if (IsColumnShown(columnShown, id)) columns_.push_back(id);
+    if (IsColumnShown(columnShown, id)) shown[count++] = id;
+  if (!std::equal(shown, shown + count, columns_.begin(), columns_.end())) {
+    columns_.assign(shown, shown + count);
+    ++columnsChanged_;
+  }
   return static_cast<std::uint32_t>(columns_.size()) + 1;
 }
 
@@ -126,6 +138,11 @@ bool ColumnFormat::UsesSignificantFigures() const {
 }
 
 ColumnFormat& TableViewSettings::FormatFor(std::int32_t columnId) {
+  Revise();
+  return const_cast<ColumnFormat&>(ReadFormat(columnId));
+}
+
+const ColumnFormat& TableViewSettings::ReadFormat(std::int32_t columnId) {
   ColumnFormat& format = formats[columnId];
   if (format.columnId == ColumnFormat::kUnsetColumn)
     format = {ColumnFormat::kDefaultSignificantFigures, columnId};
@@ -133,7 +150,15 @@ ColumnFormat& TableViewSettings::FormatFor(std::int32_t columnId) {
 }
 
 void TableViewSettings::SetAllSignificantFigures(std::int32_t figures) {
+  Revise();
   for (auto& entry : formats) entry.second.significantFigures = figures;
+}
+
+void TableViewSettings::Revise() {
+  // One count for every settings object: a copy of other settings never takes a revision this
+  // one had.
+  static std::atomic<std::uint64_t> revisions{0};
+  revision_ = ++revisions;
 }
 
 bool VSTableViewData::SaveState(MVN::BinOStream& out) const {
@@ -169,7 +194,7 @@ bool VSTableViewData::LoadState(MVN::BinIStream& in) {
     const std::int32_t figures = ReadValue(in);
     const std::int32_t columnId = ReadValue(in);
     if (!in.Good()) return false;
-    settings_.formats[key] = {figures, columnId};
+    settings_.FormatFor(key) = {figures, columnId};
   }
   return ReadValue(in) == kEndMark;
 }

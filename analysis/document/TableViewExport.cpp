@@ -4,9 +4,14 @@
 // not left behind.
 #include <windows.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cwchar>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "analysis/document/HostQueries.h"
 #include "analysis/document/TableViewData.h"
 #include "analysis/module/ModuleStrings.h"
 #include "foundation/FormatStream.h"
@@ -45,8 +50,8 @@ class ExportFile {
 
   bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
   // Adds bytes to the file; false when a piece written did not reach it whole.
-  bool Write(const std::string& bytes) {
-    pending_ += bytes;
+  bool Write(const char* bytes, std::size_t size) {
+    pending_.append(bytes, size);
     return pending_.size() < kWriteBytes || Flush();
   }
   // Closes the file and keeps it; false (and the file deleted) when the last piece could not
@@ -126,29 +131,62 @@ bool VSTableViewData::ExportToFile(const MVN::String& path, HWND owner) {
   Outcome outcome = Outcome::kFailed;
   {
     ExportFile file(path);
-    // The groups' cells, nearly all of the table, are written without a string each, through
-    // one line and one cell kept from row to row.
+    // The groups' cells, nearly all of the table, are read in runs of rows (each row's group
+    // once, their texts written at once) and written without a string each, straight into one
+    // line kept from row to row.
     std::string line;
     MVN::String text;
     MainCellText cell;
+    auto appendText = [&](const wchar_t* chars) {
+      for (const wchar_t* c = chars; *c; ++c) line += ByteOf(*c);
+    };
+    // A group's line is written through a pointer into room made for it.
+    std::size_t used = 0;
+    auto room = [&](std::size_t characters) {
+      if (used + characters > line.size()) line.resize(std::max(2 * line.size(), used + characters));
+      return &line[used];
+    };
+    // False for a row the run cannot give, which is written cell by cell.
+    auto appendGroupRow = [&](ULONG row) {
+      used = 0;
+      char* out = room(kTableValueCharacters);
+      used = static_cast<std::size_t>(std::to_chars(out, out + kTableValueCharacters, row).ptr - line.data());
+      for (std::size_t column = 0; column + 1 < columns; ++column) {
+        const wchar_t* chars = RunCellChars(static_cast<int>(row), column);
+        if (!chars) return false;
+        std::size_t length = 0;  // a cell's text is short: counted here, not by a call
+        while (chars[length]) ++length;
+        out = room(length + 1);
+        *out++ = kCellSeparator;
+        for (std::size_t i = 0; i < length; ++i) *out++ = ByteOf(chars[i]);
+        used += length + 1;
+      }
+      out = room(sizeof kLineEnd);
+      used += static_cast<std::size_t>(std::copy(kLineEnd, kLineEnd + sizeof kLineEnd - 1, out) - out);
+      return true;
+    };
     auto writeRows = [&](ULONG grid, ULONG count) {
       for (ULONG row = 0; row < count; ++row) {
-        line.clear();
-        for (ULONG column = 0; column < columns; ++column) {
-          const wchar_t* chars = nullptr;
-          CellChars(grid, static_cast<int>(row), static_cast<int>(column), cell, text, chars);
-          for (const wchar_t* c = chars; *c; ++c) line += ByteOf(*c);
-          if (column + 1 < columns) line += kCellSeparator;
+        const bool group = grid != kSummaryGrid && row > 0 && columns == ColumnCount() + 1;
+        if (!group || !appendGroupRow(row)) {
+          line.clear();
+          for (ULONG column = 0; column < columns; ++column) {
+            const wchar_t* chars = nullptr;
+            CellChars(grid, static_cast<int>(row), static_cast<int>(column), cell, text, chars);
+            appendText(chars);
+            if (column + 1 < columns) line += kCellSeparator;
+          }
+          line += kLineEnd;
+          used = line.size();
         }
-        line += kLineEnd;
-        if (!file.Write(line)) return Outcome::kFailed;
+        if (!file.Write(line.data(), used)) return Outcome::kFailed;
         if (!progress.Step()) return Outcome::kCancelled;
       }
       return Outcome::kWritten;
     };
     if (file.IsOpen()) outcome = writeRows(kMainGrid, rows);
     if (outcome == Outcome::kWritten && summary)
-      outcome = file.Write(kLineEnd) ? writeRows(kSummaryGrid, summaryRows) : Outcome::kFailed;
+      outcome = file.Write(kLineEnd, sizeof kLineEnd - 1) ? writeRows(kSummaryGrid, summaryRows) : Outcome::kFailed;
     if (outcome == Outcome::kWritten && !file.Finish()) outcome = Outcome::kFailed;
   }  // a file not finished is deleted here, before the user is told
   if (outcome == Outcome::kFailed) ShowExportFailure(owner, path);

@@ -58,6 +58,16 @@ struct ITableCellCharacters : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetCellCharacters(ULONG grid, int row, int column, const wchar_t** text) = 0;
 };
 
+// The same for several cells of one row at once, with each cell's flags as GetCellFlags gives
+// them: one call per row of a long table read for a text. Optional, beside ITableCellCharacters.
+struct ITableRowCharacters : IUnknown {
+  // 3: for each i below count, texts[i] and flags[i] of the cell at (grid, row, columns[i]), as
+  // GetCellCharacters and GetCellFlags give them; the texts stay valid until the next call on
+  // the object. E_POINTER (nothing written) for a null array where count is not 0.
+  virtual HRESULT STDMETHODCALLTYPE GetRowCharacters(ULONG grid, int row, const int* columns, ULONG count,
+                                                     const wchar_t** texts, ULONG* flags) = 0;
+};
+
 struct ITableStoredRowInfo : IUnknown {
   // 3: rows of the grid including the header row.
   virtual HRESULT STDMETHODCALLTYPE GetRowCount(ULONG grid, ULONG* count) = 0;
@@ -122,6 +132,7 @@ MVN_DECLARE_IID(ITableViewManager, IID_ITableViewManager, 0xc589bdb2, 0x28d5, 0x
 MVN_DECLARE_IID(ITableViewMgrInternal, IID_ITableViewMgrInternal, 0x03d68628, 0x8dcf, 0x44d8, 0x8e, 0x33, 0x58, 0x35, 0xa2, 0x52, 0xaa, 0x2f)
 MVN_DECLARE_IID(ITableDataManager, IID_ITableDataManager, 0xb0c0d59f, 0x6f26, 0x453d, 0xa5, 0xdb, 0xd7, 0xef, 0x0b, 0x66, 0x25, 0xed)
 MVN_DECLARE_IID(ITableCellCharacters, IID_ITableCellCharacters, 0x885048f4, 0xdb94, 0x44e1, 0x9e, 0xb7, 0x3d, 0x1a, 0x63, 0xc1, 0x38, 0xa5)
+MVN_DECLARE_IID(ITableRowCharacters, IID_ITableRowCharacters, 0xff304ef6, 0xf800, 0x48d8, 0x81, 0xf2, 0x8e, 0xf1, 0xf4, 0xb4, 0x5a, 0x4b)
 MVN_DECLARE_IID(ITableStoredRowInfo, IID_ITableStoredRowInfo, 0x7c953ea1, 0x7a8e, 0x46d6, 0x85, 0x24, 0xa1, 0xab, 0xd0, 0x70, 0x81, 0x13)
 MVN_DECLARE_IID(ITableUserActionHandler, IID_ITableUserActionHandler, 0x05d13d89, 0x824a, 0x490d, 0x8c, 0xf6, 0xd5, 0x71, 0x12, 0x24, 0x41, 0xc8)
 MVN_DECLARE_IID(IColumnTitleInfo, IID_IColumnTitleInfo, 0x365e0eee, 0xc4c3, 0x409e, 0xa1, 0xf2, 0xb2, 0x7a, 0xf2, 0x67, 0x8f, 0xf3)

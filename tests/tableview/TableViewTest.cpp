@@ -88,6 +88,17 @@ class TableViewTest : public ::testing::Test {
   void Layout(int secondHeight = 100) {
     manager->Layout(0, 0, 0, kWindowWidth, kWindowHeight - 39, 60, 100, secondHeight);
   }
+  // The manager made again over a data manager that reads characters (its cells and flags are
+  // the fake table's), laid out with its columns: the caller releases it once the manager is
+  // destroyed.
+  TableTest::CharacterTable* RecreateOverCharacters() {
+    auto* characters = new TableTest::CharacterTable(*table);
+    manager->Destroy(0);
+    EXPECT_EQ(manager->Create(kModuleOptions, *window, host, &messages, characters, table, actions, nullptr), S_OK);
+    Layout();
+    manager->ColumnsChanged(0);
+    return characters;
+  }
   TVF_TableView& View() { return *static_cast<TVF::TVF_TableViewMgr*>(manager)->View(); }
   const TVF::ColumnLayout& Columns() { return static_cast<TVF::TVF_TableViewMgr*>(manager)->Columns(); }
   OWL::TRect PlaceOf(const OWL::TWindow& child) {
@@ -114,6 +125,7 @@ class TableViewTest : public ::testing::Test {
   TableTest::RecordingActions* actions = new TableTest::RecordingActions;
   BareHostObject* host = new BareHostObject;
   std::unique_ptr<TableWindow> window;
+  WindowMessages messages;  // the messages of a manager made again by a test
 };
 
 TEST_F(TableViewTest, TheTwoGridsShareTheViewAsLaidOut) {
@@ -290,17 +302,45 @@ TEST_F(TableViewTest, CellCharactersReachTheModuleWithDataColumns) {
   EXPECT_EQ(results, expectedResults);
   EXPECT_EQ(table->asked, (std::vector<std::wstring>{L"text 8 2 3", L"text 8 2 1", L"text 8 2 2"}));
 
-  TableTest::CharacterTable* characters = new TableTest::CharacterTable(*table);
-  manager->Destroy(0);
-  WindowMessages messages;
-  ASSERT_EQ(manager->Create(kModuleOptions, *window, host, &messages, characters, table, actions, nullptr), S_OK);
-  Layout();
-  manager->ColumnsChanged(0);
+  TableTest::CharacterTable* characters = RecreateOverCharacters();
   table->asked.clear();
   EXPECT_EQ(readRow2(results), expected);
   EXPECT_EQ(results, expectedResults);
   EXPECT_EQ(table->asked, (std::vector<std::wstring>{L"chars 8 2 3", L"chars 8 2 1", L"chars 8 2 2"}));
-  manager->Destroy(0);  // before the messages and the characters' table go
+  manager->Destroy(0);  // before the characters' table goes
+  characters->Release();
+}
+
+// A row's cells at once are those of their data columns, with their flags: from a data manager
+// that reads characters, one by one, each text kept apart; from one that reads strings, the
+// same.
+TEST_F(TableViewTest, RowCharactersReachTheModuleWithDataColumns) {
+  TVF::TVF_TableViewMgr& mgr = *static_cast<TVF::TVF_TableViewMgr*>(manager);
+  auto readRow2 = [&](TVF::TVF_TableViewMgr& from) {
+    const int columns[] = {1, 2, 3};
+    const wchar_t* texts[3] = {};
+    ULONG flags[3] = {};
+    EXPECT_EQ(from.GetRowCharacters(kMainGridFlag, 2, columns, 3, texts, flags), S_OK);
+    std::vector<std::wstring> read;
+    for (int i = 0; i < 3; ++i) read.push_back(std::wstring(texts[i]) + L" " + std::to_wstring(flags[i]));
+    return read;
+  };
+  mgr.MoveColumn(0, 3, 1);  // order 0, 3, 1, 2
+  table->texts[{2, 3}] = L"moved";
+  table->flags[{2, 3}] = 4;
+  table->unanswered = {{2, 1}};
+  const std::vector<std::wstring> expected{L"moved 4", L" 0", L"2,2 0"};
+  EXPECT_EQ(readRow2(mgr), expected);
+
+  TableTest::CharacterTable* characters = RecreateOverCharacters();
+  table->asked.clear();
+  EXPECT_EQ(readRow2(mgr), expected);
+  EXPECT_EQ(table->asked, (std::vector<std::wstring>{L"chars 8 2 3", L"flags 8 2 3", L"chars 8 2 1", L"flags 8 2 1",
+                                                     L"chars 8 2 2", L"flags 8 2 2"}));
+  const int column = 1;
+  const wchar_t* text = nullptr;
+  EXPECT_EQ(mgr.GetRowCharacters(kMainGridFlag, 2, &column, 1, &text, nullptr), E_POINTER);
+  manager->Destroy(0);  // before the characters' table goes
   characters->Release();
 }
 

@@ -216,6 +216,106 @@ TEST(TableCells, RowsReadInAnyOrderShowTheirOwnGroupsFromRunsFetchedAtOnce) {
   EXPECT_EQ(table.source->enumeratorsMade, 1);
 }
 
+// The bulk reader's characters come from runs of rows read at once: across the runs' edges, and
+// after a format, the column list or the document's settings changed, they are still each
+// cell's text.
+TEST(TableCells, CharactersReadInRunsFollowTheFormatsTheColumnsAndTheSettings) {
+  auto source = std::make_unique<FakeTableSource>();
+  source->settings.columnShown[kMaxPressure] = true;
+  source->settings.columnShown[kEdp] = true;
+  constexpr int kGroups = 5000;  // several runs
+  for (int g = 0; g < kGroups; ++g)
+    source->AddGroup(0, 1 + g, {{{kMaxPressure, 100 + g * 0.125}, {kEdp, g % 7 ? 3.0 / (g + 1) : kNaN}, {kCyclesUsed, 1}}, 1});
+  Table table(std::move(source));
+  ITableCellCharacters* characters = nullptr;
+  ASSERT_EQ(table.model->QueryInterface(IID_ITableCellCharacters, reinterpret_cast<void**>(&characters)), S_OK);
+  auto compare = [&](const char* when, std::vector<int> rows) {
+    SCOPED_TRACE(when);
+    const int columns = static_cast<int>(table.Columns());
+    int differences = 0;
+    for (int row : rows)
+      for (int column = 0; column < columns && differences < 5; ++column) {
+        const wchar_t* chars = nullptr;
+        ASSERT_EQ(characters->GetCellCharacters(kMainGrid, row, column, &chars), S_OK);
+        const std::wstring text = table.Text(kMainGrid, row, column);
+        if (text == chars) continue;
+        ADD_FAILURE() << "row " << row << ", column " << column << ": " << testing::PrintToString(std::wstring(chars))
+                      << ", the text " << testing::PrintToString(text);
+        ++differences;
+      }
+  };
+  std::vector<int> every;
+  for (int row = 1; row <= kGroups; ++row) every.push_back(row);
+  compare("in order", every);
+  compare("backwards and across the runs", {4999, 1, 512, 513, 2049, 2048, 3, 5000});
+  table.model->Settings().FormatFor(1).significantFigures = 3;
+  compare("Max Pressure at 3 figures", {5000, 4999, 1});
+  table.source->settings.columnShown[kEdp] = false;
+  compare("EDP not shown", {5000, 1});
+  table.source->settings.cyclesToAverage = 4;
+  compare("4 cycles to average", {5000, 4998});
+  characters->Release();
+}
+
+// A row's cells at once are what the cells give one by one, each text kept until the next call.
+TEST(TableCells, ARowsCharactersAndFlagsAreEachCellsOwn) {
+  Table table(FourGroups());
+  table.Columns();
+  table.model->ComputeSummary();
+  ITableRowCharacters* rows = nullptr;
+  ASSERT_EQ(table.model->QueryInterface(IID_ITableRowCharacters, reinterpret_cast<void**>(&rows)), S_OK);
+  const std::vector<int> columns = {0, 1, 2, 3, 4, 5, 6, 7, -1, 2};
+  for (ULONG grid : {kMainGrid, kSummaryGrid}) {
+    for (int row = -1; row <= 6; ++row) {
+      SCOPED_TRACE(testing::Message() << "grid " << grid << ", row " << row);
+      std::vector<const wchar_t*> texts(columns.size(), nullptr);
+      std::vector<ULONG> flags(columns.size(), 99);
+      ASSERT_EQ(rows->GetRowCharacters(grid, row, columns.data(), static_cast<ULONG>(columns.size()), texts.data(),
+                                       flags.data()),
+                S_OK);
+      for (std::size_t i = 0; i < columns.size(); ++i) {
+        ULONG expectedFlags = 0;
+        table.model->GetCellFlags(grid, row, columns[i], &expectedFlags);
+        EXPECT_EQ(flags[i], expectedFlags) << columns[i];
+        EXPECT_EQ(std::wstring(texts[i]), table.Text(grid, row, columns[i])) << columns[i];
+      }
+    }
+  }
+  const int column = 2;
+  const wchar_t* text = nullptr;
+  ULONG flag = 0;
+  EXPECT_EQ(rows->GetRowCharacters(kMainGrid, 1, nullptr, 1, &text, &flag), E_POINTER);
+  EXPECT_EQ(rows->GetRowCharacters(kMainGrid, 1, &column, 1, nullptr, &flag), E_POINTER);
+  EXPECT_EQ(rows->GetRowCharacters(kMainGrid, 1, &column, 1, &text, nullptr), E_POINTER);
+  EXPECT_EQ(rows->GetRowCharacters(kMainGrid, 1, nullptr, 0, nullptr, nullptr), S_OK);
+  rows->Release();
+}
+
+// The values the summary read stay for the cells read after it (the exports read every cell
+// once more), without another enumerator, until the summary is made again.
+TEST(TableSummary, TheValuesItReadServeTheCellsReadAfterIt) {
+  auto source = std::make_unique<FakeTableSource>();
+  source->settings.columnShown[kMaxPressure] = true;
+  source->settings.columnShown[kEdp] = true;
+  for (int g = 0; g < 600; ++g) source->AddGroup(0, 1 + g, {{{kMaxPressure, 100 + g}, {kEdp, 1.5}, {kCyclesUsed, 1}}, 1});
+  Table table(std::move(source));
+  table.Columns();
+  table.model->ComputeSummary();
+  const int made = table.source->enumeratorsMade;
+  EXPECT_EQ(made, 3);  // Max Pressure, EDP and Used
+  for (int row = 1; row <= 600; ++row) {
+    ASSERT_EQ(table.Text(kMainGrid, row, 2), Vasora::FormatTableValue(100 + row - 1, {6, 1}).c_str()) << row;
+    ASSERT_EQ(table.Text(kMainGrid, row, 3), L"1.50000") << row;
+  }
+  EXPECT_EQ(table.source->enumeratorsMade, made);
+  // The record measured again: the summary made again reads it afresh.
+  table.source->values[0][0].outputs[kMaxPressure] = 50;
+  EXPECT_EQ(table.Text(kMainGrid, 1, 2), L"100.000");
+  table.model->ComputeSummary();
+  EXPECT_EQ(table.Text(kMainGrid, 1, 2), L"50.0000");
+  EXPECT_EQ(table.Text(kSummaryGrid, 2, 2), L"50.0000");
+}
+
 TEST(TableSummary, StatisticsOverTheShownTextsCountOnlyWhatShows) {
   auto source = std::make_unique<FakeTableSource>();
   source->settings.columnShown[kMaxPressure] = true;
