@@ -138,6 +138,7 @@ int main() {
   // A batch without views opens no window: COM in the multithreaded apartment, which unlike
   // OLE's single-threaded one makes no window, so Wine does not start the desktop for it.
   const bool windowless = batch && !DrawsViews(batchArguments);
+  if (batch && !windowless) Kymora::WaitForDesktopShell();
   if ((windowless ? CoInitializeEx(nullptr, COINIT_MULTITHREADED) : OleInitialize(nullptr)) != S_OK)
     return Kymora::kInternalFailure;
   int result;

@@ -11,6 +11,34 @@ struct Owned {
   }
 };
 
+// The desktop's shell started in the job, its process handle inheritable; null when it does not
+// start. Only Wine's desktops are given their window by that shell: elsewhere none is started.
+HANDLE StartDesktopShell(std::wstring& desktop, HANDLE job) {
+  if (!::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) return nullptr;
+  wchar_t system[MAX_PATH] = {};
+  const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+  if (!length || length >= MAX_PATH) return nullptr;
+  const std::wstring shell = std::wstring(system) + L"\\explorer.exe";
+  std::wstring commandLine = L"\"" + shell + L"\" /desktop";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.lpDesktop = desktop.data();
+  PROCESS_INFORMATION started = {};
+  if (!::CreateProcessW(shell.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, system,
+                        &startup, &started))
+    return nullptr;
+  Owned process{started.hProcess}, thread{started.hThread};
+  HANDLE inherited = nullptr;
+  if (!::AssignProcessToJobObject(job, started.hProcess) ||
+      !::DuplicateHandle(::GetCurrentProcess(), started.hProcess, ::GetCurrentProcess(), &inherited, 0, TRUE,
+                         DUPLICATE_SAME_ACCESS)) {
+    ::TerminateProcess(started.hProcess, 1);
+    return nullptr;
+  }
+  ::ResumeThread(started.hThread);
+  return inherited;
+}
+
 }  // namespace
 
 std::wstring RunDesktopName(DWORD processId) { return kRunDesktopPrefix + std::to_wstring(processId); }
@@ -23,6 +51,9 @@ bool RunOnDesktop(const std::wstring& program, std::wstring commandLine, std::ws
   if (!job.handle ||
       !::SetInformationJobObject(job.handle, JobObjectExtendedLimitInformation, &limits, sizeof limits))
     return false;
+  Owned shell{StartDesktopShell(desktop, job.handle)};
+  const std::wstring shellHandle = std::to_wstring(reinterpret_cast<UINT_PTR>(shell.handle));
+  ::SetEnvironmentVariableW(kDesktopShellVariable, shell.handle ? shellHandle.c_str() : nullptr);
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.lpDesktop = desktop.data();
@@ -31,9 +62,13 @@ bool RunOnDesktop(const std::wstring& program, std::wstring commandLine, std::ws
   startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION run = {};
-  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
-                        nullptr, &startup, &run))
-    return false;
+  const BOOL started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                                        nullptr, nullptr, &startup, &run);
+  // The program has its copy of the environment: the handle goes with this call.
+  const DWORD reason = ::GetLastError();
+  ::SetEnvironmentVariableW(kDesktopShellVariable, nullptr);
+  ::SetLastError(reason);
+  if (!started) return false;
   Owned process{run.hProcess}, thread{run.hThread};
   if (!::AssignProcessToJobObject(job.handle, run.hProcess)) {
     ::TerminateProcess(run.hProcess, 1);

@@ -15,6 +15,14 @@ std::wstring RunDesktopName(DWORD processId);
 // Runs `program` with `commandLine` (the program's name first, as a command line holds it) on
 // `desktop` ("station\desktop", or a desktop of the caller's station) and waits for it: its exit
 // code. False when the system refuses (nothing ran).
+//
+// Wine gives a new desktop its window through its shell, `explorer.exe /desktop`, which the
+// desktop's first window starts and waits for (most of a short run's start). The shell is
+// started here first, in the program's job, so that it starts while the program loads; the
+// program finds its process in kDesktopShellVariable (an inherited handle's value)
+// and waits for it to take input before it makes a window (RunDesktop.h), so that no second
+// shell is started. Where the shell does not start, the program starts it as before.
+inline constexpr wchar_t kDesktopShellVariable[] = L"KYMORA_DESKTOP_SHELL";
 bool RunOnDesktop(const std::wstring& program, std::wstring commandLine, std::wstring desktop, int& exitCode);
 
 }  // namespace Kymora

@@ -2,12 +2,16 @@
 
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 
 #include "platform/kymora/batch/DesktopProcess.h"
 
 namespace Kymora {
 namespace {
+
+// As long as Wine waits for a desktop's shell it started.
+constexpr DWORD kShellWaitMs = 10000;
 
 std::wstring ObjectName(HANDLE object) {
   wchar_t name[256] = {};
@@ -18,6 +22,16 @@ std::wstring ObjectName(HANDLE object) {
 
 bool OnDesktopOfItsOwn() {
   return ObjectName(::GetThreadDesktop(::GetCurrentThreadId())).rfind(kRunDesktopPrefix, 0) == 0;
+}
+
+void WaitForDesktopShell() {
+  wchar_t value[32] = {};
+  const DWORD length = ::GetEnvironmentVariableW(kDesktopShellVariable, value, 32);
+  if (!length || length >= 32) return;
+  ::SetEnvironmentVariableW(kDesktopShellVariable, nullptr);  // not for the programs this one starts
+  const auto shell = reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(std::wcstoull(value, nullptr, 10)));
+  ::WaitForInputIdle(shell, kShellWaitMs);
+  ::CloseHandle(shell);
 }
 
 bool RunOnDesktopOfItsOwn(int& exitCode) {

@@ -12,6 +12,11 @@ namespace Kymora {
 // True in the program that runs on such a desktop.
 bool OnDesktopOfItsOwn();
 
+// Waits until the desktop's shell that RunOnDesktop started for this program takes input
+// (10 s at most), so that the program's first window finds the desktop's window made; at once
+// where none was started.
+void WaitForDesktopShell();
+
 // Runs this program again, with the same command line and standard handles, on a new desktop
 // of its own, and waits for it: its exit code. The run is ended with this process, however
 // that ends. False when the system refuses (nothing ran): the caller goes on where it is.

@@ -2,10 +2,16 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
+#include <system_error>
+#include <thread>
+#include <utility>
+
 #include "platform/kymora/BatchOptions.h"
 #include "platform/kymora/OutputSet.h"
-#include "platform/kymora/PngEncoding.h"
 #include "platform/kymora/batch/DialogAnswers.h"
+#include "platform/kymora/batch/PictureEncodings.h"
 #include "platform/zef/CommandServices.h"
 #include "platform/zef/HostWindows.h"
 #include "platform/zef/include/ZefIds.h"
@@ -93,7 +99,8 @@ ZefStandIn::OpenedView& OpenView(ZefStandIn::ZefHost& host, ZefStandIn::ModuleDo
   const size_t opened = host.DocumentViews().size();
   const std::string name = Utf8(command);
   if (!id || FAILED(document.Execute(id))) throw std::runtime_error("the module's command " + name + " failed");
-  ZefStandIn::RunWaitingMessages();
+  // The view is sized before its first paint: it lays out and draws once, at the picture's size.
+  if (host.DocumentViews().size() == opened) ZefStandIn::RunWaitingMessages();
   if (host.DocumentViews().size() == opened) throw std::runtime_error("the command " + name + " opened no view");
   ZefStandIn::OpenedView& view = *host.DocumentViews().back().view;
   HWND frame = view.Frame().FrameHandle();
@@ -164,42 +171,10 @@ std::string MetafileBytes(HENHMETAFILE picture) {
   return bytes;
 }
 
-// The picture played onto white in a bitmap of its view's size, as PNG.
-std::string PictureAsPng(HENHMETAFILE picture, int width, int height) {
-  BITMAPINFO format = {};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = width;
-  format.bmiHeader.biHeight = -height;  // top-down rows
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC dc = ::CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = dc ? ::CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-  std::string bytes;
-  std::string failure = "the view's picture cannot be encoded as PNG";
-  if (bitmap) {
-    HGDIOBJ old = ::SelectObject(dc, bitmap);
-    RECT area = {0, 0, width, height};
-    ::FillRect(dc, &area, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    const bool played = ::PlayEnhMetaFile(dc, picture, &area) != FALSE;
-    ::GdiFlush();
-    try {
-      if (played) bytes = PngBytes(bits, width, height);
-    } catch (const std::exception& error) {
-      failure = std::string("the view's picture: ") + error.what();
-    }
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-  }
-  if (dc) ::DeleteDC(dc);
-  if (bytes.empty()) throw std::runtime_error(failure);
-  return bytes;
-}
-
-// The view's picture through the host's Copy, in both files.
+// The view's picture through the host's Copy, in both files: the PNG one's bytes come when
+// the encodings finish.
 void AddPictures(ZefStandIn::OpenedView& view, const std::wstring& stem, const ViewPictureRequest& request,
-                 std::vector<ViewOutput>& pictures) {
+                 std::vector<ViewOutput>& pictures, PictureEncodings& encodings) {
   Metafile picture;
   {
     ClipboardTurn turn;
@@ -217,7 +192,8 @@ void AddPictures(ZefStandIn::OpenedView& view, const std::wstring& stem, const V
   if (!picture.handle)
     throw std::runtime_error("copying " + Utf8(stem) + ": the clipboard did not keep the view's picture");
   pictures.push_back({stem + L".emf", MetafileBytes(picture.handle)});
-  pictures.push_back({stem + L".png", PictureAsPng(picture.handle, request.width, request.height)});
+  pictures.push_back({stem + L".png", {}});
+  encodings.Start(std::exchange(picture.handle, nullptr), request.width, request.height, pictures.size() - 1);
 }
 
 // A child window of the view by its text, as a user finds a button.
@@ -264,6 +240,33 @@ DWORD ReadWhole(const std::wstring& path, std::string& bytes) {
   return error;
 }
 
+// Wine's save dialog, when it first opens, loads its library and builds the shell's icon cache
+// (most of its start): both are made ready on a thread of their own while the views open. The
+// library stays loaded while the holder lives.
+class SaveDialogPreparation {
+ public:
+  SaveDialogPreparation() {
+    try {
+      thread_ = std::thread([this] {
+        library_ = ::LoadLibraryW(L"comdlg32.dll");
+        ::Shell_GetImageLists(nullptr, nullptr);
+      });
+    } catch (const std::system_error&) {
+      // Without a thread the dialog makes both itself.
+    }
+  }
+  ~SaveDialogPreparation() {
+    if (thread_.joinable()) thread_.join();
+    if (library_) ::FreeLibrary(library_);
+  }
+  SaveDialogPreparation(const SaveDialogPreparation&) = delete;
+  SaveDialogPreparation& operator=(const SaveDialogPreparation&) = delete;
+
+ private:
+  HMODULE library_ = nullptr;
+  std::thread thread_;
+};
+
 // One export through the Table View's Export button, as a user saves it under `name`: the
 // save dialog is given a scratch file of that extension, which is read back and removed.
 void AddExport(ZefStandIn::OpenedView& view, DialogAnswers& dialogs, const std::wstring& name,
@@ -298,18 +301,25 @@ void AddExport(ZefStandIn::OpenedView& view, DialogAnswers& dialogs, const std::
 ViewOutputs MakeViewOutputs(HostSession& session, ZefStandIn::ModuleDocument& document, DialogAnswers& dialogs,
                             const ViewPictureRequest& request) {
   ZefStandIn::ZefHost& host = session.host();
+  SaveDialogPreparation preparation;
   HiddenMainWindow main(host);
+  PictureEncodings encodings;
   ViewOutputs views;
   std::vector<ViewOutput>& outputs = views.files;
   ZefStandIn::OpenedView& analysis = OpenView(host, document, kAnalysisViewCommand, request);
   MakeGroupCurrent(analysis, request.group);
   views.analysisStatus = StatusText(analysis);
-  AddPictures(analysis, L"analysis-view", request, outputs);
+  AddPictures(analysis, L"analysis-view", request, outputs, encodings);
+  // A pictured view is closed as a user closes its frame: left behind the next ones, it would
+  // still paint again what its Copy invalidated.
+  host.CloseViewFrame(analysis.Frame().FrameHandle());
   ZefStandIn::OpenedView& classifier = OpenView(host, document, kClassifierViewCommand, request);
-  AddPictures(classifier, L"classifier-view", request, outputs);
+  AddPictures(classifier, L"classifier-view", request, outputs, encodings);
+  host.CloseViewFrame(classifier.Frame().FrameHandle());
   ZefStandIn::OpenedView& table = OpenView(host, document, kTableViewCommand, request);
   AddExport(table, dialogs, L"table-view.txt", outputs);
   AddExport(table, dialogs, L"table-view.csv", outputs);
+  encodings.Finish(outputs);
   return views;
 }
 

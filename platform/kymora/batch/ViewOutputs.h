@@ -6,11 +6,13 @@
 // Pictures: the group made current with the Analysis View's keys (Home, then Right) through
 // the host's message loop; the host's Copy message sent to the Analysis and Classifier Views
 // and each enhanced metafile taken from the clipboard (checked to come from that view, else
-// copied again; runs side by side take turns from the Copy to the read), kept as it is and played onto white into a bitmap of the view's size that
-// GDI+ encodes as PNG. The clipboard keeps the last picture. Exports: the Table View's Export
-// button pressed twice, its save dialog answered (DialogAnswers.h) with a scratch file of the
-// system's temporary folder whose extension picks the text or the CSV form, read back and
-// removed; the current folder is restored after each.
+// copied again; runs side by side take turns from the Copy to the read), kept as it is and
+// played onto white into a bitmap of the view's size that GDI+ encodes as PNG, on a thread of
+// its own while the next view opens (PictureEncodings.h). Each pictured view is then closed,
+// as a user closes its frame. The clipboard keeps the last picture. Exports: the Table View's
+// Export button pressed twice, its save dialog answered (DialogAnswers.h) with a scratch file
+// of the system's temporary folder whose extension picks the text or the CSV form, read back
+// and removed; the current folder is restored after each.
 //
 // Needs a display and GDI+ started (GdiplusSession.h). Throws NoDisplay when no window can
 // be made, ExportFailed when an export wrote no file, and std::runtime_error naming the step

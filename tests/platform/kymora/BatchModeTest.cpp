@@ -9,6 +9,7 @@
 // written or another program keeps the clipboard.
 #include <gtest/gtest.h>
 #include <objbase.h>
+#include <tlhelp32.h>
 #include <gdiplus.h>
 
 #include <algorithm>
@@ -1647,25 +1648,36 @@ TEST_F(BatchPictures, NoViewsWritesTheRestWithoutTheViewsOutputs) {
 // Whether a desktop shows the batch's Analysis View now, and the name of the first desktop that
 // does (or ""). The batch draws its views on a desktop of its own: every desktop of the window
 // station is looked at.
-BOOL CALLBACK FindAnalysisView(HWND window, LPARAM found) {
+// The classes of the module's views are named "MVN::Vasora " and the view's name.
+struct ViewSearch {
+  std::wstring className;  // a whole name, or the start of one ending in a space
+  bool found = false;
+};
+BOOL CALLBACK FindView(HWND window, LPARAM context) {
+  auto& search = *reinterpret_cast<ViewSearch*>(context);
   wchar_t name[64] = {};
   GetClassNameW(window, name, 64);
-  if (std::wstring(name) != L"MVN::Vasora Analysis View") return TRUE;
-  *reinterpret_cast<bool*>(found) = true;
+  const bool start = search.className.back() == L' ';
+  if (start ? std::wstring(name).rfind(search.className, 0) != 0 : std::wstring(name) != search.className)
+    return TRUE;
+  search.found = true;
   return FALSE;
 }
-BOOL CALLBACK FindAnalysisViewIn(HWND top, LPARAM found) {
-  EnumChildWindows(top, &FindAnalysisView, found);
-  return !*reinterpret_cast<bool*>(found);
+BOOL CALLBACK FindViewIn(HWND top, LPARAM context) {
+  EnumChildWindows(top, &FindView, context);
+  return !reinterpret_cast<ViewSearch*>(context)->found;
 }
-bool ShowsTheAnalysisView(const wchar_t* desktopName) {
+bool ShowsTheView(const wchar_t* desktopName, const wchar_t* className) {
   HDESK desktop = OpenDesktopW(desktopName, 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE);
   if (!desktop) return false;
-  bool found = false;
-  EnumDesktopWindows(desktop, &FindAnalysisViewIn, reinterpret_cast<LPARAM>(&found));
+  ViewSearch search{className};
+  EnumDesktopWindows(desktop, &FindViewIn, reinterpret_cast<LPARAM>(&search));
   CloseDesktop(desktop);
-  return found;
+  return search.found;
 }
+bool ShowsTheAnalysisView(const wchar_t* desktopName) { return ShowsTheView(desktopName, L"MVN::Vasora Analysis View"); }
+// Any of the batch's views: each pictured one is closed once its picture is taken.
+bool ShowsAView(const wchar_t* desktopName) { return ShowsTheView(desktopName, L"MVN::Vasora "); }
 BOOL CALLBACK FindAnalysisViewOnDesktop(LPWSTR name, LPARAM shownOn) {
   if (!ShowsTheAnalysisView(name)) return TRUE;
   *reinterpret_cast<std::wstring*>(shownOn) = name;
@@ -1759,9 +1771,23 @@ TEST_F(BatchBusyClipboard, AClipboardLetGoASecondAfterTheViewOpenedIsCopiedAgain
   EXPECT_TRUE(IsClipboardFormatAvailable(CF_ENHMETAFILE));
 }
 
+// The parents of the processes of a program that run now, by their process ids.
+std::map<DWORD, DWORD> ParentsOf(const wchar_t* program) {
+  std::map<DWORD, DWORD> parents;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return parents;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    if (_wcsicmp(entry.szExeFile, program) == 0) parents[entry.th32ProcessID] = entry.th32ParentProcessID;
+  CloseHandle(snapshot);
+  return parents;
+}
+
 // scripts/run's start of a views run: the launcher starts Kymora.exe on the desktop named after
 // the launcher, where it draws at once (Kymora.exe started alone makes a desktop named after
-// itself and starts itself again there), and passes on its output and exit code.
+// itself and starts itself again there), and passes on its output and exit code. The launcher
+// starts the desktop's shell too, and Kymora.exe, which waits for it, starts none of its own.
 TEST_F(BatchPictures, TheLauncherRunsTheBatchOnADesktopNamedAfterItWithTheOutputsOfARunAlone) {
   const std::wstring launcher = ChildProcess::BuildPath(KYMORA_LAUNCHER_EXE);
   const std::wstring module = ChildProcess::BuildPath(VASORA_DLL);
@@ -1791,9 +1817,13 @@ TEST_F(BatchPictures, TheLauncherRunsTheBatchOnADesktopNamedAfterItWithTheOutput
   ASSERT_TRUE(started);
   const std::wstring ownDesktop = L"Kymora batch " + std::to_wstring(run.dwProcessId);
   bool drawnThere = false;
+  std::map<DWORD, DWORD> shells, batches;  // Wine's explorer.exe and Kymora.exe, with their parents
   const DWORD start = GetTickCount();
-  while (WaitForSingleObject(run.hProcess, 20) == WAIT_TIMEOUT && GetTickCount() - start < kRunLimitMs)
-    drawnThere = drawnThere || ShowsTheAnalysisView(ownDesktop.c_str());
+  while (WaitForSingleObject(run.hProcess, 20) == WAIT_TIMEOUT && GetTickCount() - start < kRunLimitMs) {
+    drawnThere = drawnThere || ShowsAView(ownDesktop.c_str());
+    shells.merge(ParentsOf(L"explorer.exe"));
+    batches.merge(ParentsOf(L"Kymora.exe"));
+  }
   if (WaitForSingleObject(run.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(run.hProcess, 9);
   DWORD code = 0;
   GetExitCodeProcess(run.hProcess, &code);
@@ -1802,7 +1832,15 @@ TEST_F(BatchPictures, TheLauncherRunsTheBatchOnADesktopNamedAfterItWithTheOutput
   const std::string printed = ReadAll(log);
   ASSERT_EQ(code, 0u) << printed;
   EXPECT_NE(printed.find("Cycles found: "), std::string::npos) << "the summary is passed on\n" << printed;
-  EXPECT_TRUE(drawnThere) << "the Analysis View was never seen on " << Utf8(ownDesktop);
+  EXPECT_TRUE(drawnThere) << "no view was ever seen on " << Utf8(ownDesktop);
+  const auto fromLauncher = std::count_if(shells.begin(), shells.end(), [&](const auto& shell) {
+    return shell.second == run.dwProcessId;
+  });
+  EXPECT_EQ(fromLauncher, 1) << "the launcher starts the desktop's shell";
+  // Other tests' runs start shells of their own meanwhile: one of this run's Kymora.exe would be
+  // the child of the launcher's child.
+  for (const auto& [shell, parent] : shells)
+    EXPECT_FALSE(batches.count(parent) && batches[parent] == run.dwProcessId) << "Kymora.exe started a shell";
 
   const fs::path alone = out_.Path() / "alone";
   BatchRun direct = Analyze(arterial + Quoted(alone));
