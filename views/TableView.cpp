@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/document/WaitCursor.h"
+#include "hostbinding/framework/FrameworkAccess.h"
 #include "hostbinding/framework/ModuleGuids.h"
 #include "hostbinding/messages/EventHandlers.h"
 #include "resources/StringIds.h"
@@ -54,6 +55,18 @@ OWL::TButton* MakeButton(VSTableViewEx& view, const ButtonPlace& place) {
 std::wstring ExtensionOf(const std::wstring& path) {
   const std::size_t dot = path.rfind(L'.');
   return dot == std::wstring::npos ? path : path.substr(dot + 1);
+}
+
+// The file the host program names itself for the export's save dialog (its batch mode, which
+// has no user to ask); false where the host leaves it to the dialog.
+bool HostNamesSaveFile(const wchar_t* title, MVN::String& file) {
+  auto choice = MVN::COMPtr<ZEF::IHostSaveFileChoice>::Query(GetHostApplication());
+  if (!choice) return false;
+  BSTR chosen = nullptr;
+  const bool named = choice->ChooseSaveFile(MVN::String(title).Interface(), &chosen) == S_OK && chosen && *chosen;
+  if (named) file = MVN::String(chosen);
+  ::SysFreeString(chosen);
+  return named;
 }
 
 }  // namespace
@@ -196,6 +209,12 @@ void VSTableViewEx::CmOptions() {
 }
 
 void VSTableViewEx::CmExport() {
+  static constexpr wchar_t kTitle[] = L"Export Vasora Table View Data";
+  MVN::String named;
+  if (HostNamesSaveFile(kTitle, named)) {
+    ExportTo(named);
+    return;
+  }
   wchar_t folder[MAX_PATH] = {};
   // Without a Documents folder the dialog opens where it would by itself.
   const bool inDocuments = SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, folder));
@@ -208,7 +227,7 @@ void VSTableViewEx::CmExport() {
   request.lpstrFile = file;
   request.nMaxFile = MAX_PATH;
   request.lpstrInitialDir = inDocuments ? folder : nullptr;
-  request.lpstrTitle = L"Export Vasora Table View Data";
+  request.lpstrTitle = kTitle;
   request.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
   request.lpstrDefExt = L"txt";
   if (!::GetSaveFileNameW(&request)) return;

@@ -58,7 +58,7 @@ bool HostSession::LoadModule(const std::wstring& path) {
 }
 
 void HostSession::BindDocumentMenus() {
-  IUnknown* hostObject = &host_.application();
+  IUnknown* hostObject = static_cast<ZEF::IHostApplication*>(&host_.application());
   for (IUnknown* classObject : host_.framework().ClassObjects()) {
     ZEF::ICustomDocClass* documentClass = DocumentClassOf(classObject);
     if (!documentClass) continue;

@@ -75,6 +75,21 @@ HRESULT STDMETHODCALLTYPE HostApplication::GetLanguage(LANGID* language) {
   return S_OK;
 }
 
+HRESULT STDMETHODCALLTYPE HostApplication::ChooseSaveFile(MVN::IMVNString* title, BSTR* file) {
+  if (!file) return E_POINTER;
+  *file = nullptr;
+  return MVN::GuardedCall([&]() -> HRESULT {
+    const std::wstring asked = TextOf(title);
+    log_.Add(L"application.savefile", asked);
+    if (saveTitle_.empty() || saveFile_.empty() || asked != saveTitle_) return S_FALSE;
+    ReplaceBstr(file, saveFile_);
+    if (!*file) return E_OUTOFMEMORY;
+    saveTitle_.clear();
+    saveFile_.clear();
+    return S_OK;
+  });
+}
+
 HRESULT STDMETHODCALLTYPE HostApplication::QueryPreReleaseNotice() {
   log_.Add(L"application.prerelease");
   return noticeWanted_ ? S_FALSE : S_OK;

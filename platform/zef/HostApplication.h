@@ -1,6 +1,7 @@
 #pragma once
 // The host application object: main window, language, help, message boxes, the pre-release
-// query and the option store.
+// query, the option store, and the file a save dialog would ask for where the host program
+// names it itself (its batch mode).
 // Its answers are the host program's settings; every query is loader-lock safe.
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ class HostOptionStore : public HostObject<ZEF::IHostOptionStore> {
   bool visible_ = true;
 };
 
-class HostApplication : public HostObject<ZEF::IHostApplication> {
+class HostApplication : public HostObject<ZEF::IHostApplication, ZEF::IHostSaveFileChoice> {
  public:
   explicit HostApplication(CallLog& log);
   ~HostApplication() override;
@@ -37,6 +38,9 @@ class HostApplication : public HostObject<ZEF::IHostApplication> {
   HRESULT STDMETHODCALLTYPE GetOptionStore(ZEF::IHostOptionStore** out) override;
   HRESULT STDMETHODCALLTYPE GetLanguage(LANGID* language) override;
   HRESULT STDMETHODCALLTYPE QueryPreReleaseNotice() override;
+  // The answer set for the dialog's title, taken once; S_FALSE for any other title and
+  // while none is set (the program's interactive mode never sets one).
+  HRESULT STDMETHODCALLTYPE ChooseSaveFile(MVN::IMVNString* title, BSTR* file) override;
 
   void SetMainWindow(HWND window) { mainWindow_ = window; }
   // The host program's interactive mode: requests that a user answers (help) show their
@@ -60,6 +64,14 @@ class HostApplication : public HostObject<ZEF::IHostApplication> {
   const std::vector<MessageBoxCall>& MessageBoxes() const { return messageBoxes_; }
   // Whether modules may show their pre-release notice (the host program's default: no).
   void SetPreReleaseNoticeWanted(bool wanted) { noticeWanted_ = wanted; }
+  // The next save dialog titled `title` that a module would show is answered with `file`
+  // instead, once; an empty title takes the answer back.
+  void AnswerSaveFile(std::wstring title, std::wstring file) {
+    saveTitle_ = std::move(title);
+    saveFile_ = std::move(file);
+  }
+  // Whether the answer set last was taken.
+  bool SaveFileAnswerTaken() const { return saveTitle_.empty(); }
   // What the option "mvn\\application\\visible" answers (default: visible).
   void SetApplicationVisible(bool visible) { options_->SetApplicationVisible(visible); }
 
@@ -72,6 +84,8 @@ class HostApplication : public HostObject<ZEF::IHostApplication> {
   LONG messageBoxAnswer_ = 0;
   std::vector<MessageBoxCall> messageBoxes_;
   bool interactive_ = false;
+  std::wstring saveTitle_;  // empty: no answer
+  std::wstring saveFile_;
   HostPrintDocument* printService_;  // counted
   // Lives as long as the application object (modules keep it without a reference).
   HostOptionStore* options_;

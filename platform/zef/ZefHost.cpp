@@ -42,7 +42,7 @@ HRESULT ZefHost::RegisterClassObjects() {
   };
   const Entry entries[] = {
       {ZEF::CLSID_ZEFFrameWork, static_cast<ZEF::IZEFFrameWork*>(framework_)},
-      {ZEF::CLSID_HostApplication, application_},
+      {ZEF::CLSID_HostApplication, static_cast<ZEF::IHostApplication*>(application_)},
       {ZEF::CLSID_UnitTestRegistry, unitTests_},
   };
   for (int i = 0; i < 3; ++i) {

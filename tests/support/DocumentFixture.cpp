@@ -86,7 +86,7 @@ Vasora::ZEFDocumentClass<Vasora::Doc>& DocumentClass() {
   static Vasora::ZEFDocumentClass<Vasora::Doc>* classObject = [] {
     auto* made = new Vasora::ZEFDocumentClass<Vasora::Doc>;
     made->AddRef();
-    made->BindMenu(&HostFixture::Host().application());
+    made->BindMenu(static_cast<ZEF::IHostApplication*>(&HostFixture::Host().application()));
     return made;
   }();
   return *classObject;

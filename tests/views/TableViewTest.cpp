@@ -20,6 +20,7 @@
 
 #include "analysis/document/HostQueries.h"
 #include "platform/zef/DocumentHost.h"
+#include "platform/zef/HostApplication.h"
 #include "tableview/GridChildren.h"
 #include "tableview/GridPane.h"
 #include "tableview/GridSelection.h"
@@ -714,6 +715,45 @@ TEST_F(TableViewTest, ExportThroughTheSaveDialogWritesTheTextTable) {
     EXPECT_NE(bytes.find("\r\nAvg\t"), std::string::npos);
     ::DeleteFileW(path.c_str());
   }
+}
+
+// A host that names the export's file itself (the batch mode, which has no user to ask) gets
+// the export written there and no dialog shown; a file named for another dialog's title is
+// left alone, and the view's own dialog asks.
+TEST_F(TableViewTest, AFileTheHostNamesForTheDialogIsExportedWithoutIt) {
+  OpenDocument open;
+  VSTableViewEx* view = Open(open);
+  ASSERT_NE(view, nullptr);
+  ZefStandIn::HostApplication& application = HostFixture::Host().application();
+  auto pressExport = [&] {
+    ::SendMessageW(view->GetHandle(), WM_COMMAND, MAKEWPARAM(VSTableViewEx::kExportButton, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(view->ExportButton().GetHandle()));
+  };
+  const std::wstring named = TemporaryFolder() + L"vasora-table-export-named.csv";
+  ::DeleteFileW(named.c_str());
+  application.AnswerSaveFile(L"Export Vasora Table View Data", named);
+  pressExport();
+  EXPECT_TRUE(application.SaveFileAnswerTaken());
+  EXPECT_TRUE(TestSupport::TakeStrayDialogs().empty());
+  const std::string bytes = FileBytes(named);
+  const std::string firstLine = bytes.substr(0, bytes.find('\n'));
+  EXPECT_NE(firstLine.find(','), std::string::npos) << "the CSV form, as the file's extension picks it";
+  EXPECT_EQ(firstLine.find('\t'), std::string::npos) << firstLine;
+  ::DeleteFileW(named.c_str());
+
+  TestSupport::AllowDialogs dialogs;
+  const std::wstring asked = TemporaryFolder() + L"vasora-table-export-asked.txt";
+  ::DeleteFileW(asked.c_str());
+  application.AnswerSaveFile(L"Another dialog", named);
+  {
+    SaveDialogAnswer answer(asked);
+    pressExport();
+  }
+  EXPECT_FALSE(application.SaveFileAnswerTaken());
+  application.AnswerSaveFile({}, {});
+  EXPECT_EQ(FileBytes(named), "");
+  EXPECT_EQ(FileBytes(asked).compare(0, 5, "\tTime"), 0);
+  ::DeleteFileW(asked.c_str());
 }
 
 TEST_F(TableViewTest, ExactlyCsvGoesToTheFrameworksCsvAndAnythingElseToText) {

@@ -2,10 +2,6 @@
 
 #include <windows.h>
 
-#include <shlobj.h>
-
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "platform/kymora/BatchOptions.h"
@@ -240,37 +236,12 @@ DWORD ReadWhole(const std::wstring& path, std::string& bytes) {
   return error;
 }
 
-// Wine's save dialog, when it first opens, loads its library and builds the shell's icon cache
-// (most of its start): both are made ready on a thread of their own while the views open. The
-// library stays loaded while the holder lives.
-class SaveDialogPreparation {
- public:
-  SaveDialogPreparation() {
-    try {
-      thread_ = std::thread([this] {
-        library_ = ::LoadLibraryW(L"comdlg32.dll");
-        ::Shell_GetImageLists(nullptr, nullptr);
-      });
-    } catch (const std::system_error&) {
-      // Without a thread the dialog makes both itself.
-    }
-  }
-  ~SaveDialogPreparation() {
-    if (thread_.joinable()) thread_.join();
-    if (library_) ::FreeLibrary(library_);
-  }
-  SaveDialogPreparation(const SaveDialogPreparation&) = delete;
-  SaveDialogPreparation& operator=(const SaveDialogPreparation&) = delete;
-
- private:
-  HMODULE library_ = nullptr;
-  std::thread thread_;
-};
-
-// One export through the Table View's Export button, as a user saves it under `name`: the
-// save dialog is given a scratch file of that extension, which is read back and removed.
-void AddExport(ZefStandIn::OpenedView& view, DialogAnswers& dialogs, const std::wstring& name,
-               std::vector<ViewOutput>& outputs) {
+// One export through the Table View's Export button, as a user saves it under `name`: the host
+// names a scratch file of that extension for the save dialog (a module that shows the dialog
+// all the same has it answered with that file), which is read back and removed. Under Wine each
+// save dialog costs more than the export itself writes; the view asks the host first.
+void AddExport(ZefStandIn::ZefHost& host, ZefStandIn::OpenedView& view, DialogAnswers& dialogs,
+               const std::wstring& name, std::vector<ViewOutput>& outputs) {
   HWND button = ChildWithText(view.Window(), kExportButtonText);
   if (!button) throw std::runtime_error("the Table View shows no Export button");
   wchar_t temporary[MAX_PATH] = {};
@@ -280,13 +251,16 @@ void AddExport(ZefStandIn::OpenedView& view, DialogAnswers& dialogs, const std::
                                std::to_wstring(::GetCurrentProcessId()) + L".tmp" + name.substr(dot);
   ::DeleteFileW(scratch.c_str());
   const std::wstring folder = CurrentFolder();
+  host.application().AnswerSaveFile(kExportDialogTitle, scratch);
   dialogs.ExpectSaveDialog(kExportDialogTitle, scratch);
   ::SendMessageW(button, BM_CLICK, 0, 0);
   ZefStandIn::RunWaitingMessages();
   ::SetCurrentDirectoryW(folder.c_str());
-  if (!dialogs.SaveDialogCame())
-    throw std::runtime_error("exporting " + Utf8(name) + ": the save dialog \"" + Utf8(kExportDialogTitle) +
-                             "\" did not come");
+  const bool named = host.application().SaveFileAnswerTaken();
+  host.application().AnswerSaveFile({}, {});
+  if (!named && !dialogs.SaveDialogCame())
+    throw std::runtime_error("exporting " + Utf8(name) + ": the Table View asked for no file (no save dialog \"" +
+                             Utf8(kExportDialogTitle) + "\" came)");
   std::string bytes;
   const DWORD error = ReadWhole(scratch, bytes);
   ::DeleteFileW(scratch.c_str());
@@ -301,7 +275,6 @@ void AddExport(ZefStandIn::OpenedView& view, DialogAnswers& dialogs, const std::
 ViewOutputs MakeViewOutputs(HostSession& session, ZefStandIn::ModuleDocument& document, DialogAnswers& dialogs,
                             const ViewPictureRequest& request) {
   ZefStandIn::ZefHost& host = session.host();
-  SaveDialogPreparation preparation;
   HiddenMainWindow main(host);
   PictureEncodings encodings;
   ViewOutputs views;
@@ -317,8 +290,8 @@ ViewOutputs MakeViewOutputs(HostSession& session, ZefStandIn::ModuleDocument& do
   AddPictures(classifier, L"classifier-view", request, outputs, encodings);
   host.CloseViewFrame(classifier.Frame().FrameHandle());
   ZefStandIn::OpenedView& table = OpenView(host, document, kTableViewCommand, request);
-  AddExport(table, dialogs, L"table-view.txt", outputs);
-  AddExport(table, dialogs, L"table-view.csv", outputs);
+  AddExport(host, table, dialogs, L"table-view.txt", outputs);
+  AddExport(host, table, dialogs, L"table-view.csv", outputs);
   encodings.Finish(outputs);
   return views;
 }

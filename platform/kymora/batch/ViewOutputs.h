@@ -10,9 +10,10 @@
 // played onto white into a bitmap of the view's size that GDI+ encodes as PNG, on a thread of
 // its own while the next view opens (PictureEncodings.h). Each pictured view is then closed,
 // as a user closes its frame. The clipboard keeps the last picture. Exports: the Table View's
-// Export button pressed twice, its save dialog answered (DialogAnswers.h) with a scratch file
-// of the system's temporary folder whose extension picks the text or the CSV form, read back
-// and removed; the current folder is restored after each.
+// Export button pressed twice, the file its save dialog asks for named by the host (a module
+// that shows the dialog has it answered, DialogAnswers.h): a scratch file of the system's
+// temporary folder whose extension picks the text or the CSV form, read back and removed; the
+// current folder is restored after each.
 //
 // Needs a display and GDI+ started (GdiplusSession.h). Throws NoDisplay when no window can
 // be made, ExportFailed when an export wrote no file, and std::runtime_error naming the step

@@ -255,6 +255,15 @@ struct IHostApplication : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE QueryPreReleaseNotice() = 0;
 };
 
+// Optional, on the host application object: a host program that runs without a user (its
+// batch mode) names the file itself that a module's save dialog would ask for, so that no
+// dialog is made. A host without the interface, or one that declines, leaves it to the dialog.
+struct IHostSaveFileChoice : IUnknown {
+  // 3: S_OK and the file (a full path, the caller frees it) for the module's save dialog of
+  // that title; S_FALSE and null where the host leaves the choice to the dialog.
+  virtual HRESULT STDMETHODCALLTYPE ChooseSaveFile(IMVNString* title, BSTR* file) = 0;
+};
+
 // The interface handed to a module's DllRegisterClassObjects (may be null).
 struct IModuleHost : IUnknown {
   ZEF_RESERVED_SLOTS(3, 32)
@@ -333,6 +342,7 @@ MVN_DECLARE_IID(ZEF::IMessageRouter, IID_IMessageRouter, 0xc162984d, 0x766c, 0x4
 MVN_DECLARE_IID(ZEF::IMessageFactory, IID_IMessageFactory, 0x2825a9e8, 0x9f54, 0x4e01, 0xb6, 0xea, 0x96, 0xbb, 0x2c, 0xe1, 0x9e, 0x56)
 MVN_DECLARE_IID(ZEF::IMessageFactoryService, IID_IMessageFactoryService, 0x4a33302b, 0x484c, 0x4bf7, 0xad, 0x8c, 0x05, 0xc5, 0xd3, 0x40, 0x46, 0xe9)
 MVN_DECLARE_IID(ZEF::IHostApplication, IID_IHostApplication, 0xbb04499a, 0x8c8d, 0x4af1, 0x9b, 0x0e, 0xa6, 0x73, 0x06, 0xd7, 0x9b, 0x2f)
+MVN_DECLARE_IID(ZEF::IHostSaveFileChoice, IID_IHostSaveFileChoice, 0x9c859b71, 0x0103, 0x4c35, 0xa7, 0xb0, 0x0f, 0x0b, 0x1f, 0xc8, 0xf2, 0x61)
 MVN_DECLARE_IID(ZEF::IModuleHost, IID_IModuleHost, 0x97635347, 0x7a0b, 0x480e, 0x94, 0xb7, 0x88, 0xa3, 0xd0, 0x01, 0x0e, 0x8c)
 MVN_DECLARE_IID(ZEF::IUnitTest, IID_IUnitTest, 0x8eebdd0a, 0xf2cd, 0x446b, 0xa6, 0xbd, 0x39, 0x0d, 0x7e, 0xba, 0xac, 0x1b)
 MVN_DECLARE_IID(ZEF::IUnitTestRegistry, IID_IUnitTestRegistry, 0x4c51af78, 0xa69f, 0x4fa7, 0xab, 0x6b, 0xd2, 0x01, 0x7d, 0xfb, 0x66, 0xa7)

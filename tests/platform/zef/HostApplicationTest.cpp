@@ -2,6 +2,7 @@
 // pressed, and the test switch that records the call and answers at once.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "hostbinding/framework/ComPtr.h"
@@ -77,6 +78,56 @@ TEST_F(MessageBoxTest, ARealBoxAnswersTheButtonPressed) {
   EXPECT_TRUE(PressNo::pressed);
   EXPECT_EQ(PressNo::caption, L"Kymora");
   EXPECT_EQ(application->MessageBoxes().size(), 1u);
+}
+
+// The file a module's save dialog would ask for: the answer set for that dialog's title, given
+// once, and nothing for another title or while none is set (the dialog then asks).
+TEST(SaveFileChoice, TheAnswerGoesOnceToTheDialogOfItsTitle) {
+  ZefStandIn::CallLog log;
+  MVN::COMPtr<HostApplication> application(new HostApplication(log));
+  auto choice = MVN::COMPtr<ZEF::IHostSaveFileChoice>::Query(static_cast<ZEF::IHostApplication*>(application.get()));
+  ASSERT_TRUE(choice);
+  auto ask = [&](const std::wstring& title, std::wstring& file) {
+    MVN::COMPtr<ZefStandIn::HostString> text(new ZefStandIn::HostString(title));
+    BSTR chosen = nullptr;
+    const HRESULT result = choice->ChooseSaveFile(text.get(), &chosen);
+    file = chosen ? std::wstring(chosen, SysStringLen(chosen)) : L"(none)";
+    SysFreeString(chosen);
+    return result;
+  };
+  const std::wstring title = L"Export Vasora Table View Data";
+  const std::wstring path = L"C:\\users\\root\\Temp\\table.csv";
+  // Before asking: nothing, an answer set, or an answer set and taken back.
+  enum class Before { kNothing, kSet, kSetAndTakenBack };
+  struct Step {
+    const char* what;
+    Before before;
+    std::wstring answerTitle, answerFile;
+    std::wstring asked;
+    HRESULT result;
+    std::wstring file;
+    bool pendingAfter;  // an answer still waits for its dialog
+  };
+  const Step steps[] = {
+      {"no answer set", Before::kNothing, {}, {}, title, S_FALSE, L"(none)", false},
+      {"an answer for another dialog", Before::kSet, L"Open Recording", path, title, S_FALSE, L"(none)", true},
+      {"that answer is kept for its own", Before::kNothing, {}, {}, L"Open Recording", S_OK, path, false},
+      {"and given once", Before::kNothing, {}, {}, L"Open Recording", S_FALSE, L"(none)", false},
+      {"an answer of no file", Before::kSet, title, {}, title, S_FALSE, L"(none)", true},
+      {"an answer taken back", Before::kSetAndTakenBack, title, path, title, S_FALSE, L"(none)", false},
+      {"an answer for this dialog", Before::kSet, title, path, title, S_OK, path, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.before != Before::kNothing) application->AnswerSaveFile(step.answerTitle, step.answerFile);
+    if (step.before == Before::kSetAndTakenBack) application->AnswerSaveFile({}, {});
+    std::wstring file;
+    EXPECT_EQ(ask(step.asked, file), step.result);
+    EXPECT_EQ(file, step.file);
+    EXPECT_EQ(application->SaveFileAnswerTaken(), !step.pendingAfter);
+  }
+  EXPECT_EQ(log.LinesOf(L"application.savefile").size(), std::size(steps));
+  EXPECT_EQ(choice->ChooseSaveFile(nullptr, nullptr), E_POINTER);
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ TEST(SlotOrder, FrameworkAndRegistry) {
   EXPECT_SLOT(IHostApplication::GetLanguage, 33);
   EXPECT_SLOT(IHostOptionStore::QueryBoolOption, 3);
   EXPECT_SLOT(IHostApplication::QueryPreReleaseNotice, 43);
+  EXPECT_SLOT(IHostSaveFileChoice::ChooseSaveFile, 3);
   EXPECT_SLOT(IModuleHost::GetHostInterface, 32);
   EXPECT_SLOT(IUnitTest::GetValue, 9);
   EXPECT_SLOT(IUnitName::GetDescription, 4);
