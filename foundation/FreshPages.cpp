@@ -1,7 +1,9 @@
 #include "foundation/FreshPages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -37,25 +39,33 @@ bool LockAndRelease(void* start, size_t bytes) {
   return true;
 }
 
+// Backs one piece of at most kLockPieceBytes; false where the system refuses.
+bool BackPiece(const std::uint8_t* start, size_t bytes) {
+  // Refused: the rest comes at its first touches, as it would have (a read of a page that is
+  // not backed would map a shared zero page, and its first write trap all the same).
+  if (!LockAndRelease(const_cast<std::uint8_t*>(start), bytes)) return false;
+  // A backed page still traps once, at the program's first touch of it (the virtual machine
+  // maps it then): a read here takes that trap on this thread.
+  const volatile std::uint8_t* page = start;
+  for (size_t at = 0; at < bytes; at += kPageBytes) (void)page[at];
+  return true;
+}
+
 void Back(const std::uint8_t* start, size_t bytes) {
-  for (size_t done = 0; done < bytes; done += kLockPieceBytes) {
-    const size_t piece = std::min(kLockPieceBytes, bytes - done);
-    // Refused: the rest comes at its first touches, as it would have (a read of a page that
-    // is not backed would map a shared zero page, and its first write trap all the same).
-    if (!LockAndRelease(const_cast<std::uint8_t*>(start + done), piece)) return;
-    // A backed page still traps once, at the program's first touch of it (the virtual
-    // machine maps it then): a read here takes that trap on this thread.
-    const volatile std::uint8_t* page = start + done;
-    for (size_t at = 0; at < piece; at += kPageBytes) (void)page[at];
-  }
+  for (size_t done = 0; done < bytes; done += kLockPieceBytes)
+    if (!BackPiece(start + done, std::min(kLockPieceBytes, bytes - done))) return;
+}
+
+// The helper threads a block of that size is given.
+unsigned HelpersFor(size_t bytes) {
+  return bytes < kThreadedBytes ? 0 : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
 }
 
 }  // namespace
 
 void BackPagesNow(void* start, size_t bytes) {
   auto* first = static_cast<std::uint8_t*>(start);
-  const unsigned threads =
-      bytes < kThreadedBytes ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+  const unsigned threads = std::max(HelpersFor(bytes), 1u);
   // Parts of whole lock pieces, one to each thread; the calling thread takes the last.
   const size_t pieces = (bytes + kLockPieceBytes - 1) / kLockPieceBytes;
   const size_t partBytes = (pieces + threads - 1) / threads * kLockPieceBytes;
@@ -70,6 +80,68 @@ void BackPagesNow(void* start, size_t bytes) {
   }
   Back(first + at, bytes - at);
   for (std::thread& helper : helpers) helper.join();
+}
+
+// The block's pieces, taken in order by the helpers and the writer alike: each is backed by
+// whoever takes it, and marked done once it may be written.
+struct PagesBackedAhead::Pieces {
+  const std::uint8_t* start;
+  size_t bytes;
+  size_t count;
+  std::unique_ptr<std::atomic<bool>[]> done;
+  std::atomic<size_t> next{0};        // the next piece to take
+  std::atomic<bool> refused{false};   // the system refused a lock: the rest come at first touch
+  std::atomic<bool> stopping{false};
+  std::vector<std::thread> helpers;
+
+  Pieces(const std::uint8_t* first, size_t size)
+      : start(first), bytes(size), count((size + kLockPieceBytes - 1) / kLockPieceBytes),
+        done(new std::atomic<bool>[count]) {
+    for (size_t p = 0; p < count; ++p) done[p].store(false, std::memory_order_relaxed);
+  }
+  // Takes the next piece, unless none is left: false then.
+  bool TakeOne() {
+    const size_t p = next.fetch_add(1, std::memory_order_relaxed);
+    if (p >= count) return false;
+    const size_t at = p * kLockPieceBytes;
+    if (!refused.load(std::memory_order_relaxed) && !BackPiece(start + at, std::min(kLockPieceBytes, bytes - at)))
+      refused.store(true, std::memory_order_relaxed);
+    done[p].store(true, std::memory_order_release);
+    return true;
+  }
+  void Help() {
+    while (!stopping.load(std::memory_order_relaxed) && TakeOne()) {
+    }
+  }
+};
+
+PagesBackedAhead::PagesBackedAhead(void* start, size_t bytes)
+    : pieces_(std::make_unique<Pieces>(static_cast<const std::uint8_t*>(start), bytes)) {
+  const unsigned helpers = HelpersFor(bytes);
+  for (unsigned t = 0; t < helpers; ++t) {
+    try {
+      pieces_->helpers.emplace_back(&Pieces::Help, pieces_.get());
+    } catch (const std::system_error&) {
+      break;  // the writer backs what the helpers there are do not
+    }
+  }
+}
+
+PagesBackedAhead::~PagesBackedAhead() {
+  pieces_->stopping.store(true, std::memory_order_relaxed);
+  for (std::thread& helper : pieces_->helpers) helper.join();
+}
+
+size_t PagesBackedAhead::Reach(size_t end) {
+  Pieces& pieces = *pieces_;
+  while (reached_ < end && reached_ < pieces.bytes) {
+    const size_t p = reached_ / kLockPieceBytes;
+    // A piece not taken yet is taken here; one a helper backs now is waited for.
+    while (!pieces.done[p].load(std::memory_order_acquire))
+      if (pieces.next.load(std::memory_order_relaxed) > p || !pieces.TakeOne()) std::this_thread::yield();
+    reached_ = std::min(pieces.bytes, (p + 1) * kLockPieceBytes);
+  }
+  return std::max(reached_, end);
 }
 
 }  // namespace MVN

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <type_traits>
 
 #include "foundation/FreshPages.h"
@@ -497,12 +498,14 @@ class SignalConverter {
     }
     out_.clear();
     out_.reserve(static_cast<size_t>(samples_));
-    MVN::BackPagesNow(out_.data(), out_.capacity() * sizeof(float));
+    // The samples' pages are backed ahead of the decode, which fills them in order.
+    backing_ = std::make_unique<MVN::PagesBackedAhead>(out_.data(), out_.capacity() * sizeof(float));
   }
 
   void Add(int32_t digital) {
     sum_ += static_cast<uint32_t>(digital);
     if (seen_++ < shift_) return;
+    Reach(out_.size() + 1);
     out_.push_back(physical_.empty() ? Physical(digital) : physical_[static_cast<size_t>(digital - lowest_)]);
   }
   // Add for each of count values, at most kRunValues: their samples go in at once.
@@ -522,18 +525,30 @@ class SignalConverter {
       const int32_t lowest = lowest_;
       for (size_t j = skipped; j < count; ++j) samples[n++] = physical[digital[j] - lowest];
     }
+    Reach(out_.size() + n);
     out_.insert(out_.end(), samples, samples + n);
   }
   // After the last sample: the frames the skew moved away are gaps.
-  void Finish() { out_.resize(static_cast<size_t>(samples_), kNaN); }
+  void Finish() {
+    Reach(static_cast<size_t>(samples_));
+    out_.resize(static_cast<size_t>(samples_), kNaN);
+    backing_.reset();
+  }
   uint32_t Sum() const { return sum_; }
 
  private:
   float Physical(int32_t digital) const {
     return hasInvalid_ && digital == invalid_ ? kNaN : Files::ToSample((static_cast<double>(digital) - baseline_) / gain_);
   }
+  // Waits until the first `samples` samples' pages may be written.
+  void Reach(size_t samples) {
+    const size_t bytes = samples * sizeof(float);
+    if (bytes > reached_) reached_ = backing_->Reach(bytes);
+  }
 
   std::vector<float>& out_;
+  std::unique_ptr<MVN::PagesBackedAhead> backing_;
+  size_t reached_ = 0;  // the bytes of out_ that may be written
   uint64_t samples_, shift_;
   uint64_t seen_ = 0;
   double baseline_, gain_;
