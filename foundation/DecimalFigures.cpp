@@ -50,26 +50,6 @@ BinaryParts PartsOf(double value) {
   return {fraction | (std::uint64_t{1} << 52), biased - 1075, negative, true};
 }
 
-// Writes a whole number's decimal digits, at least `width` of them (leading zeros); the end.
-char* WriteDigits(char* out, std::uint64_t value, int width) {
-  char digits[20];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count < width) digits[count++] = '0';
-  while (count > 0) *out++ = digits[--count];
-  return out;
-}
-
-// "e+XX" as printf writes a decimal exponent: a sign and at least two digits.
-char* WriteExponent(char* out, int exponent) {
-  *out++ = 'e';
-  *out++ = exponent < 0 ? '-' : '+';
-  return WriteDigits(out, static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent), 2);
-}
-
 #if defined(__SIZEOF_INT128__)
 using Wide = unsigned __int128;
 
@@ -235,6 +215,34 @@ bool Finite(double value) { return std::isfinite(value); }
 
 }  // namespace
 
+char* WriteDecimalDigits(char* out, std::uint64_t value, int width) {
+  // Two digits at a time, from the last.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char digits[kMostDigitsWritten];
+  char* first = digits + kMostDigitsWritten;
+  for (; value >= 100; value /= 100) {
+    first -= 2;
+    std::memcpy(first, kPairs + 2 * (value % 100), 2);
+  }
+  if (value >= 10) {
+    first -= 2;
+    std::memcpy(first, kPairs + 2 * value, 2);
+  } else {
+    *--first = static_cast<char>('0' + value);
+  }
+  while (digits + kMostDigitsWritten - first < width) *--first = '0';
+  return std::copy(first, digits + kMostDigitsWritten, out);
+}
+
+char* WriteDecimalExponent(char* out, int exponent) {
+  *out++ = 'e';
+  *out++ = exponent < 0 ? '-' : '+';
+  return WriteDecimalDigits(out, static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent), 2);
+}
+
 DecimalFigures RoundToFigures(double value, int count) {
   const BinaryParts parts = PartsOf(value);
   if (!parts.normal && parts.significand == 0) return {0, 0, parts.negative};
@@ -251,13 +259,13 @@ char* WriteScientific(char* out, double value, int precision) {
   const DecimalFigures rounded = RoundToFigures(value, precision + 1);
   if (rounded.negative) *out++ = '-';
   char digits[20];
-  char* end = WriteDigits(digits, rounded.figures, precision + 1);
+  char* end = WriteDecimalDigits(digits, rounded.figures, precision + 1);
   *out++ = digits[0];
   if (precision > 0) {
     *out++ = '.';
     out = std::copy(digits + 1, end, out);
   }
-  return WriteExponent(out, rounded.exponent);
+  return WriteDecimalExponent(out, rounded.exponent);
 }
 
 char* WriteGeneral(char* out, double value, int precision) {
@@ -267,7 +275,7 @@ char* WriteGeneral(char* out, double value, int precision) {
   const DecimalFigures rounded = RoundToFigures(value, precision);
   if (rounded.negative) *out++ = '-';
   char digits[20];
-  char* end = WriteDigits(digits, rounded.figures, precision);
+  char* end = WriteDecimalDigits(digits, rounded.figures, precision);
   // The figures that are not trailing zeros (at least the first).
   while (end - digits > 1 && end[-1] == '0') --end;
   const int exponent = rounded.exponent;
@@ -277,7 +285,7 @@ char* WriteGeneral(char* out, double value, int precision) {
       *out++ = '.';
       out = std::copy(digits + 1, end, out);
     }
-    return WriteExponent(out, exponent);
+    return WriteDecimalExponent(out, exponent);
   }
   if (exponent >= 0) {
     const int whole = exponent + 1;
@@ -302,7 +310,7 @@ char* WriteFixed(char* out, double value, int precision) {
   if (Finite(value) && precision >= 0 && precision < 20 && FixedExactly(parts, precision, whole)) {
     if (parts.negative) *out++ = '-';
     char digits[24];
-    char* end = WriteDigits(digits, whole, precision + 1);
+    char* end = WriteDecimalDigits(digits, whole, precision + 1);
     char* point = end - precision;
     out = std::copy(digits, point, out);
     if (precision > 0) {

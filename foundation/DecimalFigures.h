@@ -28,6 +28,14 @@ struct DecimalFigures {
 // value (finite) rounded to count significant figures, 1 <= count <= kMostDecimalFigures.
 DecimalFigures RoundToFigures(double value, int count);
 
+// The most digits WriteDecimalDigits writes: every digit of a 64-bit value, and leading zeros.
+constexpr int kMostDigitsWritten = 24;
+// The decimal digits of value, at least `width` of them (leading zeros; width at most
+// kMostDigitsWritten), with no end; returns the end.
+char* WriteDecimalDigits(char* out, std::uint64_t value, int width);
+// A decimal exponent as printf writes it: "e", its sign and at least two digits; the end.
+char* WriteDecimalExponent(char* out, int exponent);
+
 // The characters of std::to_chars(out, ..., value, std::chars_format::scientific, precision),
 // with no end: "-d.ddde+XX", "inf", "-nan" and so on, in room for kFixedRoom + precision
 // characters (32 + precision are enough). Returns the end.

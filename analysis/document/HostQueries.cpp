@@ -152,35 +152,6 @@ TableFigures FiguresOf(double value, const ColumnFormat& format) {
   return figures;
 }
 
-// Two decimal digits of each number below 100.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// The last `count` decimal digits of value (leading zeros where it has fewer), into digits.
-void WriteDigits(std::uint64_t value, int count, char* digits) {
-  int at = count;
-  if (value <= 0xFFFFFFFFu) {  // most figures: in 32-bit arithmetic
-    std::uint32_t small = static_cast<std::uint32_t>(value);
-    while (at >= 2) {
-      const char* pair = kDigitPairs + 2 * (small % 100);
-      small /= 100;
-      digits[--at] = pair[1];
-      digits[--at] = pair[0];
-    }
-    if (at == 1) digits[0] = static_cast<char>('0' + small % 10);
-    return;
-  }
-  while (at >= 2) {
-    const char* pair = kDigitPairs + 2 * (value % 100);
-    value /= 100;
-    digits[--at] = pair[1];
-    digits[--at] = pair[0];
-  }
-  if (at == 1) digits[0] = static_cast<char>('0' + value % 10);
-}
-
 // "%#.*g" of the figures with the given point: the fixed form for a decimal exponent from -4 to
 // the figures - 1, else the exponent form, every figure kept and the point always written; or
 // the whole number. The end.
@@ -194,20 +165,15 @@ Char* WriteFigures(const TableFigures& value, Char point, Char* out) {
   const MVN::DecimalFigures& figures = value.figures;
   const int count = value.count;
   if (figures.negative) *out++ = '-';
-  char digits[MVN::kMostDecimalFigures];
-  WriteDigits(figures.figures, count, digits);
+  char digits[MVN::kMostDigitsWritten];
+  MVN::WriteDecimalDigits(digits, figures.figures, count);
   const int exponent = figures.exponent;
   if (exponent < -4 || exponent >= count) {
     *out++ = digits[0];
     *out++ = point;
     out = std::copy(digits + 1, digits + count, out);
-    *out++ = 'e';
-    *out++ = exponent < 0 ? '-' : '+';
-    const int magnitude = exponent < 0 ? -exponent : exponent;
-    if (magnitude >= 100) *out++ = static_cast<Char>('0' + magnitude / 100);
-    *out++ = kDigitPairs[2 * (magnitude % 100)];
-    *out++ = kDigitPairs[2 * (magnitude % 100) + 1];
-    return out;
+    char mark[8];
+    return std::copy(mark, MVN::WriteDecimalExponent(mark, exponent), out);
   }
   if (exponent >= 0) {
     out = std::copy(digits, digits + exponent + 1, out);
