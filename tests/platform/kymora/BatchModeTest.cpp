@@ -1678,6 +1678,24 @@ bool ShowsTheView(const wchar_t* desktopName, const wchar_t* className) {
 bool ShowsTheAnalysisView(const wchar_t* desktopName) { return ShowsTheView(desktopName, L"MVN::Vasora Analysis View"); }
 // Any of the batch's views: each pictured one is closed once its picture is taken.
 bool ShowsAView(const wchar_t* desktopName) { return ShowsTheView(desktopName, L"MVN::Vasora "); }
+// Whether a desktop shows the Table View's save dialog now (a top-level dialog of its title).
+BOOL CALLBACK FindExportDialog(HWND top, LPARAM found) {
+  wchar_t name[16] = {}, title[64] = {};
+  GetClassNameW(top, name, 16);
+  if (std::wstring(name) != L"#32770") return TRUE;
+  GetWindowTextW(top, title, 64);
+  if (std::wstring(title) != L"Export Vasora Table View Data") return TRUE;
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+bool ShowsTheExportDialog(const wchar_t* desktopName) {
+  HDESK desktop = OpenDesktopW(desktopName, 0, FALSE, DESKTOP_READOBJECTS | DESKTOP_ENUMERATE);
+  if (!desktop) return false;
+  bool found = false;
+  EnumDesktopWindows(desktop, &FindExportDialog, reinterpret_cast<LPARAM>(&found));
+  CloseDesktop(desktop);
+  return found;
+}
 BOOL CALLBACK FindAnalysisViewOnDesktop(LPWSTR name, LPARAM shownOn) {
   if (!ShowsTheAnalysisView(name)) return TRUE;
   *reinterpret_cast<std::wstring*>(shownOn) = name;
@@ -1816,11 +1834,12 @@ TEST_F(BatchPictures, TheLauncherRunsTheBatchOnADesktopNamedAfterItWithTheOutput
   CloseHandle(output);
   ASSERT_TRUE(started);
   const std::wstring ownDesktop = L"Kymora batch " + std::to_wstring(run.dwProcessId);
-  bool drawnThere = false;
+  bool drawnThere = false, dialogThere = false;
   std::map<DWORD, DWORD> shells, batches;  // Wine's explorer.exe and Kymora.exe, with their parents
   const DWORD start = GetTickCount();
   while (WaitForSingleObject(run.hProcess, 20) == WAIT_TIMEOUT && GetTickCount() - start < kRunLimitMs) {
     drawnThere = drawnThere || ShowsAView(ownDesktop.c_str());
+    dialogThere = dialogThere || ShowsTheExportDialog(ownDesktop.c_str());
     shells.merge(ParentsOf(L"explorer.exe"));
     batches.merge(ParentsOf(L"Kymora.exe"));
   }
@@ -1833,6 +1852,9 @@ TEST_F(BatchPictures, TheLauncherRunsTheBatchOnADesktopNamedAfterItWithTheOutput
   ASSERT_EQ(code, 0u) << printed;
   EXPECT_NE(printed.find("Cycles found: "), std::string::npos) << "the summary is passed on\n" << printed;
   EXPECT_TRUE(drawnThere) << "no view was ever seen on " << Utf8(ownDesktop);
+  // The host names the exports' files: the module's save dialog (a tenth of a second or more
+  // under Wine, long enough to be seen) never opens.
+  EXPECT_FALSE(dialogThere) << "the Table View's save dialog opened on " << Utf8(ownDesktop);
   const auto fromLauncher = std::count_if(shells.begin(), shells.end(), [&](const auto& shell) {
     return shell.second == run.dwProcessId;
   });
