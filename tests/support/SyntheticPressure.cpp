@@ -193,6 +193,12 @@ std::vector<float> Sample(const Waveform& waveform, double rate, double start, d
   return samples;
 }
 
+void AddNoise(std::vector<float>& samples, Noise noise) {
+  if (noise.sd <= 0.0) return;
+  NormalDeviates deviates(noise.seed);
+  for (float& x : samples) x = static_cast<float>(x + noise.sd * deviates.Next());
+}
+
 VentricularShape HumanVentricle() { return VentricularShape{}; }
 
 VentricularShape MouseVentricle() {
@@ -297,6 +303,19 @@ ArterialWaveform::ArterialWaveform(const ArterialShape& s) {
   truth_.minDpdt = {steepestFall, Slope(steepestFall)};
   truth_.notch = {s.ejection, s.notch};
   truth_.dicroticPeak = {waveEnd, waveTop};
+}
+
+FlatDiastoleWaveform::FlatDiastoleWaveform(const FlatDiastoleShape& s) {
+  const double period = 60.0 / s.heartRate, top = s.pulseDuration / 2.0;
+  Require(s.systolic > s.diastolic, "pressures out of order");
+  Require(s.pulseDuration > 0 && s.pulseDuration < period, "times out of order");
+  // An upstroke piece without a slope at its onset is a half sine squared, down as well as up.
+  SetCycle(period, {
+      {Piece::kUpstroke, 0.0, top, s.diastolic, 0.0, s.systolic, 0, 0, 0, 0},
+      {Piece::kUpstroke, top, s.pulseDuration, s.systolic, 0.0, s.diastolic, 0, 0, 0, 0},
+      {Piece::kHermite, s.pulseDuration, period, s.diastolic, 0.0, s.diastolic, 0.0, 0, 0, 0},
+  });
+  systolic_ = {top, s.systolic};
 }
 
 }  // namespace Synthetic

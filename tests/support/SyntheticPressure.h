@@ -66,6 +66,10 @@ struct Variation {
 std::vector<float> Sample(const Waveform& waveform, double rate, double start, double duration,
                           Noise noise = {}, Variation variation = {});
 
+// Adds to samples made otherwise the noise that Sample adds: the same deviates of the seed, in
+// the same order.
+void AddNoise(std::vector<float>& samples, Noise noise);
+
 // Left-ventricular pressure. The cycle starts with a sharp onset of contraction at EDP, rises
 // to the peak, falls along a parabola into the minimum dP/dt point, relaxes as
 // A exp(-t / tau) + B and turns smoothly into the diastolic minimum, from which rapid filling
@@ -140,6 +144,26 @@ class ArterialWaveform : public Waveform {
 
  private:
   ArterialTruth truth_;
+};
+
+// Arterial pressure of a damped trace or a slow heart: from the diastolic pressure up to the
+// systolic and back in the pulse's duration (each half a sine squared, no notch), then the
+// diastolic pressure held flat to the end of the period.
+struct FlatDiastoleShape {
+  double heartRate = 75.0;
+  double diastolic = 80.0;
+  double systolic = 120.0;
+  double pulseDuration = 0.48;  // the rise and the fall, s
+};
+
+class FlatDiastoleWaveform : public Waveform {
+ public:
+  explicit FlatDiastoleWaveform(const FlatDiastoleShape& shape);
+  // The top of the pulse, half its duration after the onset.
+  const TimedValue& Systolic() const { return systolic_; }
+
+ private:
+  TimedValue systolic_;
 };
 
 }  // namespace Synthetic

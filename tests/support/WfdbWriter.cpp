@@ -22,8 +22,11 @@ DigitalRange RangeOf(int format) {
   throw std::runtime_error("WFDB format " + std::to_string(format) + " is not one this writer writes");
 }
 
-std::vector<long> Digital(const std::vector<float>& physical, double gain, const WfdbStorage& storage) {
+// The digital values of a channel's samples with its noise.
+std::vector<long> Digital(const WfdbChannel& channel, double gain, const WfdbStorage& storage) {
   const DigitalRange range = RangeOf(storage.format);
+  std::vector<float> physical = channel.samples;
+  AddNoise(physical, channel.noise);
   std::vector<long> digital(physical.size());
   for (size_t i = 0; i < physical.size(); ++i) {
     digital[i] = std::lround(physical[i] * gain) + storage.baseline;
@@ -59,7 +62,7 @@ std::filesystem::path WriteWfdb(const std::filesystem::path& folder, const std::
                                 const WfdbStorage& storage) {
   std::filesystem::create_directories(folder);
   std::vector<std::vector<long>> signals;
-  for (const WfdbChannel& channel : channels) signals.push_back(Digital(channel.samples, gain, storage));
+  for (const WfdbChannel& channel : channels) signals.push_back(Digital(channel, gain, storage));
   const size_t frames = signals.empty() ? 0 : signals[0].size();
 
   std::ofstream data(folder / (name + ".dat"), std::ios::binary);
@@ -79,6 +82,14 @@ std::filesystem::path WriteWfdb(const std::filesystem::path& folder, const std::
   header << "# " << comment << "\n";
   if (!data || !header) throw std::runtime_error("the recording could not be written to " + folder.string());
   return folder / (name + ".hea");
+}
+
+std::vector<float> StoredSamples(const WfdbChannel& channel, double gain, const WfdbStorage& storage) {
+  const std::vector<long> digital = Digital(channel, gain, storage);
+  std::vector<float> stored(digital.size());
+  for (size_t i = 0; i < digital.size(); ++i)
+    stored[i] = static_cast<float>(static_cast<double>(digital[i] - storage.baseline) / gain);
+  return stored;
 }
 
 }  // namespace Synthetic

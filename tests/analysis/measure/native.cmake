@@ -1,7 +1,8 @@
 # The tests of the numeric core: plain C++, run natively under the sanitizers and, through
 # tests/analysis/CMakeLists.txt, under Wine.
 if(NOT TARGET vasora_synthetic_pressure)
-  add_library(vasora_synthetic_pressure STATIC ${CMAKE_CURRENT_LIST_DIR}/../../support/SyntheticPressure.cpp)
+  add_library(vasora_synthetic_pressure STATIC ${CMAKE_CURRENT_LIST_DIR}/../../support/SyntheticPressure.cpp
+                                            ${CMAKE_CURRENT_LIST_DIR}/../../support/WfdbWriter.cpp)
 endif()
 add_library(vasora_synthetic_cycles STATIC ${CMAKE_CURRENT_LIST_DIR}/SyntheticCycles.cpp)
 target_link_libraries(vasora_synthetic_cycles PUBLIC vasora_numeric vasora_synthetic_pressure)

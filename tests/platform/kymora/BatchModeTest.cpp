@@ -206,6 +206,23 @@ class BatchMode : public testing::Test {
   static void TearDownTestSuite() { delete header_; }
 
   static std::wstring Sample() { return Quoted(*header_); }
+
+  // A recording's channel analysed as arterial pressure without the views: the channel's
+  // samples as the batch read them and the rows of its cycles.csv; none where the run failed.
+  struct ArterialTable {
+    std::vector<float> samples;
+    std::vector<std::vector<std::string>> rows;
+  };
+  ArterialTable AnalyseArterial(const fs::path& recording, int channel = 1) {
+    const fs::path out = out_.Path() / "out";
+    BatchRun run = Analyze(Quoted(recording) + L" --channel " + std::to_wstring(channel) + L" --type arterial" +
+                           kNoViews + L" --out " + Quoted(out));
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    if (run.exitCode != 0) return {};
+    return {ZefStandIn::Rec::ReadRecordingFile(recording).records.at(0).samples.at(static_cast<size_t>(channel - 1)),
+            ReadCsv(out / "cycles.csv")};
+  }
+
   static inline Scratch sample_;
   static inline fs::path* header_ = nullptr;
   Scratch out_;
@@ -952,10 +969,8 @@ TEST_F(BatchMode, EveryCycleOfASteppedRecordHasTheMeanOfItsSamples) {
   const Synthetic::ArterialWaveform artery(SampleRecording::Artery());
   const auto arterial = [&](double t) { return artery.Pressure(t); };
   // Up and down in 0.48 s, then 0.32 s at exactly 80.
-  const auto flatBeat = [](double t) {
-    const double s = std::fmod(t, 0.8);
-    return s < 0.48 ? 80.0 + 40.0 * std::pow(std::sin(3.14159265358979323846 * s / 0.48), 2) : 80.0;
-  };
+  const Synthetic::FlatDiastoleWaveform flat{Synthetic::FlatDiastoleShape{}};
+  const auto flatBeat = [&](double t) { return flat.Pressure(t); };
   const auto square = [](double t) { return std::fmod(std::round(t * 1000), 800) < 400 ? 120.0 : 80.0; };
   struct Case {
     const char* name;
@@ -978,12 +993,9 @@ TEST_F(BatchMode, EveryCycleOfASteppedRecordHasTheMeanOfItsSamples) {
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(c.pressure(i / c.rate));
     const fs::path header = Synthetic::WriteWfdb(out_.Path() / "stepped", "stepped", c.rate, 1.0 / c.step,
                                                  {{"ABP", samples}}, c.name, c.storage);
-    const fs::path out = out_.Path() / "out";
-    BatchRun run = Analyze(Quoted(header) + L" --channel 1 --type arterial" + kNoViews + L" --out " + Quoted(out));
-    ASSERT_EQ(run.exitCode, 0u) << run.output;
-    // The samples as the batch read them.
-    const std::vector<float> read = ZefStandIn::Rec::ReadRecordingFile(header).records.at(0).samples.at(0);
-    const std::vector<std::vector<std::string>> rows = ReadCsv(out / "cycles.csv");
+    const ArterialTable table = AnalyseArterial(header);
+    const std::vector<float>& read = table.samples;
+    const std::vector<std::vector<std::string>>& rows = table.rows;
     ASSERT_GT(rows.size(), 30u);
     ASSERT_EQ(rows[0][6], "Mean Pressure (mmHg)");
     for (size_t g = 1; g < rows.size(); ++g) {

@@ -1,6 +1,7 @@
 # Tests of the host stand-in's plain C++ parts.
 if(NOT TARGET vasora_synthetic_pressure)
-  add_library(vasora_synthetic_pressure STATIC ${VASORA_ROOT}/tests/support/SyntheticPressure.cpp)
+  add_library(vasora_synthetic_pressure STATIC ${VASORA_ROOT}/tests/support/SyntheticPressure.cpp
+                                            ${VASORA_ROOT}/tests/support/WfdbWriter.cpp)
 endif()
 
 vasora_native_test(platform_zef_peakcyc_detector_test
