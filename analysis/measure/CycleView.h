@@ -3,6 +3,7 @@
 // offset between buffer indices and cycle-relative indices. A sample that is not finite is a
 // gap (no cycle of the group had a sample there): the steps pass over gaps, and an extremum
 // beside one is absent, since the true extremum may lie in the gap.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -40,10 +41,13 @@ struct CycleView {
       double curvature = y0 - 2.0 * y1 + y2;
       if ((y1 - y0) * (y1 - y2) >= 0.0 && curvature != 0.0) d = (y0 - y2) / (2.0 * curvature);
       x = static_cast<double>(b) + d;
-      // At the edge of a flat stretch (b equal to a neighbour) the vertex lies midway between
-      // the equal samples, but the parabola's value there would lie beyond every sample of
-      // the stretch: the extreme is the stretch's own value.
-      if (y1 != y0 && y1 != y2) value = y0 * d * (d - 1.0) / 2.0 + y1 * (1.0 - d * d) + y2 * d * (d + 1.0) / 2.0;
+      // The vertex's value counts only within the smaller of the steps to the neighbours, as
+      // that of a smooth extreme up to sqrt(2) - 1 of a sample from b does. Past that the
+      // three samples are no parabola's (a corner, a spike beside b, the edge of a flat
+      // stretch, whose step is 0) and the vertex would lie further beyond them than they lie
+      // apart: the extreme is the sample's own value.
+      const double vertex = y0 * d * (d - 1.0) / 2.0 + y1 * (1.0 - d * d) + y2 * d * (d + 1.0) / 2.0;
+      if (std::fabs(vertex - y1) <= std::min(std::fabs(y1 - y0), std::fabs(y1 - y2))) value = vertex;
     }
     return PointAt(off + x, static_cast<float>(value));
   }

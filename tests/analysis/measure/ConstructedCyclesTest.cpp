@@ -1,10 +1,12 @@
 // Cycles built sample by sample so that each answer is known by construction: which of two
-// equal peaks, feet or slopes wins, where a flat run's point lies, extremes between samples,
-// a notch high on the fall, the means and integrals of a tent.
+// equal peaks, feet or slopes wins, where a flat run's point lies, extremes between samples
+// and beside a spike, a notch high on the fall, the means and integrals of a tent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "analysis/measure/CycleMeasurements.h"
@@ -104,6 +106,114 @@ TEST(ConstructedCycles, ExtremesBetweenSamplesGiveTheTimeToPeakBetweenTheirVerti
   EXPECT_FLOAT_EQ(r.diastolic.value, 10.0f);
   EXPECT_FLOAT_EQ(r.peak.value, 100.0f);
   EXPECT_FLOAT_EQ(r.timeToPeak, static_cast<float>(7.5 * kDt));
+}
+
+// The samples of the pieces one after the other.
+std::vector<float> Joined(std::initializer_list<std::vector<float>> pieces) {
+  std::vector<float> v;
+  for (const std::vector<float>& piece : pieces) v.insert(v.end(), piece.begin(), piece.end());
+  return v;
+}
+
+// count samples from `from` on, by step.
+std::vector<float> Line(float from, float step, int count) {
+  std::vector<float> v;
+  for (int k = 0; k < count; ++k) v.push_back(from + step * static_cast<float>(k));
+  return v;
+}
+
+// The offset of the vertex of the parabola through samples b - 1, b and b + 1 from b, where b
+// is an extremum with a curvature; else 0.
+double VertexOffset(const std::vector<float>& v, size_t b) {
+  const double y0 = v[b - 1], y1 = v[b], y2 = v[b + 1], curvature = y0 - 2 * y1 + y2;
+  return (y1 - y0) * (y1 - y2) >= 0 && curvature != 0 ? (y0 - y2) / (2 * curvature) : 0.0;
+}
+
+// The smaller of the two steps from sample b to its neighbours.
+float SmallerStep(const std::vector<float>& v, size_t b) {
+  return std::min(std::fabs(v[b] - v[b - 1]), std::fabs(v[b] - v[b + 1]));
+}
+
+// A smooth foot and peak: parabolas of curvature 8 per sample squared whose vertices (10 and
+// 100) lie `apart` of a sample after the foot's sample (buffer 2) and before the peak's (10, P).
+std::vector<float> SmoothExtremes(double apart) {
+  auto foot = [apart](double x) { return static_cast<float>(10 + 4 * (x - 2 - apart) * (x - 2 - apart)); };
+  auto peak = [apart](double x) { return static_cast<float>(100 - 4 * (x - 10 + apart) * (x - 10 + apart)); };
+  return Joined({{30, foot(1), foot(2), foot(3), 30, 50, 70, 85, 92, peak(9), peak(10), peak(11)},
+                 Line(80, -10, 8), Line(12, 20, 5)});
+}
+
+// A decaying diastole from 120 whose last sample before the reference P (the next one) is 95.6:
+// the host's peak on a one-sample spike there.
+std::vector<float> SpikeAfterDiastole(float spike) {
+  return Joined({{120, 112, 104, 99, 97, 96.4f, 95.9f, 95.6f, spike}, Line(95.4f, -0.2f, 8), {100, 110, 118}});
+}
+
+// A diastole falling by `fall` at its last sample into a sharp corner at 80, sampled at 50 Hz,
+// then an upstroke by `rise` a sample (a divisor of 36) to 116, the peak of 120 (P) between two
+// samples of 116 and a fall back to the next upstroke.
+std::vector<float> CornerAt50Hz(float fall, float rise, size_t& P) {
+  std::vector<float> v = Joined({{120, 110, 100, 93, 88, 84.5f, 82.3f, 81.0f, 80 + fall, 80}});
+  for (float x = 80 + rise; x <= 116; x += rise) v.push_back(x);
+  v.push_back(120);
+  P = v.size() - 1;
+  return Joined({v, Line(116, -4, 8), Line(90, 10, 3)});
+}
+
+struct RefinedExtremeCase {
+  std::string name;
+  std::vector<float> v;
+  size_t P;
+  size_t foot, peak;          // the buffer indices of the two extremes' samples
+  float diastolic, systolic;  // the values they must have
+};
+
+std::vector<RefinedExtremeCase> RefinedExtremeCases() {
+  size_t sharpP = 0, sharperP = 0;
+  std::vector<float> sharp = CornerAt50Hz(0.3f, 3, sharpP), sharper = CornerAt50Hz(0.3f, 9, sharperP);
+  const float sharpVertex = static_cast<float>(80 - 2.7 * 2.7 / (8 * 3.3));
+  return {
+      // The parabola through 95.9, 95.6 and the spike has its vertex half a sample before the
+      // sample of 95.6, an eighth of the spike below it.
+      {"a spike of 1000 beside the foot", SpikeAfterDiastole(1000), 8, 7, 8, 95.6f, 1000},
+      {"a spike of 1e6 beside the foot", SpikeAfterDiastole(1e6f), 8, 7, 8, 95.6f, 1e6f},
+      // A one-sample drop to 0 after the peak: the vertex 15 above it.
+      {"a drop to 0 beside the peak",
+       Joined({{120, 110, 100, 92, 86, 82, 80, 80.5f, 90, 105, 116, 119.5f, 120, 0}, Line(117, -5, 8),
+               {80, 90, 105, 118}}),
+       12, 6, 12, static_cast<float>(80 - 1.5 * 1.5 / (8 * 2.5)), 120},
+      // Into the corner by 0.3, out of it by 3: the vertex 0.41 of a sample before the corner,
+      // 0.28 below it and within the step of 0.3, is kept; out of it by 9 the vertex would
+      // lie 1.02 below.
+      {"a sharp corner at 50 Hz", sharp, sharpP, 9, sharpP, sharpVertex, 120},
+      {"a sharper corner at 50 Hz", sharper, sharperP, 9, sharperP, 80, 120},
+      {"smooth extremes 0.1 of a sample from their samples", SmoothExtremes(0.1), 10, 2, 10, 10, 100},
+      {"smooth extremes 0.3 of a sample from their samples", SmoothExtremes(0.3), 10, 2, 10, 10, 100},
+      {"smooth extremes 0.4 of a sample from their samples", SmoothExtremes(0.4), 10, 2, 10, 10, 100},
+      // Beyond sqrt(2) - 1 of a sample the vertex lies further from the sample than the nearer
+      // neighbour: the sample's own value.
+      {"smooth extremes 0.45 of a sample from their samples", SmoothExtremes(0.45), 10, 2, 10,
+       static_cast<float>(10 + 4 * 0.45 * 0.45), static_cast<float>(100 - 4 * 0.45 * 0.45)},
+  };
+}
+
+TEST(ConstructedCycles, ARefinedExtremeLiesNoFurtherFromItsSampleThanTheSmallerStepToItsNeighbours) {
+  for (const RefinedExtremeCase& c : RefinedExtremeCases()) {
+    SCOPED_TRACE(c.name);
+    const CycleRecord r = MeasureArterial(c.v, static_cast<std::int32_t>(c.P));
+    const double P = static_cast<double>(c.P);
+    // The refined positions are the parabolas' vertices.
+    EXPECT_NEAR(Time(r.diastolic), static_cast<double>(c.foot) + VertexOffset(c.v, c.foot) - P, 1e-6);
+    EXPECT_NEAR(Time(r.peak), static_cast<double>(c.peak) + VertexOffset(c.v, c.peak) - P, 1e-6);
+    EXPECT_NEAR(r.diastolic.value, c.diastolic, 1e-4 * std::max(1.0f, std::fabs(c.diastolic)));
+    EXPECT_NEAR(r.peak.value, c.systolic, 1e-4 * std::max(1.0f, std::fabs(c.systolic)));
+    // Against the samples: moved from its sample by no more than the smaller step, and so
+    // beyond the cycle's lowest and highest samples by no more than that.
+    EXPECT_LE(std::fabs(r.diastolic.value - c.v[c.foot]), SmallerStep(c.v, c.foot));
+    EXPECT_LE(std::fabs(r.peak.value - c.v[c.peak]), SmallerStep(c.v, c.peak));
+    EXPECT_GE(r.diastolic.value, *std::min_element(c.v.begin(), c.v.end()) - SmallerStep(c.v, c.foot));
+    EXPECT_LE(r.peak.value, *std::max_element(c.v.begin(), c.v.end()) + SmallerStep(c.v, c.peak));
+  }
 }
 
 TEST(ConstructedCycles, ANotchAtSeventyEightPercentOfThePulseIsFoundOnceTheFallPassesAFifth) {
