@@ -73,32 +73,12 @@ BufferIndex FirstSample(const CycleView& c, BufferIndex b, int step) {
   return b;
 }
 
-void FindExtremes(const CycleView& c, BufferIndex P, CycleRecord& r) {
-  // The largest rise from an earlier minimum to a later maximum at or before P; ties keep the
-  // pair nearest P. It starts at the last sample at or before P; gaps compare as nothing. The
-  // rise grows only where the minimum falls, so only there is it compared.
-  const BufferIndex upstrokeEnd = std::max<BufferIndex>(FirstSample(c, P, -1), 0);
-  BufferIndex maxIndex = upstrokeEnd, minIndex = upstrokeEnd, bestMax = upstrokeEnd, bestMin = upstrokeEnd;
-  float maxValue = c.v[upstrokeEnd], minValue = c.v[upstrokeEnd], bestRise = 0.0f;
-  for (BufferIndex b = upstrokeEnd - 1; b >= 0; --b) {
-    const float x = c.v[b];
-    if (x > maxValue) {
-      maxValue = minValue = x;
-      maxIndex = minIndex = b;
-    } else if (x < minValue) {
-      minValue = x;
-      minIndex = b;
-      if (maxValue - minValue > bestRise) {
-        bestRise = maxValue - minValue;
-        bestMax = maxIndex;
-        bestMin = minIndex;
-      }
-    }
-  }
-  r.peak = c.Refine(bestMax);
-  r.foot = c.Refine(bestMin);
-
-  // The lowest sample (the first of equal ones) from the first sample at or after P on.
+// The lowest sample (the first of equal ones) from the first sample at or after P on. Where
+// the minimum is a flat stretch followed by a rise, the arterial cycle ends at its last
+// sample, where the rise begins; a stretch that runs into a gap or the end of the samples
+// shows no rise, and ends the cycle where it starts. The ventricular minimum pressure is where
+// the pressure first reaches it.
+BufferIndex LowestAfter(const CycleView& c, BufferIndex P, bool arterial) {
   BufferIndex lowest = std::min<BufferIndex>(FirstSample(c, P, +1), c.n - 1);
   float lowestValue = c.v[lowest];
   for (BufferIndex b = lowest + 1; b < c.n; ++b) {
@@ -107,16 +87,72 @@ void FindExtremes(const CycleView& c, BufferIndex P, CycleRecord& r) {
       lowestValue = c.v[b];
     }
   }
-  // An arterial cycle ends at the next foot, where the next rise begins: the last sample of
-  // a flat minimum. A stretch that runs into a gap or the end of the samples shows no rise,
-  // and ends the cycle where it starts. The ventricular minimum pressure is where the
-  // pressure first reaches it.
-  if (r.isArterial) {
+  if (arterial) {
     BufferIndex last = lowest;
     while (last + 1 < c.n && c.v[last + 1] == lowestValue) ++last;
     if (last + 1 < c.n && c.v[last + 1] > lowestValue) lowest = last;
   }
-  r.minAfterRef = c.Refine(lowest);
+  return lowest;
+}
+
+// The largest rise from an earlier minimum to a later maximum among the samples from `from`
+// down to `to`, searched back from `from`.
+struct Rise {
+  BufferIndex min, max;
+  float height;  // 0: no rise
+  float lowest;  // the lowest sample searched
+};
+// Ties keep the pair found first (the one nearest `from`); gaps compare as nothing. The rise
+// grows only where the minimum falls, so only there is it compared.
+Rise LargestRiseBack(const CycleView& c, BufferIndex from, BufferIndex to) {
+  Rise best{from, from, 0.0f, c.v[from]};
+  BufferIndex maxIndex = from;
+  float maxValue = c.v[from], minValue = c.v[from];
+  for (BufferIndex b = from - 1; b >= to; --b) {
+    const float x = c.v[b];
+    if (x > maxValue) {
+      maxValue = minValue = x;
+      maxIndex = b;
+    } else if (x < minValue) {
+      minValue = x;
+      best.lowest = std::min(best.lowest, x);
+      if (maxValue - minValue > best.height) best = Rise{b, maxIndex, maxValue - minValue, best.lowest};
+    }
+  }
+  return best;
+}
+
+// A gap among the samples first ... last.
+bool AnyGap(const CycleView& c, BufferIndex first, BufferIndex last) {
+  for (BufferIndex b = first; b <= last; ++b)
+    if (c.Gap(b)) return true;
+  return false;
+}
+
+// The end of an arterial cycle: where the next upstroke begins. The samples end one before
+// the next peak, so the largest rise searched back from the last one down to P (not below,
+// where this cycle's own upstroke lies) is that upstroke, found as the next cycle's search
+// finds its foot, and it starts at the lowest sample after P, the last of equal ones. Where
+// the samples show no such start, the lowest sample after P: no rise into the last sample (the
+// data end before the next upstroke), a gap between the rise's minimum and the end (the
+// upstroke may have begun in it), or a larger rise that does not start at the lowest sample
+// (an average of cycles of unequal lengths ends where the shortest one's next peak comes, and
+// its dicrotic wave may rise more than the others' barely begun upstrokes).
+BufferIndex ArterialCycleEnd(const CycleView& c, BufferIndex P) {
+  const BufferIndex last = c.n - 1;
+  if (last > P && !c.Gap(last)) {
+    const Rise next = LargestRiseBack(c, last, P);
+    if (next.height > 0 && c.v[next.min] == next.lowest && !AnyGap(c, next.min + 1, last)) return next.min;
+  }
+  return LowestAfter(c, P, true);
+}
+
+void FindExtremes(const CycleView& c, BufferIndex P, CycleRecord& r) {
+  // The upstroke: the largest rise at or before P, from the last sample at or before P on.
+  const Rise upstroke = LargestRiseBack(c, std::max<BufferIndex>(FirstSample(c, P, -1), 0), 0);
+  r.peak = c.Refine(upstroke.max);
+  r.foot = c.Refine(upstroke.min);
+  r.minAfterRef = c.Refine(r.isArterial ? ArterialCycleEnd(c, P) : LowestAfter(c, P, false));
 
   const BufferIndex bFoot = c.Buffer(r.foot.index), bPeak = c.Buffer(r.peak.index);
   const BufferIndex bMin = c.Buffer(r.minAfterRef.index);

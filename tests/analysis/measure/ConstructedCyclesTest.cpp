@@ -216,6 +216,68 @@ TEST(ConstructedCycles, ARefinedExtremeLiesNoFurtherFromItsSampleThanTheSmallerS
   }
 }
 
+struct CycleEndCase {
+  const char* name;
+  std::vector<float> v;  // up by 10 a sample to the peak of 100 at buffer 10 (P), from its foot at 0
+  size_t end;            // the buffer index of the sample the cycle ends at
+};
+
+// A fall from the peak by 10 a sample to 40, then the tail.
+std::vector<float> AfterThePeak(std::vector<float> tail) { return Joined({Line(0, 10, 11), Line(90, -10, 6), tail}); }
+
+const CycleEndCase kCycleEnds[] = {
+    // A tail whose lowest value comes twice: the next upstroke begins at the later one.
+    {"the later of two equal lowest samples", AfterThePeak({35, 31, 30, 31, 33, 32, 33, 31, 30, 31, 35, 50, 70, 90}), 25},
+    {"a gap before the later lowest sample",
+     AfterThePeak({35, 31, 30, 31, std::nanf(""), 32, 33, 31, 30, 31, 35, 50, 70, 90}), 25},
+    // An average of cycles of unequal lengths ends at the shortest one's next peak, where the
+    // others' upstrokes have barely begun: the dicrotic wave (60 up to 75) rises more than the
+    // rise into the end (30 up to 35), and the cycle ends at its lowest sample.
+    {"a dicrotic wave that rises more than the end", Joined({Line(0, 10, 11), {90, 80, 70, 60, 68, 75}, Line(70, -5, 9), {32, 35}}),
+     25},
+    // The samples end before the next upstroke: the cycle ends at the lowest, the last one.
+    {"no rise into the last sample", Joined({Line(0, 10, 11), Line(90, -10, 8)}), 18},
+};
+
+TEST(ConstructedCycles, AnArterialCycleEndsWhereTheNextUpstrokeBegins) {
+  for (const CycleEndCase& c : kCycleEnds) {
+    SCOPED_TRACE(c.name);
+    const CycleRecord r = MeasureArterial(c.v, 10);
+    const double offset = c.end + 1 < c.v.size() ? VertexOffset(c.v, c.end) : 0.0;
+    EXPECT_NEAR(Time(r.nextFoot), static_cast<double>(c.end) + offset - 10, 1e-6);
+    // The mean of the samples from the foot (buffer 0) up to the one the end starts at.
+    const size_t end = static_cast<size_t>(std::floor(Time(r.nextFoot) + 10 + 0.5));
+    double sum = 0.0;
+    int count = 0;
+    for (size_t b = 0; b < end; ++b) {
+      if (std::isnan(c.v[b])) continue;
+      sum += c.v[b];
+      ++count;
+    }
+    EXPECT_FLOAT_EQ(r.meanPressure, static_cast<float>(sum / count));
+  }
+}
+
+TEST(ConstructedCycles, AFlatNextFootFollowedByAGapEndsTheCycleAtTheFirstSampleOfItsRun) {
+  // Up by 10 a sample to 100 at buffer 10 (P), down to 25 and into a run of 20 that a gap
+  // follows at once, then the next upstroke: where the next upstroke began is not seen, and
+  // the run shows no rise, so the cycle ends where the run starts, between its first two
+  // samples, with the run's value.
+  for (int run : {2, 3, 10}) {
+    SCOPED_TRACE(std::to_string(run) + " samples at the next foot");
+    const std::vector<float> v = Joined({Line(0, 10, 11), Line(90, -10, 7), {25}, std::vector<float>(run, 20.0f),
+                                         std::vector<float>(3, std::nanf("")), {40, 60, 80}});
+    const size_t runStart = 19;
+    const CycleRecord r = MeasureArterial(v, 10);
+    EXPECT_EQ(Time(r.nextFoot), runStart + 0.5 - 10);
+    EXPECT_EQ(r.nextFoot.value, 20.0f);
+    // The mean of the samples from the foot (buffer 0) up to the run's first one.
+    double sum = 0.0;
+    for (size_t b = 0; b <= runStart; ++b) sum += v[b];
+    EXPECT_FLOAT_EQ(r.meanPressure, static_cast<float>(sum / (runStart + 1)));
+  }
+}
+
 TEST(ConstructedCycles, ANotchAtSeventyEightPercentOfThePulseIsFoundOnceTheFallPassesAFifth) {
   // Peak 100 at buffer 10 (P), next foot 0: the search starts at the first sample at or below
   // 80, the dip to 78, and its rebound of 6 exceeds 5 % of the pulse.

@@ -18,3 +18,5 @@ vasora_native_test(analysis_constructed_cycles_test SOURCES ${CMAKE_CURRENT_LIST
                    LIBS vasora_numeric)
 vasora_native_test(analysis_flat_stretches_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/FlatStretchesTest.cpp
                    LIBS vasora_numeric)
+vasora_native_test(analysis_noisy_quantised_cycles_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/NoisyQuantisedCyclesTest.cpp
+                   LIBS vasora_numeric vasora_synthetic_pressure)

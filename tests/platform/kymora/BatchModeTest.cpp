@@ -1008,6 +1008,59 @@ TEST_F(BatchMode, EveryCycleOfASteppedRecordHasTheMeanOfItsSamples) {
   }
 }
 
+// The sample of a row's cycle where it starts: the one at its time, or the later of the two its
+// foot lies midway between.
+size_t FootSample(const std::vector<std::string>& row, double rate) {
+  return static_cast<size_t>(std::floor(std::stod(row[2]) * rate + 0.5 + 1e-3));
+}
+
+// Noisy 8-bit records, as intensive-care archives keep them: the sample's artery and a beat
+// whose diastole is flat, with noise of 0.3 mmHg, stored in steps of 1 and 0.5 mmHg. The
+// rounded noise makes the diastolic tail alternate between two steps; each cycle must still
+// end where the next upstroke begins, at the next cycle's foot, so that its mean is that of
+// its samples from its time to the next cycle's.
+TEST_F(BatchMode, EveryCycleOfANoisyEightBitRecordHasTheMeanOfItsSamplesUpToTheNextFoot) {
+  const Synthetic::ArterialWaveform artery(SampleRecording::Artery());
+  const Synthetic::FlatDiastoleWaveform flat{Synthetic::FlatDiastoleShape{}};
+  struct Case {
+    const char* name;
+    const Synthetic::Waveform& waveform;
+    double step;  // mmHg
+    std::uint64_t seed;
+  };
+  const Case cases[] = {
+      {"the sample's artery in 1 mmHg steps", artery, 1.0, 1},
+      {"the sample's artery in 0.5 mmHg steps", artery, 0.5, 2},
+      {"a beat flat for 0.32 s in 1 mmHg steps", flat, 1.0, 3},
+      {"a beat flat for 0.32 s in 0.5 mmHg steps", flat, 0.5, 4},
+  };
+  const double rate = 1000, seconds = 60, noise = 0.3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The baseline keeps 60 to 140 mmHg within the format's 8 bits.
+    const Synthetic::WfdbStorage storage{80, static_cast<int>(std::lround(-100 / c.step))};
+    const fs::path header =
+        Synthetic::WriteWfdb(out_.Path() / "noisy", "noisy", rate, 1.0 / c.step,
+                             {{"ABP", Synthetic::Sample(c.waveform, rate, 0.0, seconds), {noise, c.seed}}}, c.name,
+                             storage);
+    const ArterialTable table = AnalyseArterial(header);
+    const std::vector<float>& read = table.samples;
+    const std::vector<std::vector<std::string>>& rows = table.rows;
+    ASSERT_GT(rows.size(), 70u);
+    ASSERT_EQ(rows[0][6], "Mean Pressure (mmHg)");
+    for (size_t g = 1; g + 1 < rows.size(); ++g) {
+      SCOPED_TRACE("group " + rows[g][1]);
+      const size_t first = FootSample(rows[g], rate), end = FootSample(rows[g + 1], rate);
+      ASSERT_LT(first, end);
+      ASSERT_LE(end, read.size());
+      const double mean = std::accumulate(read.begin() + static_cast<std::ptrdiff_t>(first),
+                                          read.begin() + static_cast<std::ptrdiff_t>(end), 0.0) /
+                          static_cast<double>(end - first);
+      EXPECT_NEAR(std::stod(rows[g][6]), mean, 0.05);
+    }
+  }
+}
+
 // A real archive record in 1.2 mmHg steps (format 80, 125 Hz), beats varying: the cycles'
 // mean pressures lie at their samples' means, and a diastolic pressure below every sample
 // around its foot is rare (a single lowest sample whose parabola dips below it).
