@@ -465,6 +465,31 @@ TEST(PeakCycDetector, MinimumPeriodMergesCloseTopsInAnyBatchSplit) {
   EXPECT_EQ(events[0].index, 1);
 }
 
+TEST(PeakCycDetector, ALowerTopExactlyAMinimumPeriodAfterTheHeldPeakIsACycleOfItsOwn) {
+  // A peak of 20 at sample 10, then a lower flat top of 15 whose middle lies exactly the
+  // minimum period of 10 samples later, or a sample short of it: the top begins within the
+  // period, so the held peak is still held when the top's peak comes.
+  struct Case {
+    const char* name;
+    int64_t topStart, topEnd;
+    std::vector<int64_t> peaks;
+  };
+  const Case cases[] = {
+      {"a top from 18 to 22, its middle 10 samples after the peak", 18, 22, {10, 20}},
+      {"a top from 17 to 21, its middle 9 samples after the peak", 17, 21, {10}},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> x(32, 0.0f);
+    x[10] = 20.0f;
+    for (int64_t i = c.topStart; i <= c.topEnd; ++i) x[static_cast<size_t>(i)] = 15.0f;
+    for (int64_t batch : {0, 1, 2, 3, 7}) {
+      std::vector<int64_t> peaks;
+      for (const PeakEvent& e : Detect(x, Params(5, 10, 1), batch)) peaks.push_back(e.index);
+      EXPECT_EQ(peaks, c.peaks) << c.name << ", batch " << batch;
+    }
+  }
+}
+
 TEST(PeakCycDetector, AMinimumPeriodBetweenWholeSamplesCountsUpToTheNextOne) {
   // Two equal tops `apart` samples apart are one cycle exactly when they are closer than the
   // minimum period, given in seconds as a user gives it.
