@@ -82,8 +82,10 @@ LineReader::LineReader(std::string_view text, size_t maxLineBytes)
     : begin_(text.data()), at_(text.data()), end_(text.data() + text.size()), total_(text.size()),
       maxLine_(maxLineBytes) {}
 
+size_t LineReader::WindowBytes(size_t maxLineBytes) { return std::max(kPieceBytes, 2 * maxLineBytes + 2); }
+
 LineReader::LineReader(const std::filesystem::path& file, size_t maxLineBytes)
-    : path_(PathText(file)), buffer_(std::max(kPieceBytes, 2 * maxLineBytes + 2), '\0'), finished_(false),
+    : path_(PathText(file)), buffer_(WindowBytes(maxLineBytes), '\0'), finished_(false),
       total_(FileSize(file)), maxLine_(maxLineBytes) {
   in_.open(file, std::ios::binary);
   if (!in_) throw RecordingFileError(path_ + ": the file cannot be opened");

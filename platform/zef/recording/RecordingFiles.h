@@ -49,6 +49,9 @@ class LineReader {
   LineReader(std::string_view text, size_t maxLineBytes);
   // Throws RecordingFileError when the file cannot be opened or read.
   LineReader(const std::filesystem::path& file, size_t maxLineBytes);
+  // The bytes of a file held at a time: the window of text at hand ends there, so that a line's
+  // end (a CR LF among them) may fall across two windows.
+  static size_t WindowBytes(size_t maxLineBytes);
 
   // The next line without its terminator; false at the end of the text. The view lasts
   // until the next call; cut tells whether it was longer than maxLineBytes.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/zef/recording/DelimitedText.h"
+#include "platform/zef/recording/RecordingFiles.h"
 #include "foundation/FreshPages.h"
 #include "platform/zef/recording/WfdbRecord.h"
 #include "tests/platform/zef/TestRecordings.h"
@@ -681,6 +682,47 @@ TEST(TextReader, AFileOfManyPiecesReadsAsAWhole) {
     const size_t blanks = (rows - 1) / 99991 + 1;
     const std::string error = ErrorOf([&] { ReadRecordingFile(scratch.Write("bad.tsv", text + "x\t1" + end)); });
     EXPECT_NE(error.find("bad.tsv: line " + std::to_string(2 + rows + blanks + 1) + ": column 1"), std::string::npos)
+        << error;
+  }
+}
+
+// A line end that the reader's first window of the file ends inside or right after, followed by
+// a row that cannot be read: the row is named by its own line, whatever the window cut (the CR
+// of a CR LF as its last byte must wait for the LF that the next window brings).
+TEST(TextReader, ALineEndAtTheEndOfTheReadersWindowCountsOnce) {
+  Scratch scratch("window");
+  // The text reader's longest line, which sets its window's size.
+  const size_t window = Files::LineReader::WindowBytes(size_t{1} << 20);
+  const struct {
+    const char* name;
+    std::string end;         // the lines' ends
+    size_t lastByteOfWindow;  // the byte of the window's end within the line end, from 0
+  } cases[] = {
+      {"the CR of a CR LF", "\r\n", 0},
+      {"the LF of a CR LF", "\r\n", 1},
+      {"a CR alone", "\r", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // "ABP", then rows of "1", the last one "1.000..." with as many zeros as put the byte of its
+    // line end on the window's last byte, then the unreadable row.
+    const size_t lastEnd = window - 1 - c.lastByteOfWindow;  // where the last row's line end starts
+    std::string text = "ABP" + c.end;
+    int lines = 1;
+    while (text.size() + 1 + c.end.size() + 2 <= lastEnd) {
+      text += "1" + c.end;
+      ++lines;
+    }
+    text += "1." + std::string(lastEnd - text.size() - 2, '0') + c.end;
+    ++lines;
+    ASSERT_EQ(text[window - 1], c.end[c.lastByteOfWindow]);
+    ASSERT_EQ(text.size(), lastEnd + c.end.size());
+    text += "x" + c.end + "2" + c.end;
+    ReadOptions options;
+    options.sampleInterval = 0.001;
+    const std::string error = ErrorOf([&] { ReadRecordingFile(scratch.Write("window.txt", text), options); });
+    EXPECT_NE(error.find("window.txt: line " + std::to_string(lines + 1) + ": column 1: \"x\" is not a number"),
+              std::string::npos)
         << error;
   }
 }
