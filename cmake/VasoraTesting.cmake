@@ -22,9 +22,10 @@ function(vasora_add_test name)
   endif()
 endfunction()
 
-# vasora_native_test(<name> SOURCES ... [LIBS ...]): a test of the plain C++ parts, listed once
-# in a folder's native.cmake. The native build (native/CMakeLists.txt) runs it under the
-# sanitizers; here it is one more test program under Wine.
+# vasora_native_test(<name> SOURCES ... [LIBS ...] [THREADS]): a test of the plain C++ parts,
+# listed once in a folder's native.cmake. The native build (native/CMakeLists.txt) runs it under
+# the sanitizers (THREADS: under ThreadSanitizer too); here it is one more test program under Wine.
 function(vasora_native_test name)
-  vasora_add_test(${name} ${ARGN})
+  cmake_parse_arguments(T "THREADS" "" "SOURCES;LIBS" ${ARGN})
+  vasora_add_test(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS})
 endfunction()

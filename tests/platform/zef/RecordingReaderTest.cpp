@@ -17,7 +17,6 @@
 
 #include "platform/zef/recording/DelimitedText.h"
 #include "platform/zef/recording/RecordingFiles.h"
-#include "foundation/FreshPages.h"
 #include "platform/zef/recording/WfdbRecord.h"
 #include "tests/platform/zef/TestRecordings.h"
 
@@ -530,57 +529,6 @@ TEST(WfdbReader, EveryDigitalValueOfALongRecordReadsAsTheFormulaGivesIt) {
         ADD_FAILURE() << label << ", sample " << i << " (digital " << values[i] << "): " << got << ", not " << expected;
     }
     EXPECT_EQ(wrong, 0u) << label;
-  }
-}
-
-// Blocks of every size the backing splits differently (one page, a lock piece and a byte
-// more, enough for threads), at an odd address: no byte changes, in the block or around it.
-TEST(FreshPages, BackingChangesNoByte) {
-  const size_t guard = 8192;
-  for (size_t bytes : {size_t{0}, size_t{1}, size_t{4095}, (size_t{4} << 20) + 1, (size_t{33} << 20) + 4099}) {
-    std::vector<uint8_t> block(bytes + 2 * guard + 1);
-    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 131 + 7);
-    const std::vector<uint8_t> before = block;
-    MVN::BackPagesNow(block.data() + guard + 1, bytes);
-    EXPECT_TRUE(block == before) << bytes;
-  }
-}
-
-// A writer that fills a block in order, steps of an odd size apart, behind the pages backed
-// ahead of it: every byte it comes to is the one that was there, each Reach answers at least
-// what was asked and never past the block, and a backing let go half way stops at once.
-TEST(FreshPages, BackedAheadOfTheWriterEveryByteStaysUntilItIsWritten) {
-  for (size_t bytes : {size_t{0}, size_t{4095}, (size_t{4} << 20) + 1, (size_t{33} << 20) + 4099}) {
-    for (const bool halfWay : {false, true}) {
-      SCOPED_TRACE(std::to_string(bytes) + (halfWay ? " bytes, let go half way" : " bytes"));
-      std::vector<uint8_t> block(bytes + 1);
-      for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 131 + 7);
-      uint8_t* start = block.data() + 1;  // an odd address
-      const size_t end = halfWay ? bytes / 2 : bytes;
-      size_t wrong = 0, reached = 0;
-      {
-        MVN::PagesBackedAhead backing(start, bytes);
-        const size_t step = 65537;
-        for (size_t at = 0; at < end; at += step) {
-          const size_t to = std::min(end, at + step);
-          if (to > reached) {
-            const size_t now = backing.Reach(to);
-            EXPECT_GE(now, to);
-            EXPECT_LE(now, bytes);
-            reached = now;
-          }
-          for (size_t i = at; i < to; ++i) {
-            if (start[i] != static_cast<uint8_t>((i + 1) * 131 + 7)) ++wrong;
-            start[i] = static_cast<uint8_t>(i);
-          }
-        }
-      }
-      EXPECT_EQ(wrong, 0u);
-      EXPECT_EQ(block[0], 7u);
-      for (size_t i = end; i < bytes; ++i)
-        if (start[i] != static_cast<uint8_t>((i + 1) * 131 + 7)) ++wrong;
-      EXPECT_EQ(wrong, 0u) << "the bytes past the writer";
-    }
   }
 }
 

@@ -17,6 +17,12 @@ vasora_native_test(platform_zef_recording_reader_test
   SOURCES ${VASORA_ROOT}/tests/platform/zef/RecordingReaderTest.cpp
   LIBS zef_plain)
 
+# Records of signals large enough for the pages backed on threads ahead of the decode (under
+# ThreadSanitizer too).
+vasora_native_test(platform_zef_backed_read_test
+  SOURCES ${VASORA_ROOT}/tests/platform/zef/BackedReadTest.cpp
+  LIBS zef_plain vasora_synthetic_pressure THREADS)
+
 vasora_native_test(platform_zef_peakcyc_recordings_test
   SOURCES ${VASORA_ROOT}/tests/platform/zef/PeakCycRecordingsTest.cpp
   LIBS zef_plain)
