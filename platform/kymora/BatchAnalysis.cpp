@@ -252,7 +252,8 @@ class BatchRun {
     if (!HoldsValidSample(data, static_cast<size_t>(options_.channel - 1)))
       throw BadInput("channel " + std::to_string(options_.channel) + " holds no valid sample");
     for (const std::string& warning : data.warnings) Warn(warning);
-    if (!session_.LoadModule(modulePath_)) throw InternalFailure("the module " + Utf8(modulePath_) + " did not load");
+    if (!session_.LoadModule(modulePath_))
+      throw InternalFailure("the module " + Utf8(modulePath_) + " did not load: " + SystemReason(session_.LoadError()));
     module_ = session_.Modules().back();
     OpenDocument(std::move(data));
     ApplySettings();

@@ -37,7 +37,8 @@ bool HostSession::LoadModule(const std::wstring& path) {
   host_.log().Add(L"host.load", FileNameOf(path));
   HMODULE module = LoadLibraryW(path.c_str());
   if (!module) {
-    host_.log().Add(L"host.load-failed", ZefStandIn::HexText(GetLastError()));
+    loadError_ = GetLastError();
+    host_.log().Add(L"host.load-failed", ZefStandIn::HexText(loadError_));
     return false;
   }
   modules_.push_back(module);

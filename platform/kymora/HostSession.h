@@ -20,8 +20,10 @@ class HostSession {
   HostSession& operator=(const HostSession&) = delete;
 
   // Loads a module, calls its DllRegisterClassObjects and binds the menus of the document
-  // classes it registered; false when it cannot be loaded.
+  // classes it registered; false when it cannot be loaded (LoadError says why).
   bool LoadModule(const std::wstring& path);
+  // The system's error code of the last module that did not load.
+  DWORD LoadError() const { return loadError_; }
   // Opens a document of every registered document class over a host document (the class
   // object's CreateDocument), then closes it as the host does (Detach, then the last
   // release); each step is logged.
@@ -55,6 +57,7 @@ class HostSession {
 
   ZefStandIn::ZefHost host_;
   std::vector<HMODULE> modules_;
+  DWORD loadError_ = 0;
   bool shutDown_ = false;
 };
 

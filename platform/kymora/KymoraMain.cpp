@@ -139,8 +139,12 @@ int main() {
   // OLE's single-threaded one makes no window, so Wine does not start the desktop for it.
   const bool windowless = batch && !DrawsViews(batchArguments);
   if (batch && !windowless) Kymora::WaitForDesktopShell();
-  if ((windowless ? CoInitializeEx(nullptr, COINIT_MULTITHREADED) : OleInitialize(nullptr)) != S_OK)
+  const HRESULT started = windowless ? CoInitializeEx(nullptr, COINIT_MULTITHREADED) : OleInitialize(nullptr);
+  if (started != S_OK) {
+    std::fprintf(stderr, "Kymora: internal failure: %s failed (0x%08lX)\n", windowless ? "CoInitializeEx" : "OleInitialize",
+                 static_cast<unsigned long>(started));
     return Kymora::kInternalFailure;
+  }
   int result;
   {
     // The batch's pictures and the interactive mode's pages saved as pictures: GDI+

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <string>
 
@@ -30,7 +32,10 @@ void WaitForDesktopShell() {
   if (!length || length >= 32) return;
   ::SetEnvironmentVariableW(kDesktopShellVariable, nullptr);  // not for the programs this one starts
   const auto shell = reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(std::wcstoull(value, nullptr, 10)));
-  ::WaitForInputIdle(shell, kShellWaitMs);
+  const DWORD waited = ::WaitForInputIdle(shell, kShellWaitMs);
+  if (std::getenv("KYMORA_BATCH_SHOW_SHELL_WAIT"))
+    std::fprintf(stderr, "Kymora: the desktop's shell, process %lu: WaitForInputIdle gave %lu\n",
+                 static_cast<unsigned long>(::GetProcessId(shell)), static_cast<unsigned long>(waited));
   ::CloseHandle(shell);
 }
 

@@ -15,6 +15,9 @@ bool OnDesktopOfItsOwn();
 // Waits until the desktop's shell that RunOnDesktop started for this program takes input
 // (10 s at most), so that the program's first window finds the desktop's window made; at once
 // where none was started.
+//
+// For tests: with KYMORA_BATCH_SHOW_SHELL_WAIT set, it says on standard error which process it
+// waited for and what the wait gave ("the desktop's shell, process 36: WaitForInputIdle gave 0").
 void WaitForDesktopShell();
 
 // Runs this program again, with the same command line and standard handles, on a new desktop

@@ -838,7 +838,8 @@ TEST_F(BatchMode, AModuleThatDoesNotLoadIsAnInternalFailure) {
   BatchRun run = Analyze(Sample() + L" --channel 2 --type arterial --out " + Quoted(out_.Path()),
                     (sample_.Path() / "NoSuchModule.dll").wstring());
   EXPECT_EQ(run.exitCode, 2u) << run.output;
-  EXPECT_NE(run.output.find("did not load"), std::string::npos) << run.output;
+  // With the system's reason, in Wine's words.
+  EXPECT_NE(run.output.find("NoSuchModule.dll did not load: Module not found"), std::string::npos) << run.output;
   ChildProcess::Result report = ChildProcess::Run(ChildProcess::BuildPath(KYMORA_EXE),
                                                   L"--report " + Quoted(sample_.Path() / "NoSuchModule.dll"));
   EXPECT_EQ(report.exitCode, 2u);
@@ -1870,7 +1871,8 @@ std::map<DWORD, DWORD> ParentsOf(const wchar_t* program) {
 // scripts/run's start of a views run: the launcher starts Kymora.exe on the desktop named after
 // the launcher, where it draws at once (Kymora.exe started alone makes a desktop named after
 // itself and starts itself again there), and passes on its output and exit code. The launcher
-// starts the desktop's shell too, and Kymora.exe, which waits for it, starts none of its own.
+// starts the desktop's shell too, and Kymora.exe, which inherits a handle to it and waits on it
+// until the shell takes input (WaitForInputIdle gives 0, not WAIT_FAILED), starts none of its own.
 TEST_F(BatchPictures, TheLauncherRunsTheBatchOnADesktopNamedAfterItWithTheOutputsOfARunAlone) {
   const std::wstring launcher = ChildProcess::BuildPath(KYMORA_LAUNCHER_EXE);
   const std::wstring module = ChildProcess::BuildPath(VASORA_DLL);
@@ -1888,6 +1890,7 @@ TEST_F(BatchPictures, TheLauncherRunsTheBatchOnADesktopNamedAfterItWithTheOutput
   HANDLE output = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(output, INVALID_HANDLE_VALUE);
   ChildVariable moduleVariable(L"VASORA_MODULE", module.c_str());
+  ChildVariable showShellWait(L"KYMORA_BATCH_SHOW_SHELL_WAIT", L"1");
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -1924,6 +1927,12 @@ TEST_F(BatchPictures, TheLauncherRunsTheBatchOnADesktopNamedAfterItWithTheOutput
     return shell.second == run.dwProcessId;
   });
   EXPECT_EQ(fromLauncher, 1) << "the launcher starts the desktop's shell";
+  // Kymora.exe waited on that shell through the handle it inherited, until the shell took input.
+  for (const auto& [shell, parent] : shells) {
+    if (parent != run.dwProcessId) continue;
+    const std::string waited = "the desktop's shell, process " + std::to_string(shell) + ": WaitForInputIdle gave 0";
+    EXPECT_NE(printed.find(waited), std::string::npos) << "Kymora.exe did not wait on the launcher's shell\n" << printed;
+  }
   // Other tests' runs start shells of their own meanwhile: one of this run's Kymora.exe would be
   // the child of the launcher's child.
   for (const auto& [shell, parent] : shells)
