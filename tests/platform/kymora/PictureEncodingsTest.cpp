@@ -1,6 +1,7 @@
 // The view pictures' PNG encodings on threads of their own: each picture's file in its slot,
-// the same bytes as the encoding of the same picture played on the caller's thread, and a
-// picture that does not play reported when the encodings finish.
+// the same bytes as the encoding of the same picture played on the caller's thread (also many
+// at once, round after round, while the caller draws), and a picture that does not play
+// reported when the encodings finish.
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <shlwapi.h>
@@ -98,6 +99,64 @@ TEST_F(PictureEncodingsTest, EachPictureComesAsThePngItsOwnThreadWouldMakeInItsS
       EXPECT_EQ(RGB(pixel.GetR(), pixel.GetG(), pixel.GetB()), RGB(255, 255, 255));
     }
     stream->Release();
+  }
+}
+
+// A picture as the views draw theirs: lines, a filled box and text in a font the picture makes,
+// varied by its number.
+HENHMETAFILE ViewLikePicture(int width, int height, int number) {
+  HDC recorder = ::CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  RECT whole = {0, 0, width, height};
+  ::FillRect(recorder, &whole, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  HPEN pen = ::CreatePen(PS_SOLID, 1 + number % 3, RGB(20 * number % 256, 0, 128));
+  HGDIOBJ oldPen = ::SelectObject(recorder, pen);
+  for (int x = 0; x < width; x += 7 + number) {
+    ::MoveToEx(recorder, x, height / 2, nullptr);
+    ::LineTo(recorder, (x * 3 + number) % width, (x * 5) % height);
+  }
+  HBRUSH brush = ::CreateSolidBrush(RGB(0, 40 * number % 256, 200));
+  RECT box = {width / 4, height / 4, width / 2 + number, height / 2 + number};
+  ::FillRect(recorder, &box, brush);
+  HFONT font = ::CreateFontW(12 + number % 9, 0, 0, 0, number % 2 ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                             DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
+  HGDIOBJ oldFont = ::SelectObject(recorder, font);
+  const std::wstring text = L"Cycle " + std::to_wstring(number) + L" (using 1 of 1): 120/80 mmHg";
+  ::TextOutW(recorder, 10, 10 + number, text.c_str(), static_cast<int>(text.size()));
+  ::SelectObject(recorder, oldFont);
+  ::SelectObject(recorder, oldPen);
+  ::DeleteObject(font);
+  ::DeleteObject(brush);
+  ::DeleteObject(pen);
+  return ::CloseEnhMetaFile(recorder);
+}
+
+// Many pictures with text encoded at once, round after round, while this thread plays pictures
+// of its own as the batch's thread goes on with the next view: each file is the PNG this thread
+// makes of the same picture alone, whatever the threads did side by side.
+TEST_F(PictureEncodingsTest, ManyPicturesEncodedAtOnceWhileThisThreadDrawsComeAsEachAlone) {
+  constexpr int kPictures = 12;
+  constexpr int kRounds = 4;
+  constexpr int kWidth = 240, kHeight = 160;
+  std::vector<std::string> alone;
+  for (int n = 0; n < kPictures; ++n) {
+    HENHMETAFILE picture = ViewLikePicture(kWidth, kHeight, n);
+    alone.push_back(PlayedHere(picture, kWidth, kHeight));
+    ::DeleteEnhMetaFile(picture);
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    std::vector<File> files(kPictures);
+    {
+      Kymora::PictureEncodings encodings;
+      for (int n = 0; n < kPictures; ++n) {
+        encodings.Start(ViewLikePicture(kWidth, kHeight, n), kWidth, kHeight, static_cast<size_t>(n));
+        HENHMETAFILE own = ViewLikePicture(kWidth, kHeight, kPictures - 1 - n);
+        EXPECT_EQ(PlayedHere(own, kWidth, kHeight), alone[static_cast<size_t>(kPictures - 1 - n)]) << n;
+        ::DeleteEnhMetaFile(own);
+      }
+      encodings.Finish(files);
+    }
+    for (int n = 0; n < kPictures; ++n) EXPECT_EQ(files[static_cast<size_t>(n)].bytes, alone[static_cast<size_t>(n)]) << n;
   }
 }
 
