@@ -53,11 +53,43 @@ build_arch() {  # build_arch <arch> <extra cmake args...>
   cmake --build "$build/$1" -j "$jobs"
 }
 
+# What a script says when one of its own steps fails, before it ends with exit code 2 (an
+# internal failure, not the user's input): fail <reason> says the reason; failed_step, the ERR
+# trap of a script under set -eE, names the command that failed and where. A subshell's failure
+# was said inside it (the trap goes into subshells with set -E), a redirection's by bash.
+script_name="scripts/${0##*/}"
+fail() {
+  echo "$script_name: $*" >&2
+  exit 2
+}
+failed_step() {
+  local status=$? command=$BASH_COMMAND
+  [[ $command == "("* ]] ||
+    echo "$script_name: \"$command\" failed with exit code $status (${BASH_SOURCE[1]##*/}, line ${BASH_LINENO[0]})" >&2
+  exit 2
+}
+
 # Seconds Wine may take to make the prefix, to start its services and to go idle.
 wine_start_limit=180
-limited() {  # limited <what> <command...>: the command, stopped after wine_start_limit seconds
-  local what=$1; shift
-  timeout "$wine_start_limit" "$@" || { echo "$what failed or took over $wine_start_limit s" >&2; exit 1; }
+# limited <what> <command...>: the command without input, its output set aside, stopped after
+# wine_start_limit seconds; when it fails, says what failed and the last lines the command wrote
+# on its standard error. (What it starts may outlive it with that output: a file, never a pipe
+# of the caller's, which would be held open.)
+limited() {
+  local what=$1 status=0 log; shift
+  log=$(mktemp "${TMPDIR:-/tmp}/vasora-wine.XXXXXX")
+  timeout "$wine_start_limit" "$@" </dev/null >/dev/null 2>"$log" || status=$?
+  if [ "$status" -ne 0 ]; then
+    if [ "$status" -eq 124 ]; then
+      echo "$script_name: $what took over $wine_start_limit s" >&2
+    else
+      echo "$script_name: $what failed with exit code $status" >&2
+    fi
+    tail -n 5 "$log" | sed 's/^/  /' >&2
+    rm -f "$log"
+    exit 2
+  fi
+  rm -f "$log"
 }
 
 # The regional settings the tests expect (a new prefix's, English, United States). A locale
@@ -87,7 +119,7 @@ reset_international() {
   local file
   file=$(mktemp "$build/international.XXXXXX.reg")
   printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' '[HKEY_CURRENT_USER\Control Panel\International]' $missing >"$file"
-  limited "resetting the regional settings" "$wine" reg import "$(winepath_of "$file")" </dev/null >/dev/null 2>&1
+  limited "resetting the regional settings" "$wine" reg import "$(winepath_of "$file")"
   rm -f "$file"
 }
 winepath_of() { echo "Z:${1//\//\\}"; }
@@ -109,10 +141,11 @@ make_prefix() {
       rm -rf "$prefix"
       # No display while the prefix is made: Wine then never asks about its add-ons in a dialog.
       # (The lock's descriptor is closed for Wine: its server and services outlive this step.)
-      limited "creating the Wine prefix" env -u DISPLAY "$wine" wineboot -i </dev/null >/dev/null 2>&1 9>&-
+      limited "creating the Wine prefix" env -u DISPLAY "$wine" wineboot -i 9>&-
       # Without a window manager, Wine waits 2 s for one each time an active top-level window
       # goes away; unmanaged windows do not wait.
-      env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$windows_managed" /f </dev/null >/dev/null 2>&1 9>&-
+      limited "setting the prefix's window management" \
+        env -u DISPLAY "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$windows_managed" /f 9>&-
       limited "waiting for the Wine prefix" "$wineserver" -w
       touch "$prefix/.vasora-prefix-2"
     fi
@@ -149,7 +182,7 @@ start_services() {
     # already, it ends at once with another. The services of a new server start now with
     # harmless standard streams, not under a caller's pipe.
     if "$wineserver" -p"$server_linger" </dev/null >/dev/null 2>&1 9>&-; then
-      limited "starting the Wine services" "$wine" wineboot </dev/null >/dev/null 2>&1 9>&-
+      limited "starting the Wine services" "$wine" wineboot 9>&-
     fi
     reset_international 9>&-
   ) 9>"$build/wineserver.lock"
@@ -169,7 +202,7 @@ start_virtual_display() {
   xvfb_pid=$!
   read -r -t 10 number <"$pipe" || true
   rm -f "$pipe"
-  [ -n "$number" ] || { echo "Xvfb did not start" >&2; exit 1; }
+  [ -n "$number" ] || fail "Xvfb did not start (a virtual display for the views' windows)"
   export DISPLAY=":$number"
 }
 
@@ -199,6 +232,6 @@ start_test_services() {
   server_pid=$!
   # The prefix's services (and the desktop, which needs the display) start now, with
   # harmless standard streams, not under ctest's pipe.
-  limited "starting the Wine services" "$wine" wineboot </dev/null >/dev/null 2>&1
+  limited "starting the Wine services" "$wine" wineboot
   reset_international
 }
