@@ -170,20 +170,33 @@ link_wine_fonts() {
 server_linger=${VASORA_WINESERVER_LINGER:-60}
 
 # For scripts/run and scripts/bench: the prefix and a wineserver for it, without a display
-# (the batch mode and the benchmark open no window). A server that already runs for the
-# prefix, another run's, is used as it is: no run stops a server, so runs side by side all
-# go on. Nothing is left to stop: the server ends by itself server_linger seconds after the
-# last Wine process.
+# (the batch mode and the benchmark open no window), held until this script ends. A server
+# that already runs for the prefix, another run's, is used as it is: no run stops a server, so
+# runs side by side all go on, and nothing is left to stop: the server ends by itself
+# server_linger seconds after its last program. The hold (scripts/hold-wineserver) keeps it
+# from ending while this run starts its programs; a server found ending (its socket already
+# closed to new programs) is waited for, and a new one started: a program of this run never
+# starts one itself, whose boot a signal to the run could cut short.
+python=/usr/bin/python3
 start_services() {
   make_prefix
   (
     flock 9
-    # A new server forks into the background (exit code 0); where one runs for the prefix
-    # already, it ends at once with another. The services of a new server start now with
-    # harmless standard streams, not under a caller's pipe.
-    if "$wineserver" -p"$server_linger" </dev/null >/dev/null 2>&1 9>&-; then
-      limited "starting the Wine services" "$wine" wineboot 9>&-
-    fi
+    local attempt answer=
+    for attempt in 1 2 3; do
+      answer=$("$python" -I -S "$root/scripts/hold-wineserver" "$prefix" $$ 9>&-) ||
+        fail "the hold on the Wine server (scripts/hold-wineserver) failed"
+      [ "$answer" = held ] && break
+      [ "$answer" = none ] || limited "waiting for the ending Wine server" "$wineserver" -w 9>&-
+      # A new server forks into the background (exit code 0); where one runs for the prefix
+      # already, it ends at once with another. The services of a new server start now with
+      # harmless standard streams, not under a caller's pipe, and in a process group of their
+      # own (timeout's): a signal to this run does not cut the server's boot short.
+      if "$wineserver" -p"$server_linger" </dev/null >/dev/null 2>&1 9>&-; then
+        limited "starting the Wine services" "$wine" wineboot 9>&-
+      fi
+    done
+    [ "$answer" = held ] || fail "no Wine server for $prefix took this run (the last one was $answer)"
     reset_international 9>&-
   ) 9>"$build/wineserver.lock"
 }
