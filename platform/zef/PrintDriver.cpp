@@ -8,53 +8,6 @@ namespace ZefStandIn {
 
 namespace {
 
-// A memory context of the display with a white 32-bit bitmap of its own.
-class PageSurface {
- public:
-  PageSurface(int width, int height) : dc_(::CreateCompatibleDC(nullptr)), width_(width), height_(height) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    bitmap_ = ::CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
-    original_ = ::SelectObject(dc_, bitmap_);
-    Clear();
-  }
-  PageSurface(const PageSurface&) = delete;
-  PageSurface& operator=(const PageSurface&) = delete;
-  ~PageSurface() {
-    ::SelectObject(dc_, original_);
-    ::DeleteObject(bitmap_);
-    ::DeleteDC(dc_);
-  }
-
-  HDC Handle() const { return dc_; }
-  RECT Area() const { return RECT{0, 0, width_, height_}; }
-  // White, whatever mapping a printout left on the context.
-  void Clear() {
-    ::GdiFlush();
-    if (bits_) std::memset(bits_, 0xFF, static_cast<size_t>(width_) * height_ * 4);
-  }
-  PageImage Snapshot() const {
-    ::GdiFlush();
-    std::vector<COLORREF> pixels(static_cast<size_t>(width_) * height_);
-    const auto* source = static_cast<const BYTE*>(bits_);
-    for (size_t i = 0; i < pixels.size(); ++i, source += 4) pixels[i] = RGB(source[2], source[1], source[0]);
-    return PageImage(width_, height_, std::move(pixels));
-  }
-
- private:
-  HDC dc_;
-  int width_;
-  int height_;
-  HBITMAP bitmap_ = nullptr;
-  void* bits_ = nullptr;
-  HGDIOBJ original_ = nullptr;
-};
-
 // Records one page: an enhanced metafile over a reference context, framed to the page (the
 // frame in 0.01 mm, from the reference's millimetres per pixel).
 class PageRecorder {
@@ -78,6 +31,48 @@ class PageRecorder {
 };
 
 }  // namespace
+
+BITMAPINFO TopDownDib(int width, int height) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+PageSurface::PageSurface(int width, int height) : dc_(::CreateCompatibleDC(nullptr)), width_(width), height_(height) {
+  const BITMAPINFO info = TopDownDib(width, height);
+  bitmap_ = ::CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+  original_ = ::SelectObject(dc_, bitmap_);
+  Clear();
+}
+
+PageSurface::~PageSurface() {
+  ::SelectObject(dc_, original_);
+  ::DeleteObject(bitmap_);
+  ::DeleteDC(dc_);
+}
+
+void PageSurface::Clear() {
+  ::GdiFlush();
+  if (bits_) std::memset(bits_, 0xFF, static_cast<size_t>(width_) * height_ * 4);
+}
+
+const uint32_t* PageSurface::Bits() const {
+  ::GdiFlush();
+  return static_cast<const uint32_t*>(bits_);
+}
+
+PageImage PageSurface::Snapshot() const {
+  ::GdiFlush();
+  std::vector<COLORREF> pixels(static_cast<size_t>(width_) * height_);
+  const auto* source = static_cast<const BYTE*>(bits_);
+  for (size_t i = 0; i < pixels.size(); ++i, source += 4) pixels[i] = RGB(source[2], source[1], source[0]);
+  return PageImage(width_, height_, std::move(pixels));
+}
 
 PageRecording::PageRecording(HENHMETAFILE metafile) : metafile_(metafile, [](HENHMETAFILE m) {
   if (m) ::DeleteEnhMetaFile(m);

@@ -5,8 +5,8 @@
 // VERTRES), and each printed page is read back as pixels. A preview records each page as an
 // enhanced metafile through the printout's preview context (the printer's page mapped one to
 // one, the printer's context answering the device's questions), so that a preview window
-// draws it again at its own resolution; the pages' pixels are those recordings on a bitmap
-// smaller than the page.
+// draws it again as printed or at its own resolution; the pages' pixels are those
+// recordings on a bitmap smaller than the page.
 //
 // On a real printer the same calls run on the printer's device context, each page between
 // StartPage and EndPage of one document (StartDoc, EndDoc), nothing read back.
@@ -46,6 +46,36 @@ class PageImage {
   std::vector<COLORREF> pixels_;
 };
 
+// The format of a 32-bit top-down DIB of that size: blue, green, red, unused; top row first.
+BITMAPINFO TopDownDib(int width, int height);
+
+// A memory context of the display with a white 32-bit bitmap of its own (what the pages are
+// drawn on and read back from).
+class PageSurface {
+ public:
+  PageSurface(int width, int height);
+  ~PageSurface();
+  PageSurface(const PageSurface&) = delete;
+  PageSurface& operator=(const PageSurface&) = delete;
+
+  HDC Handle() const { return dc_; }
+  RECT Area() const { return RECT{0, 0, width_, height_}; }
+  // White, whatever mapping a printout left on the context.
+  void Clear();
+  // The pixels as drawn so far, as TopDownDib holds them; null when there was no memory for
+  // the bitmap.
+  const uint32_t* Bits() const;
+  PageImage Snapshot() const;
+
+ private:
+  HDC dc_;
+  int width_;
+  int height_;
+  HBITMAP bitmap_ = nullptr;
+  void* bits_ = nullptr;
+  HGDIOBJ original_ = nullptr;
+};
+
 // A page recorded as an enhanced metafile in the printer's units: drawn again at any size,
 // its texts and lines are made at the resolution they are drawn at. Copies share it.
 class PageRecording {
@@ -53,6 +83,8 @@ class PageRecording {
   explicit PageRecording(HENHMETAFILE metafile);
   // The page fitted into rect of dc; false when nothing was recorded or the play failed.
   bool PlayOnto(HDC dc, const RECT& rect) const;
+  // The recording itself, for a reader of its records (it stays this page's).
+  HENHMETAFILE Handle() const { return metafile_.get(); }
 
  private:
   std::shared_ptr<std::remove_pointer_t<HENHMETAFILE>> metafile_;

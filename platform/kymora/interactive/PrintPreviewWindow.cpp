@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <utility>
+
+#include "platform/kymora/interactive/PageShrinking.h"
 
 namespace Kymora {
 namespace {
@@ -29,12 +32,22 @@ constexpr Button kButtons[] = {{PrintPreviewWindow::kPrintButton, L"&Print..."},
 
 }  // namespace
 
-PrintPreviewWindow::PrintPreviewWindow(HWND owner, const std::wstring& title,
-                                       const std::vector<ZefStandIn::PageImage>& pages, UINT printCommand,
-                                       std::vector<ZefStandIn::PageRecording> recordings)
-    : owner_(owner), printCommand_(printCommand), recordings_(std::move(recordings)) {
-  if (recordings_.size() != pages.size()) recordings_.clear();
-  for (const ZefStandIn::PageImage& image : pages) pages_.push_back({image.Width(), image.Height(), image.DibPixels()});
+PrintPreviewWindow::PrintPreviewWindow(HWND owner, const std::vector<ZefStandIn::PrintJob>& jobs, UINT printCommand)
+    : owner_(owner), printCommand_(printCommand) {
+  for (const ZefStandIn::PrintJob& job : jobs) {
+    // The recordings go with the pages only when each page has one.
+    const bool recorded = job.recordings.size() == job.pages.size();
+    for (size_t i = 0; i < job.pages.size(); ++i) {
+      const ZefStandIn::PageImage& image = job.pages[i];
+      PreviewedPage page{job.title, image.Width(), image.Height(), image.Width(), image.Height(), image.DibPixels(), {}};
+      if (recorded && job.pageRect.right > job.pageRect.left && job.pageRect.bottom > job.pageRect.top) {
+        page.width = job.pageRect.right - job.pageRect.left;
+        page.height = job.pageRect.bottom - job.pageRect.top;
+        page.recording = job.recordings[i];
+      }
+      pages_.push_back(std::move(page));
+    }
+  }
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   WNDCLASSW windowClass = {};
   if (!::GetClassInfoW(instance, kClassName, &windowClass)) {
@@ -45,12 +58,12 @@ PrintPreviewWindow::PrintPreviewWindow(HWND owner, const std::wstring& title,
     windowClass.lpszClassName = kClassName;
     ::RegisterClassW(&windowClass);
   }
-  const std::wstring caption = L"Print Preview - " + title;
+  if (pages_.empty()) return;
   RECT screen = {};
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &screen, 0);
   const int width = static_cast<int>((screen.right - screen.left) * kScreenShare);
   const int height = static_cast<int>((screen.bottom - screen.top) * kScreenShare);
-  window_ = ::CreateWindowExW(0, kClassName, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+  window_ = ::CreateWindowExW(0, kClassName, L"Print Preview", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                               screen.left + (screen.right - screen.left - width) / 2,
                               screen.top + (screen.bottom - screen.top - height) / 2, width, height, owner, nullptr,
                               instance, this);
@@ -149,6 +162,8 @@ void PrintPreviewWindow::Command(int control) {
 void PrintPreviewWindow::ShowPage(size_t page) {
   if (page >= pages_.size()) return;
   page_ = page;
+  const std::wstring caption = L"Print Preview - " + pages_[page_].title;
+  ::SetWindowTextW(window_, caption.c_str());
   wchar_t text[64];
   std::swprintf(text, 64, L"Page %zu of %zu", page_ + 1, pages_.size());
   ::SetDlgItemTextW(window_, kPageText, text);
@@ -170,13 +185,13 @@ void PrintPreviewWindow::Layout() {
 RECT PrintPreviewWindow::PageRect() const {
   RECT client = {};
   ::GetClientRect(window_, &client);
-  const PagePixels& page = pages_[page_];
+  const PreviewedPage& page = pages_[page_];
   const int roomWidth = std::max(1L, client.right - 2 * kMargin);
   const int roomHeight = std::max(1L, client.bottom - kBarHeight - 2 * kMargin);
-  // A recorded page fills the room; pixels go in whole pixels when they fit (their lines stay
-  // sharp), else shrunk to fit.
+  // A page fills the room; pixels without a recording go in whole pixels when they fit (their
+  // lines stay sharp).
   double scale = std::min(static_cast<double>(roomWidth) / page.width, static_cast<double>(roomHeight) / page.height);
-  if (scale >= 1 && recordings_.empty()) scale = static_cast<int>(scale);
+  if (scale >= 1 && !page.recording) scale = static_cast<int>(scale);
   const int width = std::max(1, static_cast<int>(page.width * scale));
   const int height = std::max(1, static_cast<int>(page.height * scale));
   const int left = (client.right - width) / 2;
@@ -184,7 +199,7 @@ RECT PrintPreviewWindow::PageRect() const {
   return RECT{left, top, left + width, top + height};
 }
 
-void PrintPreviewWindow::Paint(HDC target) const {
+void PrintPreviewWindow::Paint(HDC target) {
   RECT client = {};
   ::GetClientRect(window_, &client);
   // Drawn off the screen first: the page is never seen half drawn.
@@ -198,12 +213,11 @@ void PrintPreviewWindow::Paint(HDC target) const {
   const RECT place = PageRect();
   RECT shadow = {place.left + kShadow, place.top + kShadow, place.right + kShadow, place.bottom + kShadow};
   ::FillRect(dc, &shadow, ::GetSysColorBrush(COLOR_3DDKSHADOW));
-  if (!recordings_.empty()) {
-    // The page made again at this size: the printout's texts at the window's resolution.
-    ::FillRect(dc, &place, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    recordings_[page_].PlayOnto(dc, place);
-  } else {
-    PaintPixels(dc, place);
+  ::FillRect(dc, &place, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  try {
+    PaintPage(dc, place);
+  } catch (const std::exception&) {
+    // No memory for the page at this size: it stays blank, the window goes on.
   }
   ::BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
   ::SelectObject(dc, previous);
@@ -211,19 +225,47 @@ void PrintPreviewWindow::Paint(HDC target) const {
   ::DeleteDC(dc);
 }
 
+const std::vector<uint32_t>& PrintPreviewWindow::ShrunkPage(const RECT& place) {
+  const int width = place.right - place.left, height = place.bottom - place.top;
+  if (!shown_.pixels.empty() && shown_.page == page_ && shown_.width == width && shown_.height == height)
+    return shown_.pixels;
+  const PreviewedPage& page = pages_[page_];
+  shown_ = Shown{page_, width, height, {}};
+  if (page.recording) {
+    // Drawn as printed, at the printer's page size.
+    const ZefStandIn::PageSurface printed(page.width, page.height);
+    if (!printed.Bits()) throw std::runtime_error("no memory for the page's pixels");
+    page.recording->PlayOnto(printed.Handle(), printed.Area());
+    shown_.pixels = ShrinkByAveraging(printed.Bits(), page.width, page.height, width, height);
+  } else {
+    shown_.pixels = ShrinkByAveraging(page.pixels.data(), page.pixelsWidth, page.pixelsHeight, width, height);
+  }
+  return shown_.pixels;
+}
+
+void PrintPreviewWindow::PaintPage(HDC dc, const RECT& place) {
+  const PreviewedPage& page = pages_[page_];
+  const int width = place.right - place.left, height = place.bottom - place.top;
+  if (page.recording && width >= page.width) {
+    // Larger than printed: the page made again at this size, its texts at this resolution.
+    page.recording->PlayOnto(dc, place);
+  } else if (page.recording || width < page.pixelsWidth) {
+    const std::vector<uint32_t>& pixels = ShrunkPage(place);
+    const BITMAPINFO format = ZefStandIn::TopDownDib(width, height);
+    ::SetDIBitsToDevice(dc, place.left, place.top, width, height, 0, 0, 0, height, pixels.data(), &format,
+                        DIB_RGB_COLORS);
+  } else {
+    PaintPixels(dc, place);
+  }
+}
+
 void PrintPreviewWindow::PaintPixels(HDC dc, const RECT& place) const {
-  const PagePixels& page = pages_[page_];
-  BITMAPINFO format = {};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = page.width;
-  format.bmiHeader.biHeight = -page.height;  // top row first
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
+  const PreviewedPage& page = pages_[page_];
+  const BITMAPINFO format = ZefStandIn::TopDownDib(page.pixelsWidth, page.pixelsHeight);
   // Each page pixel becomes whole pixels: thin lines keep their colour.
   ::SetStretchBltMode(dc, COLORONCOLOR);
-  ::StretchDIBits(dc, place.left, place.top, place.right - place.left, place.bottom - place.top, 0, 0, page.width,
-                  page.height, page.pixels.data(), &format, DIB_RGB_COLORS, SRCCOPY);
+  ::StretchDIBits(dc, place.left, place.top, place.right - place.left, place.bottom - place.top, 0, 0,
+                  page.pixelsWidth, page.pixelsHeight, page.pixels.data(), &format, DIB_RGB_COLORS, SRCCOPY);
 }
 
 }  // namespace Kymora

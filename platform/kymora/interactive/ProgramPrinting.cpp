@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/kymora/BatchOptions.h"
 #include "platform/kymora/OutputSet.h"
@@ -109,15 +110,31 @@ ZefStandIn::PrintJob ProgramPrinting::SaveAsPictures(ZEF::IZEFPrintout* printout
 ZefStandIn::PrintJob ProgramPrinting::Preview(ZEF::IZEFPrintout* printout) {
   ZefStandIn::PrintJob job = ZefStandIn::PrintDriver::Preview(printout);
   if (!application_.Interactive()) return job;
-  if (job.pages.empty()) {
+  if (gatherings_ > 0)
+    gathered_.push_back(job);
+  else
+    OpenPreview({job});
+  return job;
+}
+
+ProgramPrinting::PreviewGathering::~PreviewGathering() {
+  if (--printing_.gatherings_ > 0 || printing_.gathered_.empty()) return;
+  try {
+    printing_.OpenPreview(std::exchange(printing_.gathered_, {}));
+  } catch (const std::exception& failure) {
+    printing_.ShowError(L"The preview cannot be shown: " + Wide(failure.what()) + L".");
+  }
+}
+
+void ProgramPrinting::OpenPreview(const std::vector<ZefStandIn::PrintJob>& jobs) {
+  if (std::all_of(jobs.begin(), jobs.end(), [](const ZefStandIn::PrintJob& job) { return job.pages.empty(); })) {
     ShowError(L"The printout has no pages to preview.");
-    return job;
+    return;
   }
   // The windows the user closed go.
   previews_.erase(std::remove_if(previews_.begin(), previews_.end(), [](const auto& preview) { return !preview->Handle(); }),
                   previews_.end());
-  previews_.push_back(std::make_unique<PrintPreviewWindow>(owner_, job.title, job.pages, printCommand_, job.recordings));
-  return job;
+  previews_.push_back(std::make_unique<PrintPreviewWindow>(owner_, jobs, printCommand_));
 }
 
 std::vector<PrintPreviewWindow*> ProgramPrinting::OpenPreviews() const {

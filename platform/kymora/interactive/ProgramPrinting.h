@@ -5,7 +5,9 @@
 // told so and offered to save the pages as PNG pictures (PagePictures.h). Print Preview
 // opens a preview window of the printout's preview pages (PrintPreviewWindow.h). Outside
 // the interactive mode (the application's switch off) every request is only run onto the
-// print driver's printer-like device and recorded, as without a presenter.
+// print driver's printer-like device and recorded, as without a presenter. The previews one
+// command asks for in a row (the Table View hands over a printout for each grid) go into one
+// window when the command gathers them (PreviewGathering).
 #include <windows.h>
 
 #include <memory>
@@ -38,10 +40,25 @@ class ProgramPrinting : public ZefStandIn::PrintPresenter {
   ZefStandIn::PrintJob Print(ZEF::IZEFPrintout* printout, ULONG mode) override;
   ZefStandIn::PrintJob Preview(ZEF::IZEFPrintout* printout) override;
 
-  // The preview windows open, the newest last (a view may hand over several printouts).
+  // While one lives the previews asked for wait, and when the last goes they open in one
+  // window, all their pages in the order they were asked for.
+  class PreviewGathering {
+   public:
+    explicit PreviewGathering(ProgramPrinting& printing) : printing_(printing) { ++printing_.gatherings_; }
+    ~PreviewGathering();
+    PreviewGathering(const PreviewGathering&) = delete;
+    PreviewGathering& operator=(const PreviewGathering&) = delete;
+
+   private:
+    ProgramPrinting& printing_;
+  };
+
+  // The preview windows open, the newest last.
   std::vector<PrintPreviewWindow*> OpenPreviews() const;
 
  private:
+  // A window of the previews asked for (told when none had a page).
+  void OpenPreview(const std::vector<ZefStandIn::PrintJob>& jobs);
   // Without a printer: the pages as pictures, when the user wants them.
   ZefStandIn::PrintJob SaveAsPictures(ZEF::IZEFPrintout* printout);
   void ShowError(const std::wstring& text) const;
@@ -51,6 +68,8 @@ class ProgramPrinting : public ZefStandIn::PrintPresenter {
   UINT printCommand_;
   std::vector<ZefStandIn::HostPrintDocument*> services_;  // counted
   std::vector<std::unique_ptr<PrintPreviewWindow>> previews_;
+  int gatherings_ = 0;
+  std::vector<ZefStandIn::PrintJob> gathered_;
 };
 
 }  // namespace Kymora

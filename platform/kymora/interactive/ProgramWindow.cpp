@@ -633,6 +633,9 @@ void ProgramWindow::SendAutomation(const wchar_t* name) {
 
 void ProgramWindow::RunCommand(UINT item) {
   if (const ViewCommand* command = ViewCommandOf(item)) {
+    // The printouts a view hands over for one Print Preview go into one window.
+    std::optional<ProgramPrinting::PreviewGathering> gathering;
+    if (item == kPrintPreview) gathering.emplace(*printing_);
     SendToActiveView(command->message);
     return;
   }

@@ -1,8 +1,10 @@
 // Printing in the host program: the Analysis View's printout through File > Print Preview
 // into the host's preview window, and through File > Print onto PNG pictures when no
 // printer is installed, with the built Vasora.dll loaded as the host program loads it and
-// its windows on the test's display. The default print service (outside the interactive
-// mode) only records its jobs.
+// its windows on the test's display; every text of the previewed pages of the Analysis, the
+// Classifier and the Table View read by its pixels at two sizes of the window, and the Table
+// View's printouts in one window. The default print service (outside the interactive mode)
+// only records its jobs.
 #include <gtest/gtest.h>
 
 #include <objbase.h>
@@ -12,8 +14,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,213 +175,291 @@ TEST_F(ProgramPrinting, PrintPreviewShowsTheAnalysisViewsPageWithItsPlotOverTheM
   EXPECT_TRUE(program_->Printing().OpenPreviews().empty());
 }
 
-// Ink: the grey to black pixels of an area, and of a text as GDI draws it.
-class Ink {
+// Darkness: how dark each pixel of an area is, 0 (white) to 765 (black), its three colours
+// summed and turned over.
+class Darkness {
  public:
-  Ink(int width, int height) : width_(width), height_(height), dark_(static_cast<size_t>(width) * height, false) {}
-  // An area of the window's client area as it paints itself (WM_PRINTCLIENT), on the screen
-  // or not.
-  static Ink OfWindow(HWND window, const RECT& area) {
+  Darkness(int width, int height) : width_(width), height_(height), dark_(static_cast<size_t>(width) * height) {}
+  static constexpr double kBlack = 765;
+  // The client area of a window as it paints itself (WM_PRINTCLIENT), on the screen or not.
+  static Darkness OfWindow(HWND window) {
     RECT client;
     ::GetClientRect(window, &client);
-    HDC screen = ::GetDC(nullptr);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
-    ::ReleaseDC(nullptr, screen);
-    HGDIOBJ previous = ::SelectObject(dc, bitmap);
-    ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    const Ink all = Of(dc, client.right, client.bottom);
-    Ink ink(area.right - area.left, area.bottom - area.top);
-    for (int y = 0; y < ink.height_; ++y)
-      for (int x = 0; x < ink.width_; ++x) ink.dark_[static_cast<size_t>(y) * ink.width_ + x] = all.At(area.left + x, area.top + y);
-    ::SelectObject(dc, previous);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
-    return ink;
+    return Drawn(client.right, client.bottom, [&](HDC dc) {
+      ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    });
+  }
+  // A page's recording as the printer prints it: played at its own size on white.
+  static Darkness OfPrintedPage(HENHMETAFILE page, int width, int height) {
+    return Drawn(width, height, [&](HDC dc) {
+      const RECT all = {0, 0, width, height};
+      ::PlayEnhMetaFile(dc, page, &all);
+    });
   }
   int Width() const { return width_; }
   int Height() const { return height_; }
-  bool At(int x, int y) const {
-    return x >= 0 && y >= 0 && x < width_ && y < height_ && dark_[static_cast<size_t>(y) * width_ + x];
+  double At(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width_ && y < height_ ? dark_[static_cast<size_t>(y) * width_ + x] : 0.0;
   }
-  // The ink of the lowest line of text in an area: the rows up from its last inked row to the
-  // first blank one, cut to their ink.
-  Ink LowestLine(const RECT& area) const {
-    const auto rowInked = [&](int y) {
-      for (int x = area.left; x < area.right; ++x)
-        if (At(x, y)) return true;
-      return false;
-    };
-    int bottom = area.bottom - 1;
-    while (bottom >= area.top && !rowInked(bottom)) --bottom;
-    int top = bottom;
-    while (top > area.top && rowInked(top - 1)) --top;
-    Ink line(area.right - area.left, bottom - top + 1);
-    for (int y = 0; y < line.height_; ++y)
-      for (int x = 0; x < line.width_; ++x)
-        line.dark_[static_cast<size_t>(y) * line.width_ + x] = At(area.left + x, top + y);
-    return line.Cut();
-  }
-  // How well a text's ink agrees with this ink, their boxes' corners together give or take
-  // two pixels: the pixels inked in both over those inked in either.
-  double Agreement(const Ink& text) const {
-    double best = 0;
-    for (int dy = -2; dy <= 2; ++dy)
-      for (int dx = -2; dx <= 2; ++dx) {
-        int both = 0, either = 0;
-        for (int y = -2; y < std::max(height_, text.height_) + 2; ++y)
-          for (int x = -2; x < std::max(width_, text.width_) + 2; ++x) {
-            const bool mine = At(x, y), its = text.At(x + dx, y + dy);
-            both += mine && its;
-            either += mine || its;
-          }
-        if (either) best = std::max(best, static_cast<double>(both) / either);
+  // This page seen at a scale over an area of the smaller picture: each of its pixels the mean
+  // of the page's area it covers, [x, x + 1) / scale across and down.
+  Darkness SeenAt(const RECT& area, double scaleX, double scaleY) const {
+    Darkness seen(area.right - area.left, area.bottom - area.top);
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x) {
+        const double x0 = x / scaleX, x1 = (x + 1) / scaleX, y0 = y / scaleY, y1 = (y + 1) / scaleY;
+        double sum = 0;
+        for (int py = static_cast<int>(y0); py < y1; ++py)
+          for (int px = static_cast<int>(x0); px < x1; ++px)
+            sum += (std::min<double>(px + 1, x1) - std::max<double>(px, x0)) *
+                   (std::min<double>(py + 1, y1) - std::max<double>(py, y0)) * At(px, py);
+        seen.dark_[static_cast<size_t>(y - area.top) * seen.width_ + (x - area.left)] =
+            static_cast<float>(sum * scaleX * scaleY);
       }
-    return best;
+    return seen;
   }
-  // A text as a page shows it at a scale: drawn in the GUI face at 8 points of the display's
-  // pixels into a recording, which is played at that scale.
-  static Ink OfPrintedText(const std::wstring& text, double scale) {
-    constexpr int kWidth = 400, kHeight = 40;
-    HDC screen = ::GetDC(nullptr);
-    const RECT frame = {0, 0, ::MulDiv(kWidth, ::GetDeviceCaps(screen, HORZSIZE) * 100, ::GetDeviceCaps(screen, HORZRES)),
-                        ::MulDiv(kHeight, ::GetDeviceCaps(screen, VERTSIZE) * 100, ::GetDeviceCaps(screen, VERTRES))};
-    HDC recorder = ::CreateEnhMetaFileW(screen, nullptr, &frame, nullptr);
-    LOGFONTW face = {};
-    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
-    face.lfHeight = -::MulDiv(8, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
-    face.lfWidth = 0;
-    HFONT font = ::CreateFontIndirectW(&face);
-    HGDIOBJ previousFont = ::SelectObject(recorder, font);
-    ::SetBkMode(recorder, TRANSPARENT);
-    ::TextOutW(recorder, 10, 10, text.c_str(), static_cast<int>(text.size()));
-    ::SelectObject(recorder, previousFont);
-    HENHMETAFILE recording = ::CloseEnhMetaFile(recorder);
-    ::DeleteObject(font);
-    const int width = static_cast<int>(kWidth * scale), height = static_cast<int>(kHeight * scale);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
-    ::ReleaseDC(nullptr, screen);
-    HGDIOBJ previousBitmap = ::SelectObject(dc, bitmap);
-    RECT all = {0, 0, width, height};
-    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    ::PlayEnhMetaFile(dc, recording, &all);
-    Ink ink = Of(dc, width, height).Cut();
-    ::SelectObject(dc, previousBitmap);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
-    ::DeleteEnhMetaFile(recording);
-    return ink;
+  // An area of this picture.
+  Darkness Part(const RECT& area) const {
+    Darkness part(area.right - area.left, area.bottom - area.top);
+    for (int y = 0; y < part.height_; ++y)
+      for (int x = 0; x < part.width_; ++x)
+        part.dark_[static_cast<size_t>(y) * part.width_ + x] = At(area.left + x, area.top + y);
+    return part;
   }
 
  private:
-  static Ink Of(HDC dc, int width, int height) {
-    Ink ink(width, height);
-    BITMAPINFO format = {};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = width;
-    format.bmiHeader.biHeight = -height;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-    HBITMAP bitmap = static_cast<HBITMAP>(::GetCurrentObject(dc, OBJ_BITMAP));
-    ::GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &format, DIB_RGB_COLORS);
-    // Text is grey to black; the plots' grid and traces, coloured, are not ink here.
-    for (size_t i = 0; i < pixels.size(); ++i) {
-      const int b = pixels[i] & 0xFF, g = (pixels[i] >> 8) & 0xFF, r = (pixels[i] >> 16) & 0xFF;
-      ink.dark_[i] = std::max({r, g, b}) < 128 && std::max({r, g, b}) - std::min({r, g, b}) < 48;
-    }
-    return ink;
-  }
-  // The same ink cut to its bounding box.
-  Ink Cut() const {
-    int left = width_, top = height_, right = -1, bottom = -1;
-    for (int y = 0; y < height_; ++y)
-      for (int x = 0; x < width_; ++x)
-        if (At(x, y)) {
-          left = std::min(left, x);
-          top = std::min(top, y);
-          right = std::max(right, x);
-          bottom = std::max(bottom, y);
-        }
-    if (right < 0) return Ink(0, 0);
-    Ink cut(right - left + 1, bottom - top + 1);
-    for (int y = top; y <= bottom; ++y)
-      for (int x = left; x <= right; ++x) cut.dark_[static_cast<size_t>(y - top) * cut.width_ + (x - left)] = At(x, y);
-    return cut;
+  template <class Draw>
+  static Darkness Drawn(int width, int height, Draw draw) {
+    const ZefStandIn::PageSurface surface(width, height);
+    draw(surface.Handle());
+    Darkness darkness(width, height);
+    const uint32_t* pixel = surface.Bits();
+    for (size_t i = 0; i < darkness.dark_.size(); ++i)
+      darkness.dark_[i] =
+          static_cast<float>(kBlack - ((pixel[i] & 0xFF) + ((pixel[i] >> 8) & 0xFF) + ((pixel[i] >> 16) & 0xFF)));
+    return darkness;
   }
 
   int width_, height_;
-  std::vector<bool> dark_;
+  std::vector<float> dark_;
 };
 
-// The Analysis View's time axis title, "Time (s)", read on the previewed page by its pixels
-// at two sizes of the window: the page is drawn at the window's own resolution, its text as
-// large as the page is (the printer's 8 points times the page's scale) and as sharp.
-TEST_F(ProgramPrinting, ThePreviewedPagesTitleReadsByItsPixelsAtTwoSizesOfTheWindow) {
-  session_->host().application().SetInteractive(true);
-  Command(Kymora::kPrintPreview);
-  ASSERT_EQ(program_->Printing().OpenPreviews().size(), 1u);
-  PrintPreviewWindow* preview = program_->Printing().OpenPreviews()[0];
-  HWND window = preview->Handle();
-  const double printerWidth = Service().LastJob().pageRect.right;
-  RECT opened;
-  ::GetWindowRect(window, &opened);
-  struct Size {
-    const char* name;
-    double share;  // of the window's first size
-  };
-  for (const Size& size : {Size{"as opened", 1.0}, Size{"smaller by a sixth", 5.0 / 6}}) {
-    SCOPED_TRACE(size.name);
-    ::MoveWindow(window, 0, 0, static_cast<int>((opened.right - opened.left) * size.share),
-                 static_cast<int>((opened.bottom - opened.top) * size.share), TRUE);
-    const RECT page = preview->PageRect();
-    const double scale = (page.right - page.left) / printerWidth;
-    const int pixels = static_cast<int>(std::lround(11 * scale));  // 8 points at 96 per inch, scaled
-    ASSERT_GE(pixels, 7) << "a page too small to read on";
-    const Ink shown = Ink::OfWindow(window, page);
-    // The title is the page's lowest line, in its lowest eighth: as high as the page's scale
-    // makes 8 points, and reading "Time (s)", not another text of its length.
-    const LONG pageHeight = page.bottom - page.top;
-    const Ink title = shown.LowestLine({0, pageHeight - pageHeight / 8, page.right - page.left, pageHeight});
-    EXPECT_GE(title.Height(), pixels * 3 / 4) << "a title " << title.Width() << " x " << title.Height();
-    EXPECT_LE(title.Height(), pixels + 2);
-    const Ink expected = Ink::OfPrintedText(L"Time (s)", scale);
-    EXPECT_NEAR(title.Width(), expected.Width(), 2);
-    const double reads = title.Agreement(expected);
-    const double other = title.Agreement(Ink::OfPrintedText(L"Wave (V)", scale));
-    EXPECT_GT(reads, 0.7) << "the title reads at " << title.Height() << " pixels";
-    EXPECT_LT(other, reads - 0.2) << "and another text of its length does not";
+// A previewed page read by its pixels. Its recording says what it prints where: each text it
+// draws (an ExtTextOut record: the characters and the box they go in, printer pixels). A text
+// reads as printed when, over the pixels where the page as printed and the page with that text
+// misprinted differ, seen at the preview's scale (each pixel the mean of the page's area it
+// covers), the preview is much nearer to the printed page: a 9 is not read as a 3, a point is
+// not lost, the first letter is not cut off.
+class PageReading {
+ public:
+  // The ways a text is misprinted: its n-th 9 as a 3, its n-th point as a blank, its first
+  // letter (or figure) as a blank. The recording keeps each character's place.
+  enum class Misprint { kNineAsThree, kNoPoint, kNoFirstLetter };
+  static const char* Name(Misprint way) {
+    switch (way) {
+      case Misprint::kNineAsThree: return "with a 3 for a 9";
+      case Misprint::kNoPoint: return "without a point";
+      case Misprint::kNoFirstLetter: return "without its first letter";
+    }
+    return "";
   }
-  ::DestroyWindow(window);
+  struct Misread {
+    std::wstring text;
+    Misprint way;
+  };
+  struct Result {
+    std::map<Misprint, int> told;  // how many times each misprint was told from the text printed
+    std::vector<Misread> misread;
+  };
+
+  // The page of a recording as printed at its size (width x height printer pixels), and the
+  // pages with the n-th such character of every text misprinted, for each way and each n.
+  PageReading(const ZefStandIn::PageRecording& recording, int width, int height)
+      : width_(width), height_(height), printed_(Darkness::OfPrintedPage(recording.Handle(), width, height)) {
+    std::vector<BYTE> bits(::GetEnhMetaFileBits(recording.Handle(), 0, nullptr));
+    ::GetEnhMetaFileBits(recording.Handle(), static_cast<UINT>(bits.size()), bits.data());
+    for (size_t at = 0; at + sizeof(EMR) <= bits.size();) {
+      const auto* record = reinterpret_cast<const EMR*>(bits.data() + at);
+      if (record->nSize < sizeof(EMR) || at + record->nSize > bits.size()) break;
+      if (record->iType == EMR_EXTTEXTOUTW) {
+        const auto* text = reinterpret_cast<const EMREXTTEXTOUTW*>(record);
+        const auto* characters = reinterpret_cast<const wchar_t*>(bits.data() + at + text->emrtext.offString);
+        texts_.push_back({std::wstring(characters, text->emrtext.nChars), text->rclBounds,
+                          at + text->emrtext.offString});
+      }
+      at += record->nSize;
+    }
+    for (Misprint way : {Misprint::kNineAsThree, Misprint::kNoPoint, Misprint::kNoFirstLetter})
+      for (size_t n = 0;; ++n) {
+        std::vector<BYTE> misprintedBits = bits;
+        std::vector<size_t> changed;
+        for (size_t i = 0; i < texts_.size(); ++i) {
+          const size_t at = Nth(texts_[i].characters, way, n);
+          if (at == std::wstring::npos) continue;
+          const wchar_t instead = way == Misprint::kNineAsThree ? L'3' : L' ';
+          std::memcpy(misprintedBits.data() + texts_[i].offset + at * sizeof(wchar_t), &instead, sizeof instead);
+          changed.push_back(i);
+        }
+        if (changed.empty()) break;
+        HENHMETAFILE page = ::SetEnhMetaFileBits(static_cast<UINT>(misprintedBits.size()), misprintedBits.data());
+        misprinted_.push_back({way, Darkness::OfPrintedPage(page, width, height), std::move(changed)});
+        ::DeleteEnhMetaFile(page);
+      }
+  }
+
+  // Reads every misprinted text on the page as the window shows the page in place (client
+  // pixels).
+  Result Read(const Darkness& shown, const RECT& place) const {
+    const LONG width = place.right - place.left, height = place.bottom - place.top;
+    const double scaleX = static_cast<double>(width) / width_, scaleY = static_cast<double>(height) / height_;
+    Result result;
+    for (const MisprintedPage& misprinted : misprinted_)
+      for (size_t i : misprinted.texts) {
+        const Text& text = texts_[i];
+        // The text's box on the preview, a pixel wider each way.
+        const RECT area = {std::max(0L, static_cast<LONG>(std::floor(text.bounds.left * scaleX)) - 1),
+                           std::max(0L, static_cast<LONG>(std::floor(text.bounds.top * scaleY)) - 1),
+                           std::min(width, static_cast<LONG>(std::ceil((text.bounds.right + 1) * scaleX)) + 1),
+                           std::min(height, static_cast<LONG>(std::ceil((text.bounds.bottom + 1) * scaleY)) + 1)};
+        if (area.right <= area.left || area.bottom <= area.top) continue;
+        const Darkness asPrinted = printed_.SeenAt(area, scaleX, scaleY);
+        const Darkness asMisprinted = misprinted.page.SeenAt(area, scaleX, scaleY);
+        const Darkness preview =
+            shown.Part({place.left + area.left, place.top + area.top, place.left + area.right, place.top + area.bottom});
+        double apart = 0, fromPrinted = 0, fromMisprinted = 0;
+        for (int y = 0; y < preview.Height(); ++y)
+          for (int x = 0; x < preview.Width(); ++x) {
+            const double difference = std::abs(asPrinted.At(x, y) - asMisprinted.At(x, y));
+            if (difference < 1) continue;
+            apart += difference;
+            fromPrinted += std::abs(preview.At(x, y) - asPrinted.At(x, y));
+            fromMisprinted += std::abs(preview.At(x, y) - asMisprinted.At(x, y));
+          }
+        // A misprint the page would not show (a text drawn over or cut away) tells nothing.
+        if (apart < kLeastDifference) continue;
+        if (fromPrinted * 3 < fromMisprinted)
+          ++result.told[misprinted.way];
+        else
+          result.misread.push_back({text.characters, misprinted.way});
+      }
+    return result;
+  }
+
+ private:
+  struct Text {
+    std::wstring characters;
+    RECTL bounds;   // the box it is drawn in, printer pixels
+    size_t offset;  // of its characters in the recording's bytes
+  };
+  struct MisprintedPage {
+    Misprint way;
+    Darkness page;
+    std::vector<size_t> texts;  // the texts misprinted on it
+  };
+  // A misprint of less than a third of a black pixel of the preview does not show.
+  static constexpr double kLeastDifference = Darkness::kBlack / 3;
+
+  // Where the n-th character of a text that a way misprints is, or npos.
+  static size_t Nth(const std::wstring& text, Misprint way, size_t n) {
+    if (way == Misprint::kNoFirstLetter) return n == 0 ? text.find_first_not_of(L' ') : std::wstring::npos;
+    const wchar_t wanted = way == Misprint::kNineAsThree ? L'9' : L'.';
+    size_t at = text.find(wanted);
+    for (size_t i = 0; i < n && at != std::wstring::npos; ++i) at = text.find(wanted, at + 1);
+    return at;
+  }
+
+  int width_, height_;
+  Darkness printed_;
+  std::vector<Text> texts_;
+  std::vector<MisprintedPage> misprinted_;
+};
+
+// Every text on the pages of the Analysis View, the Classifier View and the Table View reads on
+// the preview by its pixels as printed, at the size the window opens and a sixth smaller: each
+// 9 told from a 3, every point there ("81.86", not "8186"), every first letter whole.
+TEST_F(ProgramPrinting, EveryTextOfThePreviewedPagesReadsAsPrintedAtTwoSizesOfTheWindow) {
+  session_->host().application().SetInteractive(true);
+  ZefStandIn::HostPrintDocument& tables = session_->host().application().PrintService();
+  std::map<PageReading::Misprint, int> told;
+  for (const wchar_t* view : {L"&Analysis View", L"&Classifier View", L"&Table View"}) {
+    SCOPED_TRACE(Narrow(view));
+    ASSERT_TRUE(ProgramMenus::Choose(program_->Handle(), view));
+    Pump();
+    Service().ResetJobs();
+    tables.ResetJobs();
+    Command(Kymora::kPrintPreview);
+    ASSERT_EQ(program_->Printing().OpenPreviews().size(), 1u);
+    PrintPreviewWindow* preview = program_->Printing().OpenPreviews()[0];
+    HWND window = preview->Handle();
+    // The pages as printed, in the window's order.
+    std::vector<PageReading> pages;
+    for (const ZefStandIn::HostPrintDocument* service : {&Service(), &tables})
+      for (const ZefStandIn::PrintJob& job : service->Jobs())
+        for (const ZefStandIn::PageRecording& recording : job.recordings)
+          pages.emplace_back(recording, job.pageRect.right, job.pageRect.bottom);
+    ASSERT_EQ(pages.size(), preview->PageCount());
+    RECT opened;
+    ::GetWindowRect(window, &opened);
+    for (const double share : {1.0, 5.0 / 6}) {
+      SCOPED_TRACE(share == 1.0 ? "as opened" : "smaller by a sixth");
+      ::MoveWindow(window, 0, 0, static_cast<int>((opened.right - opened.left) * share),
+                   static_cast<int>((opened.bottom - opened.top) * share), TRUE);
+      for (size_t page = 0; page < pages.size(); ++page) {
+        SCOPED_TRACE("page " + std::to_string(page + 1));
+        preview->ShowPage(page);
+        const PageReading::Result read = pages[page].Read(Darkness::OfWindow(window), preview->PageRect());
+        for (const auto& [way, count] : read.told) told[way] += count;
+        for (const PageReading::Misread& misread : read.misread)
+          ADD_FAILURE() << "\"" << Narrow(misread.text) << "\" reads " << PageReading::Name(misread.way);
+      }
+    }
+    ::DestroyWindow(window);
+  }
+  // The pages hold each case.
+  for (PageReading::Misprint way : {PageReading::Misprint::kNineAsThree, PageReading::Misprint::kNoPoint,
+                                    PageReading::Misprint::kNoFirstLetter})
+    EXPECT_GT(told[way], 20) << PageReading::Name(way);
 }
 
-TEST_F(ProgramPrinting, TheTableViewPreviewsThroughTheApplicationsPrintService) {
+TEST_F(ProgramPrinting, OnePrintPreviewOfTheTableViewOpensOneWindowOfTheSummarysAndTheRowsPages) {
   session_->host().application().SetInteractive(true);
   ZefStandIn::HostPrintDocument& service = session_->host().application().PrintService();
   service.ResetJobs();
   ASSERT_TRUE(ProgramMenus::Choose(program_->Handle(), L"&Table View"));
   Pump();
   Command(Kymora::kPrintPreview);
-  // A window for each printout the view handed over (its grids), with that printout's pages.
-  const std::vector<PrintPreviewWindow*> previews = program_->Printing().OpenPreviews();
-  ASSERT_EQ(previews.size(), service.Jobs().size());
-  ASSERT_FALSE(previews.empty());
-  for (size_t i = 0; i < previews.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(previews[i]->PageCount(), service.Jobs()[i].pages.size());
-    EXPECT_EQ(TextOf(previews[i]->Handle()), L"Print Preview - " + service.Jobs()[i].title);
+  // The view handed over a printout for each grid: the summary's and the rows'.
+  ASSERT_EQ(service.Jobs().size(), 2u);
+  ASSERT_EQ(program_->Printing().OpenPreviews().size(), 1u) << "one window";
+  PrintPreviewWindow* preview = program_->Printing().OpenPreviews()[0];
+  HWND window = preview->Handle();
+  // Their pages in the order handed over, the caption naming the printout of the page shown.
+  std::vector<std::wstring> titles;
+  for (const ZefStandIn::PrintJob& job : service.Jobs()) {
+    ASSERT_FALSE(job.pages.empty());
+    titles.insert(titles.end(), job.pages.size(), job.title);
   }
+  ASSERT_EQ(preview->PageCount(), titles.size());
+  for (size_t page = 0; page < titles.size(); ++page) {
+    SCOPED_TRACE(page);
+    EXPECT_EQ(preview->Page(), page);
+    EXPECT_EQ(TextOf(window), L"Print Preview - " + titles[page]);
+    EXPECT_EQ(TextOf(::GetDlgItem(window, PrintPreviewWindow::kPageText)),
+              L"Page " + std::to_wstring(page + 1) + L" of " + std::to_wstring(titles.size()));
+    ::SendMessageW(::GetDlgItem(window, PrintPreviewWindow::kNextButton), BM_CLICK, 0, 0);
+  }
+  EXPECT_EQ(preview->Page(), titles.size() - 1);
+  ::DestroyWindow(window);
 }
 
 TEST_F(ProgramPrinting, ThePreviewTurnsItsPagesAndPrintAsksTheOwnerToPrint) {
   // Three pages of their own colours.
   const COLORREF colours[] = {RGB(200, 0, 0), RGB(0, 160, 0), RGB(0, 0, 220)};
-  std::vector<ZefStandIn::PageImage> pages;
-  for (COLORREF colour : colours) pages.emplace_back(40, 30, std::vector<COLORREF>(40 * 30, colour));
+  ZefStandIn::PrintJob job;
+  job.title = L"pages";
+  for (COLORREF colour : colours) job.pages.emplace_back(40, 30, std::vector<COLORREF>(40 * 30, colour));
   constexpr UINT kPrintCommand = 0xBEEF;
-  PrintPreviewWindow preview(program_->Handle(), L"pages", pages, kPrintCommand);
+  PrintPreviewWindow preview(program_->Handle(), {job}, kPrintCommand);
   HWND window = preview.Handle();
   ASSERT_NE(window, nullptr);
   struct Step {
