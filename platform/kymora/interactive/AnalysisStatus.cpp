@@ -19,35 +19,46 @@ std::wstring Counted(long long count, const wchar_t* one, const wchar_t* many) {
   return std::to_wstring(count) + L" " + (count == 1 ? one : many);
 }
 
+// The settings of the recording's first module document as it saves them; nothing without a
+// document or when its stream holds no settings the host reads.
+std::optional<DocumentSettings> FirstDocumentSettings(OpenedRecording& recording) {
+  if (recording.Documents().empty()) return std::nullopt;
+  try {
+    return DocumentSettings(recording.SaveDocuments(false).front().bytes);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
-std::wstring AnalysisFound(HostSession& session, OpenedRecording& recording) {
-  if (recording.Documents().empty()) return std::wstring();
+std::optional<std::wstring> AnalysisFound(HostSession& session, OpenedRecording& recording) {
+  const std::optional<DocumentSettings> saved = FirstDocumentSettings(recording);
+  if (!saved) return std::nullopt;
+  const DocumentSettings& settings = *saved;
+  if (!settings.AnalysisPresent()) return std::wstring();
   try {
-    const DocumentSettings settings(recording.SaveDocuments(false).front().bytes);
     const auto& data = recording.Chain().Recording().Data();
     const LONG channel = settings.Channel();
-    if (channel < 0 || static_cast<size_t>(channel) >= data.channels.size()) return std::wstring();
+    if (channel < 0 || static_cast<size_t>(channel) >= data.channels.size()) return std::nullopt;
     const std::string& name = data.channels[static_cast<size_t>(channel)].name;
     const std::wstring title =
         L"Analysis of " + (name.empty() ? L"Channel " + std::to_wstring(channel + 1) : Wide(name)) + L": ";
     long long cycles = 0, groups = 0;
-    if (settings.AnalysisPresent()) {
-      std::vector<LONG> channels = {channel};
-      if (UsesEcg(settings)) channels.push_back(settings.Int("ecgChannel") - 1);
-      const PressureKind type = settings.Arterial() ? PressureKind::kArterial : PressureKind::kVentricular;
-      IUnknown* dataObject = static_cast<ZEF::IHostDataObject*>(&recording.Chain().Site());
-      const LONG last = std::min<LONG>(settings.RangeEndRecord(), static_cast<LONG>(data.records.size()) - 1);
-      for (LONG r = std::max<LONG>(settings.RangeStartRecord(), 0); r <= last; ++r) {
-        const double interval = data.records[static_cast<size_t>(r)].sampleInterval;
-        ZefStandIn::Framework& framework = session.host().framework();
-        cycles += static_cast<long long>(
-            FormulaEvents(framework, dataObject, AlignmentFormula(settings), r, channels, interval).size());
-        groups += static_cast<long long>(
-            FormulaEvents(framework, dataObject, AnalysisFormula(settings, CycleCountOutput(type)), r, channels,
-                          interval)
-                .size());
-      }
+    std::vector<LONG> channels = {channel};
+    if (UsesEcg(settings)) channels.push_back(settings.Int("ecgChannel") - 1);
+    const PressureKind type = settings.Arterial() ? PressureKind::kArterial : PressureKind::kVentricular;
+    IUnknown* dataObject = static_cast<ZEF::IHostDataObject*>(&recording.Chain().Site());
+    const LONG last = std::min<LONG>(settings.RangeEndRecord(), static_cast<LONG>(data.records.size()) - 1);
+    for (LONG r = std::max<LONG>(settings.RangeStartRecord(), 0); r <= last; ++r) {
+      const double interval = data.records[static_cast<size_t>(r)].sampleInterval;
+      ZefStandIn::Framework& framework = session.host().framework();
+      cycles += static_cast<long long>(
+          FormulaEvents(framework, dataObject, AlignmentFormula(settings), r, channels, interval).size());
+      groups += static_cast<long long>(
+          FormulaEvents(framework, dataObject, AnalysisFormula(settings, CycleCountOutput(type)), r, channels,
+                        interval)
+              .size());
     }
     if (cycles == 0) {
       wchar_t height[64];
@@ -63,8 +74,17 @@ std::wstring AnalysisFound(HostSession& session, OpenedRecording& recording) {
            L" averaged.";
   } catch (const std::exception&) {
     // Nothing to say the host can stand by: the status line keeps what it said.
-    return std::wstring();
+    return std::nullopt;
   }
+}
+
+std::optional<std::wstring> AnalysisKey(OpenedRecording& recording) {
+  const std::optional<DocumentSettings> settings = FirstDocumentSettings(recording);
+  if (!settings) return std::nullopt;
+  if (!settings->AnalysisPresent()) return std::wstring();
+  const PressureKind type = settings->Arterial() ? PressureKind::kArterial : PressureKind::kVentricular;
+  return std::to_wstring(settings->Channel()) + L"\n" + AlignmentFormula(*settings) + L"\n" +
+         AnalysisFormula(*settings, CycleCountOutput(type));
 }
 
 }  // namespace Kymora

@@ -1,7 +1,9 @@
 #pragma once
-// What the host's status line says once the module has analysed: the cycles and the groups
-// that the module's own functions find over the range its document analysed (counted as the
-// batch counts them), or that it found none and which setting decides that.
+// What the host's status line says of the module's analysis: the cycles and the groups that
+// the module's own functions find over the range its document analysed (counted as the batch
+// counts them), or that it found none and which setting decides that; and what that depends
+// on, so that the host says it again whenever the document's analysis changed.
+#include <optional>
 #include <string>
 
 namespace Kymora {
@@ -10,7 +12,12 @@ class HostSession;
 class OpenedRecording;
 
 // The text for the recording's first module document; empty when the document holds no
-// settings the host can read or the engine cannot count.
-std::wstring AnalysisFound(HostSession& session, OpenedRecording& recording);
+// analysis; nothing when it holds no settings the host can read or the engine cannot count.
+std::optional<std::wstring> AnalysisFound(HostSession& session, OpenedRecording& recording);
+
+// What that text depends on: the formulas the host counts with (they hold the analysed range
+// and every setting that decides the cycles and groups); empty when the document holds no
+// analysis; nothing when it holds no settings the host can read.
+std::optional<std::wstring> AnalysisKey(OpenedRecording& recording);
 
 }  // namespace Kymora

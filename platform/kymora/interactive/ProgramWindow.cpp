@@ -37,7 +37,9 @@ constexpr UINT kHelpTextId = 2160;
 constexpr UINT kTableViewOptionsTextId = 2080;
 constexpr USHORT kModuleHelpCommand = 12;
 constexpr USHORT kModuleTableViewOptionsCommand = 13;
-// The module's Analyze, after which the status line says what the analysis found.
+// The module's Reselect Analyzed Data and Analyze, after which the status line says what the
+// analysis of the range found, changed or not.
+constexpr USHORT kModuleReselectCommand = 9;
 constexpr USHORT kModuleAnalyzeCommand = 11;
 
 // The host's view commands: the message each sends, and the command state that names and
@@ -257,10 +259,15 @@ LRESULT ProgramWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       if (HIWORD(wParam) == 0 || HIWORD(wParam) == 1) {
         if (ZefStandIn::HostMenuBar::Dispatch(window_, message, wParam, lParam)) {
-          if (menuBar_.CommandOf(LOWORD(wParam)) == ModuleCommand(kModuleAnalyzeCommand)) ReportAnalysis();
+          const ULONG command = menuBar_.CommandOf(LOWORD(wParam));
+          if (command == ModuleCommand(kModuleReselectCommand) || command == ModuleCommand(kModuleAnalyzeCommand))
+            ReportAnalysis();
+          else
+            FollowAnalysis();
           return 0;
         }
         RunCommand(LOWORD(wParam));
+        FollowAnalysis();
         return 0;
       }
       break;
@@ -404,6 +411,7 @@ bool ProgramWindow::StartSampling() {
   }
   sampling_ = true;
   stopAsked_ = false;
+  analysisBeforeSampling_ = AnalysisKey(*recording_);
   recording_->Trace().FollowNewest();
   FollowSampling();
   return true;
@@ -421,9 +429,15 @@ void ProgramWindow::FollowSampling() {
     return;
   }
   sampling_ = false;
-  SetNotice((stopAsked_ ? std::wstring(L"Sampling stopped: ")
-                        : std::wstring(L"Sampling ended: the recording has played through, ")) +
-            recorded);
+  std::wstring said = (stopAsked_ ? std::wstring(L"Sampling stopped: ")
+                                  : std::wstring(L"Sampling ended: the recording has played through, ")) +
+                      recorded;
+  // The online analysis changed the document's analysis: what it found follows.
+  reportedAnalysis_ = AnalysisKey(*recording_);
+  if (reportedAnalysis_ != analysisBeforeSampling_)
+    if (const std::optional<std::wstring> found = AnalysisFound(session_, *recording_); found && !found->empty())
+      said += L". " + *found;
+  SetNotice(said);
   // The module refreshes its tables at most once a second while it samples: the host's
   // table-refresh event lets them show every row the sampling added.
   session_.host().RefreshTables();
@@ -431,8 +445,17 @@ void ProgramWindow::FollowSampling() {
 
 void ProgramWindow::ReportAnalysis() {
   if (!recording_) return;
-  const std::wstring found = AnalysisFound(session_, *recording_);
-  if (!found.empty()) SetNotice(found);
+  reportedAnalysis_ = AnalysisKey(*recording_);
+  // Empty when the document holds no analysis (cleared, or nothing to analyse): the notice
+  // goes with it.
+  if (const std::optional<std::wstring> found = AnalysisFound(session_, *recording_)) SetNotice(*found);
+}
+
+void ProgramWindow::FollowAnalysis() {
+  // While sampling goes on the notice is the sampling's; its end says what the online
+  // analysis found.
+  if (!recording_ || sampling_ || AnalysisKey(*recording_) == reportedAnalysis_) return;
+  ReportAnalysis();
 }
 
 void ProgramWindow::SetNotice(const std::wstring& text) {
@@ -496,6 +519,7 @@ bool ProgramWindow::OpenRecording(ZefStandIn::HostRecording* recording) {
   if (displayPreferences_) GiveDisplayPreferences(*recording, *displayPreferences_);
   recording_ = std::make_unique<OpenedRecording>(session_, recording, workspace_);
   acquiredTold_ = 0;
+  reportedAnalysis_ = AnalysisKey(*recording_);
   printing_->Present(recording_->Chain().Document().PrintDocument());
   FillWorkspace(recording_->Trace().Frame());
   ZefStandIn::ActivateFrame(recording_->Trace().Frame());
@@ -757,6 +781,7 @@ void ProgramWindow::RunCommand(UINT item) {
 void ProgramWindow::Idle(WPARAM pass) {
   if (recording_) recording_->Trace().Refresh();
   FollowSampling();
+  FollowAnalysis();
   if (tabulon_) tabulon_->Follow(recording_.get());
   // The status line names the selection.
   std::wstring status = L"Ready";

@@ -154,8 +154,11 @@ class ProgramWindow {
   void SendAutomation(const wchar_t* name);
   void ShowError(const std::wstring& text) const;
   void SetNotice(const std::wstring& text);
-  // The status line says what the module's analysis found.
+  // The status line says what the module's analysis found (nothing once it is cleared).
   void ReportAnalysis();
+  // It says so again whenever the document's analysis changed (Analyze, Settings, Clear
+  // Analysis, the Classifier View's box, a document opened, ...).
+  void FollowAnalysis();
   // What the status line says of the sampling as it goes and when it has ended.
   void FollowSampling();
   // Save Document (asks for a file when there is none yet, or asked is set).
@@ -183,6 +186,9 @@ class ProgramWindow {
   bool sampling_ = false;
   bool stopAsked_ = false;
   LONG acquiredTold_ = 0;  // acquired records the user agreed to save without
+  // What the analysis the status line told of depends on (AnalysisKey), and the analysis's
+  // before sampling started.
+  std::optional<std::wstring> reportedAnalysis_, analysisBeforeSampling_;
   std::wstring statusText_;
   std::wstring notice_;
   std::wstring documentPath_;

@@ -2,13 +2,14 @@
 // for while one of its kind is open comes forward; without a recording the module's menu is
 // greyed; added and removed channels count as changes; a refused formula keeps its dialog open
 // with the reason and the language's functions; data acquired by sampling are not lost
-// without a word when the document is saved; Analyze says on the status line what it found.
+// without a word when the document is saved; the status line says what each analysis found.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/kymora/DocumentSettings.h"
 #include "tests/platform/kymora/ProgramFixture.h"
@@ -17,6 +18,9 @@
 namespace {
 
 using namespace InteractiveTests;
+
+// The Settings dialog's minimum peak height.
+constexpr int kMinPeakHeightField = 1005;
 
 TEST_F(InteractiveHost, WithoutARecordingTheModulesMenuIsGreyedAndWithOneItActs) {
   HMENU pressure = PopupTitled(program_->Menu(), L"Pressure");
@@ -131,13 +135,7 @@ TEST_F(InteractiveAnalysis, ARefusedFormulaKeepsTheDialogOpenWithItsTextTheReaso
 
 TEST_F(InteractiveAnalysis, SavingAfterSamplingSaysTheAcquiredDataAreNotKeptBeforeItWrites) {
   const HostRecording& recording = program_->Recording()->Chain().Recording();
-  Choose(L"&100 Times Faster");
-  Choose(L"&Start");
-  for (int waited = 0; waited < 4000 && program_->Playback().Playing(); waited += 25) {
-    ::Sleep(25);
-    Pump();
-  }
-  ASSERT_FALSE(program_->Playback().Playing());
+  SampleToTheEnd();
   ASSERT_EQ(recording.RecordCount(), 2);
   const std::wstring path = (folder_ / "sampled.kymodoc").wstring();
   struct Answer {
@@ -168,40 +166,73 @@ TEST_F(InteractiveAnalysis, SavingAfterSamplingSaysTheAcquiredDataAreNotKeptBefo
   EXPECT_EQ(program_->Recording()->Chain().Recording().RecordCount(), 1);
 }
 
-TEST_F(InteractiveAnalysis, AnalyzeSaysOnTheStatusLineWhatTheAnalysisFound) {
-  struct Case {
+TEST_F(InteractiveAnalysis, TheStatusLineSaysWhatEachAnalysisOfTheDocumentFoundAndClearAnalysisClearsIt) {
+  const auto shown = [&] {
+    wchar_t text[512] = {};
+    ::SendMessageW(program_->StatusLine(), SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(text));
+    return std::wstring(text);
+  };
+  // The Settings dialog answered with a minimum peak height typed, and OK.
+  const auto settingsWithHeight = [&](const wchar_t* height) {
+    TestSupport::AllowDialogs modal;
+    TestSupport::ModalScript script({[&] {
+      HWND dialog = TestSupport::FindDialog(L"Vasora Settings");
+      if (!dialog) return false;
+      ::SetDlgItemTextW(dialog, kMinPeakHeightField, height);
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+      return true;
+    }});
+    Choose(L"&Settings...");
+    EXPECT_TRUE(script.Finished());
+  };
+  struct Step {
     const char* name;
-    const char* minPeakHeight;  // null: as the document opened
-    const wchar_t* item;        // the menu's text before and after its popup first opened
-    const wchar_t* said;
+    std::function<void()> act;
+    std::vector<std::wstring> said;  // what the notice holds, in order; none: it is empty
+    bool countsMarks;                 // it names as many cycles as the module marked
   };
-  const Case cases[] = {
-      {"the defaults", nullptr, L"A&nalyze", L" cycles found, "},
-      {"a height above every beat", "300", L"A&nalyze Channel", L"no cycles found"},
+  const Step steps[] = {
+      {"Analyze with a height above every beat",
+       [&] {
+         std::vector<Kymora::DocumentStream> streams = program_->Recording()->SaveDocuments(false);
+         Kymora::DocumentSettings settings(streams[0].bytes);
+         settings.Set("minPeakHeight", "300");
+         streams[0].bytes = settings.Stream();
+         ASSERT_TRUE(program_->Recording()->LoadDocuments(streams).empty());
+         Choose(L"A&nalyze");
+       },
+       {L"Analysis of ", L"no cycles found", L"(now 300 "},
+       false},
+      {"Settings OK with a height the beats pass", [&] { settingsWithHeight(L"20"); },
+       {L"Analysis of ", L" cycles found, ", L" groups averaged."}, true},
+      {"sampling without the online analysis", [&] { SampleToTheEnd(); },
+       {L"Sampling ended: the recording has played through, 60.0 s recorded"}, false},
+      {"Reselect", [&] { Choose(L"&Reselect Analyzed Data"); },
+       {L"Analysis of ", L" cycles found, ", L" groups averaged."}, true},
+      {"Clear Analysis", [&] { Choose(L"C&lear Analysis"); }, {}, false},
+      {"sampling with the online analysis", [&] {
+         Choose(L"Analy&ze while sampling");
+         SampleToTheEnd();
+       }, {L"Sampling ended: the recording has played through, 90.0 s recorded. ", L"Analysis of ",
+           L" cycles found, "}, true},
+      {"Analyze", [&] { Choose(L"A&nalyze Channel"); }, {L"Analysis of ", L" cycles found, "}, true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.minPeakHeight) {
-      std::vector<Kymora::DocumentStream> streams = program_->Recording()->SaveDocuments(false);
-      Kymora::DocumentSettings settings(streams[0].bytes);
-      settings.Set("minPeakHeight", c.minPeakHeight);
-      streams[0].bytes = settings.Stream();
-      ASSERT_TRUE(program_->Recording()->LoadDocuments(streams).empty());
-    }
-    Choose(c.item);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
     const std::wstring notice = program_->Notice();
-    EXPECT_EQ(notice.compare(0, 12, L"Analysis of "), 0) << Narrow(notice);
-    EXPECT_NE(notice.find(c.said), std::wstring::npos) << Narrow(notice);
-    wchar_t shown[512] = {};
-    ::SendMessageW(program_->StatusLine(), SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(shown));
-    EXPECT_EQ(notice, shown) << "the status line's second part";
-    if (c.minPeakHeight) {
-      EXPECT_NE(notice.find(L"(now 300 "), std::wstring::npos) << Narrow(notice);
-      EXPECT_EQ(Marks(), 0u);
-    } else {
-      // As many cycles as the module marked, in groups.
-      EXPECT_EQ(notice.find(L": " + std::to_wstring(Marks()) + L" cycles found, "), notice.find(L": ")) << Narrow(notice);
-      EXPECT_NE(notice.find(L"groups averaged."), std::wstring::npos) << Narrow(notice);
+    EXPECT_EQ(shown(), notice) << "the status line's second part";
+    if (step.said.empty()) {
+      EXPECT_EQ(notice, L"");
+    }
+    size_t at = 0;
+    for (const std::wstring& part : step.said) {
+      at = notice.find(part, at);
+      EXPECT_NE(at, std::wstring::npos) << Narrow(part) << " in " << Narrow(notice);
+    }
+    if (step.countsMarks) {
+      EXPECT_NE(notice.find(L": " + std::to_wstring(Marks()) + L" cycles found, "), std::wstring::npos)
+          << Marks() << " marks: " << Narrow(notice);
     }
   }
 }

@@ -286,6 +286,17 @@ class InteractiveAnalysis : public InteractiveHost {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
+  // Sampling > Start, a hundred times faster than real time, until the recording has played
+  // through (its 30 s in about 0.3 s).
+  void SampleToTheEnd() {
+    Choose(L"&100 Times Faster");
+    Choose(L"&Start");
+    for (int waited = 0; waited < 4000 && program_->Playback().Playing(); waited += 25) {
+      ::Sleep(25);
+      Pump();
+    }
+    ASSERT_FALSE(program_->Playback().Playing());
+  }
   // The comments the module added (the file's own comment, from its header, has no tag).
   size_t Marks() const {
     const auto& comments = program_->Recording()->Chain().Recording().Comments();
