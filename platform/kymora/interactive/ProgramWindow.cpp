@@ -471,25 +471,37 @@ void ProgramWindow::ActivateFrame(HWND frame) {
 }
 
 void ProgramWindow::ArrangeFrames(bool tile) {
-  std::vector<HWND> frames = FramesOf(workspace_);
-  std::reverse(frames.begin(), frames.end());  // the first opened first
+  // The frames shown as windows, the first opened first; the icons stay where they are.
+  std::vector<HWND> frames;
+  for (HWND frame : FramesOf(workspace_))
+    if (!::IsIconic(frame)) frames.insert(frames.begin(), frame);
   RECT area;
   ::GetClientRect(workspace_, &area);
   const int count = static_cast<int>(frames.size());
   if (count == 0) return;
+  // Each frame takes its place as a normal window: a maximised one is maximised no more (its
+  // caption's button shows it).
+  const auto place = [](HWND frame, int left, int top, int width, int height) {
+    WINDOWPLACEMENT placement = {};
+    placement.length = sizeof placement;
+    ::GetWindowPlacement(frame, &placement);
+    placement.flags = 0;
+    placement.showCmd = SW_SHOWNOACTIVATE;
+    placement.rcNormalPosition = {left, top, left + width, top + height};
+    ::SetWindowPlacement(frame, &placement);
+  };
   if (tile) {
     int columns = 1;
     while (columns * columns < count) ++columns;
     int rows = (count + columns - 1) / columns;
     int width = area.right / columns, height = area.bottom / rows;
-    for (int i = 0; i < count; ++i)
-      ::MoveWindow(frames[i], (i % columns) * width, (i / columns) * height, width, height, TRUE);
+    for (int i = 0; i < count; ++i) place(frames[i], (i % columns) * width, (i / columns) * height, width, height);
     return;
   }
   int width = std::max(200L, area.right - kCascadeStep * (count - 1));
   int height = std::max(150L, area.bottom - kCascadeStep * (count - 1));
   for (int i = 0; i < count; ++i) {
-    ::MoveWindow(frames[i], i * kCascadeStep, i * kCascadeStep, width, height, TRUE);
+    place(frames[i], i * kCascadeStep, i * kCascadeStep, width, height);
     ::SetWindowPos(frames[i], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
 }
@@ -684,7 +696,11 @@ void ProgramWindow::RunCommand(UINT item) {
   if (item >= kFirstFrame && item <= kLastFrame) {
     std::vector<HWND> frames = FramesOf(workspace_);
     size_t index = item - kFirstFrame;
-    if (index < frames.size()) ActivateFrame(frames[frames.size() - 1 - index]);
+    if (index >= frames.size()) return;
+    // A frame chosen in the Window menu comes back from its icon, as a window of the menu does.
+    HWND frame = frames[frames.size() - 1 - index];
+    if (::IsIconic(frame)) ::ShowWindow(frame, SW_RESTORE);
+    ActivateFrame(frame);
     return;
   }
   ZefStandIn::ModuleDocument* document = recording_ ? recording_->FirstDocument() : nullptr;

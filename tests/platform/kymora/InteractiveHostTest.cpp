@@ -295,6 +295,69 @@ TEST_F(InteractiveAnalysis, TheModulesViewsOpenInFramesTheWindowMenuListsThemAnd
   EXPECT_EQ(Frames().size(), 2u);
 }
 
+TEST_F(InteractiveAnalysis, TheWindowMenuRestoresAnIconAndCascadeLeavesNoFrameMaximised) {
+  Choose(L"VS_Analyze");
+  Choose(L"&Analysis View");
+  Choose(L"&Classifier View");
+  const std::vector<HWND> frames = Frames();
+  ASSERT_EQ(frames.size(), 3u);
+  HWND trace = frames[0], analysis = frames[1], classifier = frames[2];
+  // The Window menu's item of a frame, by the frame's caption.
+  const auto choose = [&](HWND frame) {
+    OpenEveryPopup();
+    HMENU window = PopupTitled(program_->Menu(), L"&Window");
+    for (int i = 0; i < ::GetMenuItemCount(window); ++i)
+      if (MenuText(window, i) == TextOf(frame)) {
+        ::SendMessageW(program_->Handle(), WM_COMMAND, ::GetMenuItemID(window, i), 0);
+        Pump();
+        return;
+      }
+    ADD_FAILURE() << "no item " << Narrow(TextOf(frame));
+  };
+  // A frame minimised as the user does it, then chosen in the Window menu: a window again, on
+  // top, as large as before.
+  RECT before;
+  ::GetWindowRect(classifier, &before);
+  ::SendMessageW(classifier, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Pump();
+  ASSERT_TRUE(::IsIconic(classifier));
+  choose(classifier);
+  EXPECT_FALSE(::IsIconic(classifier));
+  EXPECT_EQ(::GetWindow(program_->Workspace(), GW_CHILD), classifier);
+  RECT after;
+  ::GetWindowRect(classifier, &after);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+  // One frame maximised and one an icon, then Cascade and Tile: every window frame takes its
+  // place as a normal window (no restore button on a frame that is not maximised); the icon
+  // stays an icon.
+  for (UINT arrangement : {Kymora::kCascade, Kymora::kTile}) {
+    SCOPED_TRACE(arrangement == Kymora::kCascade ? "Cascade" : "Tile");
+    ::SendMessageW(analysis, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ::SendMessageW(classifier, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    ASSERT_TRUE(::IsZoomed(analysis));
+    ::SendMessageW(program_->Handle(), WM_COMMAND, arrangement, 0);
+    Pump();
+    for (HWND frame : {trace, analysis}) {
+      EXPECT_FALSE(::IsZoomed(frame)) << Narrow(TextOf(frame));
+      EXPECT_FALSE(::GetWindowLongW(frame, GWL_STYLE) & WS_MAXIMIZE) << Narrow(TextOf(frame));
+    }
+    EXPECT_TRUE(::IsIconic(classifier));
+    // The two windows one beside or below the other, apart.
+    RECT first, second;
+    ::GetWindowRect(trace, &first);
+    ::GetWindowRect(analysis, &second);
+    EXPECT_FALSE(::EqualRect(&first, &second));
+    RECT area;
+    ::GetClientRect(program_->Workspace(), &area);
+    ::MapWindowPoints(nullptr, program_->Workspace(), reinterpret_cast<POINT*>(&second), 2);
+    EXPECT_LT(second.right - second.left, area.right) << "not over the whole workspace";
+    choose(classifier);
+    EXPECT_FALSE(::IsIconic(classifier));
+  }
+}
+
 TEST_F(InteractiveAnalysis, RealKeysInTheAnalysisViewMoveTheGroupAndTheTraceViewScrollsToIt) {
   ::SendMessageW(program_->Handle(), WM_COMMAND, Kymora::kSendAnalyze, 0);
   Pump();
