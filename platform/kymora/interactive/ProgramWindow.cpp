@@ -91,6 +91,21 @@ std::wstring WithShortcut(const std::wstring& text, const wchar_t* hostText) {
   return tab && text.find(L'\t') == std::wstring::npos ? text + tab : text;
 }
 
+// A recording's file name without its folder.
+std::wstring FileNameOf(const std::string& source) { return Wide(source.substr(source.find_last_of("\\/") + 1)); }
+
+// Whether a file may take a document: there is none of that name, or it is a host document
+// file already (never a recording or another file that saving would destroy).
+bool MayHoldDocument(const std::wstring& path) {
+  if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+  try {
+    const HostDocumentFile file = ReadHostDocumentFile(path);
+    return file.hostPart != HostDocumentFile::HostPart::kMissing || !file.documents.empty();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
   reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
   return TRUE;
@@ -523,7 +538,7 @@ bool ProgramWindow::OpenRecordingFile(const std::wstring& path) {
 }
 
 bool ProgramWindow::OpenRecording(ZefStandIn::HostRecording* recording) {
-  if (!CloseRecording()) {
+  if (!CloseRecording(FileNameOf(recording->Data().source))) {
     recording->AddRef();  // let go: the open recording's views keep it
     recording->Release();
     return false;
@@ -535,21 +550,27 @@ bool ProgramWindow::OpenRecording(ZefStandIn::HostRecording* recording) {
   printing_->Present(recording_->Chain().Document().PrintDocument());
   FillWorkspace(recording_->Trace().Frame());
   ZefStandIn::ActivateFrame(recording_->Trace().Frame());
-  const std::string& source = recording_->Chain().Recording().Data().source;
-  std::wstring title = L"Kymora - " + Wide(source.substr(source.find_last_of("\\/") + 1));
+  const std::wstring title = L"Kymora - " + FileNameOf(recording_->Chain().Recording().Data().source);
   ::SetWindowTextW(window_, title.c_str());
   if (recording_->Documents().empty()) ShowError(L"No module made a document over the recording.");
   return true;
 }
 
-bool ProgramWindow::CloseRecording() {
+bool ProgramWindow::CloseRecording(const std::wstring& opening) {
   if (!recording_) return true;
   if (!recording_->ViewsMayClose()) return false;
   playback_->Close();
   sampling_ = false;
   if (recording_->Modified()) {
-    int answer = ::MessageBoxW(window_, L"The document has changed since it was saved. Save the document?",
-                               kProgramCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
+    // Which document it asks of, and why now: a question that comes after the user chose a
+    // file to open is not taken for part of the opening.
+    const std::wstring name = FileNameOf(recording_->Chain().Recording().Data().source);
+    const std::wstring question =
+        opening.empty() ? L"The document of " + name + L" has changed since it was saved. Save the document?"
+                        : L"Opening " + opening + L" closes " + name +
+                              L", whose document has changed since it was saved. Save the document of " + name +
+                              L" first?";
+    int answer = ::MessageBoxW(window_, question.c_str(), kProgramCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL || (answer == IDYES && !SaveDocument(false))) return false;
   }
   printing_->Withdraw(recording_->Chain().Document().PrintDocument());
@@ -569,6 +590,12 @@ bool ProgramWindow::SaveDocument(bool ask) {
 
 bool ProgramWindow::SaveDocumentFile(const std::wstring& path) {
   if (!recording_) return false;
+  if (!MayHoldDocument(path)) {
+    ShowError(L"The file " + path +
+              L" is not a Kymora document (a recording, perhaps): the document is not saved over it. Choose "
+              L"another name.");
+    return false;
+  }
   if (!AcquiredDataMayGo()) return false;
   try {
     Problems problems;

@@ -100,12 +100,14 @@ class ProgramWindow {
   // Opens a recording read already (not counted yet: the program takes it).
   bool OpenRecording(ZefStandIn::HostRecording* recording);
   // Closes the recording as File > Close does: the views are asked, the user is offered to
-  // save when a module document changed since it was saved, then the views, the documents
-  // and the recording close; false when a view or the user kept it open.
-  bool CloseRecording();
+  // save when a module document changed since it was saved (told why when it is for opening
+  // the recording of that name), then the views, the documents and the recording close;
+  // false when a view or the user kept it open.
+  bool CloseRecording(const std::wstring& opening = std::wstring());
   // The host document file: saved with the recording's parts (false, with a message, when
-  // it cannot be written), and opened: its recording (asked for when the file names none or
-  // it is missing), each module document loaded from its stream, the channels restored.
+  // it cannot be written or the file there is not a host document file, a recording say),
+  // and opened: its recording (asked for when the file names none or it is missing), each
+  // module document loaded from its stream, the channels restored.
   bool SaveDocumentFile(const std::wstring& path);
   bool OpenDocumentFile(const std::wstring& path);
   // The document file last saved or opened (empty: none yet).

@@ -2,16 +2,21 @@
 // for while one of its kind is open comes forward; without a recording the module's menu is
 // greyed; added and removed channels count as changes; a refused formula keeps its dialog open
 // with the reason and the language's functions; data acquired by sampling are not lost
-// without a word when the document is saved; the status line says what each analysis found.
+// without a word when the document is saved; a question of saving that a file chosen to open
+// brings says so, and no save goes over a recording; the status line says what each analysis
+// found.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "platform/kymora/DocumentSettings.h"
+#include "platform/kymora/interactive/FileDialogs.h"
 #include "tests/platform/kymora/ProgramFixture.h"
 #include "tests/support/ModalScript.h"
 
@@ -164,6 +169,86 @@ TEST_F(InteractiveAnalysis, SavingAfterSamplingSaysTheAcquiredDataAreNotKeptBefo
   ASSERT_TRUE(program_->CloseRecording());
   ASSERT_TRUE(program_->OpenDocumentFile(path));
   EXPECT_EQ(program_->Recording()->Chain().Recording().RecordCount(), 1);
+}
+
+// Ctrl+O with the Table View active and the document changed, another recording's path typed
+// and Enter: the question that follows says it is for closing this recording, and the Save
+// dialog it leads to, given that recording's path too (taken for the opening), does not write
+// the document over it.
+TEST_F(InteractiveAnalysis, CtrlOAsksOfTheChangedDocumentByNameAndItsSaveNeverGoesOverARecording) {
+  Choose(L"VS_Analyze");
+  Choose(L"&Table View");
+  HWND table = ViewWindowOfClass(L"Vasora Table View");
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(program_->Recording()->Modified());
+  const std::filesystem::path other = SampleRecording::Write(folder_, "other", 10.0);
+  const auto bytes = [](const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string header = bytes(other);
+  // The file dialogs' file-name fields (the combo box and the edit of older layouts).
+  const auto typeInto = [](HWND dialog, const std::wstring& path) {
+    for (int field : {0x47C, 0x480}) ::SetDlgItemTextW(dialog, field, path.c_str());
+    DialogAnswers::Press(dialog, IDOK);
+  };
+  // A step that answers a message box of this thread with the caption (a dialog whose text is
+  // the static 0xFFFF) with a button, its text kept.
+  const auto answer = [](const std::wstring& caption, int button, std::wstring* text) -> TestSupport::ModalScript::Step {
+    return [=] {
+      HWND dialog = TestSupport::FindDialog(caption);
+      if (!dialog || !::GetDlgItem(dialog, 0xFFFF)) return false;
+      if (text) *text = TextOf(::GetDlgItem(dialog, 0xFFFF));
+      DialogAnswers::Press(dialog, button);
+      return true;
+    };
+  };
+  const auto pressCtrl = [](bool down) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = VK_CONTROL;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    ::SendInput(1, &input, sizeof input);
+  };
+  std::wstring question, refusal;
+  TestSupport::AllowDialogs modal;
+  TestSupport::ModalScript script({
+      [&] {
+        HWND dialog = TestSupport::FindDialog(L"Open Recording");
+        if (!dialog) return false;
+        pressCtrl(false);
+        typeInto(dialog, other.wstring());
+        return true;
+      },
+      answer(Kymora::kProgramCaption, IDYES, &question),
+      [&] {
+        HWND dialog = TestSupport::FindDialog(L"Save Document As");
+        if (!dialog || ::GetDlgItem(dialog, 0xFFFF)) return false;
+        typeInto(dialog, other.wstring());
+        return true;
+      },
+      answer(L"Save Document As", IDYES, nullptr),  // the dialog's own: replace the file there?
+      answer(Kymora::kProgramCaption, IDOK, &refusal),
+  });
+  // The keys as the user presses them, into the Table View's focus.
+  HWND focus = ::GetFocus();
+  if (focus != table && !::IsChild(table, focus)) focus = table;
+  pressCtrl(true);
+  Pump();
+  ::PostMessageW(focus, WM_KEYDOWN, 'O', 1);
+  ::PostMessageW(focus, WM_KEYUP, 'O', 0xC0000001);
+  Pump();
+  pressCtrl(false);
+  EXPECT_TRUE(script.Finished());
+  EXPECT_NE(question.find(L"Opening other.hea closes interactive.hea, whose document has changed since it was saved."),
+            std::wstring::npos)
+      << Narrow(question);
+  EXPECT_NE(refusal.find(other.wstring() + L" is not a Kymora document"), std::wstring::npos) << Narrow(refusal);
+  EXPECT_EQ(bytes(other), header) << "the recording's header as it was";
+  // Nothing opened, nothing closed: the recording and its changed document stay.
+  ASSERT_NE(program_->Recording(), nullptr);
+  EXPECT_EQ(TextOf(program_->Handle()), L"Kymora - interactive.hea");
+  EXPECT_TRUE(program_->Recording()->Modified());
 }
 
 TEST_F(InteractiveAnalysis, TheStatusLineSaysWhatEachAnalysisOfTheDocumentFoundAndClearAnalysisClearsIt) {

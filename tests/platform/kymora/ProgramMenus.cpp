@@ -1,5 +1,7 @@
 #include "tests/platform/kymora/ProgramMenus.h"
 
+#include <algorithm>
+
 namespace ProgramMenus {
 
 namespace {
@@ -57,8 +59,8 @@ std::wstring ClassOf(HWND window) {
 }
 
 std::wstring TextOf(HWND window) {
-  wchar_t text[kTextCapacity] = {};
-  ::GetWindowTextW(window, text, kTextCapacity);
+  std::wstring text(static_cast<size_t>(std::max(0, ::GetWindowTextLengthW(window))) + 1, L'\0');
+  text.resize(static_cast<size_t>(std::max(0, ::GetWindowTextW(window, text.data(), static_cast<int>(text.size())))));
   return text;
 }
 
