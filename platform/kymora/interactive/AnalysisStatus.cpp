@@ -87,4 +87,11 @@ std::optional<std::wstring> AnalysisKey(OpenedRecording& recording) {
          AnalysisFormula(*settings, CycleCountOutput(type));
 }
 
+std::optional<AnalysedRange> AnalysedRangeOf(OpenedRecording& recording) {
+  const std::optional<DocumentSettings> settings = FirstDocumentSettings(recording);
+  if (!settings || !settings->AnalysisPresent()) return std::nullopt;
+  return AnalysedRange{settings->RangeStartRecord(), settings->RangeStartSample(), settings->RangeEndRecord(),
+                       settings->RangeEndSample()};
+}
+
 }  // namespace Kymora

@@ -2,7 +2,10 @@
 // What the host's status line says of the module's analysis: the cycles and the groups that
 // the module's own functions find over the range its document analysed (counted as the batch
 // counts them), or that it found none and which setting decides that; and what that depends
-// on, so that the host says it again whenever the document's analysis changed.
+// on, so that the host says it again whenever the document's analysis changed; and the range
+// the document analysed.
+#include <windows.h>
+
 #include <optional>
 #include <string>
 
@@ -19,5 +22,13 @@ std::optional<std::wstring> AnalysisFound(HostSession& session, OpenedRecording&
 // and every setting that decides the cycles and groups); empty when the document holds no
 // analysis; nothing when it holds no settings the host can read.
 std::optional<std::wstring> AnalysisKey(OpenedRecording& recording);
+
+// The range the recording's first module document analysed, as it saved it ({record, sample}
+// of its start and end; an end of record -1 while sampling goes on).
+struct AnalysedRange {
+  LONG startRecord, startSample, endRecord, endSample;
+};
+// Nothing when the document holds no analysis or no settings the host can read.
+std::optional<AnalysedRange> AnalysedRangeOf(OpenedRecording& recording);
 
 }  // namespace Kymora

@@ -664,14 +664,20 @@ bool ProgramWindow::OpenDocumentFile(const std::wstring& path) {
 bool ProgramWindow::AcquiredDataMayGo() {
   const LONG records = recording_->AcquiredRecords();
   if (records <= acquiredTold_) return true;
-  const std::string& source = recording_->Chain().Recording().Data().source;
   wchar_t acquired[96];
   std::swprintf(acquired, 96, L"%ld record%ls, %.1f s", static_cast<long>(records), records == 1 ? L"" : L"s",
                 recording_->AcquiredSeconds());
+  // An analysis that reaches into them (the online analysis's) cannot come back without them.
+  const std::optional<AnalysedRange> analysed = AnalysedRangeOf(*recording_);
+  const LONG firstAcquired = recording_->Chain().Recording().RecordCount() - records;
+  const bool analysisGoes = analysed && (analysed->endRecord < 0 || analysed->endRecord >= firstAcquired);
   const std::wstring text = L"The data acquired by sampling (" + std::wstring(acquired) +
-                            L") are not kept with the document: the document keeps the path of the recording " +
-                            Wide(source.substr(source.find_last_of("\\/") + 1)) +
-                            L", which opens again as it was read, without them.\n\nSave the document without them?";
+                            L") are not kept with the document" +
+                            (analysisGoes ? L", and the analysis of them is lost with them" : L"") +
+                            L": the document keeps the path of the recording " +
+                            FileNameOf(recording_->Chain().Recording().Data().source) +
+                            L", which opens again as it was read, without them.\n\nSave the document without them" +
+                            (analysisGoes ? L" and their analysis?" : L"?");
   if (::MessageBoxW(window_, text.c_str(), kProgramCaption, MB_OKCANCEL | MB_ICONWARNING) != IDOK) return false;
   acquiredTold_ = records;
   return true;

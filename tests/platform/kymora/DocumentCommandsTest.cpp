@@ -2,9 +2,9 @@
 // for while one of its kind is open comes forward; without a recording the module's menu is
 // greyed; added and removed channels count as changes; a refused formula keeps its dialog open
 // with the reason and the language's functions; data acquired by sampling are not lost
-// without a word when the document is saved; a question of saving that a file chosen to open
-// brings says so, and no save goes over a recording; the status line says what each analysis
-// found.
+// without a word when the document is saved, nor the analysis of them; a question of saving
+// that a file chosen to open brings says so, and no save goes over a recording; the status
+// line says what each analysis found.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -157,6 +157,8 @@ TEST_F(InteractiveAnalysis, SavingAfterSamplingSaysTheAcquiredDataAreNotKeptBefo
     ASSERT_EQ(answers.Shown().size(), 1u);
     EXPECT_NE(answers.Shown()[0].find(L"not kept with the document"), std::wstring::npos) << Narrow(answers.Shown()[0]);
     EXPECT_NE(answers.Shown()[0].find(L"1 record, 30.0 s"), std::wstring::npos) << Narrow(answers.Shown()[0]);
+    EXPECT_EQ(answers.Shown()[0].find(L"analysis"), std::wstring::npos)
+        << "the analysis, of the recording as read, stays: " << Narrow(answers.Shown()[0]);
     EXPECT_EQ(std::filesystem::exists(path), answer.saved) << "nothing is written before the answer";
   }
   // Told once: the next save asks nothing until sampling adds more.
@@ -169,6 +171,21 @@ TEST_F(InteractiveAnalysis, SavingAfterSamplingSaysTheAcquiredDataAreNotKeptBefo
   ASSERT_TRUE(program_->CloseRecording());
   ASSERT_TRUE(program_->OpenDocumentFile(path));
   EXPECT_EQ(program_->Recording()->Chain().Recording().RecordCount(), 1);
+}
+
+TEST_F(InteractiveAnalysis, SavingAfterAnOnlineAnalysisSaysTheAnalysisOfTheAcquiredDataIsLostWithThem) {
+  Choose(L"Analy&ze while sampling");
+  SampleToTheEnd();
+  ASSERT_GT(Marks(), 30u) << "the online analysis marked the played record's cycles";
+  DialogAnswers answers([](HWND dialog, const std::wstring&, const std::wstring&) {
+    DialogAnswers::Press(dialog, IDCANCEL);
+  });
+  EXPECT_FALSE(program_->SaveDocumentFile((folder_ / "online.kymodoc").wstring()));
+  ASSERT_EQ(answers.Shown().size(), 1u);
+  const std::wstring& text = answers.Shown()[0];
+  for (const wchar_t* said : {L"The data acquired by sampling (1 record, 30.0 s) are not kept with the document",
+                              L"the analysis of them is lost with them", L"without them and their analysis?"})
+    EXPECT_NE(text.find(said), std::wstring::npos) << Narrow(said) << " in " << Narrow(text);
 }
 
 // Ctrl+O with the Table View active and the document changed, another recording's path typed
