@@ -486,8 +486,9 @@ TEST_F(BatchSwitch, ARunKilledAtEachStepOfTheSwitchLeavesOneWholeSetForTheNextRu
 }
 
 // A killed run's new files are cleared by the next run into the folder, whatever files that
-// run writes, and only they: the user's files that look like a run's stay. Whether a run is
-// dead is told by its record, not by its process id, which a live process may have again.
+// run writes, and so is the empty folder of a run killed before its record; only they: the
+// user's files that look like a run's stay. Whether a run is dead is told by its record, not
+// by its process id, which a live process may have again.
 TEST_F(BatchMode, AKilledRunsFilesAreClearedByTheNextRunAndOnlyThey) {
   const std::wstring out = L" --out " + Quoted(out_.Path());
   ASSERT_EQ(Analyze(Sample() + L" --channel 2 --type arterial" + out).exitCode, 0u);
@@ -505,6 +506,8 @@ TEST_F(BatchMode, AKilledRunsFilesAreClearedByTheNextRunAndOnlyThey) {
   // A folder of a run's name that is the user's: its record is not one.
   fs::create_directory(out_.Path() / ".kymora-run.12");
   std::ofstream(out_.Path() / ".kymora-run.12" / "record.txt", std::ios::binary) << "the user's own record";
+  // The empty folder of a run killed before it made its record: it goes.
+  fs::create_directory(out_.Path() / ".kymora-run.4242");
   std::vector<std::string> users = files;
   users.push_back(".kymora-run.12");
   BatchRun next = Analyze(Sample() + L" --channel 2 --type arterial --set cyclesToAverage=4" + kNoViews + out);

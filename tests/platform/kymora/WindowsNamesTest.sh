@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Linux names that Windows reads otherwise (device names, a trailing dot or space, characters
-# Windows forbids), for the recording and for the output folder, run as a user runs Kymora.exe
-# with Linux paths: each run reads the file named and writes into the folder named, and prints
-# that folder; the sibling Windows would read ("res" for "res.") stays as it was. A backslash
-# inside a name, which no Windows path reaches, is refused with exit code 1 and its reason.
-# Printed on Linux, the lines end with LF alone.
+# Linux names that Windows reads otherwise (device names, also with spaces before the dot or at
+# the end, a trailing dot or space, characters Windows forbids), for the recording and for the
+# output folder, run as a user runs Kymora.exe with Linux paths: each run reads the file named
+# and writes into the folder named, and prints that folder; the sibling Windows would read
+# ("res" for "res.") stays as it was. A backslash inside a name, which no Windows path reaches,
+# is refused with exit code 1 and its reason. Printed on Linux, the lines end with LF alone.
 #   WindowsNamesTest.sh KYMORA_EXE VASORA_DLL SAMPLE_MAKER
 set -u
 root=$(cd "$(dirname "$0")/../../.." && pwd)
@@ -33,8 +33,8 @@ grep -q '^Cycles found: [1-9]' "$work/plain/summary.txt" || { echo "the plain ru
 
 # The recording under each name, in a plain folder and in folders of such names.
 i=0
-for name in aux.csv con.txt nul.csv COM1.csv lpt9.tsv 'q?.csv' 'st*.csv' 'qu"o.csv' 'lt<.csv' 'gt>.csv' 'pi|pe.csv' \
-            'res./plain.csv' 'res /plain.csv' 'aux/plain.csv' 'x/../con.txt'; do
+for name in aux.csv con.txt nul.csv COM1.csv lpt9.tsv 'con .csv' 'q?.csv' 'st*.csv' 'qu"o.csv' 'lt<.csv' 'gt>.csv' \
+            'pi|pe.csv' 'res./plain.csv' 'res /plain.csv' 'aux/plain.csv' 'aux /plain.csv' 'x/../con.txt'; do
   i=$((i + 1))
   mkdir -p "$(dirname "$work/rec/$name")"
   cp "$work/rec/plain.csv" "$work/rec/$name"
@@ -65,7 +65,7 @@ done
 mkdir -p "$work/o/res"
 echo "another run's" >"$work/o/res/cycles.csv"
 i=0
-for name in aux con NUL com1 'res.' 'res ' 'res..' 'q?' 'st*' 'lt<' 'pi|pe' 'aux/inner' 'res./inner.'; do
+for name in aux con NUL com1 'nul ' 'lpt1 .d' 'res.' 'res ' 'res..' 'q?' 'st*' 'lt<' 'pi|pe' 'aux/inner' 'res./inner.'; do
   i=$((i + 1))
   analyze "$work/rec/plain.csv" "$work/o/$name" --no-views
   [ "$status" -eq 0 ] || { fail "--out $name: exit $status: $output"; continue; }
