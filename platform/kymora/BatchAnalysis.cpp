@@ -275,7 +275,6 @@ class BatchRun {
     }
     std::string summary = Summary(analysed);
     outputs_.Add(kSummaryFile, summary);
-    outputs_.CheckNames(outputs_.Names());
     outputs_.Commit();
     std::fputs(summary.c_str(), stdout);
     std::fflush(stdout);

@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
+#include "platform/kymora/FolderEntry.h"
 #include "platform/kymora/StagingFolder.h"
 
 namespace Kymora {
@@ -11,6 +14,9 @@ namespace {
 
 // Bytes handed to one WriteFile call.
 constexpr DWORD kWriteChunk = DWORD{1} << 26;
+// How long a run waits for its turn at an output folder that another run writes into: long
+// enough for the writes and the switch of a day's outputs.
+constexpr DWORD kFolderTurnWaitMs = 120000;
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -84,6 +90,54 @@ bool IdentityOf(const std::wstring& path, FileIdentity& identity) {
   return known;
 }
 
+// The 64-bit FNV-1a hash of a text's UTF-16 units, for a name of bounded length.
+std::uint64_t Fnv1a(const std::wstring& text) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (wchar_t unit : text) {
+    hash = (hash ^ static_cast<std::uint16_t>(unit & 0xff)) * 0x100000001b3ull;
+    hash = (hash ^ static_cast<std::uint16_t>(unit >> 8)) * 0x100000001b3ull;
+  }
+  return hash;
+}
+
+// A run's turn at writing into its output folder, from its first new file to the end of its
+// switch, so that runs into one folder at once take turns. The lock is one for all programs of
+// the system (under Wine, of the prefix), named after where the folder ends.
+class FolderTurn {
+ public:
+  explicit FolderTurn(const UserPath& folder) {
+    std::wstring ends = FinalPathOf(folder.absolute);
+    if (ends.empty()) ends = folder.absolute;
+    wchar_t name[64];
+    std::swprintf(name, 64, L"Kymora batch outputs %016llx", static_cast<unsigned long long>(Fnv1a(ends)));
+    lock_ = CreateMutexW(nullptr, FALSE, name);
+    if (!lock_)
+      throw BadInput("the turns at writing into " + folder.Shown() + " cannot be taken: " + SystemReason(GetLastError()) +
+                     "; nothing was written");
+    DWORD woken = WaitForSingleObject(lock_, 0);
+    if (woken == WAIT_TIMEOUT) {
+      std::fprintf(stderr, "Kymora analyze: another run is writing into %s; this one waits for its turn\n",
+                   folder.Shown().c_str());
+      std::fflush(stderr);
+      woken = WaitForSingleObject(lock_, kFolderTurnWaitMs);
+    }
+    // An abandoned lock is a run that ended in its turn: what it left is finished as a dead run's.
+    if (woken == WAIT_OBJECT_0 || woken == WAIT_ABANDONED) return;
+    CloseHandle(lock_);
+    throw BadInput("another run kept writing into " + folder.Shown() + " for " +
+                   std::to_string(kFolderTurnWaitMs / 1000) + " s; nothing was written");
+  }
+  ~FolderTurn() {
+    ReleaseMutex(lock_);
+    CloseHandle(lock_);
+  }
+  FolderTurn(const FolderTurn&) = delete;
+  FolderTurn& operator=(const FolderTurn&) = delete;
+
+ private:
+  HANDLE lock_;
+};
+
 }  // namespace
 
 std::string SystemReason(DWORD error) {
@@ -141,6 +195,18 @@ void OutputSet::CheckNames(const std::vector<std::wstring>& names) const {
     FindClose(search);
     if (!twin.empty()) throw BadInput(twin);
   }
+  std::string others;
+  int count = 0;
+  for (const std::wstring& name : names) {
+    const FolderEntry entry = EntryAt(Absolute(folder_, name));
+    if (entry.kind == EntryKind::kNone || entry.kind == EntryKind::kFile) continue;
+    others += (count++ ? ", " : "") + Utf8(name) + " (" + EntryText(entry.kind) +
+              (entry.kind == EntryKind::kUnknown ? ": " + SystemReason(entry.error) : "") + ")";
+  }
+  if (count)
+    throw BadInput("the output folder " + folder_.Shown() + " holds what a run never replaces under the outputs' names: " +
+                   others + "; a run replaces files only, never a link (nor what it leads to), a folder, a pipe or a "
+                   "device: move " + (count > 1 ? "them" : "it") + " away, or give another output folder");
   for (const std::wstring& name : names) {
     FileIdentity output, input;
     if (!IdentityOf(Absolute(folder_, name), output)) continue;
@@ -172,6 +238,8 @@ void OutputSet::Commit() {
   if (DWORD error = MakeFolder(folder_.absolute))
     throw BadInput("the output folder " + folder_.Shown() + " cannot be made: " + SystemReason(error));
   if (files_.empty()) return;
+  const FolderTurn turn(folder_);
+  CheckNames(Names());
   const StepFailure dead = StagingFolder::FinishDeadRuns(folder_.absolute);
   if (dead.error)
     throw BadInput("a run into " + folder_.Shown() + " was stopped while its outputs moved into place, and its earlier " +
@@ -189,6 +257,9 @@ void OutputSet::Commit() {
     if (HookNames("KYMORA_BATCH_STOP_AFTER", file.name)) TerminateProcess(GetCurrentProcess(), 9);
   }
   const StepFailure failure = staging.Switch(Names());
+  if (failure.error == kNotAFileOfItsOwn)
+    throw BadInput("cannot replace " + PathOf(failure.name).Shown() + ": it is " + EntryText(failure.found) +
+                   " now, and a run replaces files only; " + Left(staging));
   if (failure.error)
     throw BadInput((Exists(Absolute(folder_, failure.name)) ? "cannot replace " : "cannot write ") +
                    PathOf(failure.name).Shown() + ": " + SystemReason(failure.error) + "; " + Left(staging));

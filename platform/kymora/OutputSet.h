@@ -4,7 +4,10 @@
 // folder of the run's own inside the output folder, flushed, closed and checked, and only when
 // every one was written does the set switch: the earlier files move aside, the new ones in,
 // with a record that lets the next run into the folder put the earlier set back after a kill
-// (StagingFolder.h). The output folder's other files stay as they are.
+// (StagingFolder.h). The output folder's other files stay as they are, and so does anything
+// under an output's name that is not a file of its own (a symbolic link, a folder, a pipe or a
+// device: FolderEntry.h), which the checks refuse. Runs into one folder take turns at writing
+// into it.
 //
 // For tests: with KYMORA_BATCH_STOP_AFTER set to a file's name, the process ends at once, as
 // if killed, when that file's new copy is written; with KYMORA_BATCH_FAIL_FLUSH set to a file's
@@ -41,12 +44,14 @@ class OutputSet {
   void Keep(const std::wstring& path, std::string what);
   // The folder can be made (or is one); throws BadInput before anything is written.
   void CheckFolder() const;
-  // Outputs of these names replace none of the kept files, and the folder holds no file whose
-  // name differs from one of them only in case (Windows would take it for the output and
-  // write into it); throws BadInput before anything is written.
+  // Outputs of these names replace none of the kept files, the folder holds no file whose name
+  // differs from one of them only in case (Windows would take it for the output and write into
+  // it), and nothing but a file of its own stands under any of them (every other one is named);
+  // throws BadInput before anything is written.
   void CheckNames(const std::vector<std::wstring>& names) const;
-  // Makes the folder when missing, writes every file and switches the set; throws BadInput
-  // naming the file, the system's reason and what is left of earlier outputs.
+  // Makes the folder when missing, waits for its turn at it, checks the names again, writes
+  // every file and switches the set; throws BadInput naming the file, the system's reason and
+  // what is left of earlier outputs.
   void Commit();
   // The final path of a file of the set.
   UserPath PathOf(const std::wstring& name) const { return folder_.Child(name); }

@@ -1,5 +1,6 @@
 #include "platform/kymora/StagingFolder.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -15,6 +16,9 @@ const char kTitle[] = "The outputs of a Kymora run on their way into the folder 
                       "puts the earlier ones back or finishes the switch, whichever this record says.";
 const char kPlacing[] = "placing ";
 const char kDone[] = "done";
+// The test hook's pause: how often it looks for its file, and for how long at most.
+constexpr DWORD kPauseLookMs = 20;
+constexpr DWORD kLongestPauseMs = 120000;
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -73,9 +77,10 @@ StepFailure FinishRun(const std::wstring& folder, const std::wstring& run, HANDL
           !failure.error)
         failure = {GetLastError(), name, run};
     }
-    for (const std::wstring& name : placedAlone)
-      if (!DeleteFileW((folder + L"\\" + name).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND && !failure.error)
-        failure = {GetLastError(), name, run};
+    for (const std::wstring& name : placedAlone) {
+      const DWORD error = RemoveFileItself(folder + L"\\" + name);
+      if (error && error != ERROR_FILE_NOT_FOUND && !failure.error) failure = {error, name, run};
+    }
     // The set is mixed: the record stays for the next run to try again.
     if (failure.error) {
       CloseHandle(record);
@@ -85,7 +90,7 @@ StepFailure FinishRun(const std::wstring& folder, const std::wstring& run, HANDL
   // What is left is the run's own: the new files not placed, or the earlier ones replaced. One
   // that cannot be removed keeps the folder for the next run, the outputs being whole.
   for (const std::wstring& name : FilesIn(path, L"*"))
-    if (name != kRecordName) DeleteFileW((path + L"\\" + name).c_str());
+    if (name != kRecordName) RemoveFileItself(path + L"\\" + name);
   CloseHandle(record);
   DeleteFileW((path + L"\\" + kRecordName).c_str());
   RemoveDirectoryW(path.c_str());
@@ -128,6 +133,10 @@ StagingFolder::StagingFolder(std::wstring folder)
 DWORD StagingFolder::Make() {
   const char* stopAt = std::getenv("KYMORA_BATCH_STOP_AT_STEP");
   stopAt_ = stopAt ? std::atoi(stopAt) : 0;
+  const char* pauseAt = std::getenv("KYMORA_BATCH_PAUSE_AT_STEP");
+  const char* pauseWhile = std::getenv("KYMORA_BATCH_PAUSE_WHILE");
+  pauseAt_ = pauseAt && pauseWhile ? std::atoi(pauseAt) : 0;
+  pauseWhile_ = pauseWhile ? Wide(pauseWhile) : std::wstring();
   // A run finishing dead runs' folders beside this one may take this one while it is still
   // empty: then it is made again.
   for (int attempt = 0; attempt < 2 && record_ == INVALID_HANDLE_VALUE; ++attempt) {
@@ -161,24 +170,34 @@ bool StagingFolder::Append(const std::string& line) {
 }
 
 void StagingFolder::Step() {
-  if (stopAt_ && ++steps_ == stopAt_) TerminateProcess(GetCurrentProcess(), 9);
+  ++steps_;
+  if (steps_ == stopAt_) TerminateProcess(GetCurrentProcess(), 9);
+  if (steps_ == pauseAt_) {
+    std::fprintf(stderr, "Kymora analyze: paused before step %d of the switch\n", steps_);
+    std::fflush(stderr);
+    const DWORD start = GetTickCount();
+    while (Exists(pauseWhile_) && GetTickCount() - start < kLongestPauseMs) Sleep(kPauseLookMs);
+  }
 }
 
 StepFailure StagingFolder::Switch(const std::vector<std::wstring>& names) {
   StepFailure failure;
   for (const std::wstring& name : names) {
     const std::wstring final = folder_ + L"\\" + name;
-    if (!Exists(final)) continue;
+    EntryKind found = EntryAt(final).kind;
+    if (found == EntryKind::kNone) continue;
     Step();
-    if (!MoveFileExW(final.c_str(), PathOf(kEarlierPrefix + name).c_str(), 0)) {
-      failure = {GetLastError(), name, name_};
+    const DWORD error = found == EntryKind::kFile ? MoveFileItself(final, PathOf(kEarlierPrefix + name), found)
+                                                   : kNotAFileOfItsOwn;
+    if (error) {
+      failure = {error, name, name_, found};
       break;
     }
   }
   for (size_t i = 0; !failure.error && i < names.size(); ++i) {
     Step();
     if (!Append(kPlacing + Utf8(names[i])) ||
-        !MoveFileExW(PathOf(names[i]).c_str(), (folder_ + L"\\" + names[i]).c_str(), 0))
+             !MoveFileExW(PathOf(names[i]).c_str(), (folder_ + L"\\" + names[i]).c_str(), 0))
       failure = {GetLastError(), names[i], name_};
   }
   if (!failure.error && !Append(kDone)) failure = {GetLastError(), names.back(), name_};
@@ -190,7 +209,7 @@ StepFailure StagingFolder::Switch(const std::vector<std::wstring>& names) {
     const std::wstring earlier = PathOf(kEarlierPrefix + name);
     if (!Exists(earlier)) continue;
     Step();
-    DeleteFileW(earlier.c_str());
+    RemoveFileItself(earlier);
   }
   Finish();
   return {};

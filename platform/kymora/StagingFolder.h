@@ -15,22 +15,33 @@
 // failed switch is finished the same way at once. The output folder's other files are never
 // touched, whatever their names.
 //
+// Every move aside and removal acts on the file of its name itself (FolderEntry.h): a link, a
+// folder or a device that took an output's name stops the switch, undone, and is left as it is.
+//
 // For tests of a run killed during the switch: with KYMORA_BATCH_STOP_AT_STEP set to N, the
 // process ends at once, as if killed, before the N-th step of its switch (counted from 1 over
-// the moves aside, the moves in and the removals of the earlier files).
+// the moves aside, the moves in and the removals of the earlier files). For tests of what
+// happens meanwhile: with KYMORA_BATCH_PAUSE_AT_STEP set to N, the run says on standard error
+// that it paused before that step and waits while the file KYMORA_BATCH_PAUSE_WHILE names is
+// there (2 minutes at most).
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/kymora/FolderEntry.h"
+
 namespace Kymora {
 
 // A step that failed: the system's error code and the output (the final name) it moved, or
-// the file of a dead run's folder that it could not remove; error 0: none failed.
+// the file of a dead run's folder that it could not remove; error 0: none failed. A switch
+// that found no file of its own under an output's name fails with kNotAFileOfItsOwn and what
+// it found.
 struct StepFailure {
   DWORD error = 0;
   std::wstring name;
   std::wstring run;  // the run's folder, its name in the output folder
+  EntryKind found = EntryKind::kFile;
 };
 
 class StagingFolder {
@@ -62,6 +73,7 @@ class StagingFolder {
 
  private:
   bool Append(const std::string& line);
+  // Counts a step (the test hooks act at theirs).
   void Step();
 
   std::wstring folder_;
@@ -70,6 +82,8 @@ class StagingFolder {
   HANDLE record_ = INVALID_HANDLE_VALUE;
   int steps_ = 0;
   int stopAt_ = 0;
+  int pauseAt_ = 0;
+  std::wstring pauseWhile_;
 };
 
 }  // namespace Kymora

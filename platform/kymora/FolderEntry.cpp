@@ -1,0 +1,157 @@
+#include "platform/kymora/FolderEntry.h"
+
+#include <utility>
+#include <vector>
+
+namespace Kymora {
+namespace {
+
+// A handle closed when it goes.
+struct OpenEntry {
+  HANDLE handle;
+  ~OpenEntry() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+};
+
+// What stands at the path, opened with this access (none: a pipe or a device is not touched),
+// the link itself where the system opens links so.
+HANDLE Open(const std::wstring& path, DWORD access) {
+  return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+// Where an open entry ends, every link followed; empty when the system cannot say.
+std::wstring FinalPath(HANDLE entry) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetFinalPathNameByHandleW(entry, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (length == 0) return std::wstring();
+    // Too small a buffer gives the length wanted, its closing null counted.
+    const bool fits = length < path.size();
+    path.resize(length);
+    if (fits) return path;
+  }
+}
+
+// The folder part of a path, its separator dropped (kept after a drive: "Z:\"), and the name.
+std::pair<std::wstring, std::wstring> Split(const std::wstring& path) {
+  const size_t cut = path.find_last_of(L"\\/");
+  if (cut == std::wstring::npos) return {L".", path};
+  const bool root = cut > 0 && path[cut - 1] == L':';
+  return {path.substr(0, root ? cut + 1 : cut), path.substr(cut + 1)};
+}
+
+// What the open entry at `path`, listed under `name` in its folder, is. A link is told by the
+// system where it opens links themselves, and under Wine, which opens their targets, by where
+// the entry ends: elsewhere than the folder's own path and the name.
+FolderEntry KindOfOpen(HANDLE entry, const std::wstring& path, const std::wstring& name) {
+  if (GetFileType(entry) != FILE_TYPE_DISK) return {EntryKind::kSpecial};
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(entry, &info)) return {EntryKind::kUnknown, GetLastError()};
+  const bool folder = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+  const EntryKind link = folder ? EntryKind::kFolderLink : EntryKind::kLink;
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return {link};
+  const OpenEntry above{Open(Split(path).first, 0)};
+  if (above.handle == INVALID_HANDLE_VALUE) return {EntryKind::kUnknown, GetLastError()};
+  const std::wstring ends = FinalPath(entry), folderEnds = FinalPath(above.handle);
+  if (ends.empty() || folderEnds.empty()) return {EntryKind::kUnknown, GetLastError()};
+  const bool separated = folderEnds.back() == L'\\';
+  if (ends != folderEnds + (separated ? L"" : L"\\") + name) return {link};
+  return {folder ? EntryKind::kFolder : EntryKind::kFile};
+}
+
+// The entry at `path` opened with `access` when it is a file of its own: the handle, or
+// INVALID_HANDLE_VALUE with the error code in `error` (and what stands there in `found`).
+HANDLE OpenFileItself(const std::wstring& path, DWORD access, DWORD& error, EntryKind& found) {
+  HANDLE entry = Open(path, access);
+  if (entry == INVALID_HANDLE_VALUE) {
+    error = GetLastError();
+    found = EntryKind::kUnknown;
+    return entry;
+  }
+  const FolderEntry kind = KindOfOpen(entry, path, Split(path).second);
+  found = kind.kind;
+  if (kind.kind == EntryKind::kFile) return entry;
+  CloseHandle(entry);
+  error = kind.kind == EntryKind::kUnknown ? kind.error : kNotAFileOfItsOwn;
+  return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+FolderEntry EntryAt(const std::wstring& path) {
+  WIN32_FIND_DATAW listed;
+  HANDLE search = FindFirstFileW(path.c_str(), &listed);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {EntryKind::kNone};
+    // The name is in the folder and its entry cannot be read: under Wine, a link that leads nowhere.
+    if (error == ERROR_NO_MORE_FILES) return {EntryKind::kLink};
+    return {EntryKind::kUnknown, error};
+  }
+  FindClose(search);
+  const DWORD attributes = listed.dwFileAttributes;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+    return {attributes & FILE_ATTRIBUTE_REPARSE_POINT ? EntryKind::kFolderLink : EntryKind::kFolder};
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return {EntryKind::kLink};
+  // Wine lists a pipe, a socket or a device as a file, and gives it no attributes of its own.
+  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return {EntryKind::kNone};
+    return {error == ERROR_INVALID_PARAMETER ? EntryKind::kSpecial : EntryKind::kUnknown, error};
+  }
+  const OpenEntry entry{Open(path, 0)};
+  if (entry.handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? FolderEntry{EntryKind::kNone} : FolderEntry{EntryKind::kUnknown, error};
+  }
+  return KindOfOpen(entry.handle, path, listed.cFileName);
+}
+
+std::wstring FinalPathOf(const std::wstring& path) {
+  const OpenEntry entry{Open(path, 0)};
+  return entry.handle == INVALID_HANDLE_VALUE ? std::wstring() : FinalPath(entry.handle);
+}
+
+std::string EntryText(EntryKind kind) {
+  switch (kind) {
+    case EntryKind::kNone: return "nothing";
+    case EntryKind::kFile: return "a file";
+    case EntryKind::kLink: return "a symbolic link";
+    case EntryKind::kFolderLink: return "a symbolic link to a folder";
+    case EntryKind::kFolder: return "a folder";
+    case EntryKind::kSpecial: return "a named pipe, a socket or a device";
+    case EntryKind::kUnknown: break;
+  }
+  return "something the system does not describe";
+}
+
+DWORD MoveFileItself(const std::wstring& from, const std::wstring& to, EntryKind& found) {
+  DWORD error = 0;
+  const OpenEntry file{OpenFileItself(from, DELETE | SYNCHRONIZE, error, found)};
+  if (file.handle == INVALID_HANDLE_VALUE) return error;
+  // Moved through the handle that was checked: what the name meant then is what moves.
+  std::vector<char> rename(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(rename.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+  to.copy(info->FileName, to.size());
+  info->FileName[to.size()] = L'\0';
+  if (!SetFileInformationByHandle(file.handle, FileRenameInfo, info, static_cast<DWORD>(rename.size())))
+    return GetLastError();
+  return 0;
+}
+
+DWORD RemoveFileItself(const std::wstring& path) {
+  DWORD error = 0;
+  EntryKind found;
+  const OpenEntry file{OpenFileItself(path, DELETE | SYNCHRONIZE, error, found)};
+  if (file.handle == INVALID_HANDLE_VALUE) return error;
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  return SetFileInformationByHandle(file.handle, FileDispositionInfo, &disposition, sizeof disposition) ? 0
+                                                                                                       : GetLastError();
+}
+
+}  // namespace Kymora

@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# What stands in the output folder under the outputs' names, and runs into one folder at once,
+# run as a user runs Kymora.exe:
+#   - a symbolic link (to a file outside the folder or inside it, to a folder, or one that leads
+#     nowhere), a folder, a named pipe or a device under an output's name is refused with exit
+#     code 1 before anything is written, the message naming each; nothing in the folder changes
+#     and no link's target is touched, byte for byte; the views' names count only when the views
+#     are drawn;
+#   - a link put under a name while the run switches its set stops the switch: exit 1, the folder
+#     as the user left it, the target untouched;
+#   - a hard link is a file of its own: replaced, its other name keeping its data;
+#   - runs into one folder at once take turns: each ends 0 and the folder holds one whole set,
+#     the last one's.
+# The device needs root (mknod), else that case is left out.
+#   OutputFolderTest.sh KYMORA_EXE VASORA_DLL SAMPLE_MAKER
+. "$(dirname "$0")/BatchRunSupport.sh"
+analyze() {  # analyze <out folder> <options...>: sets status and output
+  output=$("$root/scripts/wine-run" "$kymora" analyze "$work/sample/vasora-sample.hea" --channel 2 --type arterial \
+           --out "$1" "${@:2}" </dev/null 2>&1)
+  status=$?
+}
+# start <log> <out folder> <options...>: the same in the background, its output in the log as it
+# comes and its exit code in <log>.status once it ends.
+start() {
+  local log=$1 out=$2; shift 2
+  ( "$root/scripts/wine-run" "$kymora" analyze "$work/sample/vasora-sample.hea" --channel 2 --type arterial \
+      --out "$out" "$@" </dev/null >"$log" 2>&1
+    echo $? >"$log.status" ) &
+}
+views_names=(analysis-view.emf analysis-view.png classifier-view.emf classifier-view.png table-view.txt table-view.csv)
+names=(cycles.csv document.kymodoc summary.txt)
+
+mkdir -p "$work/sample" "$work/elsewhere/folder"
+"$root/scripts/wine-run" "$maker" "$(windows "$work/sample")" </dev/null >/dev/null || { echo "the sample was not made"; exit 1; }
+echo "the user's own file, outside the output folder" >"$work/elsewhere/mine.txt"
+echo "the user's own file in a folder outside" >"$work/elsewhere/folder/inside.txt"
+
+# plant <kind> <folder> <name>: puts that under the name.
+plant() {
+  local at=$2/$3
+  case $1 in
+    link-outside) ln -s ../elsewhere/mine.txt "$at" ;;
+    link-inside) ln -s notes.txt "$at" ;;
+    link-to-folder) ln -s ../elsewhere/folder "$at" ;;
+    dangling-link) ln -s nowhere.txt "$at" ;;
+    folder) mkdir "$at" && echo "the user's own data" >"$at/mydata.txt" ;;
+    named-pipe) mkfifo "$at" ;;
+    device) mknod "$at" c 1 3 ;;
+  esac
+}
+described() {  # described <kind>: the message's words for it
+  case $1 in
+    link-outside | link-inside | dangling-link) echo "a symbolic link" ;;
+    link-to-folder) echo "a symbolic link to a folder" ;;
+    folder) echo "a folder" ;;
+    named-pipe | device) echo "a named pipe, a socket or a device" ;;
+  esac
+}
+kinds=(link-outside link-inside link-to-folder dangling-link folder named-pipe)
+[ "$(id -u)" -eq 0 ] && kinds+=(device)
+
+# Each kind under every name of the views, with the views and without them: the run is refused
+# naming each output's name (without the views, only the table's, the document's and the
+# summary's), and nothing changes. Without the views, those of the views alone are no outputs.
+i=0
+for kind in "${kinds[@]}"; do
+  for mode in views no-views; do
+    i=$((i + 1))
+    out=$work/o-$i
+    mkdir -p "$out"
+    echo "the user's notes" >"$out/notes.txt"
+    for name in "${names[@]}" "${views_names[@]}"; do plant "$kind" "$out" "$name"; done
+    before=$(state "$out"; state "$work/elsewhere")
+    options=() refused=("${names[@]}" "${views_names[@]}")
+    [ "$mode" = views ] || { options=(--no-views); refused=("${names[@]}"); }
+    analyze "$out" "${options[@]}"
+    case_name="$kind under every name, $mode"
+    [ "$status" -eq 1 ] || fail "$case_name: exit $status, not 1: $output"
+    grep -qF "the output folder $out holds what a run never replaces under the outputs' names: " <<<"$output" ||
+      fail "$case_name: $output"
+    for name in "${refused[@]}"; do
+      grep -qF "$name ($(described "$kind"))" <<<"$output" || fail "$case_name: $name not named: $output"
+    done
+    if [ "$mode" = no-views ]; then
+      for name in "${views_names[@]}"; do grep -qF "$name (" <<<"$output" && fail "$case_name: $name named: $output"; done
+    fi
+    [ "$before" = "$(state "$out"; state "$work/elsewhere")" ] || fail "$case_name: something changed"
+    # Without those of the table, the document and the summary, a run without the views goes on
+    # and leaves the others as they are.
+    if [ "$mode" = no-views ]; then
+      for name in "${names[@]}"; do rm -rf "${out:?}/$name"; done
+      before=$(state "$out"; state "$work/elsewhere")
+      analyze "$out" --no-views
+      [ "$status" -eq 0 ] || fail "$kind under the views' names, no-views: exit $status: $output"
+      after=$(state "$out"; state "$work/elsewhere")
+      for name in "${names[@]}"; do after=$(grep -vF "./$name" <<<"$after"); done
+      [ "$before" = "$after" ] || fail "$kind under the views' names, no-views: something else changed"
+    fi
+  done
+done
+
+# One link among an earlier set, as a run leaves it: refused, the set and the link's target as
+# they were.
+out=$work/earlier
+analyze "$out"
+[ "$status" -eq 0 ] || fail "the earlier set: exit $status: $output"
+for name in table-view.csv summary.txt; do
+  rm "$out/$name"
+  plant link-outside "$out" "$name"
+  before=$(state "$out"; state "$work/elsewhere")
+  analyze "$out"
+  [ "$status" -eq 1 ] && grep -qF "$name (a symbolic link)" <<<"$output" || fail "a link $name in a set: $status: $output"
+  [ "$before" = "$(state "$out"; state "$work/elsewhere")" ] || fail "a link $name in a set: something changed"
+  rm "$out/$name"
+done
+
+# A link put under a name while the run waits before the first step of its switch (every new
+# file written, nothing moved yet): the switch stops at that name with the folder as it was.
+out=$work/switching
+analyze "$out" --no-views
+[ "$status" -eq 0 ] || fail "the set before the switch: exit $status: $output"
+pause=$work/pause
+touch "$pause"
+KYMORA_BATCH_PAUSE_AT_STEP=1 KYMORA_BATCH_PAUSE_WHILE=$(windows "$pause") \
+  start "$work/switching.log" "$out" --no-views --set cyclesToAverage=4
+await "$work/switching.log" "paused before step 1 of the switch" || fail "the run did not pause: $(cat "$work/switching.log")"
+rm "$out/summary.txt"
+plant link-outside "$out" summary.txt
+# As the user left it, without the run's own folder.
+before=$(state "$out" | grep -vF ./.kymora-run.; state "$work/elsewhere")
+rm "$pause"
+wait
+output=$(cat "$work/switching.log")
+[ "$(cat "$work/switching.log.status")" -eq 1 ] || fail "a link put in during the switch: exit not 1: $output"
+grep -qF "cannot replace $out/summary.txt: it is a symbolic link now" <<<"$output" ||
+  fail "a link put in during the switch: $output"
+[ "$before" = "$(state "$out"; state "$work/elsewhere")" ] || fail "a link put in during the switch: something changed"
+
+# A hard link under an output's name is a file of its own: replaced, its other name as it was.
+out=$work/hard
+mkdir -p "$out"
+echo "the user's own file, linked twice" >"$work/elsewhere/twice.txt"
+ln "$work/elsewhere/twice.txt" "$out/cycles.csv"
+analyze "$out" --no-views
+[ "$status" -eq 0 ] || fail "a hard link: exit $status: $output"
+[ "$(cat "$work/elsewhere/twice.txt")" = "the user's own file, linked twice" ] || fail "a hard link: its other name changed"
+grep -q '^Record,Group' "$out/cycles.csv" || fail "a hard link: no table in its place"
+
+# Runs into one folder at once. The sets of two settings, each from a run alone.
+out=$work/shared
+for set in 1 4; do
+  analyze "$out" --no-views --set "cyclesToAverage=$set"
+  [ "$status" -eq 0 ] || fail "the lone run of set $set: exit $status: $output"
+  mkdir -p "$work/set-$set"
+  cp "$out"/* "$work/set-$set/"
+done
+same_set() {  # same_set <folder> <set>: the folder holds that set, and nothing else
+  local name
+  for name in "${names[@]}"; do cmp -s "$work/set-$2/$name" "$1/$name" || return 1; done
+  [ "$(ls -A "$1" | sort | tr '\n' ' ')" = "cycles.csv document.kymodoc summary.txt " ]
+}
+# One run held in the middle of its switch, another run into the folder meanwhile: the second
+# waits for its turn, saying so, and its set follows the first's.
+touch "$pause"
+KYMORA_BATCH_PAUSE_AT_STEP=3 KYMORA_BATCH_PAUSE_WHILE=$(windows "$pause") \
+  start "$work/first.log" "$out" --no-views --set cyclesToAverage=1
+await "$work/first.log" "paused before step 3 of the switch" || fail "the first run did not pause: $(cat "$work/first.log")"
+start "$work/second.log" "$out" --no-views --set cyclesToAverage=4
+await "$work/second.log" "another run is writing into $out; this one waits for its turn" ||
+  fail "the second run did not say it waits: $(cat "$work/second.log" 2>/dev/null)"
+rm "$pause"
+wait
+for run in first second; do
+  [ "$(cat "$work/$run.log.status")" -eq 0 ] || fail "the $run of two runs into one folder: $(cat "$work/$run.log")"
+done
+same_set "$out" 4 || fail "two runs into one folder: not the second's set: $(ls -A "$out")"
+# Four runs at once, of both settings, twice: every one ends 0, the folder holds a whole set.
+for round in 1 2; do
+  for n in 1 2 3 4; do start "$work/round-$round-$n.log" "$out" --no-views --set "cyclesToAverage=$((n % 2 ? 1 : 4))"; done
+  wait
+  for n in 1 2 3 4; do
+    [ "$(cat "$work/round-$round-$n.log.status")" -eq 0 ] ||
+      fail "run $n of round $round into one folder: $(cat "$work/round-$round-$n.log")"
+  done
+  same_set "$out" 1 || same_set "$out" 4 || fail "round $round into one folder: no whole set: $(ls -A "$out")"
+done
+
+passed
