@@ -206,12 +206,14 @@ xvfb_pid=
 # A virtual display of this process's own (xvfb_pid), DISPLAY pointed at it. Xvfb writes the
 # display's number into a pipe once it takes clients (or closes it unwritten as it fails):
 # read as it comes, within 10 s. Without GLX, which nothing here draws with: it would load
-# the software OpenGL renderer (LLVM), half of Xvfb's start.
+# the software OpenGL renderer (LLVM), half of Xvfb's start. In a session of its own, so that a
+# Ctrl-C to the caller's process group leaves the display to the programs that draw on it
+# until the caller stops it.
 start_virtual_display() {
   local pipe number=
   pipe=$(mktemp -u)
   mkfifo "$pipe"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -extension GLX 3>"$pipe" </dev/null >/dev/null 2>&1 &
+  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -extension GLX 3>"$pipe" </dev/null >/dev/null 2>&1 &
   xvfb_pid=$!
   read -r -t 10 number <"$pipe" || true
   rm -f "$pipe"

@@ -29,6 +29,7 @@
 #include "platform/kymora/HostSession.h"
 #include "platform/kymora/Measurements.h"
 #include "platform/kymora/OutputSet.h"
+#include "platform/kymora/RunInterruption.h"
 #include "platform/kymora/batch/DialogAnswers.h"
 #include "platform/kymora/batch/ViewOutputs.h"
 #include "platform/zef/DocumentHost.h"
@@ -657,7 +658,9 @@ int RunBatchAnalysis(HostSession& session, const std::wstring& modulePath, const
     _setmode(_fileno(stderr), _O_BINARY);
   }
   try {
-    BatchRun(session, modulePath, ParseBatchOptions(arguments)).Run();
+    BatchOptions options = ParseBatchOptions(arguments);
+    RunInterruption::SetFolder(options.outFolder.Shown());
+    BatchRun(session, modulePath, std::move(options)).Run();
     return kDone;
   } catch (const BadInput& failure) {
     std::fprintf(stderr, "Kymora analyze: %s\n", failure.what());

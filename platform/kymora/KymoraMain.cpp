@@ -37,9 +37,11 @@
 #include "platform/kymora/BatchOptions.h"
 #include "platform/kymora/ExitCodes.h"
 #include "platform/kymora/HostSession.h"
+#include "platform/kymora/RunInterruption.h"
 #include "platform/kymora/ViewReport.h"
 #include "platform/kymora/GdiplusSession.h"
 #include "platform/kymora/batch/RunDesktop.h"
+#include "platform/kymora/batch/StopEvent.h"
 #include "platform/kymora/interactive/InteractiveMode.h"
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostFileChain.h"
@@ -100,6 +102,9 @@ int main() {
   LocalFree(argv);
   std::wstring mode = arguments.empty() ? L"" : arguments[0];
   bool batch = mode == L"analyze" || mode == L"--analyze";
+  // Ctrl-C, held from the program's load for a batch run's stop (StopEvent.h), ends every
+  // other mode as the system ends a program.
+  if (!batch) Kymora::ReleaseCtrlC();
   bool selfTests = mode == L"--selftest";
   bool documents = mode == L"--document";
   bool report = mode == L"--report" || selfTests || documents;
@@ -135,6 +140,9 @@ int main() {
   if (batch && !Kymora::OnDesktopOfItsOwn() && DrawsViews(batchArguments) &&
       Kymora::RunOnDesktopOfItsOwn(ownDesktopResult))
     return ownDesktopResult;
+  // The run itself stops in order when told to, also by the program that started it on its
+  // desktop, which tells apart an end of the run's own from a kill (RunInterruption.h).
+  if (batch) Kymora::RunInterruption::Install(Kymora::FollowStarter());
   // A batch without views opens no window: COM in the multithreaded apartment, which unlike
   // OLE's single-threaded one makes no window, so Wine does not start the desktop for it.
   const bool windowless = batch && !DrawsViews(batchArguments);
@@ -163,5 +171,6 @@ int main() {
     CoUninitialize();
   else
     OleUninitialize();
+  if (batch) Kymora::TellStarterTheRunEnded();
   return result;
 }

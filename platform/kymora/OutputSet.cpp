@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/kymora/FolderEntry.h"
+#include "platform/kymora/RunInterruption.h"
 #include "platform/kymora/StagingFolder.h"
 
 namespace Kymora {
@@ -239,6 +240,9 @@ void OutputSet::Commit() {
     throw BadInput("the output folder " + folder_.Shown() + " cannot be made: " + SystemReason(error));
   if (files_.empty()) return;
   const FolderTurn turn(folder_);
+  // From here the folder changes: a stop waits for the next step, which ends the run with the
+  // earlier set put back or the new one in place.
+  const RunInterruption::Change change;
   CheckNames(Names());
   const StepFailure dead = StagingFolder::FinishDeadRuns(folder_.absolute);
   if (dead.error)
@@ -250,19 +254,27 @@ void OutputSet::Commit() {
     throw BadInput("cannot write " + PathOf(files_.front().name).Shown() + ": " + SystemReason(error) + "; " +
                    Left(staging));
   for (const File& file : files_) {
+    if (RunInterruption::Requested()) {
+      staging.Finish();
+      RunInterruption::End();
+    }
     if (DWORD error = WriteFlushed(staging.PathOf(file.name), file.bytes, HookNames("KYMORA_BATCH_FAIL_FLUSH", file.name))) {
       staging.Finish();
       throw BadInput("cannot write " + PathOf(file.name).Shown() + ": " + SystemReason(error) + "; " + Left(staging));
     }
     if (HookNames("KYMORA_BATCH_STOP_AFTER", file.name)) TerminateProcess(GetCurrentProcess(), 9);
   }
-  const StepFailure failure = staging.Switch(Names());
+  const StepFailure failure = staging.Switch(Names(), [] { return !RunInterruption::Requested(); });
+  if (failure.error == ERROR_CANCELLED) RunInterruption::End();
   if (failure.error == kNotAFileOfItsOwn)
     throw BadInput("cannot replace " + PathOf(failure.name).Shown() + ": it is " + EntryText(failure.found) +
                    " now, and a run replaces files only; " + Left(staging));
   if (failure.error)
     throw BadInput((Exists(Absolute(folder_, failure.name)) ? "cannot replace " : "cannot write ") +
                    PathOf(failure.name).Shown() + ": " + SystemReason(failure.error) + "; " + Left(staging));
+  RunInterruption::Placed();
+  // A stop that came during the last steps ends the run here, before it goes on as done.
+  if (RunInterruption::Requested()) RunInterruption::End();
 }
 
 }  // namespace Kymora

@@ -7,7 +7,8 @@
 // (StagingFolder.h). The output folder's other files stay as they are, and so does anything
 // under an output's name that is not a file of its own (a symbolic link, a folder, a pipe or a
 // device: FolderEntry.h), which the checks refuse. Runs into one folder take turns at writing
-// into it.
+// into it, and a stop (RunInterruption.h) is taken up between the steps of the writes and the
+// switch.
 //
 // For tests: with KYMORA_BATCH_STOP_AFTER set to a file's name, the process ends at once, as
 // if killed, when that file's new copy is written; with KYMORA_BATCH_FAIL_FLUSH set to a file's
@@ -51,7 +52,8 @@ class OutputSet {
   void CheckNames(const std::vector<std::wstring>& names) const;
   // Makes the folder when missing, waits for its turn at it, checks the names again, writes
   // every file and switches the set; throws BadInput naming the file, the system's reason and
-  // what is left of earlier outputs.
+  // what is left of earlier outputs. A stop meanwhile ends the run (RunInterruption::End), the
+  // set switched or not.
   void Commit();
   // The final path of a file of the set.
   UserPath PathOf(const std::wstring& name) const { return folder_.Child(name); }

@@ -169,24 +169,28 @@ bool StagingFolder::Append(const std::string& line) {
   return false;
 }
 
-void StagingFolder::Step() {
+bool StagingFolder::Step(const std::function<bool()>& goOn) {
   ++steps_;
   if (steps_ == stopAt_) TerminateProcess(GetCurrentProcess(), 9);
   if (steps_ == pauseAt_) {
     std::fprintf(stderr, "Kymora analyze: paused before step %d of the switch\n", steps_);
     std::fflush(stderr);
     const DWORD start = GetTickCount();
-    while (Exists(pauseWhile_) && GetTickCount() - start < kLongestPauseMs) Sleep(kPauseLookMs);
+    while (Exists(pauseWhile_) && goOn() && GetTickCount() - start < kLongestPauseMs) Sleep(kPauseLookMs);
   }
+  return goOn();
 }
 
-StepFailure StagingFolder::Switch(const std::vector<std::wstring>& names) {
+StepFailure StagingFolder::Switch(const std::vector<std::wstring>& names, const std::function<bool()>& goOn) {
   StepFailure failure;
   for (const std::wstring& name : names) {
     const std::wstring final = folder_ + L"\\" + name;
     EntryKind found = EntryAt(final).kind;
     if (found == EntryKind::kNone) continue;
-    Step();
+    if (!Step(goOn)) {
+      failure = {ERROR_CANCELLED, name, name_};
+      break;
+    }
     const DWORD error = found == EntryKind::kFile ? MoveFileItself(final, PathOf(kEarlierPrefix + name), found)
                                                    : kNotAFileOfItsOwn;
     if (error) {
@@ -195,8 +199,9 @@ StepFailure StagingFolder::Switch(const std::vector<std::wstring>& names) {
     }
   }
   for (size_t i = 0; !failure.error && i < names.size(); ++i) {
-    Step();
-    if (!Append(kPlacing + Utf8(names[i])) ||
+    if (!Step(goOn))
+      failure = {ERROR_CANCELLED, names[i], name_};
+    else if (!Append(kPlacing + Utf8(names[i])) ||
              !MoveFileExW(PathOf(names[i]).c_str(), (folder_ + L"\\" + names[i]).c_str(), 0))
       failure = {GetLastError(), names[i], name_};
   }
@@ -205,10 +210,11 @@ StepFailure StagingFolder::Switch(const std::vector<std::wstring>& names) {
     Finish();
     return failure;
   }
+  // Past the last move in, the new set is whole: the removals go on whatever goOn says.
   for (const std::wstring& name : names) {
     const std::wstring earlier = PathOf(kEarlierPrefix + name);
     if (!Exists(earlier)) continue;
-    Step();
+    Step(goOn);
     RemoveFileItself(earlier);
   }
   Finish();

@@ -23,9 +23,10 @@
 // the moves aside, the moves in and the removals of the earlier files). For tests of what
 // happens meanwhile: with KYMORA_BATCH_PAUSE_AT_STEP set to N, the run says on standard error
 // that it paused before that step and waits while the file KYMORA_BATCH_PAUSE_WHILE names is
-// there (2 minutes at most).
+// there (2 minutes at most), or until it is told not to go on.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,8 @@ namespace Kymora {
 
 // A step that failed: the system's error code and the output (the final name) it moved, or
 // the file of a dead run's folder that it could not remove; error 0: none failed. A switch
-// that found no file of its own under an output's name fails with kNotAFileOfItsOwn and what
-// it found.
+// told not to go on fails with ERROR_CANCELLED; one that found no file of its own under an
+// output's name, with kNotAFileOfItsOwn and what it found.
 struct StepFailure {
   DWORD error = 0;
   std::wstring name;
@@ -62,8 +63,10 @@ class StagingFolder {
   // The run's folder, its name in the output folder.
   const std::wstring& Name() const { return name_; }
   // Moves every earlier file of these names aside, the new ones in, and removes the earlier
-  // ones; a failure before the last new file is in place is undone, and returned.
-  StepFailure Switch(const std::vector<std::wstring>& names);
+  // ones; a failure before the last new file is in place is undone, and returned. Before each
+  // step until then, `goOn` says whether the switch goes on; when it says no, the switch is
+  // undone and fails with ERROR_CANCELLED.
+  StepFailure Switch(const std::vector<std::wstring>& names, const std::function<bool()>& goOn);
   // Where an earlier file waits during the switch (and after a failure to put it back).
   std::wstring EarlierPathOf(const std::wstring& name) const;
   // Finishes the folder as a dead run's: the earlier set put back unless the switch was done,
@@ -73,8 +76,8 @@ class StagingFolder {
 
  private:
   bool Append(const std::string& line);
-  // Counts a step (the test hooks act at theirs).
-  void Step();
+  // Counts a step (the test hooks act at theirs); whether the switch goes on.
+  bool Step(const std::function<bool()>& goOn);
 
   std::wstring folder_;
   std::wstring name_;

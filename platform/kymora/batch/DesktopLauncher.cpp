@@ -8,6 +8,8 @@
 // (RunDesktop.h); this program loads none, so the run's one Kymora.exe starts on its desktop
 // at once. The system makes the desktop as the program's window library loads, with the name
 // its start gives; where it does not, Kymora.exe finds itself elsewhere and moves as before.
+// A Ctrl-C (SIGINT) that reaches this program goes on to Kymora.exe, which stops in order, and
+// this one exits with its code (DesktopProcess.h).
 #include <windows.h>
 
 #include <cstdio>

@@ -1,5 +1,10 @@
 #include "platform/kymora/batch/DesktopProcess.h"
 
+#include <cstdio>
+
+#include "platform/kymora/ExitCodes.h"
+#include "platform/kymora/batch/StopEvent.h"
+
 namespace Kymora {
 namespace {
 
@@ -39,6 +44,21 @@ HANDLE StartDesktopShell(std::wstring& desktop, HANDLE job) {
   return inherited;
 }
 
+// An event the program inherits, its handle's value in `variable` until the program starts.
+struct InheritedEvent {
+  explicit InheritedEvent(const wchar_t* variable) {
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+    handle = ::CreateEventW(&inheritable, TRUE, FALSE, nullptr);
+    ::SetEnvironmentVariableW(variable, handle ? std::to_wstring(reinterpret_cast<UINT_PTR>(handle)).c_str() : nullptr);
+  }
+  ~InheritedEvent() {
+    if (handle) ::CloseHandle(handle);
+  }
+  InheritedEvent(const InheritedEvent&) = delete;
+  InheritedEvent& operator=(const InheritedEvent&) = delete;
+  HANDLE handle;
+};
+
 }  // namespace
 
 std::wstring RunDesktopName(DWORD processId) { return kRunDesktopPrefix + std::to_wstring(processId); }
@@ -54,6 +74,10 @@ bool RunOnDesktop(const std::wstring& program, std::wstring commandLine, std::ws
   Owned shell{StartDesktopShell(desktop, job.handle)};
   const std::wstring shellHandle = std::to_wstring(reinterpret_cast<UINT_PTR>(shell.handle));
   ::SetEnvironmentVariableW(kDesktopShellVariable, shell.handle ? shellHandle.c_str() : nullptr);
+  // The program waits for this process's stop too: a Ctrl-C that reaches this one goes on to it.
+  const std::wstring stopHandle = std::to_wstring(reinterpret_cast<UINT_PTR>(StopEvent()));
+  ::SetEnvironmentVariableW(kStopVariable, StopEvent() ? stopHandle.c_str() : nullptr);
+  InheritedEvent ended(kEndedVariable);
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.lpDesktop = desktop.data();
@@ -64,9 +88,10 @@ bool RunOnDesktop(const std::wstring& program, std::wstring commandLine, std::ws
   PROCESS_INFORMATION run = {};
   const BOOL started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
                                         nullptr, nullptr, &startup, &run);
-  // The program has its copy of the environment: the handle goes with this call.
+  // The program has its copy of the environment: the handles go with this call.
   const DWORD reason = ::GetLastError();
-  ::SetEnvironmentVariableW(kDesktopShellVariable, nullptr);
+  for (const wchar_t* variable : {kDesktopShellVariable, kStopVariable, kEndedVariable})
+    ::SetEnvironmentVariableW(variable, nullptr);
   ::SetLastError(reason);
   if (!started) return false;
   Owned process{run.hProcess}, thread{run.hThread};
@@ -78,6 +103,11 @@ bool RunOnDesktop(const std::wstring& program, std::wstring commandLine, std::ws
   ::WaitForSingleObject(run.hProcess, INFINITE);
   DWORD code = 0;
   ::GetExitCodeProcess(run.hProcess, &code);
+  if (code == 0 && ::WaitForSingleObject(ended.handle, 0) != WAIT_OBJECT_0) {
+    std::fprintf(stderr, "Kymora analyze: the run was killed before it ended; the next run into its output folder "
+                         "finishes what it left there\n");
+    code = kInternalFailure;
+  }
   exitCode = static_cast<int>(code);
   return true;
 }

@@ -2,6 +2,13 @@
 // A program run on a named desktop and waited for, with the caller's standard handles, in a job
 // that ends it with the caller, however the caller ends. Kernel calls only: the batch's
 // launcher (DesktopLauncher.cpp) runs it before any window library is loaded.
+//
+// The program inherits the caller's stop (StopEvent.h; its handle's value in kStopVariable): a
+// Ctrl-C that reaches the caller (under Wine a SIGINT) stops the program too (RunDesktop.h),
+// and the caller goes on waiting for it to end as it does when stopped. The program says that
+// it ended of itself (kEndedVariable, an inherited event): under Wine a process killed by a
+// signal leaves the exit code 0, so a program that ends 0 without saying so was killed, and the
+// caller says so and gives kInternalFailure, never 0.
 #include <windows.h>
 
 #include <string>
@@ -23,6 +30,8 @@ std::wstring RunDesktopName(DWORD processId);
 // and waits for it to take input before it makes a window (RunDesktop.h), so that no second
 // shell is started. Where the shell does not start, the program starts it as before.
 inline constexpr wchar_t kDesktopShellVariable[] = L"KYMORA_DESKTOP_SHELL";
+inline constexpr wchar_t kStopVariable[] = L"KYMORA_RUN_STOP";
+inline constexpr wchar_t kEndedVariable[] = L"KYMORA_RUN_ENDED";
 bool RunOnDesktop(const std::wstring& program, std::wstring commandLine, std::wstring desktop, int& exitCode);
 
 }  // namespace Kymora

@@ -7,6 +7,8 @@
 // so the run starts this program again on a new desktop of its own, made with this run's
 // display, and goes with it. (scripts/run's launcher, DesktopLauncher.cpp, starts it on such a
 // desktop at once.)
+#include <windows.h>
+
 namespace Kymora {
 
 // True in the program that runs on such a desktop.
@@ -19,6 +21,15 @@ bool OnDesktopOfItsOwn();
 // For tests: with KYMORA_BATCH_SHOW_SHELL_WAIT set, it says on standard error which process it
 // waited for and what the wait gave ("the desktop's shell, process 36: WaitForInputIdle gave 0").
 void WaitForDesktopShell();
+
+// For the program RunOnDesktop started (DesktopProcess.h), early: takes what its starter passes
+// on, and returns the starter's stop (an event that a Ctrl-C reaching the starter sets); null
+// where no starter passes one on.
+HANDLE FollowStarter();
+
+// Tells the starter that the run ended of itself, whatever its exit code, so that an exit code
+// 0 without it reads as a kill.
+void TellStarterTheRunEnded();
 
 // Runs this program again, with the same command line and standard handles, on a new desktop
 // of its own, and waits for it: its exit code. The run is ended with this process, however

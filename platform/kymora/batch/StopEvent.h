@@ -1,0 +1,23 @@
+#pragma once
+// A batch run's stop: an event that each Ctrl-C sets (under Wine a SIGINT, which Wine hands to
+// the program as Ctrl-C), from the moment the program loads. Wine ends a program at once, with
+// exit code 0, on a Ctrl-C that comes before the program takes Ctrl-C up, and main comes a good
+// while after a program's start: so Kymora.exe and the launcher hold Ctrl-C from their load on
+// (StopAtLoad.cpp, in each), and those of Kymora.exe's modes that do not stop so give it back.
+// Kernel calls only, as the launcher's code is.
+#include <windows.h>
+
+namespace Kymora {
+
+// Holds Ctrl-C from now on: each one sets the stop, and the program goes on. At the program's
+// load, before its C runtime starts, and on the stop's first use.
+void HoldCtrlC();
+
+// The stop, inheritable, so that a program this one starts may wait for it too (DesktopProcess.h).
+HANDLE StopEvent();
+
+// Gives Ctrl-C back to the system, which ends the program on it; ends it at once, as the system
+// does, when one came already.
+void ReleaseCtrlC();
+
+}  // namespace Kymora

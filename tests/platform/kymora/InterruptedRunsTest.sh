@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# Runs stopped by a signal, as users stop them: Ctrl-C (SIGINT to the process group) and kill
+# (SIGINT or SIGTERM to the one process), through the built Kymora.exe under Wine and through
+# scripts/run, with and without the views, at four moments: while the run is busy reading and
+# analysing a long recording, with every new file written and nothing moved, in the middle of
+# the switch, and after the last new file took its place. Each run ends with 130 for SIGINT and
+# 143 for SIGTERM, its line saying it was interrupted and which set the folder holds: the
+# earlier one, whole, unless every new file was in place, then the new one; no run's folder is
+# left in it, nor a process of the run. Kymora.exe itself, killed by
+# SIGTERM (which Wine does not catch), ends at once as killed: 143, or, for the run on its
+# desktop, 2 from the one that started it, never 0; the next run into the folder makes one
+# whole set of what it left.
+#   InterruptedRunsTest.sh KYMORA_EXE VASORA_DLL SAMPLE_MAKER
+. "$(dirname "$0")/BatchRunSupport.sh"
+views_set=(cycles.csv document.kymodoc analysis-view.emf analysis-view.png classifier-view.emf classifier-view.png
+           table-view.txt table-view.csv summary.txt)
+
+mkdir -p "$work/sample"
+for length in "" 6000; do
+  "$root/scripts/wine-run" "$maker" "$(windows "$work/sample")" $length </dev/null >/dev/null ||
+    { echo "the recordings were not made"; exit 1; }
+done
+sample=$work/sample/vasora-sample.hea long=$work/sample/vasora-long.hea
+# The earlier sets, with the views and without, and the tables of the new ones (cyclesToAverage=4).
+for mode in views no-views; do
+  options=()
+  [ "$mode" = views ] || options=(--no-views)
+  for set in earlier new; do
+    settings=()
+    [ "$set" = earlier ] || settings=(--set cyclesToAverage=4)
+    "$root/scripts/wine-run" "$kymora" analyze "$sample" --channel 2 --type arterial "${options[@]}" "${settings[@]}" \
+      --out "$work/$set-$mode" </dev/null >/dev/null 2>&1 || { echo "the $set $mode set was not made"; exit 1; }
+  done
+done
+
+# takes_sigint <pid>: waits up to 2 minutes for the process to be Wine's and to catch SIGINT,
+# as the kernel's record of the signals it catches says (the shell and the programs that start
+# it, before Wine's start, do not take it so).
+takes_sigint() {
+  local caught end=$((SECONDS + 120))
+  while [ "$SECONDS" -lt "$end" ]; do
+    caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$1/status" 2>/dev/null)
+    [[ "$(readlink "/proc/$1/exe")" == */wine/* ]] && [ -n "$caught" ] && (((16#$caught) & 2)) && return 0
+    sleep 0.002
+  done
+  return 1
+}
+
+# A case: through (kymora or script), the signal (INT or TERM), to whom (process or group),
+# views or no-views, and the moment: busy (reading or analysing a long recording), before,
+# during or after the switch. The steps of the switch: the moves aside of the earlier files,
+# the moves in, the removals.
+pause=$work/pause
+signal_case() {  # the case's signal to whom it goes
+  if [ "$whom" = group ]; then kill "-$signal" -- "-$pid"; else kill "-$signal" "$pid"; fi
+}
+run_case() {
+  local through=$1 signal=$2 whom=$3 mode=$4 moment=$5 delay=${6:-0}
+  local name="$through $signal to the $whom, $mode, $moment" out=$work/case-$((++cases))
+  [ "$delay" = 0 ] || name+=" ($delay s after Wine took SIGINT)"
+  local files=3 recording=$sample options=() step= text= pid sessions start ended status
+  [ "$mode" = views ] && files=${#views_set[@]} || options=(--no-views)
+  cp -r "$work/earlier-$mode" "$out"
+  local before
+  before=$(state "$out")
+  case $moment in
+    # A views run once the module's analysis is through and its views are to come; one without
+    # them, soon done, `delay` after Wine took SIGINT, as it loads the program or later.
+    busy)
+      recording=$long
+      [ "$mode" = no-views ] || text="Analysing: 100%" ;;
+    before) step=1 ;;
+    during) step=$((files + 2)) ;;
+    after) step=$((2 * files + 1)) ;;
+  esac
+  [ -z "$step" ] || text="paused before step $step of the switch"
+  touch "$pause"
+  local program=("$root/scripts/wine-run" "$kymora" analyze)
+  [ "$through" = kymora ] || program=("$root/scripts/run")
+  # In a session of its own, whose process group a group's signal goes to, and with SIGINT
+  # taken as in a terminal (a shell starts its background commands with it ignored).
+  KYMORA_BATCH_PAUSE_AT_STEP=$step KYMORA_BATCH_PAUSE_WHILE=$(windows "$pause") \
+    setsid env --default-signal=INT "${program[@]}" "$recording" \
+    --channel 2 --type arterial "${options[@]}" --set cyclesToAverage=4 --out "$out" </dev/null >"$out.log" 2>&1 &
+  pid=$!
+  # The run's program: this one, or the one scripts/run starts.
+  local program_pid=$pid i
+  for ((i = 0; i < 1200 && program_pid == pid; i++)); do
+    [ "$through" = script ] || break
+    program_pid=$(pgrep -P "$pid" -f -- "--out $out") || { program_pid=$pid; sleep 0.1; }
+  done
+  if ! { [ -n "$text" ] && await "$out.log" "$text"; } && ! { [ -z "$text" ] && takes_sigint "$program_pid"; }; then
+    fail "$name: the run did not come to its moment: $(cat "$out.log")"
+    kill -KILL -- "-$pid" 2>/dev/null
+    wait "$pid"
+    return
+  fi
+  # The session of the run's processes.
+  sessions=$(ps -o sid= -p "$program_pid")
+  sleep "$delay"
+  start=$(date +%s.%N)
+  signal_case
+  wait "$pid"
+  status=$?
+  ended=$(date +%s.%N)
+  rm -f "$pause"
+  echo "$name: exit $status after $(awk -v a="$start" -v b="$ended" 'BEGIN { printf "%.2f", b - a }') s"
+  local code=130
+  [ "$signal" = INT ] || code=143
+  [ "$status" -eq "$code" ] || fail "$name: exit $status, not $code: $(cat "$out.log")"
+  local holds=": $out holds the earlier outputs as they were, none of this run's"
+  [ "$moment" = after ] && holds=": $out holds this run's outputs, every one in its place"
+  # A stop that comes as the program loads, before it has read its options, knows no folder yet.
+  [ "$moment" = busy ] && [ "$delay" != 0 ] && grep -qxF "Kymora analyze: interrupted before it wrote anything" "$out.log" &&
+    holds=" before it wrote anything"
+  grep -qxF "Kymora analyze: interrupted$holds" "$out.log" || fail "$name: no line that it was interrupted: $(cat "$out.log")"
+  if [ "$moment" = after ]; then
+    local f
+    for f in cycles.csv document.kymodoc; do cmp -s "$work/new-$mode/$f" "$out/$f" || fail "$name: $f is not the new one"; done
+    [ "$(ls -A "$out" | wc -l)" -eq "$files" ] || fail "$name: not one whole set: $(ls -A "$out")"
+  else
+    [ "$before" = "$(state "$out")" ] || fail "$name: the earlier set changed: $(ls -A "$out")"
+  fi
+  # Nothing of the session is left but processes already ended, not yet reaped.
+  local left
+  left=$(ps -e -o sid=,stat=,pid=,args= | awk -v s="$sessions" '$1 == s && $2 !~ /^Z/')
+  [ -z "$left" ] || fail "$name: left $left"
+}
+cases=0
+# Through the built Kymora.exe (a views run starts itself again on its desktop), and through
+# scripts/run (a views run through its launcher), each signal to each, at every moment.
+# A Ctrl-C as Wine loads the program: one that came before the program took it up ended it
+# at once with exit code 0 (or left it hanging).
+for delay in 0 0.005 0.01 0.015 0.02 0.025 0.03 0.035 0.04 0.045 0.05 0.06; do
+  run_case kymora INT process no-views busy "$delay"
+done
+run_case kymora INT group views busy
+run_case kymora INT process no-views before
+run_case kymora INT group views during
+run_case kymora INT process views after
+run_case kymora INT group no-views after
+run_case script INT group views busy
+run_case script TERM process views busy
+run_case script TERM group views before
+run_case script INT process views during
+run_case script TERM process no-views after
+run_case script INT group no-views during
+run_case script TERM group no-views before
+run_case script INT process no-views after
+run_case script TERM process views after
+
+# Kymora.exe killed by SIGTERM in the middle of its switch: 143 without the views; with them,
+# the run on its desktop killed, the one that started it says so and ends 2, never 0. Either
+# way the next run into the folder finds one whole set.
+for mode in no-views views; do
+  out=$work/killed-$mode options=() files=(cycles.csv document.kymodoc summary.txt)
+  [ "$mode" = views ] && files=("${views_set[@]}") || options=(--no-views)
+  cp -r "$work/earlier-$mode" "$out"
+  touch "$pause"
+  KYMORA_BATCH_PAUSE_AT_STEP=5 KYMORA_BATCH_PAUSE_WHILE=$(windows "$pause") setsid "$root/scripts/wine-run" "$kymora" \
+    analyze "$sample" --channel 2 --type arterial "${options[@]}" --set cyclesToAverage=4 --out "$out" </dev/null \
+    >"$out.log" 2>&1 &
+  pid=$!
+  await "$out.log" "paused before step 5 of the switch" || fail "the $mode run to kill did not pause: $(cat "$out.log")"
+  # The process that runs the batch: without the views this one, with them the one on its desktop.
+  killed=$pid
+  [ "$mode" = no-views ] || killed=$(ps -e -o sid=,pid=,args= | awk -v s="$pid" -v p="$pid" '$1 == s && $2 != p && /Kymora\.exe analyze/ { print $2 }')
+  kill -TERM $killed
+  wait "$pid"
+  status=$?
+  rm -f "$pause"
+  if [ "$mode" = no-views ]; then
+    [ "$status" -eq 143 ] || fail "Kymora.exe killed by SIGTERM: exit $status, not 143: $(cat "$out.log")"
+  else
+    [ "$status" -eq 2 ] && grep -qF "Kymora analyze: the run was killed before it ended" "$out.log" ||
+      fail "the run on its desktop killed by SIGTERM: exit $status: $(cat "$out.log")"
+  fi
+  "$root/scripts/wine-run" "$kymora" analyze "$sample" --channel 2 --type arterial "${options[@]}" --set cyclesToAverage=4 \
+    --out "$out" </dev/null >"$out.next.log" 2>&1 || fail "the $mode run after the killed one: $(cat "$out.next.log")"
+  [ "$(ls -A "$out" | sort | tr '\n' ' ')" = "$(printf '%s\n' "${files[@]}" | sort | tr '\n' ' ')" ] ||
+    fail "after the killed $mode run: $(ls -A "$out")"
+  cmp -s "$work/new-$mode/cycles.csv" "$out/cycles.csv" || fail "after the killed $mode run: not the new table"
+done
+
+passed
