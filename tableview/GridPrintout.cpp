@@ -4,6 +4,7 @@
 #include <new>
 
 #include "foundation/StringStream.h"
+#include "foundation/TrueTypeFace.h"
 #include "tableview/GridColumn.h"
 #include "tableview/GridPane.h"
 #include "tableview/GridSelection.h"
@@ -23,6 +24,8 @@ OWL::TFont ScalePrinterFont(const OWL::TFont& font, const OWL::TDC& screen, cons
   const double y = static_cast<double>(printer.GetDeviceCaps(LOGPIXELSY)) / screen.GetDeviceCaps(LOGPIXELSY);
   logFont.lfWidth = static_cast<LONG>(logFont.lfWidth * x);
   logFont.lfHeight = static_cast<LONG>(logFont.lfHeight * y);
+  // The screen's face may be a bitmap font, which does not come in the printer's sizes.
+  MVN::UseTrueTypeFace(logFont);
   return OWL::TFont(logFont);
 }
 

@@ -1,5 +1,7 @@
 #include "hostbinding/util/GuiFont.h"
 
+#include "foundation/TrueTypeFace.h"
+
 namespace {
 constexpr int kPointsPerInch = 72;
 constexpr LONG kBoldWeight = 700;
@@ -25,6 +27,9 @@ ScaledGuiFont::ScaledGuiFont(HDC dc, int points, bool bold) {
   font.lfOutPrecision = rasterDisplay ? OUT_DEFAULT_PRECIS : OUT_TT_ONLY_PRECIS;
   font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
   lstrcpynW(font.lfFaceName, face.lfFaceName, LF_FACESIZE);
+  // TrueType only, as the precision asks: the face may be a bitmap font, which the font
+  // mapper would give all the same.
+  if (!rasterDisplay) MVN::UseTrueTypeFace(font);
   font_ = CreateFontIndirectW(&font);
   HGDIOBJ previous = SelectObject(dc, font_);
   GetTextMetricsW(dc, &metrics_);

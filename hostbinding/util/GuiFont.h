@@ -6,7 +6,8 @@
 int PointsToLogical(HDC dc, int points);
 
 // A font with the face of the default GUI font, made for one device context, with its text
-// metrics on that context. Owns the font.
+// metrics on that context; on a printer or a metafile a TrueType face (MVN::UseTrueTypeFace).
+// Owns the font.
 class ScaledGuiFont {
  public:
   ScaledGuiFont(HDC dc, int points, bool bold);

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "foundation/LocaleInfo.h"
+#include "foundation/TrueTypeFace.h"
 #include "hostbinding/messages/EventHandlers.h"
 #include "platform/owl/Clipboard.h"
 #include "platform/zef/DocumentHost.h"
@@ -612,6 +613,34 @@ TEST_F(PrintTest, APageDrawnIntoAMetafilePlaysBack) {
                           header.rclBounds.bottom + 1);
   ASSERT_TRUE(recorded.PlayOnto(memory, bounds));
   EXPECT_EQ(static_cast<COLORREF>(memory.GetPixel(layout.rowNumberWidth + 20, 0)), kBlack);  // the first title box's top
+}
+
+// The page's fonts scale with it: TrueType, even where the screen grid's face (the default GUI
+// font's) is a bitmap font, which comes in a few sizes only.
+TEST_F(PrintTest, ThePagesFontsAreTrueType) {
+  Open(kTitlesAndLabels);
+  MVN::COMPtr<ZEFPrintout> printout = View().CreatePrintout(View().MainGrid(), TVF_Grid::kMainGridFlag);
+  OWL::TScreenDC screen;
+  const OWL::TRect page(0, 0, 600, 400);
+  OWL::TMetaFileDC metafile(screen);
+  ASSERT_EQ(printout->BeginPrinting(&page, metafile, nullptr), S_OK);
+  ASSERT_EQ(printout->PrintPage(0, &page), S_OK);
+  OWL::TEnhMetaFile recorded = metafile.Close();
+  std::vector<LOGFONTW> fonts;
+  ::EnumEnhMetaFile(
+      nullptr, recorded.GetHandle(),
+      [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM found) -> int {
+        if (record->iType == EMR_EXTCREATEFONTINDIRECTW)
+          reinterpret_cast<std::vector<LOGFONTW>*>(found)->push_back(
+              reinterpret_cast<const EMREXTCREATEFONTINDIRECTW*>(record)->elfw.elfLogFont);
+        return 1;
+      },
+      &fonts, nullptr);
+  ASSERT_GE(fonts.size(), 2u) << "the cells' and the headers' fonts";
+  for (const LOGFONTW& font : fonts) {
+    SCOPED_TRACE(std::string(font.lfFaceName, font.lfFaceName + wcslen(font.lfFaceName)));
+    EXPECT_TRUE(MVN::IsTrueType(font));
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "foundation/ComEntry.h"
 #include "foundation/NumericText.h"
+#include "foundation/TrueTypeFace.h"
 #include "platform/zef/HostString.h"
 
 namespace ZefStandIn {
@@ -51,8 +52,8 @@ HINSTANCE CodeInstance() {
 
 }  // namespace
 
-// The scale's font: the default GUI font's face at kFontPoints for a device's resolution,
-// selected into a DC for the object's life.
+// The scale's font: the default GUI font's face, TrueType (its title turns upright, and it
+// prints), at kFontPoints for a device's resolution, selected into a DC for the object's life.
 class DragScaleControl::Font {
  public:
   Font(HDC dc, int dpi, LONG escapement) : dc_(dc) {
@@ -61,6 +62,7 @@ class DragScaleControl::Font {
     face.lfHeight = -MulDiv(kFontPoints, dpi, 72);
     face.lfWidth = 0;
     face.lfEscapement = face.lfOrientation = escapement;
+    MVN::UseTrueTypeFace(face);
     font_ = CreateFontIndirectW(&face);
     previous_ = SelectObject(dc_, font_);
   }

@@ -6,6 +6,7 @@
 #include "hostbinding/framework/Arrays.h"
 #include "hostbinding/util/ColorPalettes.h"
 #include "hostbinding/util/GuiFont.h"
+#include "foundation/TrueTypeFace.h"
 #include "hostbinding/framework/FrameworkIds.h"
 #include "hostbinding/framework/HostUnits.h"
 #include "hostbinding/docview/ITableViewManager.h"
@@ -314,6 +315,32 @@ TEST(Fonts, PointsAndScaledGuiFonts) {
   EXPECT_EQ(made.lfOutPrecision, OUT_DEFAULT_PRECIS);  // a raster display
   EXPECT_GT(font->Metrics().tmHeight, 0);
   delete font;
+  ReleaseDC(nullptr, screen);
+}
+
+// On the screen the font has the default GUI font's face; on a device that is not a raster
+// display (a metafile, played at any size), it is TrueType even where that face is a bitmap
+// font.
+TEST(Fonts, AScaledGuiFontKeepsTheGuiFaceOnTheScreenAndIsTrueTypeOnAMetafile) {
+  LOGFONTW gui = {};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof gui, &gui);
+  HDC screen = GetDC(nullptr);
+  HDC metafile = CreateMetaFileW(nullptr);
+  ASSERT_EQ(GetDeviceCaps(metafile, TECHNOLOGY), DT_METAFILE);
+  for (HDC dc : {screen, metafile}) {
+    SCOPED_TRACE(dc == screen ? "screen" : "metafile");
+    ScaledGuiFont* font = MakeScaledGuiFont(dc, 10, false);
+    LOGFONTW made = {};
+    GetObjectW(font->Handle(), sizeof made, &made);
+    if (dc == screen) {
+      EXPECT_STREQ(made.lfFaceName, gui.lfFaceName);
+    } else {
+      EXPECT_TRUE(MVN::IsTrueType(made));
+      EXPECT_EQ(made.lfOutPrecision, OUT_TT_ONLY_PRECIS);
+    }
+    delete font;
+  }
+  DeleteMetaFile(CloseMetaFile(metafile));
   ReleaseDC(nullptr, screen);
 }
 

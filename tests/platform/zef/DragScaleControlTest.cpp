@@ -359,6 +359,40 @@ TEST(DragScaleControl, DrawsBaseLineTicksAndLabelsInsideItsRectangle) {
   }
 }
 
+// A vertical scale's title reads upwards along it, at any face of the default GUI font (a
+// bitmap face, which does not turn, gives way to a TrueType one): its ink, what the titled
+// scale draws beyond the untitled one, is a tall narrow band.
+TEST(DragScaleControl, AVerticalTitleTurnsUpright) {
+  const RECT strip = {20, 20, 120, 320};
+  auto draw = [&](Dib& dib, const wchar_t* title) {
+    Held<ZEF::IDragScale> scale;
+    DefaultFactory()->CreateScale(scale.Out(), 0, 0, kVerticalLeftOfPlot);
+    scale->SetRect(&strip);
+    const DragScaleInterval interval{100, 0};
+    scale->SetVisibleInterval(&interval);
+    if (title) {
+      auto* text = new ZefStandIn::HostString(title);
+      text->AddRef();
+      scale->SetTitle(0, text);
+      text->Release();
+    }
+    ASSERT_EQ(scale->Draw(dib.dc(), nullptr, VARIANT_TRUE), S_OK);
+  };
+  Dib bare(160, 340), titled(160, 340);
+  draw(bare, nullptr);
+  draw(titled, L"Left ventricular pressure");
+  RECT ink = {160, 340, -1, -1};
+  for (int y = 0; y < 340; ++y)
+    for (int x = 0; x < 160; ++x)
+      if (titled.Ink(x, y) && !bare.Ink(x, y)) {
+        ink = {std::min(ink.left, static_cast<LONG>(x)), std::min(ink.top, static_cast<LONG>(y)),
+               std::max(ink.right, static_cast<LONG>(x + 1)), std::max(ink.bottom, static_cast<LONG>(y + 1))};
+      }
+  ASSERT_GT(ink.right, ink.left) << "no title drawn";
+  EXPECT_GT(ink.bottom - ink.top, 5 * (ink.right - ink.left))
+      << "the title's ink is " << ink.right - ink.left << " wide and " << ink.bottom - ink.top << " high";
+}
+
 TEST(DragScaleControl, PrintsIntoAMetafileWithAndWithoutAnAttributeDc) {
   Held<ZEF::IDragScale> scale;
   DefaultFactory()->CreateScale(scale.Out(), 0, 0, kHorizontalUnderPlot);
