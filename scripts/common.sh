@@ -7,9 +7,10 @@ wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 jobs=${VASORA_JOBS:-$(nproc)}   # parallel builds share the machine: VASORA_JOBS=3
 
-# fonts-wine: Wine's own fonts (Tahoma for the dialogs, Marlett for the caption buttons), so
-# windows and the batch's pictures are drawn with the fonts the platform is made for
-# (link_wine_fonts puts them where Wine finds them).
+# fonts-wine: Wine's own fonts (MS Sans Serif for the dialogs, Tahoma for the views and the
+# batch's pictures, Marlett for the caption buttons), so windows and pictures are drawn with
+# the fonts the platform is made for (link_wine_fonts puts them where Wine finds them,
+# map_dialog_font gives the dialogs theirs).
 packages=(cmake ninja-build g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 wine fonts-wine
           xvfb xauth libboost-dev googletest clang libclang-rt-14-dev python3)
 
@@ -132,7 +133,7 @@ make_prefix() {
   export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   # A prefix made whole (its marker comes last) with its fonts needs no lock.
   [ -f "$prefix/.vasora-prefix-2" ] && { [ ! -d "$wine_fonts" ] || [ -e "$prefix/drive_c/windows/Fonts/marlett.ttf" ]; } &&
-    return
+    dialog_font_mapped && return
   mkdir -p "$build"
   (
     flock 9
@@ -150,6 +151,7 @@ make_prefix() {
       touch "$prefix/.vasora-prefix-2"
     fi
     link_wine_fonts
+    map_dialog_font
   ) 9>"$build/wineprefix.lock"
 }
 
@@ -163,6 +165,22 @@ link_wine_fonts() {
   [ -d "$wine_fonts" ] && [ ! -e "$fonts/marlett.ttf" ] || return 0
   mkdir -p "$fonts"
   ln -sf "$wine_fonts"/* "$fonts/"
+}
+
+# The dialogs' templates name "MS Shell Dlg", the face they were laid out in: MS Sans Serif,
+# as on Windows. Wine maps it to Tahoma, in which labels run past their controls ("Minimum
+# peak height:" reads "Minimum peak"); with Wine's own fonts the prefix maps it to their MS
+# Sans Serif. "MS Shell Dlg 2", the face of the views and of the batch's pictures, stays
+# Tahoma. Prefixes made before get it too. The registry file, which the wineserver writes
+# when it ends and every half minute, says whether the prefix has it.
+dialog_font_substitute='"MS Shell Dlg"="MS Sans Serif"'
+dialog_font_mapped() {
+  [ ! -d "$wine_fonts" ] || grep -qF "$dialog_font_substitute" "$prefix/system.reg" 2>/dev/null
+}
+map_dialog_font() {
+  dialog_font_mapped && return
+  limited "mapping the dialogs' font" "$wine" reg add \
+    'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v 'MS Shell Dlg' /d 'MS Sans Serif' /f 9>&-
 }
 
 # Seconds a shared wineserver stays after its last Wine process, so that the next run finds

@@ -49,14 +49,20 @@ using ProgramMenus::TextOf;
 class Picture {
  public:
   // fromScreen: the pixels the screen shows of the client area (its waiting paint done
-  // first), for windows that do not print themselves.
-  explicit Picture(HWND window, bool fromScreen = false) {
+  // first), for windows that do not print themselves. ground: the colour under what the
+  // window paints, for windows that leave parts unpainted (a group box); none by default.
+  explicit Picture(HWND window, bool fromScreen = false, COLORREF ground = CLR_INVALID) {
     ::GetClientRect(window, &area_);
     HDC screen = ::GetDC(nullptr);
     dc_ = ::CreateCompatibleDC(screen);
     bitmap_ = ::CreateCompatibleBitmap(screen, area_.right, area_.bottom);
     ::ReleaseDC(nullptr, screen);
     previous_ = ::SelectObject(dc_, bitmap_);
+    if (ground != CLR_INVALID) {
+      HBRUSH brush = ::CreateSolidBrush(ground);
+      ::FillRect(dc_, &area_, brush);
+      ::DeleteObject(brush);
+    }
     if (fromScreen) {
       ::UpdateWindow(window);
       HDC shown = ::GetDC(window);

@@ -64,6 +64,22 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
+std::vector<HWND> DescendantsOfClass(HWND window, const std::wstring& className) {
+  struct Search {
+    std::wstring className;
+    std::vector<HWND> found;
+  } search{className, {}};
+  ::EnumChildWindows(
+      window,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(data);
+        if (ClassOf(child) == s.className) s.found.push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 std::wstring ClipboardText() {
   std::wstring text;
   if (::OpenClipboard(nullptr)) {

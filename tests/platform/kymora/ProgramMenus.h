@@ -1,11 +1,12 @@
 #pragma once
 // Menus and windows of the host program as a test reaches them: items found by their text
 // through the popups of the menu bar, chosen as the user chooses them (every popup opened,
-// so its states are asked, then the command), the class and text of a window, and the text
-// a Copy put on the clipboard.
+// so its states are asked, then the command), the class and text of a window, its descendants
+// of a class, and the text a Copy put on the clipboard.
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace ProgramMenus {
 
@@ -22,6 +23,8 @@ bool Choose(HWND window, const std::wstring& text);
 
 std::wstring ClassOf(HWND window);
 std::wstring TextOf(HWND window);
+// The descendants of a window of a class, in the order EnumChildWindows finds them.
+std::vector<HWND> DescendantsOfClass(HWND window, const std::wstring& className);
 // The Unicode text on the clipboard (empty when none).
 std::wstring ClipboardText();
 

@@ -33,22 +33,7 @@ namespace {
 
 constexpr double kSeconds = 120.0;  // of the played recording, longer than the test plays it
 
-// The descendants of a window of a class, in the order EnumChildWindows finds them.
-std::vector<HWND> DescendantsOfClass(HWND window, const std::wstring& className) {
-  struct Search {
-    std::wstring className;
-    std::vector<HWND> found;
-  } search{className, {}};
-  ::EnumChildWindows(
-      window,
-      [](HWND child, LPARAM data) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(data);
-        if (ProgramMenus::ClassOf(child) == s.className) s.found.push_back(child);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
+using ProgramMenus::DescendantsOfClass;
 
 class SamplingTableView : public testing::Test {
  protected:
