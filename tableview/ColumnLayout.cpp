@@ -16,7 +16,8 @@ void ColumnLayout::Rebuild(uint32_t count, int32_t defaultWidth) {
 }
 
 bool ColumnLayout::Fits(uint32_t count) const {
-  if (order_.size() != count || widths_.size() != count) return false;
+  // An older block's layout has no widths: every column shows at the default width.
+  if (order_.size() != count || (!widths_.empty() && widths_.size() != count)) return false;
   std::vector<bool> seen(count, false);
   for (uint32_t d : order_) {
     if (d >= count || seen[d]) return false;
@@ -30,6 +31,7 @@ void ColumnLayout::Grow(uint32_t count, int32_t defaultWidth) {
     Rebuild(count, defaultWidth);
     return;
   }
+  if (count > order_.size()) StoreShownDefaultWidths(defaultWidth);
   for (uint32_t d = static_cast<uint32_t>(order_.size()); d < count; ++d) {
     order_.push_back(d);
     widths_.push_back(defaultWidth);
@@ -58,12 +60,17 @@ HRESULT ColumnLayout::GetWidth(int v, int32_t defaultWidth, int* width) const {
   return S_OK;
 }
 
-HRESULT ColumnLayout::SetWidth(int v, int width) {
+HRESULT ColumnLayout::SetWidth(int v, int width, int32_t defaultWidth) {
+  StoreShownDefaultWidths(defaultWidth);
   if (v < 0 || static_cast<size_t>(v) >= widths_.size()) return E_FAIL;
   int d = MapViewColumn(v);
   if (d < 0 || static_cast<size_t>(d) >= widths_.size()) return E_FAIL;
   widths_[static_cast<size_t>(d)] = width + kStoredWidthExtra;
   return S_OK;
+}
+
+void ColumnLayout::StoreShownDefaultWidths(int32_t defaultWidth) {
+  if (widths_.empty()) widths_.assign(order_.size(), defaultWidth + kStoredWidthExtra);
 }
 
 int ColumnLayout::MapViewColumn(int v) const {
@@ -105,7 +112,8 @@ HRESULT ColumnLayout::Save(MVN::IBinOutStream& out, int32_t defaultWidth) const 
   out.WriteInt32(kVersion);
   out.WriteInt32(static_cast<int32_t>(order_.size()));
   for (uint32_t d : order_) out.WriteInt32(static_cast<int32_t>(d));
-  for (size_t d = 0; d < order_.size(); ++d) out.WriteInt32(d < widths_.size() ? widths_[d] : defaultWidth);
+  for (size_t d = 0; d < order_.size(); ++d)
+    out.WriteInt32(d < widths_.size() ? widths_[d] : defaultWidth + kStoredWidthExtra);
   out.WriteInt32(kEndMarker);
   return S_OK;
 }

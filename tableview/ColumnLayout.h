@@ -3,7 +3,9 @@
 // the stored width of each data column (the shown width + kStoredWidthExtra), with the block
 // the document saves. Column 0, the row labels, stays in place.
 //
-// Block: int32 LE version 2, n, order[n], widths[n], end marker 1337 (12 + 8n bytes).
+// Block: int32 LE version 2, n, order[n], widths[n], end marker 1337 (12 + 8n bytes). Blocks
+// of versions 0 and 1 carry no widths: their order comes with an empty width list, and every
+// column shows at the default width until the user sizes one.
 #include <windows.h>
 
 #include <cstdint>
@@ -27,8 +29,8 @@ class ColumnLayout {
 
   // Columns 0 .. count - 1 in their own order, each at the default width.
   void Rebuild(uint32_t count, int32_t defaultWidth);
-  // Whether the layout can show count columns: an order that is a permutation of 0 .. count - 1
-  // and a width for each.
+  // Whether the layout can show count columns: an order that is a permutation of 0 .. count - 1,
+  // with a width for each or none (an older block's, every column at the default width).
   bool Fits(uint32_t count) const;
   // The table now has count columns: new ones are appended at the default width; fewer, or a
   // layout that does not fit, start afresh.
@@ -40,7 +42,9 @@ class ColumnLayout {
   HRESULT Move(int from, int to);
   // The shown width of view column v; E_FAIL with the default width beyond the width list.
   HRESULT GetWidth(int v, int32_t defaultWidth, int* width) const;
-  HRESULT SetWidth(int v, int width);
+  // Stores the shown width of view column v. A layout without widths first gives every column
+  // what it shows, the default width.
+  HRESULT SetWidth(int v, int width, int32_t defaultWidth);
 
   // The data column at view column v (v itself beyond the order).
   int MapViewColumn(int v) const;
@@ -51,10 +55,15 @@ class ColumnLayout {
   // E_FAIL at the first failed read (keeping what was read), for a count outside
   // 0 .. kMaxColumns (both lists emptied) and for a wrong end marker.
   HRESULT Load(MVN::IBinInStream& in);
-  // Writes a version-2 block; a data column without a stored width gets the default width.
+  // Writes a version-2 block; a data column without a stored width is written at the width it
+  // shows, the default width.
   HRESULT Save(MVN::IBinOutStream& out, int32_t defaultWidth) const;
 
  private:
+  // A layout without widths (an older block's) gives each of its columns the stored form of
+  // the default width it shows, before a width is stored or a column added.
+  void StoreShownDefaultWidths(int32_t defaultWidth);
+
   std::vector<uint32_t> order_;
   std::vector<int32_t> widths_;
 };

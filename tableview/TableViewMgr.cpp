@@ -165,7 +165,7 @@ HRESULT STDMETHODCALLTYPE TVF_TableViewMgr::GetColumnWidth(ULONG, int viewColumn
 }
 
 HRESULT STDMETHODCALLTYPE TVF_TableViewMgr::SetColumnWidth(ULONG, int viewColumn, int width) {
-  return NoDataColumns() ? S_OK : layout_.SetWidth(viewColumn, width);
+  return NoDataColumns() ? S_OK : layout_.SetWidth(viewColumn, width, defaultColumnWidth_);
 }
 
 // Forwarders -------------------------------------------------------------------------------

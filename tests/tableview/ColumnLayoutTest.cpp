@@ -60,7 +60,7 @@ TEST(ColumnLayout, ThreeColumnsSaveTheirOrderAndStoredWidths) {
 TEST(ColumnLayout, MovingAColumnKeepsTheWidthsWithTheirDataColumns) {
   ColumnLayout layout;
   layout.Rebuild(3, 100);
-  ASSERT_EQ(layout.SetWidth(2, 40), S_OK);  // data column 2 shown 40 wide
+  ASSERT_EQ(layout.SetWidth(2, 40, 100), S_OK);  // data column 2 shown 40 wide
   ASSERT_EQ(layout.Move(2, 1), S_OK);
   EXPECT_EQ(Order(layout), (std::vector<uint32_t>{0, 2, 1}));
   int width = 0;
@@ -100,8 +100,9 @@ TEST(ColumnLayout, WidthsBeyondTheListAreRefused) {
   int width = 0;
   EXPECT_EQ(layout.GetWidth(2, 77, &width), E_FAIL);
   EXPECT_EQ(width, 77);
-  EXPECT_EQ(layout.SetWidth(2, 50), E_FAIL);
-  EXPECT_EQ(layout.SetWidth(-1, 50), E_FAIL);
+  EXPECT_EQ(layout.SetWidth(2, 50, 100), E_FAIL);
+  EXPECT_EQ(layout.SetWidth(-1, 50, 100), E_FAIL);
+  EXPECT_EQ(layout.Widths(), (std::vector<int32_t>{100, 100}));
 }
 
 TEST(ColumnLayout, GrowingAppendsNewColumnsAndShrinkingStartsAfresh) {
@@ -125,21 +126,44 @@ TEST(ColumnLayout, ALoadedBlockRoundTripsByteForByte) {
   EXPECT_EQ(Saved(layout), block);
 }
 
-TEST(ColumnLayout, AVersionOneBlockHasNoWidthsAndSavesAsAWholeVersionTwoBlock) {
+// Blocks of versions 0 and 1 carry the user's order and no widths: each column shows at the
+// default width, and is saved at it, until the user sizes one or the table grows.
+TEST(ColumnLayout, AVersionOneBlockKeepsItsOrderAndShowsEveryColumnAtTheDefaultWidth) {
   ColumnLayout layout;
   ASSERT_EQ(Load(layout, BytesOf({1, 3, 0, 2, 1, 1337})), S_OK);
   EXPECT_EQ(Order(layout), (std::vector<uint32_t>{0, 2, 1}));
   EXPECT_TRUE(layout.Widths().empty());
+  EXPECT_TRUE(layout.Fits(3));
   int width = 0;
   EXPECT_EQ(layout.GetWidth(1, 100, &width), E_FAIL);
   EXPECT_EQ(width, 100);
   const std::string saved = Saved(layout, 100);
   EXPECT_EQ(saved.size(), 12u + 8u * 3u);
-  EXPECT_EQ(WordsOf(saved), (Words{2, 3, 0, 2, 1, 100, 100, 100, 1337}));
+  EXPECT_EQ(WordsOf(saved), (Words{2, 3, 0, 2, 1, 110, 110, 110, 1337}));
   ColumnLayout again;
   EXPECT_EQ(Load(again, saved), S_OK);
-  EXPECT_FALSE(layout.Fits(3));  // no widths: rebuilt when a view is made
   EXPECT_TRUE(again.Fits(3));
+  EXPECT_EQ(again.GetWidth(1, 100, &width), S_OK);
+  EXPECT_EQ(width, 100) << "shown as wide again as before it was saved";
+}
+
+TEST(ColumnLayout, AColumnSizedOrAddedInALayoutWithoutWidthsLeavesTheOthersAsTheyShow) {
+  ColumnLayout sized;
+  ASSERT_EQ(Load(sized, BytesOf({1, 3, 0, 2, 1, 1337})), S_OK);
+  ASSERT_EQ(sized.SetWidth(1, 40, 100), S_OK);  // view column 1 shows data column 2
+  EXPECT_EQ(sized.Widths(), (std::vector<int32_t>{110, 110, 50}));
+  EXPECT_EQ(Order(sized), (std::vector<uint32_t>{0, 2, 1}));
+  int width = 0;
+  EXPECT_EQ(sized.GetWidth(2, 100, &width), S_OK);
+  EXPECT_EQ(width, 100);
+
+  ColumnLayout grown;
+  ASSERT_EQ(Load(grown, BytesOf({0, 3, 0, 2, 1, 1337})), S_OK);
+  grown.Grow(3, 100);
+  EXPECT_TRUE(grown.Widths().empty()) << "the same columns: nothing to store";
+  grown.Grow(4, 100);
+  EXPECT_EQ(Order(grown), (std::vector<uint32_t>{0, 2, 1, 3}));
+  EXPECT_EQ(grown.Widths(), (std::vector<int32_t>{110, 110, 110, 100}));
 }
 
 TEST(ColumnLayout, AVersionTooNewThrowsAndChangesNothing) {
@@ -178,24 +202,39 @@ TEST(ColumnLayout, CorruptBlocksAnswerFailureWithoutRunningAway) {
   }
 }
 
-TEST(ColumnLayout, OnlyAPermutationWithAllWidthsFits) {
+TEST(ColumnLayout, OnlyAPermutationWithAWidthForEachColumnOrNoneFits) {
   struct Case {
+    const char* name;
     Words block;
     uint32_t count;
     bool fits;
   } cases[] = {
-      {{2, 3, 0, 1, 2, 100, 100, 100, 1337}, 3, true},
-      {{2, 3, 0, 1, 1, 100, 100, 100, 1337}, 3, false},  // a repeated column
-      {{2, 3, 0, 1, 7, 100, 100, 100, 1337}, 3, false},  // out of range
-      {{2, 3, 0, 1, 2, 100, 100, 100, 1337}, 4, false},  // another count
+      {"version 2", {2, 3, 0, 2, 1, 100, 100, 100, 1337}, 3, true},
+      {"version 1", {1, 3, 0, 2, 1, 1337}, 3, true},
+      {"version 0", {0, 3, 0, 2, 1, 1337}, 3, true},
+      {"a repeated column", {2, 3, 0, 1, 1, 100, 100, 100, 1337}, 3, false},
+      {"a repeated column, version 1", {1, 3, 0, 1, 1, 1337}, 3, false},
+      {"a column out of range", {2, 3, 0, 1, 7, 100, 100, 100, 1337}, 3, false},
+      {"a column out of range, version 0", {0, 3, 0, 3, 1, 1337}, 3, false},
+      {"another count", {2, 3, 0, 2, 1, 100, 100, 100, 1337}, 4, false},
+      {"another count, version 1", {1, 3, 0, 2, 1, 1337}, 2, false},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     ColumnLayout layout;
     ASSERT_EQ(Load(layout, BytesOf(c.block)), S_OK);
     EXPECT_EQ(layout.Fits(c.count), c.fits);
-    layout.Grow(c.count, 100);  // a layout that does not fit starts afresh
+    const std::vector<uint32_t> loaded = Order(layout);
+    // Grown to the count, a layout that fits keeps its order; any other fits afterwards.
+    layout.Grow(c.count, 100);
     EXPECT_TRUE(layout.Fits(c.count));
+    if (c.fits) {
+      EXPECT_EQ(Order(layout), loaded);
+    }
   }
+  ColumnLayout partial;  // a version-2 block cut short in its widths
+  EXPECT_EQ(Load(partial, BytesOf({2, 3, 0, 2, 1, 110})), E_FAIL);
+  EXPECT_FALSE(partial.Fits(3));
 }
 
 }  // namespace

@@ -119,6 +119,19 @@ class TableViewTest : public ::testing::Test {
     std::memcpy(words.data(), bytes.data(), words.size() * 4);
     return words;
   }
+  HRESULT LoadLayout(const std::vector<int32_t>& words) {
+    std::stringbuf buffer(std::string(reinterpret_cast<const char*>(words.data()), words.size() * 4),
+                          std::ios_base::in);
+    MVN::BinIStream in(&buffer);
+    return manager->LoadLayout(0, &in);
+  }
+  // The widths the main grid's pane shows, its columns in view order.
+  std::vector<int> ShownWidths() {
+    std::vector<int> widths;
+    GridPane& pane = View().MainGrid().Pane();
+    for (int c = 0; c < pane.ColumnCount(); ++c) widths.push_back(pane.Column(c)->width);
+    return widths;
+  }
 
   ITableViewManager* manager = nullptr;
   TableTest::FakeTable* table = new TableTest::FakeTable(101, 4);  // 100 rows, 3 data columns
@@ -226,6 +239,31 @@ TEST_F(TableViewTest, AResizedColumnIsStoredInTheLayoutAndShownAgain) {
   EXPECT_EQ(SavedLayout(), (std::vector<int32_t>{2, 4, 0, 1, 2, 3, 100, 100, 80, 100, 1337}));
   EXPECT_EQ(View().MainGrid().Pane().Column(1)->width, 70);
   EXPECT_EQ(View().SecondGrid().Pane().Column(1)->width, 70);
+}
+
+// A layout an older version saved (version 1: the user's order, no widths) is the view's when
+// it fits the table: every column at the default width, the one the user sizes at its own;
+// a layout of another default width starts afresh.
+TEST_F(TableViewTest, AnOlderLayoutKeepsTheUsersOrderAtTheDefaultWidthUntilAnotherDefaultWidth) {
+  manager->Destroy(0);
+  ASSERT_EQ(LoadLayout({1, 4, 0, 3, 1, 2, 1337}), S_OK);
+  ASSERT_EQ(manager->Create(kModuleOptions, *window, host, &messages, table, table, actions, nullptr), S_OK);
+  Layout();
+  manager->ColumnsChanged(0);
+  EXPECT_EQ(Columns().Order(), (std::vector<uint32_t>{0, 3, 1, 2}));
+  EXPECT_EQ(ShownWidths(), (std::vector<int>{100, 100, 100}));
+  MVN::String text;
+  static_cast<TVF::TVF_TableViewMgr*>(manager)->GetCellText(8, 1, 1, MVN::StringInterfaceOut(text));
+  EXPECT_EQ(text, L"1,3");
+
+  View().MainGrid().ColumnWidthChanged({2, 1}, 70);  // view column 2: data column 1
+  EXPECT_EQ(ShownWidths(), (std::vector<int>{100, 70, 100}));
+  EXPECT_EQ(SavedLayout(), (std::vector<int32_t>{2, 4, 0, 3, 1, 2, 110, 80, 110, 110, 1337}));
+
+  Layout();  // the same default width again: nothing changes
+  EXPECT_EQ(Columns().Order(), (std::vector<uint32_t>{0, 3, 1, 2}));
+  manager->Layout(0, 0, 0, kWindowWidth, kWindowHeight - 39, 60, 80, 100);
+  EXPECT_EQ(SavedLayout(), (std::vector<int32_t>{2, 4, 0, 1, 2, 3, 80, 80, 80, 80, 1337}));
 }
 
 TEST_F(TableViewTest, ATitleBarResizeReachesTheManagersLayout) {
