@@ -35,7 +35,7 @@ HRESULT STDMETHODCALLTYPE ZEFDocumentClass<D>::CreateDocument(IUnknown* creator,
 }
 
 template <class D>
-void ZEFDocumentClass<D>::BindMenuCommands(ZEF::IZEFCommandHandler* handler, IUnknown* hostObject) {
+void ZEFDocumentClass<D>::BindMenu(ZEF::IZEFCommandHandler* handler, IUnknown* hostObject) {
   ZEF::ICommandBinding* binding = BindCommandHandler(&CVPDocGUID, handler, hostObject);
   HeldInterface() = MVN::COMPtr<IUnknown>::Adopt(binding);
   D::BuildMenus(binding);

@@ -17,11 +17,15 @@ class ZEFDocumentClass : public ZEFDocumentClassBase {
   // A new document for the host's creator; its ICustomDocument with one reference.
   HRESULT STDMETHODCALLTYPE CreateDocument(IUnknown* creator, IUnknown* creatorObject, ULONG creationValue,
                                            ZEF::ICustomDocument** out, ULONG reserved) override;
+  // The host's BindMenu (the interface's, which binds through the class virtual below) stays
+  // callable on the class object beside the virtual of the same name.
+  using ZEFDocumentClassBase::BindMenu;
   // The command binding of the document's menu (null when the framework gave none).
   IUnknown* MenuBinding() { return HeldInterface().get(); }
 
  protected:
-  void BindMenuCommands(ZEF::IZEFCommandHandler* handler, IUnknown* hostObject) override;
+  // Binds the document's commands for the host object and builds the module's menu on them.
+  void BindMenu(ZEF::IZEFCommandHandler* handler, IUnknown* hostObject) override;
 };
 
 extern template class ZEFDocumentClass<Doc>;

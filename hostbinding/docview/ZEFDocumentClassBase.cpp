@@ -69,7 +69,7 @@ HRESULT STDMETHODCALLTYPE ZEFDocumentClassBase::BindMenu(IUnknown* hostObject) {
   return MVN::GuardedCall([&] {
     MVN::COMPtr<ZEF::IZEFCommandHandler> handler;
     QueryInterface(IID_IZEFCommandHandler, handler.OutVoid());
-    BindMenuCommands(handler.get(), hostObject);
+    BindMenu(handler.get(), hostObject);
     return S_OK;
   });
 }

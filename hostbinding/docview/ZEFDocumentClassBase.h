@@ -33,7 +33,8 @@ class ZEFDocumentClassBase : public ZEF::ICustomDocClass, public ZEFEventHandler
   HRESULT STDMETHODCALLTYPE GetDisplayName(BSTR* name) override;
   HRESULT STDMETHODCALLTYPE GetClassValue(ULONG* value) override;
   HRESULT STDMETHODCALLTYPE Slot10() override { return E_NOTIMPL; }
-  // Op 11: hands the class's own command handler and the host object to BindMenuCommands.
+  // Op 11: hands the class's own command handler and the host object to the class virtual
+  // BindMenu below.
   HRESULT STDMETHODCALLTYPE BindMenu(IUnknown* hostObject) override;
   HRESULT STDMETHODCALLTYPE Slot12() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE GetClassGuid(const GUID** guid) override;
@@ -49,7 +50,7 @@ class ZEFDocumentClassBase : public ZEF::ICustomDocClass, public ZEFEventHandler
 
  protected:
   // Builds the class's menu with the class's command handler for the host object.
-  virtual void BindMenuCommands(ZEF::IZEFCommandHandler* handler, IUnknown* hostObject) = 0;
+  virtual void BindMenu(ZEF::IZEFCommandHandler* handler, IUnknown* hostObject) = 0;
   // An interface the derived class keeps for the class (its command binding), counted.
   MVN::COMPtr<IUnknown>& HeldInterface() { return held_; }
   InterfaceArray<ZEF::IZEFCommand>& Commands() { return commands_; }

@@ -45,7 +45,7 @@ class DocumentClass : public ZEFDocumentClassBase {
   }
 
  protected:
-  void BindMenuCommands(ZEF::IZEFCommandHandler*, IUnknown*) override {}
+  void BindMenu(ZEF::IZEFCommandHandler*, IUnknown*) override {}
 };
 
 class Printout : public ZEFPrintout {

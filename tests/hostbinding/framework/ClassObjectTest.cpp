@@ -37,12 +37,13 @@ class TestDocumentClass : public ZEFDocumentClassBase {
     return E_NOTIMPL;
   }
   void Help() { Log().Add(L"class.help"); }
+  using ZEFDocumentClassBase::BindMenu;
 
   ZEF::IZEFCommandHandler* boundHandler = nullptr;
   IUnknown* boundHost = nullptr;
 
  protected:
-  void BindMenuCommands(ZEF::IZEFCommandHandler* handler, IUnknown* hostObject) override {
+  void BindMenu(ZEF::IZEFCommandHandler* handler, IUnknown* hostObject) override {
     boundHandler = handler;
     boundHost = hostObject;
     HeldInterface() = MVN::COMPtr<IUnknown>::Adopt(BindCommandHandler(&Vasora::CVPDocGUID, handler, hostObject));
