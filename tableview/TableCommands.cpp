@@ -47,7 +47,7 @@ std::wstring TVF_TableView::DocumentTitle() const {
   return text;
 }
 
-bool TVF_TableView::WriteSelectionText(const std::wstring& separator, std::wostream& out) const {
+bool TVF_TableView::BuildSelectionText(const std::wstring& separator, std::wostream& out) const {
   const TextOptions options = TextOptionsOfView();
   // The second grid's few rows wait for the main grid's, which go straight out.
   std::wostringstream second;
@@ -79,7 +79,7 @@ bool TVF_TableView::WriteSelectionText(const std::wstring& separator, std::wostr
 LONG TVF_TableView::CmCopy() {
   WaitCursor wait;
   std::wostringstream out;
-  if (!WriteSelectionText(L"\t", out)) return 0;
+  if (!BuildSelectionText(L"\t", out)) return 0;
   const std::wstring text = out.str();
   if (ZEF::IHostClipboardService* service = GetHostClipboardService()) service->PrepareCopy(0);
   OWL::TClipboard clipboard(GetHandle());
@@ -115,7 +115,7 @@ HRESULT TVF_TableView::ExportToCsv(MVN::IMVNString* pathText) {
   const bool knowsLanguage = application && SUCCEEDED(application->GetLanguage(&language));
   const bool unicode = NeedsUnicodeFile(DocumentTitle(), knowsLanguage ? &language : nullptr);
   const std::wstring separator = MVN::LocaleInfo::Instance().listSeparator;
-  return WriteCsvFile(path, unicode, [&](std::wostream& out) { return WriteSelectionText(separator, out); });
+  return WriteCsvFile(path, unicode, [&](std::wostream& out) { return BuildSelectionText(separator, out); });
 }
 
 HRESULT TVF_TableView::AddToTabulon() {

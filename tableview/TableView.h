@@ -98,9 +98,10 @@ class TVF_TableView : public OWL::TWindow,
   LONG CmCopy();
   LONG CmPrintB();
   LONG CmPrintC();
-  // Writes the selected rows (else every row) of the grids as text, fields joined by the
-  // separator, and an empty line between the grids. False when the user cancelled.
-  bool WriteSelectionText(const std::wstring& separator, std::wostream& out) const;
+  // Builds the text of the selected rows (else every row) of the grids, fields joined by the
+  // separator and an empty line between the grids, streaming it out as it comes. False when
+  // the user cancelled.
+  bool BuildSelectionText(const std::wstring& separator, std::wostream& out) const;
   // The selected rows to a CSV file; a null or empty path asks the user through the save dialog.
   HRESULT ExportToCsv(MVN::IMVNString* path);
   // The selected rows into the host's Tabulon: S_OK, or S_FALSE without a Tabulon or when the
