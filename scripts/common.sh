@@ -226,12 +226,13 @@ xvfb_pid=
 # read as it comes, within 10 s. Without GLX, which nothing here draws with: it would load
 # the software OpenGL renderer (LLVM), half of Xvfb's start. In a session of its own, so that a
 # Ctrl-C to the caller's process group leaves the display to the programs that draw on it
-# until the caller stops it.
+# until the caller stops it; ended as its caller ends, killed too (which no trap sees), so
+# that no display outlives its run.
 start_virtual_display() {
   local pipe number=
   pipe=$(mktemp -u)
   mkfifo "$pipe"
-  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -extension GLX 3>"$pipe" </dev/null >/dev/null 2>&1 &
+  setsid setpriv --pdeathsig TERM Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -extension GLX 3>"$pipe" </dev/null >/dev/null 2>&1 &
   xvfb_pid=$!
   read -r -t 10 number <"$pipe" || true
   rm -f "$pipe"

@@ -7,14 +7,14 @@
 #     and no program of its own boots one (wineboot --init in the run's process group, which
 #     a signal to the run would cut short, leaving every later program of the prefix to wait
 #     five minutes for the boot);
-#   - ten runs started together, six without the views and four with them, three of them
+#   - ten runs started together, six without the views and four with them, four of them
 #     killed at random moments (SIGINT, SIGTERM, SIGKILL to the run's process group);
 #   - rounds of three runs started together, each round about a linger after the last one
 #     ended, one run of every other round killed.
 # Every run not killed must end within two minutes with exit code 0 and the golden table, its
 # views' pictures and exports those of a lone run; a run that ends otherwise must have said
-# why. A killed run must end and leave no process of its group running. The machine may be
-# busy with other work: no step is timed, only bounded.
+# why. A killed run must end and leave no process of its group running, nor the virtual
+# display it started. The machine may be busy with other work: no step is timed, only bounded.
 #   RunsUnderLoadTest.sh SAMPLE_MAKER GOLDEN_DIR
 set -u
 root=$(cd "$(dirname "$0")/../../.." && pwd)
@@ -68,15 +68,25 @@ tenths() {
   local t=$(($1 + RANDOM % ($2 - $1 + 1)))
   echo "$((t / 10)).$((t % 10))"
 }
-# kill_later NAME SIGNAL: the run's process group gets the signal 0.2 to 2 s from now.
+# kill_later NAME SIGNAL [displayed]: the run's process group gets the signal 0.2 to 2 s from
+# now (from when the run's virtual display is up, with "displayed"); the display the run has
+# started by then (in a session of its own) in $work/NAME.display.
 kill_later() {
   local group
   group=$(cat "$work/$1.pid")
-  (sleep "$(tenths 2 20)"; kill -s "$2" -- "-$group" 2>/dev/null) </dev/null >/dev/null 2>&1 &
+  (
+    if [ "${3:-}" = displayed ]; then
+      for _ in $(seq 600); do pgrep -P "$group" -x Xvfb >/dev/null && break; sleep 0.1; done
+    fi
+    sleep "$(tenths 2 20)"
+    pgrep -P "$group" -x Xvfb >"$work/$1.display"
+    kill -s "$2" -- "-$group" 2>/dev/null
+  ) </dev/null >/dev/null 2>&1 &
 }
 # finish NAME [killed]: waits for the run; one not killed must have ended with exit code 0, its
 # table the golden one and its views' outputs those of the lone run, and any other ending must
-# have come with the run's reason; a killed one must leave no process of its group running.
+# have come with the run's reason; a killed one must leave no process of its group running,
+# nor its virtual display.
 finish() {
   local name=$1 status group waited=0
   group=$(cat "$work/$name.pid")
@@ -85,9 +95,11 @@ finish() {
   kill -KILL -- "-$(cat "$work/$name.timer")" 2>/dev/null
   [ -f "$work/$name.overran" ] && fail "the run $name was still going after $run_limit s"
   if [ "${2:-}" = killed ]; then
-    while pgrep -g "$group" >/dev/null; do
+    local display
+    display=$(cat "$work/$name.display" 2>/dev/null)
+    while pgrep -g "$group" >/dev/null || { [ -n "$display" ] && kill -0 "$display" 2>/dev/null; }; do
       if [ "$waited" -ge 600 ]; then
-        fail "the killed run $name left running: $(pgrep -a -g "$group" | tr '\n' ';')"
+        fail "the killed run $name left running: $(pgrep -a -g "$group" | tr '\n' ';') ${display:+its display $display}"
         return
       fi
       sleep 0.1
@@ -147,14 +159,15 @@ done
 [ -z "$booted" ] || fail "a program of the run that met the server ending booted a server: $booted"
 finish ending
 
-# Ten runs at once, three of them killed.
+# Ten runs at once, four of them killed.
 for n in 1 2 3 4 5 6; do start "plain-$n" --no-views; done
 for n in 1 2 3 4; do start "views-$n"; done
 kill_later plain-2 INT
 kill_later plain-5 KILL
 kill_later views-3 TERM
+kill_later views-4 KILL displayed
 for n in 1 2 3 4 5 6; do finish "plain-$n" "$([ "$n" -eq 2 ] || [ "$n" -eq 5 ] && echo killed)"; done
-for n in 1 2 3 4; do finish "views-$n" "$([ "$n" -eq 3 ] && echo killed)"; done
+for n in 1 2 3 4; do finish "views-$n" "$([ "$n" -ge 3 ] && echo killed)"; done
 
 # Rounds of three runs started together (the first with the views), each round about a linger
 # after the last one ended, when the server ends or has just ended; in every other round one
