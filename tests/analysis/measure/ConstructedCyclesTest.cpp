@@ -237,6 +237,10 @@ const CycleEndCase kCycleEnds[] = {
      25},
     // The samples end before the next upstroke: the cycle ends at the lowest, the last one.
     {"no rise into the last sample", Joined({Line(0, 10, 11), Line(90, -10, 8)}), 18},
+    // The next upstroke begins two samples before the next peak, so the rise into the end is
+    // its last sample alone, and the lowest value came once before, after the notch: the
+    // cycle still ends at the later one.
+    {"the next upstroke two samples before the next peak", AfterThePeak({35, 31, 30, 31, 33, 32, 33, 31, 30, 50}), 25},
 };
 
 TEST(ConstructedCycles, AnArterialCycleEndsWhereTheNextUpstrokeBegins) {
@@ -255,6 +259,21 @@ TEST(ConstructedCycles, AnArterialCycleEndsWhereTheNextUpstrokeBegins) {
       ++count;
     }
     EXPECT_FLOAT_EQ(r.meanPressure, static_cast<float>(sum / count));
+  }
+}
+
+TEST(ConstructedCycles, AVentricularMinimumPressureThatIsARunOfEqualSamplesLiesWhereTheRunBegins) {
+  // Up by 10 a sample to 100 at buffer 10 (P), down by 10 to 10, then a run of 5 from buffer
+  // 20 and the next upstroke: the pressure first reaches its minimum at the run's first sample,
+  // refined half a sample on towards the second.
+  for (int run : {3, 4, 10}) {
+    SCOPED_TRACE(std::to_string(run) + " samples at the minimum");
+    const std::vector<float> v = Joined({Line(0, 10, 11), Line(90, -10, 9), std::vector<float>(run, 5.0f), {20, 40, 60}});
+    const size_t runStart = 20;
+    AnalysisParams params;
+    const CycleRecord r = Vasora::MeasureCycle(params, kDt, Cycle(v, 10), nullptr);
+    EXPECT_EQ(r.minAfterRef.value, 5.0f);
+    EXPECT_EQ(Time(r.minAfterRef), runStart + 0.5 - 10);
   }
 }
 
