@@ -267,5 +267,21 @@ start_test_services() {
   # The prefix's services (and the desktop, which needs the display) start now, with
   # harmless standard streams, not under ctest's pipe.
   limited "starting the Wine services" "$wine" wineboot
+  keep_desktop
   reset_international
+}
+
+# Wine closes a desktop a second after the last program on it ends, and the next program that
+# draws starts the desktop's window process again with its own standard error: a test's pipe,
+# which ctest would wait on, past the test's end, for as long as other tests keep drawing. A
+# program of the test build keeps the display's default desktop from now on (the server's
+# stop ends it); it says so once it has the desktop, within wine_start_limit seconds.
+keep_desktop() {
+  local pipe answer=
+  pipe=$(mktemp -u)
+  mkfifo "$pipe"
+  "$wine" "$build/x86_64/tests/support/vasora_desktop_keeper.exe" </dev/null >"$pipe" 2>/dev/null &
+  read -r -t "$wine_start_limit" answer <"$pipe" || true
+  rm -f "$pipe"
+  [ "${answer%$'\r'}" = "desktop kept" ] || fail "the tests' desktop could not be kept (tests/support/DesktopKeeper.cpp)"
 }
