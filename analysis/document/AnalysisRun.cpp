@@ -81,6 +81,16 @@ void Doc::Analyze(bool useStoredRange) {
   if (useStoredRange) {
     start = Settings().rangeStart;
     end = Settings().rangeEnd;
+    // A document opened again over its recording without the records that sampling appended
+    // (the host keeps only the recording's path) analyses the part of its range the recording
+    // holds: an end past the records, or the open end of an online analysis saved while it
+    // went on, is the channel's end.
+    LONG records = 0;
+    if (!sampling_ && data && SUCCEEDED(data->GetRecordCount(&records)) && (end.record < 0 || end.record >= records)) {
+      ZEF::SamplePosition channelEnd = {ZEF::kNoPosition, ZEF::kNoPosition};
+      data->GetChannelEnd(kChannelEnd, &channelEnd);
+      end = {channelEnd.sample, channelEnd.record};
+    }
   } else if (Settings().wholeChannel) {
     ZEF::SamplePosition channelEnd = {ZEF::kNoPosition, ZEF::kNoPosition};
     if (data) data->GetChannelEnd(kChannelEnd, &channelEnd);
