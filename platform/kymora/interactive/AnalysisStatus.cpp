@@ -49,8 +49,18 @@ std::optional<std::wstring> AnalysisFound(HostSession& session, OpenedRecording&
     if (UsesEcg(settings)) channels.push_back(settings.Int("ecgChannel") - 1);
     const PressureKind type = settings.Arterial() ? PressureKind::kArterial : PressureKind::kVentricular;
     IUnknown* dataObject = static_cast<ZEF::IHostDataObject*>(&recording.Chain().Site());
-    const LONG last = std::min<LONG>(settings.RangeEndRecord(), static_cast<LONG>(data.records.size()) - 1);
-    for (LONG r = std::max<LONG>(settings.RangeStartRecord(), 0); r <= last; ++r) {
+    // The records of the range the recording holds: an end of record -1 is the open end of an
+    // online analysis. A range that begins past them lay in data acquired by sampling, which
+    // the document does not keep: the recording reopened without them holds none of it.
+    const LONG records = static_cast<LONG>(data.records.size());
+    const LONG first = std::max<LONG>(settings.RangeStartRecord(), 0);
+    const LONG last =
+        settings.RangeEndRecord() < 0 ? records - 1 : std::min<LONG>(settings.RangeEndRecord(), records - 1);
+    if (first > last)
+      return title + L"it was of data acquired by sampling, which the document does not keep (record " +
+             std::to_wstring(first + 1) + L" on; the recording has " + Counted(records, L"record", L"records") +
+             L"): Analyze, or OK in Settings, analyses the recording.";
+    for (LONG r = first; r <= last; ++r) {
       const double interval = data.records[static_cast<size_t>(r)].sampleInterval;
       ZefStandIn::Framework& framework = session.host().framework();
       cycles += static_cast<long long>(

@@ -339,4 +339,109 @@ TEST_F(InteractiveAnalysis, TheStatusLineSaysWhatEachAnalysisOfTheDocumentFoundA
   }
 }
 
+// A document saved after an analysis, closed, and opened again over its recording as it was
+// read, without the data sampling acquired: the status line says what holds of the analysis
+// there. One made while sampling of the acquired data alone is named as such, with what makes
+// one over the recording (never "no cycles found" and the Settings to look at); one that went
+// on from the recording into the acquired data counts what the recording holds, and the
+// module's analysis of its range made again finds as many; one that found none says so again.
+TEST_F(InteractiveAnalysis, AReopenedDocumentsStatusLineSaysWhatHoldsOfItsAnalysisMadeWhileSampling) {
+  // Pressure > Analyze Channel, as the menu names it once opened.
+  const auto analyze = [&] {
+    OpenEveryPopup();
+    Choose(L"A&nalyze Channel");
+  };
+  const auto withHeight = [&](const char* height) {
+    std::vector<Kymora::DocumentStream> streams = program_->Recording()->SaveDocuments(false);
+    Kymora::DocumentSettings settings(streams[0].bytes);
+    settings.Set("minPeakHeight", height);
+    streams[0].bytes = settings.Stream();
+    ASSERT_TRUE(program_->Recording()->LoadDocuments(streams).empty());
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> analyse;
+    std::vector<std::wstring> said;  // what the reopened document's notice holds, in order
+    bool asAnalyze;                   // it says what Analyze then says over the recording
+    // The stored range analysed again marks the cycles the notice names; a range the recording
+    // holds none of leaves no analysis to tell of.
+    bool marked, rangeHeld;
+  };
+  const Case cases[] = {
+      {"sampled with the online analysis alone",
+       [&] {
+         Choose(L"Analy&ze while sampling");
+         SampleToTheEnd();
+       },
+       {L"Analysis of ", L": it was of data acquired by sampling, which the document does not keep (record 2 on; the "
+        L"recording has 1 record): Analyze, or OK in Settings, analyses the recording."},
+       false, false, false},
+      {"analysed, then sampled with the online analysis",
+       [&] {
+         analyze();
+         Choose(L"Analy&ze while sampling");
+         SampleToTheEnd();
+       },
+       {L"Analysis of ", L" cycles found, ", L" groups averaged."},
+       true, true, true},
+      {"analysed with a height above every beat",
+       [&] {
+         withHeight("300");
+         analyze();
+       },
+       {L"Analysis of ", L"no cycles found", L"(now 300 "},
+       true, false, true},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    if (i > 0) {
+      DialogAnswers answers([](HWND dialog, const std::wstring&, const std::wstring&) {
+        DialogAnswers::Press(dialog, IDNO);
+      });
+      ASSERT_TRUE(program_->OpenRecordingFile(header_.wstring()));
+      Pump();
+    }
+    c.analyse();
+    const std::wstring path = (folder_ / ("case-" + std::to_string(i) + ".kymodoc")).wstring();
+    {
+      // The warning that the acquired data are not kept, taken.
+      DialogAnswers answers([](HWND dialog, const std::wstring&, const std::wstring&) {
+        DialogAnswers::Press(dialog, IDOK);
+      });
+      ASSERT_TRUE(program_->SaveDocumentFile(path));
+    }
+    ASSERT_TRUE(program_->CloseRecording());
+    ASSERT_TRUE(program_->OpenDocumentFile(path));
+    Pump();
+    ASSERT_EQ(program_->Recording()->Chain().Recording().RecordCount(), 1);
+    const std::wstring reopened = program_->Notice();
+    size_t at = 0;
+    for (const std::wstring& part : c.said) {
+      at = reopened.find(part, at);
+      EXPECT_NE(at, std::wstring::npos) << Narrow(part) << " in " << Narrow(reopened);
+    }
+    // Classify all Cycles Good turned off and on again runs the module's analysis of the stored
+    // range again: over what the recording holds of it, which the status line counted.
+    Choose(L"Classify all Cycles &Good");
+    Choose(L"Classify all Cycles &Good");
+    EXPECT_EQ(program_->Notice(), c.rangeHeld ? reopened : std::wstring());
+    if (c.marked) {
+      EXPECT_NE(reopened.find(L": " + std::to_wstring(Marks()) + L" cycles found, "), std::wstring::npos)
+          << Marks() << " marks: " << Narrow(reopened);
+    } else {
+      EXPECT_EQ(Marks(), 0u);
+    }
+    // Analyze makes the analysis over the recording: what it found is said.
+    analyze();
+    const std::wstring analysed = program_->Notice();
+    if (c.asAnalyze) {
+      EXPECT_EQ(reopened, analysed);
+    } else {
+      EXPECT_NE(analysed.find(L": " + std::to_wstring(Marks()) + L" cycles found, "), std::wstring::npos)
+          << Marks() << " marks: " << Narrow(analysed);
+    }
+  }
+}
+
 }  // namespace
