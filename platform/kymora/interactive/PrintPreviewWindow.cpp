@@ -32,8 +32,13 @@ constexpr Button kButtons[] = {{PrintPreviewWindow::kPrintButton, L"&Print..."},
 
 }  // namespace
 
-PrintPreviewWindow::PrintPreviewWindow(HWND owner, const std::vector<ZefStandIn::PrintJob>& jobs, UINT printCommand)
-    : owner_(owner), printCommand_(printCommand) {
+UINT PrintPreviewWindow::PrintMessage() {
+  static const UINT message = ::RegisterWindowMessageW(L"KymoraPrintPreviewedView");
+  return message;
+}
+
+PrintPreviewWindow::PrintPreviewWindow(HWND owner, const std::vector<ZefStandIn::PrintJob>& jobs, HWND viewFrame)
+    : owner_(owner), viewFrame_(viewFrame) {
   for (const ZefStandIn::PrintJob& job : jobs) {
     // The recordings go with the pages only when each page has one.
     const bool recorded = job.recordings.size() == job.pages.size();
@@ -78,6 +83,7 @@ PrintPreviewWindow::PrintPreviewWindow(HWND owner, const std::vector<ZefStandIn:
   HWND text = ::CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE, 0, 0, 0, 0, window_,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPageText)), instance, nullptr);
   ::SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  ::EnableWindow(::GetDlgItem(window_, kPrintButton), viewFrame_ != nullptr);
   Layout();
   ShowPage(0);
   ::ShowWindow(window_, SW_SHOW);
@@ -148,8 +154,7 @@ void PrintPreviewWindow::Command(int control) {
       if (page_ + 1 < pages_.size()) ShowPage(page_ + 1);
       break;
     case kPrintButton:
-      ::PostMessageW(owner_, WM_COMMAND, printCommand_, 0);
-      ::DestroyWindow(window_);
+      if (viewFrame_) ::PostMessageW(owner_, PrintMessage(), reinterpret_cast<WPARAM>(window_), 0);
       break;
     case kCloseButton:
       ::DestroyWindow(window_);

@@ -4,12 +4,13 @@
 // (those one command handed over, in order) one at a time, the page fitted into the window
 // on grey, with a bar of Print..., Previous, Next and Close and the text "Page n of N"; the
 // caption names the printout of the page shown. Page Down and Page Up turn the pages, Escape
-// closes. The pages are kept as their recordings, or as pixels where there are none; either
-// way the window outlives the printouts and the view that made them. A recorded page smaller
+// closes. The pages are kept as their recordings, or as pixels where there are none, so that
+// the window needs no printout once it is open; it shows the printouts of one view, whose
+// frame it keeps, and its owner closes it with that view's document. A recorded page smaller
 // than the printer's page is drawn as printed (at the printer's size) and shrunk by averaging
 // (PageShrinking.h), so that every figure and letter reads as on paper; a larger one is drawn
-// again at the window's resolution. Print posts the owner a command (the host program's
-// File > Print).
+// again at the window's resolution. Print asks the owner to print the view shown
+// (PrintMessage): the owner prints it and closes the preview, or says why it cannot.
 #include <windows.h>
 
 #include <cstdint>
@@ -27,16 +28,22 @@ class PrintPreviewWindow {
   enum Control : int { kPrintButton = 1, kPreviousButton, kNextButton, kCloseButton, kPageText };
 
   // Shown and active; the jobs (previews, each with its title, printer's page and pages, and
-  // the pages' recordings or none) must hold a page between them.
-  PrintPreviewWindow(HWND owner, const std::vector<ZefStandIn::PrintJob>& jobs, UINT printCommand);
+  // the pages' recordings or none) must hold a page between them. viewFrame: the frame of the
+  // view whose printouts they are (null: none known, and Print is greyed).
+  PrintPreviewWindow(HWND owner, const std::vector<ZefStandIn::PrintJob>& jobs, HWND viewFrame);
   ~PrintPreviewWindow();
   PrintPreviewWindow(const PrintPreviewWindow&) = delete;
   PrintPreviewWindow& operator=(const PrintPreviewWindow&) = delete;
 
   static constexpr wchar_t kClassName[] = L"KymoraPrintPreview";
 
+  // What Print posts the owner: wParam the preview's window.
+  static UINT PrintMessage();
+
   // Null once the window was closed.
   HWND Handle() const { return window_; }
+  // The frame of the view shown (its window may be gone since).
+  HWND ViewFrame() const { return viewFrame_; }
   size_t Page() const { return page_; }
   size_t PageCount() const { return pages_.size(); }
   void ShowPage(size_t page);
@@ -71,7 +78,7 @@ class PrintPreviewWindow {
   void Command(int control);
 
   HWND owner_;
-  UINT printCommand_;
+  HWND viewFrame_;
   HWND window_ = nullptr;
   std::vector<PreviewedPage> pages_;
   size_t page_ = 0;

@@ -32,8 +32,8 @@ bool PrinterInstalled() {
   return needed > 0;
 }
 
-ProgramPrinting::ProgramPrinting(ZefStandIn::HostApplication& application, HWND owner, UINT printCommand)
-    : application_(application), owner_(owner), printCommand_(printCommand) {
+ProgramPrinting::ProgramPrinting(ZefStandIn::HostApplication& application, HWND owner)
+    : application_(application), owner_(owner) {
   Present(application.PrintService());
 }
 
@@ -113,35 +113,48 @@ ZefStandIn::PrintJob ProgramPrinting::Preview(ZEF::IZEFPrintout* printout) {
   if (gatherings_ > 0)
     gathered_.push_back(job);
   else
-    OpenPreview({job});
+    OpenPreview({job}, PreviewedView{});
   return job;
 }
 
 ProgramPrinting::PreviewGathering::~PreviewGathering() {
   if (--printing_.gatherings_ > 0 || printing_.gathered_.empty()) return;
   try {
-    printing_.OpenPreview(std::exchange(printing_.gathered_, {}));
+    printing_.OpenPreview(std::exchange(printing_.gathered_, {}), std::exchange(printing_.gatheredView_, {}));
   } catch (const std::exception& failure) {
     printing_.ShowError(L"The preview cannot be shown: " + Wide(failure.what()) + L".");
   }
 }
 
-void ProgramPrinting::OpenPreview(const std::vector<ZefStandIn::PrintJob>& jobs) {
+void ProgramPrinting::OpenPreview(const std::vector<ZefStandIn::PrintJob>& jobs, const PreviewedView& view) {
   if (std::all_of(jobs.begin(), jobs.end(), [](const ZefStandIn::PrintJob& job) { return job.pages.empty(); })) {
     ShowError(L"The printout has no pages to preview.");
     return;
   }
   // The windows the user closed go.
-  previews_.erase(std::remove_if(previews_.begin(), previews_.end(), [](const auto& preview) { return !preview->Handle(); }),
+  previews_.erase(std::remove_if(previews_.begin(), previews_.end(),
+                                 [](const OpenedPreview& preview) { return !preview.window->Handle(); }),
                   previews_.end());
-  previews_.push_back(std::make_unique<PrintPreviewWindow>(owner_, jobs, printCommand_));
+  previews_.push_back({std::make_unique<PrintPreviewWindow>(owner_, jobs, view.frame), view.document});
 }
 
 std::vector<PrintPreviewWindow*> ProgramPrinting::OpenPreviews() const {
   std::vector<PrintPreviewWindow*> open;
-  for (const auto& preview : previews_)
-    if (preview->Handle()) open.push_back(preview.get());
+  for (const OpenedPreview& preview : previews_)
+    if (preview.window->Handle()) open.push_back(preview.window.get());
   return open;
+}
+
+PrintPreviewWindow* ProgramPrinting::PreviewOfWindow(HWND window) const {
+  for (PrintPreviewWindow* preview : OpenPreviews())
+    if (window && preview->Handle() == window) return preview;
+  return nullptr;
+}
+
+void ProgramPrinting::ClosePreviewsOf(IUnknown* document) {
+  previews_.erase(std::remove_if(previews_.begin(), previews_.end(),
+                                 [document](const OpenedPreview& preview) { return preview.document == document; }),
+                  previews_.end());
 }
 
 void ProgramPrinting::ShowError(const std::wstring& text) const {

@@ -106,6 +106,20 @@ bool MayHoldDocument(const std::wstring& path) {
   }
 }
 
+// The open view of a module document in that frame, or null.
+const ZefStandIn::ZefHost::DocumentView* ViewOfFrame(const ZefStandIn::ZefHost& host, HWND frame) {
+  for (const ZefStandIn::ZefHost::DocumentView& view : host.DocumentViews())
+    if (frame && view.view->IsOpen() && view.view->Frame().FrameHandle() == frame) return &view;
+  return nullptr;
+}
+
+// Whether a view enables a command (its state asked as the menu asks it); state takes its
+// text too.
+bool Enables(const ZefStandIn::OpenedView& view, ULONG command, ZefStandIn::CommandState& state) {
+  auto handler = ZefStandIn::HostPtr<ZEF::IZEFCommandHandler>::Query(view.View());
+  return handler && SUCCEEDED(handler->QueryEnable(command, &state)) && state.enabledSet && state.enabled;
+}
+
 BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
   reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
   return TRUE;
@@ -135,7 +149,7 @@ ProgramWindow::ProgramWindow(HostSession& session, bool activate)
                               window_, nullptr, instance, nullptr);
   statusText_ = L"Ready";
   playback_ = std::make_unique<OnlinePlayback>();
-  printing_ = std::make_unique<ProgramPrinting>(session_.host().application(), window_, kPrint);
+  printing_ = std::make_unique<ProgramPrinting>(session_.host().application(), window_);
   ZefStandIn::ZefHost& host = session_.host();
   host.application().SetMainWindow(window_);
   host.views().SetFrameParent(workspace_);
@@ -257,6 +271,10 @@ LRESULT ProgramWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     CloseFrame(reinterpret_cast<HWND>(wParam));
     return 1;
   }
+  if (message == PrintPreviewWindow::PrintMessage()) {
+    PrintPreviewedView(reinterpret_cast<HWND>(wParam));
+    return 0;
+  }
   switch (message) {
     case WM_SIZE:
       Layout();
@@ -325,10 +343,8 @@ ULONG ProgramWindow::ModuleCommand(USHORT number) const {
 }
 
 ZefStandIn::OpenedView* ProgramWindow::ActiveView() const {
-  HWND top = ::GetWindow(workspace_, GW_CHILD);
-  for (const ZefStandIn::ZefHost::DocumentView& view : session_.host().DocumentViews())
-    if (view.view->IsOpen() && view.view->Frame().FrameHandle() == top) return view.view.get();
-  return nullptr;
+  const ZefStandIn::ZefHost::DocumentView* active = ViewOfFrame(session_.host(), ::GetWindow(workspace_, GW_CHILD));
+  return active ? active->view.get() : nullptr;
 }
 
 void ProgramWindow::UpdateHostPopup(HMENU popup) {
@@ -337,10 +353,7 @@ void ProgramWindow::UpdateHostPopup(HMENU popup) {
     if (::GetMenuState(popup, command.item, MF_BYCOMMAND) == static_cast<UINT>(-1)) continue;
     ZefStandIn::CommandState state;
     state.AddRef();  // lives on the stack
-    bool enabled = false;
-    if (active)
-      if (auto handler = ZefStandIn::HostPtr<ZEF::IZEFCommandHandler>::Query(active->View()))
-        enabled = SUCCEEDED(handler->QueryEnable(command.state, &state)) && state.enabledSet && state.enabled;
+    const bool enabled = active && Enables(*active, command.state, state);
     std::wstring text = state.textSet ? WithShortcut(state.text, command.text) : command.text;
     ::ModifyMenuW(popup, command.item, MF_BYCOMMAND | MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), command.item,
                   text.c_str());
@@ -574,6 +587,8 @@ bool ProgramWindow::CloseRecording(const std::wstring& opening) {
     if (answer == IDCANCEL || (answer == IDYES && !SaveDocument(false))) return false;
   }
   printing_->Withdraw(recording_->Chain().Document().PrintDocument());
+  for (const OpenedRecording::Document& document : recording_->Documents())
+    printing_->ClosePreviewsOf(document.document->Document());
   recording_.reset();
   documentPath_.clear();
   SetNotice(std::wstring());  // what it said was of the recording
@@ -689,6 +704,28 @@ void ProgramWindow::SendToActiveView(ULONG message) {
   active->SendHostMessage(message);
 }
 
+void ProgramWindow::PrintPreviewedView(HWND window) {
+  PrintPreviewWindow* preview = printing_->PreviewOfWindow(window);
+  if (!preview) return;
+  const ZefStandIn::ZefHost::DocumentView* shown = ViewOfFrame(session_.host(), preview->ViewFrame());
+  // Told over the preview, which stays open.
+  const auto refuse = [window](const std::wstring& text) {
+    ::MessageBoxW(window, text.c_str(), kProgramCaption, MB_OK | MB_ICONEXCLAMATION);
+  };
+  if (!shown) {
+    refuse(L"The view this preview shows has been closed: open it again to print it.");
+    return;
+  }
+  ZefStandIn::CommandState state;
+  state.AddRef();  // lives on the stack
+  if (!Enables(*shown->view, ZEF::kCommandPrint, state)) {
+    refuse(L"The " + TextOfWindow(preview->ViewFrame()) + L" cannot print now.");
+    return;
+  }
+  ::DestroyWindow(window);
+  shown->view->SendHostMessage(ZEF::kMessagePrint);
+}
+
 void ProgramWindow::SendAutomation(const wchar_t* name) {
   ZefStandIn::ModuleDocument* document = recording_ ? recording_->FirstDocument() : nullptr;
   if (!document) return;
@@ -702,9 +739,13 @@ void ProgramWindow::SendAutomation(const wchar_t* name) {
 
 void ProgramWindow::RunCommand(UINT item) {
   if (const ViewCommand* command = ViewCommandOf(item)) {
-    // The printouts a view hands over for one Print Preview go into one window.
+    // The printouts a view hands over for one Print Preview go into one window, a preview of
+    // that view.
     std::optional<ProgramPrinting::PreviewGathering> gathering;
-    if (item == kPrintPreview) gathering.emplace(*printing_);
+    const HWND top = ::GetWindow(workspace_, GW_CHILD);
+    if (const ZefStandIn::ZefHost::DocumentView* active = ViewOfFrame(session_.host(), top);
+        item == kPrintPreview && active)
+      gathering.emplace(*printing_, ProgramPrinting::PreviewedView{top, active->document});
     SendToActiveView(command->message);
     return;
   }

@@ -4,7 +4,8 @@
 // workspace that holds the frames of the trace view and of the modules' views, and the
 // status line. It opens one recording at a time and routes the user's commands: its own, the
 // modules' (through the host's command routing), and the view commands (Copy, Print, Print
-// Preview, Select All) as host messages to the active view. It opens over the screen's work
+// Preview, Select All) as host messages to the active view, a print preview's Print to the
+// view it shows. The previews close with the recording. It opens over the screen's work
 // area, and the recording's frame fills the workspace (and follows it while it does).
 //
 // Every call into a module is checked and no exception leaves a handler: a module's
@@ -153,6 +154,9 @@ class ProgramWindow {
   // The module command of the first module menu's class with this number (0: none).
   ULONG ModuleCommand(USHORT number) const;
   void SendToActiveView(ULONG message);
+  // A preview's Print: the view it shows prints, whichever is active, and the preview closes;
+  // or the user is told over the preview why that view cannot print.
+  void PrintPreviewedView(HWND preview);
   void SendAutomation(const wchar_t* name);
   void ShowError(const std::wstring& text) const;
   void SetNotice(const std::wstring& text);

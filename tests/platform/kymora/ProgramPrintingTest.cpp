@@ -3,7 +3,8 @@
 // printer is installed, with the built Vasora.dll loaded as the host program loads it and
 // its windows on the test's display; every text of the previewed pages of the Analysis, the
 // Classifier and the Table View read by its pixels at two sizes of the window, and the Table
-// View's printouts in one window. The default print service (outside the interactive mode)
+// View's printouts in one window; a preview's Print prints the view it shows, and the preview
+// closes with that view's document. The default print service (outside the interactive mode)
 // only records its jobs.
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@
 #include "platform/kymora/interactive/ProgramWindow.h"
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/HostRecording.h"
+#include "platform/zef/HostWindows.h"
 #include "tests/hostbinding/ChildProcess.h"
 #include "tests/platform/kymora/ModuleSession.h"
 #include "tests/platform/kymora/ProgramMenus.h"
@@ -94,7 +96,12 @@ class ProgramPrinting : public ::testing::Test {
     program_ = std::make_unique<Kymora::ProgramWindow>(*session_, false);
     folder_ = std::filesystem::temp_directory_path() / ("vasora-printing-" + std::to_string(GetCurrentProcessId()));
     std::filesystem::create_directories(folder_);
-    ASSERT_TRUE(program_->OpenRecordingFile(SampleRecording::Write(folder_, "printing", 20.0).wstring()));
+    recording_ = SampleRecording::Write(folder_, "printing", 20.0).wstring();
+    OpenAnalysisView();
+  }
+  // The recording opened and analysed, its Analysis View open.
+  void OpenAnalysisView() {
+    ASSERT_TRUE(program_->OpenRecordingFile(recording_));
     Pump();
     Command(Kymora::kSendAnalyze);
     ASSERT_TRUE(ProgramMenus::Choose(program_->Handle(), L"&Analysis View"));
@@ -122,6 +129,7 @@ class ProgramPrinting : public ::testing::Test {
   Kymora::HostSession* session_ = nullptr;
   std::unique_ptr<Kymora::ProgramWindow> program_;
   std::filesystem::path folder_;
+  std::wstring recording_;
 };
 
 TEST_F(ProgramPrinting, OutsideTheInteractiveModeTheServiceOnlyRecordsEachJob) {
@@ -452,14 +460,14 @@ TEST_F(ProgramPrinting, OnePrintPreviewOfTheTableViewOpensOneWindowOfTheSummarys
   ::DestroyWindow(window);
 }
 
-TEST_F(ProgramPrinting, ThePreviewTurnsItsPagesAndPrintAsksTheOwnerToPrint) {
-  // Three pages of their own colours.
+TEST_F(ProgramPrinting, ThePreviewTurnsItsPagesAndPrintAsksTheOwnerToPrintTheViewShown) {
+  // Three pages of their own colours, of the Analysis View.
   const COLORREF colours[] = {RGB(200, 0, 0), RGB(0, 160, 0), RGB(0, 0, 220)};
   ZefStandIn::PrintJob job;
   job.title = L"pages";
   for (COLORREF colour : colours) job.pages.emplace_back(40, 30, std::vector<COLORREF>(40 * 30, colour));
-  constexpr UINT kPrintCommand = 0xBEEF;
-  PrintPreviewWindow preview(program_->Handle(), {job}, kPrintCommand);
+  const HWND viewFrame = program_->ActiveView()->Frame().FrameHandle();
+  PrintPreviewWindow preview(program_->Handle(), {job}, viewFrame);
   HWND window = preview.Handle();
   ASSERT_NE(window, nullptr);
   struct Step {
@@ -492,12 +500,17 @@ TEST_F(ProgramPrinting, ThePreviewTurnsItsPagesAndPrintAsksTheOwnerToPrint) {
   EXPECT_EQ(preview.Page(), 1u);
   ::SendMessageW(window, WM_KEYDOWN, VK_PRIOR, 0);
   EXPECT_EQ(preview.Page(), 0u);
-  // Print closes the preview and asks its owner to print, as File > Print does.
+  // Print asks its owner to print the view shown; the owner closes the preview once it does.
+  EXPECT_EQ(preview.ViewFrame(), viewFrame);
   ::SendMessageW(::GetDlgItem(window, PrintPreviewWindow::kPrintButton), BM_CLICK, 0, 0);
-  EXPECT_FALSE(::IsWindow(window));
+  EXPECT_TRUE(::IsWindow(window));
   MSG posted;
-  ASSERT_TRUE(::PeekMessageW(&posted, program_->Handle(), WM_COMMAND, WM_COMMAND, PM_REMOVE));
-  EXPECT_EQ(posted.wParam, kPrintCommand);
+  ASSERT_TRUE(::PeekMessageW(&posted, program_->Handle(), PrintPreviewWindow::PrintMessage(),
+                             PrintPreviewWindow::PrintMessage(), PM_REMOVE));
+  EXPECT_EQ(reinterpret_cast<HWND>(posted.wParam), window);
+  // A preview of no view known cannot print.
+  PrintPreviewWindow unknown(program_->Handle(), {job}, nullptr);
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(unknown.Handle(), PrintPreviewWindow::kPrintButton)));
 }
 
 TEST(PageFileNames, OnePageTakesTheNameChosenAndSeveralAreNumberedBesideIt) {
@@ -515,6 +528,22 @@ HWND MessageBoxTitled(const std::wstring& caption) {
   return TestSupport::FindThreadWindowWhere([&](HWND window) {
     return ProgramMenus::ClassOf(window) == L"#32770" && TextOf(window) == caption && ::GetDlgItem(window, 0xFFFF);
   });
+}
+
+// What a message box of the program said, and the window it was shown over.
+struct Told {
+  std::wstring text;
+  HWND owner = nullptr;
+};
+// A step of a modal script: the program's message box, once shown, answered with the button.
+TestSupport::ModalScript::Step AnswerProgramBox(int button, Told& told) {
+  return [button, &told] {
+    HWND box = MessageBoxTitled(Kymora::kProgramCaption);
+    if (!box) return false;
+    told = {TextOf(::GetDlgItem(box, 0xFFFF)), ::GetWindow(box, GW_OWNER)};
+    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    return true;
+  };
 }
 
 TEST_F(ProgramPrinting, PrintWithoutAPrinterOffersThePagesAsPngPictures) {
@@ -601,6 +630,118 @@ TEST_F(ProgramPrinting, PrintWithoutAPrinterOffersThePagesAsPngPictures) {
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
   }
+}
+
+// File > Close and the opening of another recording close the previews of the document with
+// it (a preview outliving it would print nothing); a close the user cancels keeps both.
+TEST_F(ProgramPrinting, APreviewClosesWithItsDocument) {
+  session_->host().application().SetInteractive(true);
+  const std::wstring other = SampleRecording::Write(folder_, "other", 10.0).wstring();
+  struct Case {
+    const char* name;
+    std::function<void()> close;
+    int answer;  // to the question of saving the document
+    bool closes;
+  };
+  const Case cases[] = {{"File > Close, Cancel to saving", [&] { Command(Kymora::kCloseRecording); }, IDCANCEL, false},
+                        {"File > Close, No to saving", [&] { Command(Kymora::kCloseRecording); }, IDNO, true},
+                        {"another recording opened", [&] { program_->OpenRecordingFile(other); }, IDNO, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!program_->Recording() || TextOf(program_->Handle()) != L"Kymora - printing.hea") {
+      ASSERT_NO_FATAL_FAILURE(OpenAnalysisView());
+    }
+    Command(Kymora::kPrintPreview);
+    ASSERT_EQ(program_->Printing().OpenPreviews().size(), 1u);
+    HWND window = program_->Printing().OpenPreviews()[0]->Handle();
+    Told question;
+    {
+      TestSupport::AllowDialogs allowed;
+      TestSupport::ModalScript script({AnswerProgramBox(c.answer, question)});
+      c.close();
+      Pump();
+      EXPECT_TRUE(script.Finished());
+    }
+    EXPECT_NE(question.text.find(L"printing.hea"), std::wstring::npos) << Narrow(question.text);
+    EXPECT_EQ(::IsWindow(window) != FALSE, !c.closes);
+    EXPECT_EQ(program_->Printing().OpenPreviews().size(), c.closes ? 0u : 1u);
+    if (!c.closes) ::DestroyWindow(window);
+  }
+}
+
+// A preview's Print prints the view it shows, not the view active by then, and says so over
+// the preview when that view has been closed. Without a printer the print offers the pages as
+// pictures: the offer taken, the save dialog for them is cancelled, and the job stays recorded
+// with its title.
+TEST_F(ProgramPrinting, APreviewsPrintPrintsTheViewItShowsWhicheverIsActiveOrSaysWhyNot) {
+  if (Kymora::PrinterInstalled()) GTEST_SKIP() << "a printer is installed: Print goes to it";
+  session_->host().application().SetInteractive(true);
+  Service().ResetJobs();
+  Command(Kymora::kPrintPreview);
+  ASSERT_EQ(Service().Jobs().size(), 1u);
+  const std::wstring analysisTitle = Service().LastJob().title;
+  ASSERT_EQ(program_->Printing().OpenPreviews().size(), 1u);
+  HWND window = program_->Printing().OpenPreviews()[0]->Handle();
+  // Another view active: the Classifier View, whose printout has a title of its own.
+  ASSERT_TRUE(ProgramMenus::Choose(program_->Handle(), L"&Classifier View"));
+  Pump();
+  ZefStandIn::OpenedView* classifier = program_->ActiveView();
+  ASSERT_NE(classifier, nullptr);
+  Service().ResetJobs();
+  Command(Kymora::kPrintPreview);
+  ASSERT_EQ(Service().Jobs().size(), 1u);
+  ASSERT_NE(Service().LastJob().title, analysisTitle);
+  ASSERT_EQ(program_->Printing().OpenPreviews().size(), 2u);
+  ::DestroyWindow(program_->Printing().OpenPreviews()[1]->Handle());
+  ASSERT_EQ(program_->ActiveView(), classifier);
+
+  Told offer;
+  bool askedForFile = false;
+  {
+    TestSupport::AllowDialogs allowed;
+    TestSupport::ModalScript script({AnswerProgramBox(IDYES, offer), [&] {
+                                       HWND dialog = TestSupport::FindDialog(kPicturesDialog);
+                                       if (!dialog || ::GetDlgItem(dialog, 0xFFFF)) return false;
+                                       askedForFile = true;
+                                       ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                                       return true;
+                                     }});
+    Service().ResetJobs();
+    ::SendMessageW(::GetDlgItem(window, PrintPreviewWindow::kPrintButton), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_TRUE(script.Finished());
+  }
+  EXPECT_EQ(offer.text, L"No printer is installed. Save the pages as PNG pictures instead?");
+  EXPECT_TRUE(askedForFile);
+  ASSERT_EQ(Service().Jobs().size(), 1u);
+  EXPECT_FALSE(Service().LastJob().preview);
+  EXPECT_EQ(Service().LastJob().title, analysisTitle) << "the view the preview shows printed";
+  EXPECT_FALSE(::IsWindow(window)) << "the preview closes once its view prints";
+
+  // The view shown closed: Print says so over the preview, which stays; nothing prints.
+  ASSERT_TRUE(ProgramMenus::Choose(program_->Handle(), L"&Analysis View"));
+  Pump();
+  const HWND analysisFrame = program_->ActiveView()->Frame().FrameHandle();
+  Command(Kymora::kPrintPreview);
+  ASSERT_EQ(program_->Printing().OpenPreviews().size(), 1u);
+  window = program_->Printing().OpenPreviews()[0]->Handle();
+  ::SendMessageW(program_->Handle(), ZefStandIn::FrameCloseMessage(), reinterpret_cast<WPARAM>(analysisFrame), 0);
+  Pump();
+  ASSERT_FALSE(::IsWindow(analysisFrame));
+  Told told;
+  {
+    TestSupport::AllowDialogs allowed;
+    TestSupport::ModalScript script({AnswerProgramBox(IDOK, told)});
+    Service().ResetJobs();
+    ::SendMessageW(::GetDlgItem(window, PrintPreviewWindow::kPrintButton), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_TRUE(script.Finished());
+  }
+  EXPECT_EQ(told.text, L"The view this preview shows has been closed: open it again to print it.");
+  EXPECT_EQ(told.owner, window);
+  EXPECT_TRUE(::IsWindow(window));
+  EXPECT_TRUE(Service().Jobs().empty());
+  ::DestroyWindow(window);
 }
 
 }  // namespace
