@@ -2,10 +2,10 @@
 // into the host's preview window, and through File > Print onto PNG pictures when no
 // printer is installed, with the built Vasora.dll loaded as the host program loads it and
 // its windows on the test's display; every text of the previewed pages of the Analysis, the
-// Classifier and the Table View read by its pixels at two sizes of the window, and the Table
-// View's printouts in one window; a preview's Print prints the view it shows, and the preview
-// closes with that view's document. The default print service (outside the interactive mode)
-// only records its jobs.
+// Classifier and the Table View read by its pixels at two sizes of the window, the colours of a
+// page shrunk into a smaller window, and the Table View's printouts in one window; a preview's
+// Print prints the view it shows, and the preview closes with that view's document. The
+// default print service (outside the interactive mode) only records its jobs.
 #include <gtest/gtest.h>
 
 #include <objbase.h>
@@ -629,6 +629,75 @@ TEST_F(ProgramPrinting, PrintWithoutAPrinterOffersThePagesAsPngPictures) {
     EXPECT_EQ(pictures, c.written || c.held ? 1u : 0u);
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
+  }
+}
+
+// A page larger than the window, shrunk into it: each filled mark keeps its colour there (red
+// stays red, not blue), whether the window has the page as its recording or as pixels only.
+TEST_F(ProgramPrinting, APageShrunkIntoASmallerWindowKeepsTheColoursOfItsMarks) {
+  constexpr int kPageWidth = 1200, kPageHeight = 900;
+  // The window, less than half the page each way.
+  constexpr int kWindowWidth = 520, kWindowHeight = 440;
+  // How far a part of a colour may stray on a display of fewer bits.
+  constexpr int kColourTolerance = 8;
+  struct Mark {
+    const char* name;
+    COLORREF colour;
+    RECT place;  // on the page
+  };
+  const Mark marks[] = {{"red", RGB(255, 0, 0), {100, 300, 400, 600}},
+                        {"green", RGB(0, 255, 0), {450, 300, 750, 600}},
+                        {"blue", RGB(0, 0, 255), {800, 300, 1100, 600}}};
+  std::vector<COLORREF> pixels(static_cast<size_t>(kPageWidth) * kPageHeight, kWhite);
+  for (const Mark& mark : marks)
+    for (LONG y = mark.place.top; y < mark.place.bottom; ++y)
+      for (LONG x = mark.place.left; x < mark.place.right; ++x)
+        pixels[static_cast<size_t>(y) * kPageWidth + x] = mark.colour;
+  // The recording framed to the page (0.01 mm from the screen's millimetres per pixel), as the
+  // print driver frames the pages it records.
+  HDC screen = ::GetDC(nullptr);
+  const RECT frame = {0, 0,
+                      ::MulDiv(kPageWidth, ::GetDeviceCaps(screen, HORZSIZE) * 100, ::GetDeviceCaps(screen, HORZRES)),
+                      ::MulDiv(kPageHeight, ::GetDeviceCaps(screen, VERTSIZE) * 100, ::GetDeviceCaps(screen, VERTRES))};
+  HDC recorder = ::CreateEnhMetaFileW(screen, nullptr, &frame, nullptr);
+  ::ReleaseDC(nullptr, screen);
+  ASSERT_NE(recorder, nullptr);
+  for (const Mark& mark : marks) {
+    HBRUSH brush = ::CreateSolidBrush(mark.colour);
+    ::FillRect(recorder, &mark.place, brush);
+    ::DeleteObject(brush);
+  }
+  const ZefStandIn::PageRecording recording(::CloseEnhMetaFile(recorder));
+  struct Case {
+    const char* name;
+    bool recorded;
+  };
+  for (const Case& c : {Case{"its recording", true}, Case{"pixels only", false}}) {
+    SCOPED_TRACE(c.name);
+    ZefStandIn::PrintJob job;
+    job.title = L"marks";
+    job.pages.emplace_back(kPageWidth, kPageHeight, pixels);
+    if (c.recorded) {
+      job.pageRect = {0, 0, kPageWidth, kPageHeight};
+      job.recordings.push_back(recording);
+    }
+    PrintPreviewWindow preview(program_->Handle(), {job}, nullptr);
+    HWND window = preview.Handle();
+    ASSERT_NE(window, nullptr);
+    ::MoveWindow(window, 0, 0, kWindowWidth, kWindowHeight, TRUE);
+    const RECT place = preview.PageRect();
+    const double scale = static_cast<double>(place.right - place.left) / kPageWidth;
+    ASSERT_LT(scale, 0.5) << "the page is shrunk";
+    const ZefStandIn::PageImage shown = ZefStandIn::WindowImage(window);
+    for (const Mark& mark : marks) {
+      SCOPED_TRACE(mark.name);
+      const int x = place.left + static_cast<int>((mark.place.left + mark.place.right) / 2 * scale);
+      const int y = place.top + static_cast<int>((mark.place.top + mark.place.bottom) / 2 * scale);
+      const COLORREF seen = shown.Pixel(x, y);
+      EXPECT_NEAR(GetRValue(seen), GetRValue(mark.colour), kColourTolerance) << "red";
+      EXPECT_NEAR(GetGValue(seen), GetGValue(mark.colour), kColourTolerance) << "green";
+      EXPECT_NEAR(GetBValue(seen), GetBValue(mark.colour), kColourTolerance) << "blue";
+    }
   }
 }
 
