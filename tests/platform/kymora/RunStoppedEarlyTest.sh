@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# scripts/run stopped before its program starts and between the sample run's two analyses, as
+# users stop it: each run ends with 130 for SIGINT and 143 for SIGTERM, with a line that says
+# where it stopped and what holds, and leaves no process of its own (the build's stops are
+# BuildingRunsTest.sh's):
+#   - SIGINT as soon as its traps are set (as it checks the install): its output folder untouched;
+#   - SIGTERM to a views run without a display once its virtual display runs: no display left;
+#   - the sample run stopped by SIGTERM while it makes the sample recording (that program held
+#     until the signal has reached it), and stopped between its two analyses (the script held
+#     until the first program has ended of itself): the ventricular outputs whole, no arterial.
+# The sample runs use a build folder of the test's own that holds the tree's binaries and the
+# record of a build newer than every file (nothing to build), so that the sample goes there.
+#   RunStoppedEarlyTest.sh KYMORA_EXE VASORA_DLL SAMPLE_MAKER GOLDEN_DIR
+. "$(dirname "$0")/BatchRunSupport.sh"
+. "$(dirname "$0")/StoppedRunSupport.sh"
+golden=$4
+tree=$(cd "$(dirname "$kymora")/../.." && pwd)   # the build's x86_64 folder
+tests_prefix=${WINEPREFIX:-$(dirname "$tree")/wineprefix}
+printf 'Time (s),ABP (mmHg)\n0,80\n0.002,81\n' >"$work/short.csv"
+
+# As soon as its traps are set: the install's check or the build's (nothing to build).
+out=$work/first-out
+start_run first -- "$work/short.csv" --channel 1 --type arterial --no-views --out "$out"
+if traps_set "$pid"; then
+  signal_run first INT process
+  wait "$pid"
+  status=$?
+  line=$(grep '^scripts/run: interrupted' "$work/first.log")
+  [ "$status" -eq 130 ] || fail "first: exit $status, not 130: $(cat "$work/first.log")"
+  [[ $line == "scripts/run: interrupted while "*": nothing was analysed, $out untouched" ]] ||
+    fail "first: no line that it was interrupted and $out is untouched: $(cat "$work/first.log")"
+  left=$(marked first)
+  [ -z "$left" ] || fail "first: left running: $left"
+  [ ! -e "$out" ] || fail "first: $out was made"
+else
+  abandon first "its traps were never set"
+fi
+
+# A views run without a display, once its virtual display runs: the signal comes as the display
+# starts or, at the latest, while Wine starts; the display ends with the run.
+out=$work/display-out
+start_run display -u DISPLAY -- "$work/short.csv" --channel 1 --type arterial --out "$out"
+if await_marked display '[^ ]*/Xvfb ' >/dev/null; then
+  signal_run display TERM process
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 143 ] || fail "display: exit $status, not 143: $(cat "$work/display.log")"
+  grep -qxE -- "scripts/run: interrupted while starting (the virtual display|Wine): nothing was analysed, .*" \
+    "$work/display.log" || fail "display: no line that it was interrupted: $(cat "$work/display.log")"
+  left=$(marked display)
+  [ -z "$left" ] || fail "display: left running: $left"
+else
+  abandon display "its virtual display never ran"
+fi
+
+# The tree's binaries in a build folder of the test's own, with the record of a build that
+# scripts/run leaves, newer than every file: the sample run builds nothing and writes its
+# sample and outputs there.
+linked=$work/linked
+mkdir -p "$linked/x86_64"
+for part in platform analysis tests; do ln -s "$tree/$part" "$linked/x86_64/$part"; done
+touch "$linked/x86_64/build.ninja"
+touch -d '+1 day' "$linked/x86_64/.run-built"
+sample_run=(VASORA_BUILD_DIR="$linked" VASORA_WINEPREFIX="$tests_prefix" --)
+samples=$linked/sample-run
+
+# While it makes the sample recording: the step, in its session (that program under Wine, or
+# the shell that starts it), is held (SIGSTOP) as soon as it runs, until the script's stop has
+# reached it, then let go, to end by that signal. It takes a tenth of a second or so: a run that
+# gets past it before it is held is ended and started again, up to 5 times.
+# hold_step NAME: holds the run's first process of the step's session; its id in held.
+hold_step() {
+  local process stat
+  held=
+  while [ -z "$held" ] && kill -0 "$pid" 2>/dev/null && ! grep -qF "== the sample recording" "$work/$1.log"; do
+    for process in $(pgrep -f -- 'vasora_make_sample\.exe'); do
+      grep -qzx "STOPPED_RUN_MARK=$1" "/proc/$process/environ" 2>/dev/null || continue
+      # In a session other than the script's: the step's own.
+      read -r stat 2>/dev/null <"/proc/$process/stat" || continue
+      stat=(${stat##*) })
+      [ "${stat[3]}" != "$pid" ] && kill -STOP "$process" 2>/dev/null && held=$process && break
+    done
+  done
+  [ -n "$held" ]
+}
+for attempt in 1 2 3 4 5; do
+  making=making-$attempt
+  start_run "$making" "${sample_run[@]}"
+  hold_step "$making" && break
+  for ((i = 0; i < 100; i++)); do
+    left=$(marked "$making" | cut -d' ' -f1)
+    [ -n "$left" ] || break
+    kill -KILL $left 2>/dev/null
+    sleep 0.1
+  done
+  wait "$pid"
+done
+if [ -n "$held" ]; then
+  echo "the step that makes the sample recording held in run $attempt: $(tr '\0' ' ' <"/proc/$held/cmdline" | cut -c1-80)"
+  signal_run "$making" TERM process
+  reached=
+  for ((i = 0; i < 1200; i++)); do
+    pending=$(awk '/^(SigPnd|ShdPnd):/ { printf "%s ", $2 }' "/proc/$held/status" 2>/dev/null) || { reached=gone; break; }
+    for mask in $pending; do (((16#$mask) & (1 << 14))) && reached=pending; done
+    [ -z "$reached" ] || break
+    sleep 0.1
+  done
+  kill -CONT "$held" 2>/dev/null
+  [ -n "$reached" ] || fail "$making: the stop never reached the step that makes the sample recording"
+  ended_stopped "$making" TERM "scripts/run: interrupted while making the sample recording: nothing was analysed"
+  [ ! -e "$samples/ventricular" ] || fail "$making: the ventricular channel was analysed"
+else
+  fail "making: the step that makes the sample recording was never held, in 5 runs: $(cat "$work/$making.log")"
+fi
+
+# Between the two analyses: the script is held (SIGSTOP) while the first program runs, until it
+# has ended of itself (its zombie waits for the script), then gets SIGTERM and is let go.
+start_run between "${sample_run[@]}"
+for ((i = 0; i < 1200; i++)); do
+  first=$(pgrep -P "$pid" -f -- "--out $samples/ventricular") && break
+  sleep 0.1
+done
+if [ -n "$first" ]; then
+  kill -STOP "$pid"
+  for ((i = 0; i < 1200; i++)); do
+    [[ "$(ps -o stat= -p "$first")" == Z* ]] && break
+    sleep 0.1
+  done
+  signal_run between TERM process
+  kill -CONT "$pid"
+  ended_stopped between TERM \
+    "scripts/run: interrupted after the ventricular analysis: $samples/ventricular holds its outputs, channel 2 was not analysed"
+  cmp -s "$golden/sample-ventricular.csv" "$samples/ventricular/cycles.csv" ||
+    fail "between: the ventricular table is not the golden one"
+  [ "$(ls -A "$samples/ventricular" | wc -l)" -eq 9 ] || fail "between: not one whole set: $(ls -A "$samples/ventricular")"
+  [ ! -e "$samples/arterial" ] || fail "between: the arterial channel was analysed: $(ls -A "$samples/arterial")"
+else
+  abandon between "the ventricular analysis never started"
+fi
+
+passed
