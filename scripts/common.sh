@@ -86,12 +86,13 @@ limited() {
     else
       echo "$script_name: $what failed with exit code $status" >&2
     fi
-    tail -n 5 "$log" | sed 's/^/  /' >&2
+    last_lines "$log" >&2
     rm -f "$log"
     exit 2
   fi
   rm -f "$log"
 }
+last_lines() { tail -n 5 "$1" | sed 's/^/  /'; }  # last_lines <file>: what a failed step said last, indented
 
 # The regional settings the tests expect (a new prefix's, English, United States). A locale
 # test stopped by its timeout cannot restore what it changed, so every start puts them
@@ -223,20 +224,23 @@ server_pid=
 xvfb_pid=
 # A virtual display of this process's own (xvfb_pid), DISPLAY pointed at it. Xvfb writes the
 # display's number into a pipe once it takes clients (or closes it unwritten as it fails):
-# read as it comes, within 10 s. Without GLX, which nothing here draws with: it would load
-# the software OpenGL renderer (LLVM), half of Xvfb's start. In a session of its own, so that a
-# Ctrl-C to the caller's process group leaves the display to the programs that draw on it
-# until the caller stops it; ended as its caller ends, killed too (which no trap sees), so
-# that no display outlives its run.
+# read as it comes, within 10 s; one that fails says why in its last lines. Without GLX, which
+# nothing here draws with: it would load the software OpenGL renderer (LLVM), half of Xvfb's
+# start. In a session of its own, so that a Ctrl-C to the caller's process group leaves the
+# display to the programs that draw on it until the caller stops it; ended as its caller ends,
+# killed too (which no trap sees), so that no display outlives its run.
 start_virtual_display() {
-  local pipe number=
+  local pipe number= log said
   pipe=$(mktemp -u)
+  log=$(mktemp "${TMPDIR:-/tmp}/vasora-xvfb.XXXXXX")
   mkfifo "$pipe"
-  setsid setpriv --pdeathsig TERM Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -extension GLX 3>"$pipe" </dev/null >/dev/null 2>&1 &
+  setsid setpriv --pdeathsig TERM Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -extension GLX 3>"$pipe" </dev/null >/dev/null 2>"$log" &
   xvfb_pid=$!
   read -r -t 10 number <"$pipe" || true
   rm -f "$pipe"
-  [ -n "$number" ] || fail "Xvfb did not start (a virtual display for the views' windows)"
+  said=$(last_lines "$log")
+  rm -f "$log"
+  [ -n "$number" ] || fail "Xvfb did not start (a virtual display for the views' windows)${said:+$'\n'$said}"
   export DISPLAY=":$number"
 }
 

@@ -3,7 +3,9 @@
 # 2 and says what failed, with the words of the command that failed, never a silent exit.
 #   - a Wine prefix that cannot be made (VASORA_WINEPREFIX in a place no folder can be made):
 #     Wine's start fails, and its own message comes with the step's;
-#   - a build folder that cannot be made (VASORA_BUILD_DIR likewise): a command under set -e.
+#   - a build folder that cannot be made (VASORA_BUILD_DIR likewise): a command under set -e;
+#   - a views run without a display whose virtual display cannot start (Xvfb, here asked for
+#     the display the test's own server holds): a step of the script's own, with Xvfb's reason.
 #   RunFailuresTest.sh
 set -u
 root=$(cd "$(dirname "$0")/../../.." && pwd)
@@ -31,6 +33,19 @@ expect_said prefix $? "scripts/run: creating the Wine prefix failed with exit co
 VASORA_BUILD_DIR=/proc/vasora-no-build "$root/scripts/run" "$work/short.csv" --channel 1 --type arterial \
   --no-views --out "$work/out" </dev/null >"$work/build.log" 2>&1
 expect_said build $? "scripts/run: \"mkdir -p \"\$build\"\" failed with exit code 1 (common.sh, line"
+
+# Xvfb given the display of the test's own server, which it cannot take.
+if [ -n "${DISPLAY:-}" ]; then
+  mkdir "$work/bin"
+  printf '#!/bin/sh\nexec %q %q "$@"\n' "$(command -v Xvfb)" "${DISPLAY%.*}" >"$work/bin/Xvfb"
+  chmod +x "$work/bin/Xvfb"
+  env -u DISPLAY PATH="$work/bin:$PATH" "$root/scripts/run" "$work/short.csv" --channel 1 --type arterial \
+    --out "$work/out" </dev/null >"$work/display.log" 2>&1
+  expect_said display $? "scripts/run: Xvfb did not start (a virtual display for the views' windows)" \
+    "Cannot establish any listening sockets"
+else
+  echo "no display of the test's own (DISPLAY): the case of a virtual display that cannot start is left out"
+fi
 
 [ ! -e "$work/out" ] || fail "a failed run wrote $work/out"
 echo "$((failures == 0 ? 1 : 0)) passed, $((failures > 0 ? 1 : 0)) failed"
