@@ -3,9 +3,11 @@
 # users stop it: each run ends with 130 for SIGINT and 143 for SIGTERM, with a line that says
 # where it stopped and what holds, and leaves no process of its own (the build's stops are
 # BuildingRunsTest.sh's):
-#   - SIGINT as soon as its traps are set (as it checks the install): its output folder untouched;
-#   - SIGTERM to a views run without a display once its virtual display runs: no display left;
-#   - the sample run stopped by SIGTERM while it makes the sample recording (that program held
+#   - SIGINT as soon as its traps are set (as it checks the install), and SIGTERM to a views run
+#     without a display once its virtual display runs (the script held meanwhile, so that the
+#     signal comes at that moment; on a busy machine a step or the program later): its output
+#     folder untouched, no display left;
+#   - the sample run stopped by SIGTERM while it makes the sample recording (that step held
 #     until the signal has reached it), and stopped between its two analyses (the script held
 #     until the first program has ended of itself): the ventricular outputs whole, no arterial.
 # The sample runs use a build folder of the test's own that holds the tree's binaries and the
@@ -18,37 +20,47 @@ tree=$(cd "$(dirname "$kymora")/../.." && pwd)   # the build's x86_64 folder
 tests_prefix=${WINEPREFIX:-$(dirname "$tree")/wineprefix}
 printf 'Time (s),ABP (mmHg)\n0,80\n0.002,81\n' >"$work/short.csv"
 
-# As soon as its traps are set: the install's check or the build's (nothing to build).
-out=$work/first-out
-start_run first -- "$work/short.csv" --channel 1 --type arterial --no-views --out "$out"
-if traps_set "$pid"; then
-  signal_run first INT process
+# stopped_early NAME SIGNAL STEPS: the run, held (SIGSTOP) at its moment, gets the signal and is
+# let go; it ends as the signal stops it, saying it was interrupted while at one of STEPS (an
+# extended regular expression) and that its output folder is untouched, or, where a busy machine
+# let it go on to its program before it was held, with the program's line; none of its processes
+# is left.
+stopped_early() {
+  local status code=130 left
+  kill -STOP "$pid"
+  signal_run "$1" "$2" process
+  kill -CONT "$pid"
   wait "$pid"
   status=$?
-  line=$(grep '^scripts/run: interrupted' "$work/first.log")
-  [ "$status" -eq 130 ] || fail "first: exit $status, not 130: $(cat "$work/first.log")"
-  [[ $line == "scripts/run: interrupted while "*": nothing was analysed, $out untouched" ]] ||
-    fail "first: no line that it was interrupted and $out is untouched: $(cat "$work/first.log")"
-  left=$(marked first)
-  [ -z "$left" ] || fail "first: left running: $left"
-  [ ! -e "$out" ] || fail "first: $out was made"
+  [ "$2" = INT ] || code=143
+  [ "$status" -eq "$code" ] || fail "$1: exit $status, not $code: $(cat "$work/$1.log")"
+  if grep -q '^Kymora analyze: interrupted' "$work/$1.log"; then
+    echo "$1: the signal came once the program ran"
+  elif ! grep -qxE -- "scripts/run: interrupted while ($3): nothing was analysed, $work/$1-out untouched" "$work/$1.log"; then
+    fail "$1: no line that it was interrupted and its folder is untouched: $(cat "$work/$1.log")"
+  elif [ -e "$work/$1-out" ]; then
+    fail "$1: its output folder was made"
+  fi
+  left=$(marked "$1")
+  [ -z "$left" ] || fail "$1: left running: $left"
+}
+
+# As soon as its traps are set: as it checks the install or whether to build (nothing to build),
+# or, on a busy machine, as Wine starts.
+start_run first -- "$work/short.csv" --channel 1 --type arterial --no-views --out "$work/first-out"
+if traps_set "$pid"; then
+  stopped_early first INT 'checking the install|building|starting Wine'
 else
   abandon first "its traps were never set"
 fi
 
-# A views run without a display, once its virtual display runs: the signal comes as the display
-# starts or, at the latest, while Wine starts; the display ends with the run.
-out=$work/display-out
-start_run display -u DISPLAY -- "$work/short.csv" --channel 1 --type arterial --out "$out"
-if await_marked display '[^ ]*/Xvfb ' >/dev/null; then
-  signal_run display TERM process
-  wait "$pid"
-  status=$?
-  [ "$status" -eq 143 ] || fail "display: exit $status, not 143: $(cat "$work/display.log")"
-  grep -qxE -- "scripts/run: interrupted while starting (the virtual display|Wine): nothing was analysed, .*" \
-    "$work/display.log" || fail "display: no line that it was interrupted: $(cat "$work/display.log")"
-  left=$(marked display)
-  [ -z "$left" ] || fail "display: left running: $left"
+# A views run without a display, once its virtual display (the script's child) runs: the signal
+# comes as the display starts or, at the latest, while Wine starts; the display ends with the run.
+start_run display -u DISPLAY -- "$work/short.csv" --channel 1 --type arterial --out "$work/display-out"
+end=$((SECONDS + 120))
+while [ "$SECONDS" -lt "$end" ] && kill -0 "$pid" 2>/dev/null && ! pgrep -P "$pid" -x Xvfb >/dev/null; do :; done
+if pgrep -P "$pid" -x Xvfb >/dev/null; then
+  stopped_early display TERM 'starting the virtual display|starting Wine'
 else
   abandon display "its virtual display never ran"
 fi
@@ -64,21 +76,27 @@ touch -d '+1 day' "$linked/x86_64/.run-built"
 sample_run=(VASORA_BUILD_DIR="$linked" VASORA_WINEPREFIX="$tests_prefix" --)
 samples=$linked/sample-run
 
-# While it makes the sample recording: the step, in its session (that program under Wine, or
-# the shell that starts it), is held (SIGSTOP) as soon as it runs, until the script's stop has
-# reached it, then let go, to end by that signal. It takes a tenth of a second or so: a run that
-# gets past it before it is held is ended and started again, up to 5 times.
-# hold_step NAME: holds the run's first process of the step's session; its id in held.
+# While it makes the sample recording: the step's session (the shell that starts that program
+# under Wine, or the program), the script's child, is held (SIGSTOP) as soon as it runs, until
+# the script's stop has reached it, then let go, to end by that signal. It takes a tenth of a
+# second or so: a run that gets past it before it is held is ended and started again, up to 5
+# times.
+# hold_step NAME: holds the run's step that makes the sample recording; its id in held.
 hold_step() {
-  local process stat
+  local child stat children looks=0 end=$((SECONDS + 120))
   held=
-  while [ -z "$held" ] && kill -0 "$pid" 2>/dev/null && ! grep -qF "== the sample recording" "$work/$1.log"; do
-    for process in $(pgrep -f -- 'vasora_make_sample\.exe'); do
-      grep -qzx "STOPPED_RUN_MARK=$1" "/proc/$process/environ" 2>/dev/null || continue
-      # In a session other than the script's: the step's own.
-      read -r stat 2>/dev/null <"/proc/$process/stat" || continue
+  while [ -z "$held" ] && [ "$SECONDS" -lt "$end" ] && kill -0 "$pid" 2>/dev/null; do
+    # Now and then: past the step already.
+    ((++looks % 500)) || ! grep -qF "== the sample recording" "$work/$1.log" || break
+    # The list of ids ends with no line end.
+    children=()
+    read -r -a children 2>/dev/null <"/proc/$pid/task/$pid/children"
+    for child in "${children[@]}"; do
+      read -r stat 2>/dev/null <"/proc/$child/stat" || continue
       stat=(${stat##*) })
-      [ "${stat[3]}" != "$pid" ] && kill -STOP "$process" 2>/dev/null && held=$process && break
+      # A session of its own (the state, the parent, the group, the session come first).
+      [ "${stat[3]}" = "$child" ] && grep -qF vasora_make_sample "/proc/$child/cmdline" 2>/dev/null &&
+        kill -STOP "$child" 2>/dev/null && held=$child
     done
   done
   [ -n "$held" ]
@@ -96,7 +114,7 @@ for attempt in 1 2 3 4 5; do
   wait "$pid"
 done
 if [ -n "$held" ]; then
-  echo "the step that makes the sample recording held in run $attempt: $(tr '\0' ' ' <"/proc/$held/cmdline" | cut -c1-80)"
+  echo "the step that makes the sample recording held in run $attempt"
   signal_run "$making" TERM process
   reached=
   for ((i = 0; i < 1200; i++)); do
