@@ -5,6 +5,12 @@
 
 namespace ZefStandIn {
 
+namespace {
+// The document notification's two words: equal, the document is ready (different words tell
+// it nothing).
+constexpr ULONG kReadyWord = 0;
+}  // namespace
+
 HostPtr<ZEF::ICustomDocClass> ModuleDocument::FirstDocumentClass(Framework& framework) {
   for (IUnknown* classObject : framework.ClassObjects())
     if (auto documentClass = HostPtr<ZEF::ICustomDocClass>::Query(classObject)) return documentClass;
@@ -36,6 +42,8 @@ HRESULT ModuleDocument::QueryEnable(ULONG commandId, CommandState& state) {
 HRESULT ModuleDocument::Notify(ULONG id, const std::vector<ULONG>& words) {
   return subject_->Notify(id, words.empty() ? nullptr : words.data());
 }
+
+HRESULT ModuleDocument::NotifyReady() { return Notify(ZEF::kNotifyDocument, {kReadyWord, kReadyWord}); }
 
 HRESULT ModuleDocument::SendAutomationMessage(const std::wstring& name) {
   return MVN::GuardedCall([&]() -> HRESULT {

@@ -39,6 +39,12 @@ class ModuleDocument {
   HRESULT QueryEnable(ULONG commandId, CommandState& state);
   // A host notification with its parameter words; S_FALSE when no observer heard it.
   HRESULT Notify(ULONG id, const std::vector<ULONG>& words = {});
+  // Tells the document it is ready: made, and loaded when it has a stored stream (the host's
+  // document notification, its two words equal). The module registers the document with the
+  // host document's analysis manager, and a document that loaded an analysis runs its stored
+  // range again. Told once, after its stream was read and the channels it reads were restored:
+  // a document told before it loaded never runs its stored range.
+  HRESULT NotifyReady();
   // The module's message class of that automation name makes the message (without
   // arguments), and the router takes it to the document. E_INVALIDARG for an unknown name.
   HRESULT SendAutomationMessage(const std::wstring& name);
