@@ -120,6 +120,10 @@ std::vector<std::wstring> OpenedRecording::LoadDocuments(const std::vector<Docum
   return untaken;
 }
 
+void OpenedRecording::NotifyDocumentsReady() {
+  for (Document& document : documents_) document.document->NotifyReady();
+}
+
 void OpenedRecording::RestoreRanges(const HostStream& host) {
   ZefStandIn::HostRecording& recording = chain_.Recording();
   for (const HostStream::Range& range : host.ranges)

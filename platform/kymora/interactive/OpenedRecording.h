@@ -50,6 +50,9 @@ class OpenedRecording {
   // Each document loads the stream of its class's name (the others are left as they are);
   // the names of the streams no document took.
   std::vector<std::wstring> LoadDocuments(const std::vector<DocumentStream>& streams);
+  // Tells each module document it is ready (ModuleDocument::NotifyReady): once, when it is new
+  // or once it has loaded and its channels are restored.
+  void NotifyDocumentsReady();
   // The channels' display ranges as a host stream gives them.
   void RestoreRanges(const HostStream& host);
   // Whether the host's part (its channels added or removed) or a module document changed

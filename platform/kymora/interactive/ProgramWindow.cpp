@@ -551,6 +551,12 @@ bool ProgramWindow::OpenRecordingFile(const std::wstring& path) {
 }
 
 bool ProgramWindow::OpenRecording(ZefStandIn::HostRecording* recording) {
+  if (!OpenRecordingToLoad(recording)) return false;
+  recording_->NotifyDocumentsReady();
+  return true;
+}
+
+bool ProgramWindow::OpenRecordingToLoad(ZefStandIn::HostRecording* recording) {
   if (!CloseRecording(FileNameOf(recording->Data().source))) {
     recording->AddRef();  // let go: the open recording's views keep it
     recording->Release();
@@ -660,12 +666,19 @@ bool ProgramWindow::OpenDocumentFile(const std::wstring& path) {
   if (recordingPath.empty()) recordingPath = AskRecordingFile(window_);
   if (recordingPath.empty()) return false;
   ZefStandIn::HostRecording* recording = ReadRecordingForUser(window_, recordingPath);
-  if (!recording || !OpenRecording(recording)) return false;
+  if (!recording || !OpenRecordingToLoad(recording)) return false;
   // The channels first: a module document may read them as it loads.
   Problems problems;
   const std::vector<LONG> restored = recording_->Added().Restore(file.host, problems);
   if (!problems.Empty()) ShowError(L"The document " + path + L" is opened, but:\n" + problems.Text());
   std::vector<std::wstring> untaken = recording_->LoadDocuments(file.documents);
+  // The status line tells of the analysis as the document was saved with it. Ready, a document
+  // runs its stored range again over what the recording holds of it (one of data acquired by
+  // sampling alone goes: what the status line said of it stays), and its views, its cycle
+  // marks and the calculated channels computed again after it show what it found.
+  ReportAnalysis();
+  recording_->NotifyDocumentsReady();
+  reportedAnalysis_ = AnalysisKey(*recording_);
   recording_->Added().Recalculate(restored);
   for (LONG channel : restored) ShowNewChannel(channel);
   recording_->RestoreRanges(file.host);

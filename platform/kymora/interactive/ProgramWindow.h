@@ -98,7 +98,8 @@ class ProgramWindow {
   // is read, the open recording is closed and the new one opened; false when nothing was
   // opened (the reader refused, or the open recording's views would not close).
   bool OpenRecordingFile(const std::wstring& path);
-  // Opens a recording read already (not counted yet: the program takes it).
+  // Opens a recording read already (not counted yet: the program takes it), its module
+  // documents new.
   bool OpenRecording(ZefStandIn::HostRecording* recording);
   // Closes the recording as File > Close does: the views are asked, the user is offered to
   // save when a module document changed since it was saved (told why when it is for opening
@@ -143,6 +144,9 @@ class ProgramWindow {
   void UpdateHostPopup(HMENU popup);
   void ListFrames(HMENU popup);
   void ListCalculations(HMENU popup);
+  // OpenRecording without telling the module documents they are ready: a document file loads
+  // them first.
+  bool OpenRecordingToLoad(ZefStandIn::HostRecording* recording);
   // The trace view takes a channel added to the recording.
   void ShowNewChannel(LONG channel);
   void Layout();

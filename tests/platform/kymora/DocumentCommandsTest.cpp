@@ -16,6 +16,7 @@
 #include <iterator>
 
 #include "platform/kymora/DocumentSettings.h"
+#include "platform/kymora/interactive/AnalysisStatus.h"
 #include "platform/kymora/interactive/FileDialogs.h"
 #include "tests/platform/kymora/ProgramFixture.h"
 #include "tests/support/ModalScript.h"
@@ -344,7 +345,8 @@ TEST_F(InteractiveAnalysis, TheStatusLineSaysWhatEachAnalysisOfTheDocumentFoundA
 // there. One made while sampling of the acquired data alone is named as such, with what makes
 // one over the recording (never "no cycles found" and the Settings to look at); one that went
 // on from the recording into the acquired data counts what the recording holds, and the
-// module's analysis of its range made again finds as many; one that found none says so again.
+// module's analysis of its range, made again as the document opens, marks as many; one that
+// found none says so again.
 TEST_F(InteractiveAnalysis, AReopenedDocumentsStatusLineSaysWhatHoldsOfItsAnalysisMadeWhileSampling) {
   // Pressure > Analyze Channel, as the menu names it once opened.
   const auto analyze = [&] {
@@ -363,8 +365,8 @@ TEST_F(InteractiveAnalysis, AReopenedDocumentsStatusLineSaysWhatHoldsOfItsAnalys
     std::function<void()> analyse;
     std::vector<std::wstring> said;  // what the reopened document's notice holds, in order
     bool asAnalyze;                   // it says what Analyze then says over the recording
-    // The stored range analysed again marks the cycles the notice names; a range the recording
-    // holds none of leaves no analysis to tell of.
+    // The stored range analysed again as the document opens marks the cycles the notice names;
+    // the document holds an analysis then (of a range the recording holds none of, none).
     bool marked, rangeHeld;
   };
   const Case cases[] = {
@@ -421,16 +423,20 @@ TEST_F(InteractiveAnalysis, AReopenedDocumentsStatusLineSaysWhatHoldsOfItsAnalys
       at = reopened.find(part, at);
       EXPECT_NE(at, std::wstring::npos) << Narrow(part) << " in " << Narrow(reopened);
     }
-    // Classify all Cycles Good turned off and on again runs the module's analysis of the stored
-    // range again: over what the recording holds of it, which the status line counted.
+    EXPECT_EQ(Kymora::AnalysedRangeOf(*program_->Recording()).has_value(), c.rangeHeld);
+    // The module's analysis of the stored range ran again as the document opened: over what
+    // the recording holds of it, which the status line counted. Classify all Cycles Good
+    // turned off and on again runs it once more and finds the same.
+    const size_t marks = Marks();
     Choose(L"Classify all Cycles &Good");
     Choose(L"Classify all Cycles &Good");
-    EXPECT_EQ(program_->Notice(), c.rangeHeld ? reopened : std::wstring());
+    EXPECT_EQ(program_->Notice(), reopened);
+    EXPECT_EQ(Marks(), marks);
     if (c.marked) {
-      EXPECT_NE(reopened.find(L": " + std::to_wstring(Marks()) + L" cycles found, "), std::wstring::npos)
-          << Marks() << " marks: " << Narrow(reopened);
+      EXPECT_NE(reopened.find(L": " + std::to_wstring(marks) + L" cycles found, "), std::wstring::npos)
+          << marks << " marks: " << Narrow(reopened);
     } else {
-      EXPECT_EQ(Marks(), 0u);
+      EXPECT_EQ(marks, 0u);
     }
     // Analyze makes the analysis over the recording: what it found is said.
     analyze();

@@ -4,6 +4,7 @@
 // the host's messages to its views).
 #include <gtest/gtest.h>
 
+#include "platform/kymora/interactive/AnalysisStatus.h"
 #include "platform/zef/HostString.h"
 #include "resources/DialogIds.h"
 #include "tests/platform/kymora/ProgramFixture.h"
@@ -1017,10 +1018,33 @@ TEST_F(InteractiveAnalysis, ClosingTheMainWindowClosesTheViewsAndDocumentsAfterT
   EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
+// What the module's views show of the document's analysis: the Table View's text as its Copy
+// gives it, and the Analysis View's status line; each view opened from the module's menu.
+struct ShownAnalysis {
+  std::wstring table, status;
+};
+// The Analysis View's status bar: its child of this id.
+constexpr int kAnalysisStatusBarId = 101;
+
 TEST_F(InteractiveAnalysis, SaveDocumentCloseAndOpenDocumentBringBackTheSettingsAndTheAnalysis) {
+  const auto shown = [&] {
+    ShownAnalysis views;
+    Choose(L"&Table View");
+    ::SendMessageW(program_->Handle(), WM_COMMAND, Kymora::kCopy, 0);
+    views.table = ProgramMenus::ClipboardText();
+    Choose(L"&Analysis View");
+    HWND analysis = ViewWindowOfClass(L"MVN::Vasora Analysis View");
+    wchar_t status[256] = {};
+    if (analysis) ::GetWindowTextW(::GetDlgItem(analysis, kAnalysisStatusBarId), status, 256);
+    views.status = status;
+    return views;
+  };
   Choose(L"VS_Analyze");
   const size_t marks = Marks();
   ASSERT_GT(marks, 20u);
+  const ShownAnalysis analysed = shown();
+  ASSERT_GT(std::count(analysed.table.begin(), analysed.table.end(), L'\n'), 20) << "the table's rows";
+  ASSERT_EQ(analysed.status.compare(0, 6, L"Cycle "), 0) << Narrow(analysed.status);
   // A setting changed: the marks off.
   Choose(L"Show Cycle &Markers");
   const size_t unmarked = Marks();
@@ -1043,9 +1067,34 @@ TEST_F(InteractiveAnalysis, SaveDocumentCloseAndOpenDocumentBringBackTheSettings
   ASSERT_TRUE(program_->OpenDocumentFile(document));
   Pump();
   EXPECT_EQ(TextOf(program_->Recording()->Trace().Frame()), L"Kymo View - interactive.hea");
-  // The setting came back with the document: the analysis ran again without the marks.
+  // The setting came back with the document: the analysis ran again without the marks, and
+  // the document is as it was saved.
   EXPECT_EQ(Marks(), unmarked);
+  EXPECT_FALSE(program_->Recording()->Modified());
   EXPECT_EQ(program_->DocumentPath(), document);
+  // Told once that it is loaded: registered with the file's analysis manager as a loaded client.
+  const auto& clients = program_->Recording()->Chain().File().AnalysisManager().Clients();
+  ASSERT_EQ(clients.size(), 1u);
+  EXPECT_TRUE(clients[0].loaded);
+  // Without Analyze, the views show the analysis as they did when it was made, and the marks
+  // turned on again mark each cycle it found.
+  const ShownAnalysis reopened = shown();
+  EXPECT_EQ(reopened.table, analysed.table);
+  EXPECT_EQ(reopened.status, analysed.status);
+  Choose(L"Show Cycle &Markers");
+  EXPECT_EQ(Marks(), marks);
+}
+
+// A new document is told it is ready when the recording opens: it registers with the file's
+// analysis manager, not as loaded, and analyses nothing.
+TEST_F(InteractiveAnalysis, ANewDocumentRegistersWithTheAnalysisManagerAndAnalysesNothing) {
+  const auto& clients = program_->Recording()->Chain().File().AnalysisManager().Clients();
+  ASSERT_EQ(clients.size(), 1u);
+  EXPECT_EQ(clients[0].name, L"Vasora");
+  EXPECT_FALSE(clients[0].loaded);
+  EXPECT_EQ(Marks(), 0u);
+  EXPECT_FALSE(Kymora::AnalysedRangeOf(*program_->Recording()));
+  EXPECT_FALSE(program_->Recording()->Modified());
 }
 
 TEST_F(InteractiveAnalysis, ClosingAChangedDocumentOffersToSaveAndCancelKeepsItOpen) {
