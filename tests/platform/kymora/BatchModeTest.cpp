@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <tlhelp32.h>
+#include <winternl.h>
 #include <gdiplus.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1858,18 +1860,80 @@ TEST_F(BatchBusyClipboard, AClipboardLetGoASecondAfterTheViewOpenedIsCopiedAgain
   EXPECT_TRUE(IsClipboardFormatAvailable(CF_ENHMETAFILE));
 }
 
-// The parents of the processes of a program that run now, by their process ids.
-std::map<DWORD, DWORD> ParentsOf(const wchar_t* program) {
-  std::map<DWORD, DWORD> parents;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return parents;
-  PROCESSENTRY32W entry = {};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-    if (_wcsicmp(entry.szExeFile, program) == 0) parents[entry.th32ProcessID] = entry.th32ParentProcessID;
-  CloseHandle(snapshot);
-  return parents;
-}
+// The processes of some programs seen while a run goes on, each held open from the moment it is
+// seen, so that its id stays its own until the test ends (the system gives an id to another
+// process only once no handle to it is left: Wine soon gives a small one again), each with its
+// parent's id and its start as the process itself holds them, not as an id meant at one moment.
+class SeenProcesses {
+ public:
+  SeenProcesses() = default;
+  SeenProcesses(const SeenProcesses&) = delete;
+  SeenProcesses& operator=(const SeenProcesses&) = delete;
+  ~SeenProcesses() {
+    for (const auto& [id, seen] : seen_) CloseHandle(seen.handle);
+  }
+
+  // Holds each process of the program that runs now and is not held yet.
+  void Gather(const wchar_t* program) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+      if (_wcsicmp(entry.szExeFile, program) == 0 && !seen_.count(entry.th32ProcessID)) Hold(entry.th32ProcessID, program);
+    CloseHandle(snapshot);
+  }
+
+  // The held processes of the program started by the process `parent` (held open by the caller,
+  // so that no other process had its id meanwhile) since it started, by their ids.
+  std::vector<DWORD> StartedBy(HANDLE parent, const wchar_t* program) const {
+    std::vector<DWORD> started;
+    const ULONGLONG parentStart = StartOf(parent);
+    for (const auto& [id, seen] : seen_)
+      if (_wcsicmp(seen.program.c_str(), program) == 0 && seen.parent == GetProcessId(parent) &&
+          seen.start >= parentStart)
+        started.push_back(id);
+    return started;
+  }
+  HANDLE Handle(DWORD id) const { return seen_.at(id).handle; }
+
+ private:
+  struct Seen {
+    HANDLE handle;
+    std::wstring program;
+    DWORD parent;
+    ULONGLONG start;  // in FILETIME units
+  };
+
+  static ULONGLONG StartOf(HANDLE process) {
+    FILETIME start = {}, end, kernel, user;
+    GetProcessTimes(process, &start, &end, &kernel, &user);
+    return (ULONGLONG(start.dwHighDateTime) << 32) | start.dwLowDateTime;
+  }
+
+  // The id may have gone to another process between the snapshot and the open: the program's
+  // name and the parent are read from the process held.
+  void Hold(DWORD id, const wchar_t* program) {
+    using QueryProcess = LONG(NTAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    static const auto query = reinterpret_cast<QueryProcess>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (!process) return;
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    PROCESS_BASIC_INFORMATION basic = {};
+    const bool read = QueryFullProcessImageNameW(process, 0, path, &length) &&
+                      query(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) >= 0;
+    const wchar_t* name = std::wcsrchr(path, L'\\');
+    if (!read || _wcsicmp(name ? name + 1 : path, program) != 0) {
+      CloseHandle(process);
+      return;
+    }
+    seen_[id] = {process, program, static_cast<DWORD>(basic.InheritedFromUniqueProcessId), StartOf(process)};
+  }
+
+  std::map<DWORD, Seen> seen_;
+};
 
 // scripts/run's start of a views run: the launcher starts Kymora.exe on the desktop named after
 // the launcher, where it draws at once (Kymora.exe started alone makes a desktop named after
@@ -1906,17 +1970,20 @@ TEST_F(BatchPictures, TheLauncherRunsTheBatchOnADesktopNamedAfterItWithTheOutput
   ASSERT_TRUE(started);
   const std::wstring ownDesktop = L"Kymora batch " + std::to_wstring(run.dwProcessId);
   bool drawnThere = false, dialogThere = false;
-  std::map<DWORD, DWORD> shells, batches;  // Wine's explorer.exe and Kymora.exe, with their parents
+  SeenProcesses seen;  // Wine's explorer.exe and Kymora.exe, this run's and other tests' alike
   const DWORD start = GetTickCount();
   while (WaitForSingleObject(run.hProcess, 20) == WAIT_TIMEOUT && GetTickCount() - start < kRunLimitMs) {
     drawnThere = drawnThere || ShowsAView(ownDesktop.c_str());
     dialogThere = dialogThere || ShowsTheExportDialog(ownDesktop.c_str());
-    shells.merge(ParentsOf(L"explorer.exe"));
-    batches.merge(ParentsOf(L"Kymora.exe"));
+    seen.Gather(L"explorer.exe");
+    seen.Gather(L"Kymora.exe");
   }
   if (WaitForSingleObject(run.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(run.hProcess, 9);
   DWORD code = 0;
   GetExitCodeProcess(run.hProcess, &code);
+  // Held until the checks below, so that the launcher's id stays its own.
+  const std::vector<DWORD> launcherShells = seen.StartedBy(run.hProcess, L"explorer.exe");
+  const std::vector<DWORD> batches = seen.StartedBy(run.hProcess, L"Kymora.exe");
   CloseHandle(run.hProcess);
   CloseHandle(run.hThread);
   const std::string printed = ReadAll(log);
@@ -1926,20 +1993,17 @@ TEST_F(BatchPictures, TheLauncherRunsTheBatchOnADesktopNamedAfterItWithTheOutput
   // The host names the exports' files: the module's save dialog (a tenth of a second or more
   // under Wine, long enough to be seen) never opens.
   EXPECT_FALSE(dialogThere) << "the Table View's save dialog opened on " << Utf8(ownDesktop);
-  const auto fromLauncher = std::count_if(shells.begin(), shells.end(), [&](const auto& shell) {
-    return shell.second == run.dwProcessId;
-  });
-  EXPECT_EQ(fromLauncher, 1) << "the launcher starts the desktop's shell";
+  EXPECT_EQ(launcherShells.size(), 1u) << "the launcher starts the desktop's shell";
   // Kymora.exe waited on that shell through the handle it inherited, until the shell took input.
-  for (const auto& [shell, parent] : shells) {
-    if (parent != run.dwProcessId) continue;
+  for (DWORD shell : launcherShells) {
     const std::string waited = "the desktop's shell, process " + std::to_string(shell) + ": WaitForInputIdle gave 0";
     EXPECT_NE(printed.find(waited), std::string::npos) << "Kymora.exe did not wait on the launcher's shell\n" << printed;
   }
-  // Other tests' runs start shells of their own meanwhile: one of this run's Kymora.exe would be
-  // the child of the launcher's child.
-  for (const auto& [shell, parent] : shells)
-    EXPECT_FALSE(batches.count(parent) && batches[parent] == run.dwProcessId) << "Kymora.exe started a shell";
+  EXPECT_EQ(batches.size(), 1u) << "the launcher starts one Kymora.exe";
+  // Other tests' runs start shells of their own meanwhile, and their processes end and leave
+  // their ids to others: a shell of this run's Kymora.exe is one it started while held.
+  for (DWORD batch : batches)
+    EXPECT_TRUE(seen.StartedBy(seen.Handle(batch), L"explorer.exe").empty()) << "Kymora.exe started a shell";
 
   const fs::path alone = out_.Path() / "alone";
   BatchRun direct = Analyze(arterial + Quoted(alone));
