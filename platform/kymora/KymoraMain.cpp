@@ -134,15 +134,20 @@ int main() {
 
   const std::vector<std::wstring> batchArguments(arguments.begin() + std::min<size_t>(arguments.size(), 1),
                                                  arguments.end());
+  // What the program that started this one on its desktop passes on, taken before this one
+  // may start another.
+  const HANDLE starterStop = batch ? Kymora::FollowStarter() : nullptr;
   // A views run draws on a desktop of its own, in this program started again there; where the
   // system refuses, on the shared desktop as before.
   int ownDesktopResult = 0;
   if (batch && !Kymora::OnDesktopOfItsOwn() && DrawsViews(batchArguments) &&
-      Kymora::RunOnDesktopOfItsOwn(ownDesktopResult))
+      Kymora::RunOnDesktopOfItsOwn(ownDesktopResult)) {
+    Kymora::TellStarterTheRunEnded();
     return ownDesktopResult;
+  }
   // The run itself stops in order when told to, also by the program that started it on its
   // desktop, which tells apart an end of the run's own from a kill (RunInterruption.h).
-  if (batch) Kymora::RunInterruption::Install(Kymora::FollowStarter());
+  if (batch) Kymora::RunInterruption::Install(starterStop);
   // A batch without views opens no window: COM in the multithreaded apartment, which unlike
   // OLE's single-threaded one makes no window, so Wine does not start the desktop for it.
   const bool windowless = batch && !DrawsViews(batchArguments);
@@ -151,6 +156,7 @@ int main() {
   if (started != S_OK) {
     std::fprintf(stderr, "Kymora: internal failure: %s failed (0x%08lX)\n", windowless ? "CoInitializeEx" : "OleInitialize",
                  static_cast<unsigned long>(started));
+    if (batch) Kymora::TellStarterTheRunEnded();
     return Kymora::kInternalFailure;
   }
   int result;

@@ -1,6 +1,7 @@
 #include "platform/kymora/RunInterruption.h"
 
 #include "platform/kymora/ExitCodes.h"
+#include "platform/kymora/batch/RunDesktop.h"
 #include "platform/kymora/batch/StopEvent.h"
 
 namespace Kymora {
@@ -70,6 +71,7 @@ void End() {
   // Past the C runtime, whose locks the interrupted thread may hold.
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  TellStarterTheRunEnded();
   TerminateProcess(GetCurrentProcess(), kInterrupted);
   ExitProcess(kInterrupted);
 }

@@ -103,9 +103,13 @@ bool RunOnDesktop(const std::wstring& program, std::wstring commandLine, std::ws
   ::WaitForSingleObject(run.hProcess, INFINITE);
   DWORD code = 0;
   ::GetExitCodeProcess(run.hProcess, &code);
-  if (code == 0 && ::WaitForSingleObject(ended.handle, 0) != WAIT_OBJECT_0) {
-    std::fprintf(stderr, "Kymora analyze: the run was killed before it ended; the next run into its output folder "
-                         "finishes what it left there\n");
+  // Whatever its code, one the program did not say it ended with is no end of its own, and came
+  // without its reason: a kill (0 under Wine), or Wine's own end of a process it cannot go on
+  // with (1, its message silenced by WINEDEBUG).
+  if (::WaitForSingleObject(ended.handle, 0) != WAIT_OBJECT_0) {
+    const std::string given = code ? " (exit code " + std::to_string(code) + ")" : "";
+    std::fprintf(stderr, "Kymora analyze: the run was killed before it ended%s; the next run into its output folder "
+                         "finishes what it left there\n", given.c_str());
     code = kInternalFailure;
   }
   exitCode = static_cast<int>(code);

@@ -6,9 +6,10 @@
 // The program inherits the caller's stop (StopEvent.h; its handle's value in kStopVariable): a
 // Ctrl-C that reaches the caller (under Wine a SIGINT) stops the program too (RunDesktop.h),
 // and the caller goes on waiting for it to end as it does when stopped. The program says that
-// it ended of itself (kEndedVariable, an inherited event): under Wine a process killed by a
-// signal leaves the exit code 0, so a program that ends 0 without saying so was killed, and the
-// caller says so and gives kInternalFailure, never 0.
+// it ended of itself (kEndedVariable, an inherited event), its reason given: one that ends
+// without saying so was ended from outside or by Wine, without its reason (under Wine a process
+// killed by a signal leaves the exit code 0, and Wine ends one it cannot go on with by 1 with
+// its message silenced), and the caller says so and gives kInternalFailure, never that code.
 #include <windows.h>
 
 #include <string>

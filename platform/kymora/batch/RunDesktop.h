@@ -27,8 +27,8 @@ void WaitForDesktopShell();
 // where no starter passes one on.
 HANDLE FollowStarter();
 
-// Tells the starter that the run ended of itself, whatever its exit code, so that an exit code
-// 0 without it reads as a kill.
+// Tells the starter that the run ended of itself, whatever its exit code, once it has given its
+// reason: an end without it reads as a kill. Kernel calls only, for an interrupted run's end too.
 void TellStarterTheRunEnded();
 
 // Runs this program again, with the same command line and standard handles, on a new desktop

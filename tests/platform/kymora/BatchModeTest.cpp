@@ -118,6 +118,14 @@ BatchRun Analyze(const std::wstring& arguments, const std::wstring& module = Chi
 
 std::wstring Quoted(const fs::path& path) { return L"\"" + path.wstring() + L"\""; }
 
+// A views run that ended as if killed (KYMORA_BATCH_STOP_AFTER, KYMORA_BATCH_STOP_AT_STEP) on
+// its desktop, where a views run started alone runs: the Kymora.exe that started it there says
+// so, with the code, and ends 2 (one without the views ends 9 itself).
+bool EndedAsKilledOnItsDesktop(const BatchRun& run) {
+  return run.exitCode == 2u &&
+         run.output.find("Kymora analyze: the run was killed before it ended (exit code 9)") != std::string::npos;
+}
+
 // For the runs whose tables, documents and warnings are tested: the views' outputs, which
 // double a run's time, are tested on runs of their own.
 const std::wstring kNoViews = L" --no-views";
@@ -461,7 +469,7 @@ TEST_F(BatchSwitch, ARunKilledAtEachStepOfTheSwitchLeavesOneWholeSetForTheNextRu
       EXPECT_EQ(Listing(out_.Path()), SortedSetAnd({}));
       break;
     }
-    ASSERT_EQ(killed.exitCode, 9u) << killed.output;
+    ASSERT_TRUE(EndedAsKilledOnItsDesktop(killed)) << killed.output;
     const std::vector<fs::path> runs = RunFolders(out_.Path());
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(ReadAll(runs[0] / "record.txt").rfind("The outputs of a Kymora run on their way", 0), 0u);
@@ -497,7 +505,7 @@ TEST_F(BatchMode, AKilledRunsFilesAreClearedByTheNextRunAndOnlyThey) {
   const std::vector<std::string> earlierSet = ReadSet(out_.Path());
   BatchRun killed = Analyze(Sample() + L" --channel 2 --type arterial --set cyclesToAverage=4" + out,
                             ChildProcess::BuildPath(VASORA_DLL), L"table-view.csv");
-  ASSERT_EQ(killed.exitCode, 9u) << killed.output;
+  ASSERT_TRUE(EndedAsKilledOnItsDesktop(killed)) << killed.output;
   std::vector<fs::path> runs = RunFolders(out_.Path());
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_TRUE(fs::exists(runs[0] / "table-view.csv"));
@@ -1935,6 +1943,25 @@ class SeenProcesses {
   std::map<DWORD, Seen> seen_;
 };
 
+// "program analyze arguments" started now with its standard output and error in `log` and the
+// module of the build, so that the test goes on while it runs; false when it did not start.
+bool StartLogged(const std::wstring& program, const std::wstring& arguments, const fs::path& log,
+                 PROCESS_INFORMATION& run) {
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  HANDLE output = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
+  if (output == INVALID_HANDLE_VALUE) return false;
+  ChildVariable moduleVariable(L"VASORA_MODULE", ChildProcess::BuildPath(VASORA_DLL).c_str());
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = startup.hStdError = output;
+  std::wstring commandLine = L"\"" + program + L"\" analyze " + arguments;
+  const BOOL started =
+      CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &run);
+  CloseHandle(output);
+  return started;
+}
+
 // scripts/run's start of a views run: the launcher starts Kymora.exe on the desktop named after
 // the launcher, where it draws at once (Kymora.exe started alone makes a desktop named after
 // itself and starts itself again there), and passes on its output and exit code. The launcher
@@ -1953,21 +1980,9 @@ TEST_F(BatchPictures, TheLauncherRunsTheBatchOnADesktopNamedAfterItWithTheOutput
   // (other tests' runs draw on desktops of their own meanwhile).
   const fs::path launched = out_.Path() / "launched";
   const fs::path log = out_.Path() / "launched.log";
-  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-  HANDLE output = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(output, INVALID_HANDLE_VALUE);
-  ChildVariable moduleVariable(L"VASORA_MODULE", module.c_str());
   ChildVariable showShellWait(L"KYMORA_BATCH_SHOW_SHELL_WAIT", L"1");
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = startup.hStdError = output;
-  std::wstring commandLine = L"\"" + launcher + L"\" analyze " + arterial + Quoted(launched);
   PROCESS_INFORMATION run = {};
-  const BOOL started =
-      CreateProcessW(launcher.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &run);
-  CloseHandle(output);
-  ASSERT_TRUE(started);
+  ASSERT_TRUE(StartLogged(launcher, arterial + Quoted(launched), log, run));
   const std::wstring ownDesktop = L"Kymora batch " + std::to_wstring(run.dwProcessId);
   bool drawnThere = false, dialogThere = false;
   SeenProcesses seen;  // Wine's explorer.exe and Kymora.exe, this run's and other tests' alike
@@ -2011,6 +2026,48 @@ TEST_F(BatchPictures, TheLauncherRunsTheBatchOnADesktopNamedAfterItWithTheOutput
   for (const char* name : {"analysis-view.png", "classifier-view.png", "table-view.txt", "table-view.csv"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ReadAll(launched / name), ReadAll(alone / name));
+  }
+}
+
+// A views run started alone runs in Kymora.exe started again on its desktop, which gives the run's
+// reason and says that it ended. One ended there without (0: a kill under Wine; 1: Wine's end of a
+// process it cannot go on with, which says nothing under WINEDEBUG=-all) is no end of the run's
+// own: the Kymora.exe that started it says so and ends 2, never with that code and no word.
+TEST_F(BatchPictures, ARunEndedOnItsDesktopWithoutItsReasonSaysSoWhateverTheCodeItEndedWith) {
+  const fs::path pause = out_.Path() / "pause";
+  for (const DWORD code : {0u, 1u}) {
+    SCOPED_TRACE("the run on its desktop ended with " + std::to_string(code));
+    std::ofstream(pause) << "the run pauses while this is here";
+    const fs::path log = out_.Path() / ("ended-" + std::to_string(code) + ".log");
+    PROCESS_INFORMATION run = {};
+    {
+      ChildVariable pauseAt(L"KYMORA_BATCH_PAUSE_AT_STEP", L"1");
+      ChildVariable pauseWhile(L"KYMORA_BATCH_PAUSE_WHILE", pause.c_str());
+      ASSERT_TRUE(StartLogged(ChildProcess::BuildPath(KYMORA_EXE),
+                              Sample() + L" --channel 2 --type arterial --out " + Quoted(out_.Path() / "out"), log, run));
+    }
+    SeenProcesses seen;
+    const DWORD start = GetTickCount();
+    while (ReadAll(log).find("paused before step 1") == std::string::npos &&
+           WaitForSingleObject(run.hProcess, 20) == WAIT_TIMEOUT && GetTickCount() - start < kRunLimitMs)
+      seen.Gather(L"Kymora.exe");
+    seen.Gather(L"Kymora.exe");
+    const std::vector<DWORD> onItsDesktop = seen.StartedBy(run.hProcess, L"Kymora.exe");
+    EXPECT_EQ(onItsDesktop.size(), 1u) << ReadAll(log);
+    for (DWORD batch : onItsDesktop) {
+      HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, batch);  // the id held is still its own
+      EXPECT_TRUE(process && TerminateProcess(process, code));
+      if (process) CloseHandle(process);
+    }
+    fs::remove(pause);
+    if (WaitForSingleObject(run.hProcess, kRunLimitMs) == WAIT_TIMEOUT) TerminateProcess(run.hProcess, 9);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(run.hProcess, &exitCode);
+    CloseHandle(run.hProcess);
+    CloseHandle(run.hThread);
+    const std::string printed = ReadAll(log);
+    EXPECT_EQ(exitCode, 2u) << printed;
+    EXPECT_NE(printed.find("Kymora analyze: the run was killed before it ended"), std::string::npos) << printed;
   }
 }
 
