@@ -17,7 +17,12 @@ void HoldCtrlC() {
   if (stop) return;
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   stop = ::CreateEventW(&inheritable, TRUE, FALSE, nullptr);
-  if (stop) ::SetConsoleCtrlHandler(&SetStop, TRUE);
+  if (!stop || !::SetConsoleCtrlHandler(&SetStop, TRUE)) return;
+  if (::GetEnvironmentVariableW(L"KYMORA_BATCH_SHOW_CTRL_C_HELD", nullptr, 0)) {
+    static const char kHeld[] = "Kymora: Ctrl-C held\n";
+    DWORD written = 0;
+    ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), kHeld, sizeof kHeld - 1, &written, nullptr);
+  }
 }
 
 HANDLE StopEvent() {

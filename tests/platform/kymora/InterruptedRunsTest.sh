@@ -33,18 +33,45 @@ for mode in views no-views; do
   done
 done
 
-# takes_sigint <pid>: waits up to 2 minutes for the process to be Wine's and to catch SIGINT,
-# as the kernel's record of the signals it catches says (the shell and the programs that start
-# it, before Wine's start, do not take it so).
-takes_sigint() {
-  local caught end=$((SECONDS + 120))
-  while [ "$SECONDS" -lt "$end" ]; do
-    caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$1/status" 2>/dev/null)
-    [[ "$(readlink "/proc/$1/exe")" == */wine/* ]] && [ -n "$caught" ] && (((16#$caught) & 2)) && return 0
+# holds_ctrl_c <log> <pid>: waits up to 2 minutes for the run's line that the program holds
+# Ctrl-C (KYMORA_BATCH_SHOW_CTRL_C_HELD), looking every few milliseconds while the run is there.
+holds_ctrl_c() {
+  local line end=$((SECONDS + 120))
+  while [ "$SECONDS" -lt "$end" ] && [ -e "/proc/$2" ]; do
+    while IFS= read -r line; do [ "$line" = "Kymora: Ctrl-C held" ] && return 0; done 2>/dev/null <"$1"
     sleep 0.002
   done
   return 1
 }
+# started <pid>: when the process started (in clock ticks since the boot), which tells it from a
+# later process given its id once it is gone; nothing when there is none.
+started() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  set -- ${stat##*) }
+  echo "${20}"
+}
+# running <pid> <start>: the process of that id started then is there and has not ended.
+running() {
+  [ -n "$2" ] && [ "$(started "$1")" = "$2" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null
+}
+# ends_within <pid> <start> <seconds>: waits for the run (a child of this shell, the leader of
+# its session, started then) to end, its exit code in status; false when it has not ended by
+# then, its session killed (status "none").
+ends_within() {
+  local end=$((SECONDS + $3))
+  while running "$1" "$2" && [ "$SECONDS" -lt "$end" ]; do sleep 0.05; done
+  if running "$1" "$2"; then
+    kill -KILL -- "-$1" 2>/dev/null
+    wait "$1"
+    status=none
+    return 1
+  fi
+  wait "$1"
+  status=$?
+}
+# A run stops within a second of its signal; on a loaded machine, within this.
+stop_limit=30
 
 # A case: through (kymora or script), the signal (INT or TERM), to whom (process or group),
 # views or no-views, and the moment: busy (reading or analysing a long recording), before,
@@ -57,15 +84,15 @@ signal_case() {  # the case's signal to whom it goes
 run_case() {
   local through=$1 signal=$2 whom=$3 mode=$4 moment=$5 delay=${6:-0}
   local name="$through $signal to the $whom, $mode, $moment" out=$work/case-$((++cases))
-  [ "$delay" = 0 ] || name+=" ($delay s after Wine took SIGINT)"
-  local files=3 recording=$sample options=() step= text= pid sessions start ended status
+  [ "$delay" = 0 ] || name+=" ($delay s after it held Ctrl-C)"
+  local files=3 recording=$sample options=() step= text= pid run_start sessions start ended status
   [ "$mode" = views ] && files=${#views_set[@]} || options=(--no-views)
   cp -r "$work/earlier-$mode" "$out"
   local before
   before=$(state "$out")
   case $moment in
     # A views run once the module's analysis is through and its views are to come; one without
-    # them, soon done, `delay` after Wine took SIGINT, as it loads the program or later.
+    # them, soon done, `delay` after the program held Ctrl-C, as it loads or later.
     busy)
       recording=$long
       [ "$mode" = no-views ] || text="Analysing: 100%" ;;
@@ -79,20 +106,20 @@ run_case() {
   [ "$through" = kymora ] || program=("$root/scripts/run")
   # In a session of its own, whose process group a group's signal goes to, and with SIGINT
   # taken as in a terminal (a shell starts its background commands with it ignored).
-  KYMORA_BATCH_PAUSE_AT_STEP=$step KYMORA_BATCH_PAUSE_WHILE=$(windows "$pause") \
+  KYMORA_BATCH_PAUSE_AT_STEP=$step KYMORA_BATCH_PAUSE_WHILE=$(windows "$pause") KYMORA_BATCH_SHOW_CTRL_C_HELD=1 \
     setsid env --default-signal=INT "${program[@]}" "$recording" \
     --channel 2 --type arterial "${options[@]}" --set cyclesToAverage=4 --out "$out" </dev/null >"$out.log" 2>&1 &
-  pid=$!
+  pid=$! run_start=$(started "$!")
   # The run's program: this one, or the one scripts/run starts.
   local program_pid=$pid i
   for ((i = 0; i < 1200 && program_pid == pid; i++)); do
     [ "$through" = script ] || break
     program_pid=$(pgrep -P "$pid" -f -- "--out $out") || { program_pid=$pid; sleep 0.1; }
   done
-  if ! { [ -n "$text" ] && await "$out.log" "$text"; } && ! { [ -z "$text" ] && takes_sigint "$program_pid"; }; then
+  if ! { [ -n "$text" ] && await "$out.log" "$text"; } && ! { [ -z "$text" ] && holds_ctrl_c "$out.log" "$pid"; }; then
     fail "$name: the run did not come to its moment: $(cat "$out.log")"
     kill -KILL -- "-$pid" 2>/dev/null
-    wait "$pid"
+    ends_within "$pid" "$run_start" "$stop_limit" || fail "$name: the run did not end when killed"
     return
   fi
   # The session of the run's processes.
@@ -100,8 +127,11 @@ run_case() {
   sleep "$delay"
   start=$(date +%s.%N)
   signal_case
-  wait "$pid"
-  status=$?
+  if ! ends_within "$pid" "$run_start" "$stop_limit"; then
+    rm -f "$pause"
+    fail "$name: the run did not stop within $stop_limit s of the signal and was killed: $(cat "$out.log")"
+    return
+  fi
   ended=$(date +%s.%N)
   rm -f "$pause"
   echo "$name: exit $status after $(awk -v a="$start" -v b="$ended" 'BEGIN { printf "%.2f", b - a }') s"
@@ -111,7 +141,7 @@ run_case() {
   local holds=": $out holds the earlier outputs as they were, none of this run's"
   [ "$moment" = after ] && holds=": $out holds this run's outputs, every one in its place"
   # A stop that comes as the program loads, before it has read its options, knows no folder yet.
-  [ "$moment" = busy ] && [ "$delay" != 0 ] && grep -qxF "Kymora analyze: interrupted before it wrote anything" "$out.log" &&
+  [ "$moment" = busy ] && [ -z "$text" ] && grep -qxF "Kymora analyze: interrupted before it wrote anything" "$out.log" &&
     holds=" before it wrote anything"
   grep -qxF "Kymora analyze: interrupted$holds" "$out.log" || fail "$name: no line that it was interrupted: $(cat "$out.log")"
   if [ "$moment" = after ]; then
@@ -129,8 +159,10 @@ run_case() {
 cases=0
 # Through the built Kymora.exe (a views run starts itself again on its desktop), and through
 # scripts/run (a views run through its launcher), each signal to each, at every moment.
-# A Ctrl-C as Wine loads the program: one that came before the program took it up ended it
-# at once with exit code 0 (or left it hanging).
+# A Ctrl-C as the program loads, at and after the moment it says it holds Ctrl-C: that line is
+# the sign the cases wait for, since a SIGINT before it, while Wine starts and loads the program
+# (seconds on a loaded machine), may end the process without a word, be dropped or leave it
+# hanging, where no code of the program runs (a caller sends it again, as scripts/run does).
 for delay in 0 0.005 0.01 0.015 0.02 0.025 0.03 0.035 0.04 0.045 0.05 0.06; do
   run_case kymora INT process no-views busy "$delay"
 done
@@ -160,14 +192,13 @@ for mode in no-views views; do
   KYMORA_BATCH_PAUSE_AT_STEP=5 KYMORA_BATCH_PAUSE_WHILE=$(windows "$pause") setsid "$root/scripts/wine-run" "$kymora" \
     analyze "$sample" --channel 2 --type arterial "${options[@]}" --set cyclesToAverage=4 --out "$out" </dev/null \
     >"$out.log" 2>&1 &
-  pid=$!
+  pid=$! run_start=$(started "$!")
   await "$out.log" "paused before step 5 of the switch" || fail "the $mode run to kill did not pause: $(cat "$out.log")"
   # The process that runs the batch: without the views this one, with them the one on its desktop.
   killed=$pid
   [ "$mode" = no-views ] || killed=$(ps -e -o sid=,pid=,args= | awk -v s="$pid" -v p="$pid" '$1 == s && $2 != p && /Kymora\.exe analyze/ { print $2 }')
   kill -TERM $killed
-  wait "$pid"
-  status=$?
+  ends_within "$pid" "$run_start" "$stop_limit" || fail "the killed $mode run did not end within $stop_limit s"
   rm -f "$pause"
   if [ "$mode" = no-views ]; then
     [ "$status" -eq 143 ] || fail "Kymora.exe killed by SIGTERM: exit $status, not 143: $(cat "$out.log")"
