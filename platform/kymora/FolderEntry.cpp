@@ -58,7 +58,8 @@ FolderEntry KindOfOpen(HANDLE entry, const std::wstring& path, const std::wstrin
   if (ends.empty() || folderEnds.empty()) return {EntryKind::kUnknown, GetLastError()};
   const bool separated = folderEnds.back() == L'\\';
   if (ends != folderEnds + (separated ? L"" : L"\\") + name) return {link};
-  return {folder ? EntryKind::kFolder : EntryKind::kFile};
+  if (folder) return {EntryKind::kFolder};
+  return {info.dwFileAttributes & FILE_ATTRIBUTE_READONLY ? EntryKind::kReadOnlyFile : EntryKind::kFile};
 }
 
 // The entry at `path` opened with `access` when it is a file of its own: the handle, or
@@ -72,13 +73,47 @@ HANDLE OpenFileItself(const std::wstring& path, DWORD access, DWORD& error, Entr
   }
   const FolderEntry kind = KindOfOpen(entry, path, Split(path).second);
   found = kind.kind;
-  if (kind.kind == EntryKind::kFile) return entry;
+  if (IsFileOfItsOwn(kind.kind)) return entry;
   CloseHandle(entry);
   error = kind.kind == EntryKind::kUnknown ? kind.error : kNotAFileOfItsOwn;
   return INVALID_HANDLE_VALUE;
 }
 
+// Renames the open entry to `to`, which must name nothing; the error code, or 0.
+DWORD Rename(HANDLE entry, const std::wstring& to) {
+  std::vector<char> rename(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(rename.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+  to.copy(info->FileName, to.size());
+  info->FileName[to.size()] = L'\0';
+  return SetFileInformationByHandle(entry, FileRenameInfo, info, static_cast<DWORD>(rename.size())) ? 0 : GetLastError();
+}
+
 }  // namespace
+
+bool FileIdentity::operator==(const FileIdentity& other) const {
+  return volume == other.volume && indexHigh == other.indexHigh && indexLow == other.indexLow &&
+         sizeHigh == other.sizeHigh && sizeLow == other.sizeLow && CompareFileTime(&written, &other.written) == 0;
+}
+
+bool IdentityOf(HANDLE file, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return false;
+  identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, info.nFileSizeHigh,
+              info.nFileSizeLow, info.ftLastWriteTime};
+  return true;
+}
+
+bool FileIdentityAt(const std::wstring& path, FileIdentity& identity) {
+  // Looked at first without opening: a pipe is never opened here.
+  if (!IsFileOfItsOwn(EntryAt(path).kind)) return false;
+  DWORD error = 0;
+  EntryKind found;
+  const OpenEntry file{OpenFileItself(path, 0, error, found)};
+  return file.handle != INVALID_HANDLE_VALUE && IdentityOf(file.handle, identity);
+}
 
 FolderEntry EntryAt(const std::wstring& path) {
   WIN32_FIND_DATAW listed;
@@ -118,6 +153,7 @@ std::string EntryText(EntryKind kind) {
   switch (kind) {
     case EntryKind::kNone: return "nothing";
     case EntryKind::kFile: return "a file";
+    case EntryKind::kReadOnlyFile: return "a read-only file";
     case EntryKind::kLink: return "a symbolic link";
     case EntryKind::kFolderLink: return "a symbolic link to a folder";
     case EntryKind::kFolder: return "a folder";
@@ -127,21 +163,28 @@ std::string EntryText(EntryKind kind) {
   return "something the system does not describe";
 }
 
-DWORD MoveFileItself(const std::wstring& from, const std::wstring& to, EntryKind& found) {
+DWORD MoveFileItself(const std::wstring& from, const std::wstring& to, EntryKind& found, const FileIdentity* expected,
+                     const std::function<void()>& checked) {
   DWORD error = 0;
   const OpenEntry file{OpenFileItself(from, DELETE | SYNCHRONIZE, error, found)};
   if (file.handle == INVALID_HANDLE_VALUE) return error;
-  // Moved through the handle that was checked: what the name meant then is what moves.
-  std::vector<char> rename(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));
-  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(rename.data());
-  info->ReplaceIfExists = FALSE;
-  info->RootDirectory = nullptr;
-  info->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
-  to.copy(info->FileName, to.size());
-  info->FileName[to.size()] = L'\0';
-  if (!SetFileInformationByHandle(file.handle, FileRenameInfo, info, static_cast<DWORD>(rename.size())))
-    return GetLastError();
-  return 0;
+  FileIdentity moving;
+  if (!IdentityOf(file.handle, moving)) return GetLastError();
+  if (expected && moving != *expected) {
+    found = EntryKind::kFile;
+    return kNotAFileOfItsOwn;
+  }
+  if (checked) checked();
+  // A link that leads nowhere, landed, fails the rename after it was made: Wine cannot follow it.
+  const DWORD renamed = Rename(file.handle, to);
+  if (renamed && EntryAt(to).kind == EntryKind::kNone) return renamed;
+  FileIdentity landed;
+  if (FileIdentityAt(to, landed) && landed == moving) return 0;
+  found = EntryAt(to).kind;
+  if (IsFileOfItsOwn(found)) found = EntryKind::kFile;
+  // The handle now goes by `to`, which Wine followed to a link's end: a link is not moved again.
+  if (found != EntryKind::kLink && found != EntryKind::kFolderLink && found != EntryKind::kUnknown) Rename(file.handle, from);
+  return kNotAFileOfItsOwn;
 }
 
 DWORD RemoveFileItself(const std::wstring& path) {

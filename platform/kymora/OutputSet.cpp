@@ -67,28 +67,24 @@ DWORD WriteFlushed(const std::wstring& path, const std::string& bytes, bool flus
   return error;
 }
 
-// What tells one file from another: the same volume and file index (and, against file
-// systems whose indexes repeat on one volume, the same size and time of writing).
-struct FileIdentity {
-  DWORD volume = 0, indexHigh = 0, indexLow = 0, sizeHigh = 0, sizeLow = 0;
-  FILETIME written = {};
-  bool operator==(const FileIdentity& other) const {
-    return volume == other.volume && indexHigh == other.indexHigh && indexLow == other.indexLow &&
-           sizeHigh == other.sizeHigh && sizeLow == other.sizeLow && CompareFileTime(&written, &other.written) == 0;
-  }
-};
-
-bool IdentityOf(const std::wstring& path, FileIdentity& identity) {
+// The identity of the file at `path`, links followed (an input may be reached through one).
+bool FollowedIdentity(const std::wstring& path, FileIdentity& identity) {
   HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool known = GetFileInformationByHandle(file, &info);
+  const bool known = IdentityOf(file, identity);
   CloseHandle(file);
-  if (known)
-    identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, info.nFileSizeHigh,
-                info.nFileSizeLow, info.ftLastWriteTime};
   return known;
+}
+
+// What holds an output's name, for a message: another file, a symbolic link, ...
+std::string Holding(EntryKind found) { return found == EntryKind::kFile ? "another file" : EntryText(found); }
+
+// Why a file of a run's folder could not be removed.
+std::string WhyNotRemoved(const UserPath& file, DWORD error) {
+  if (EntryAt(file.absolute).kind == EntryKind::kReadOnlyFile)
+    return "it is a read-only file, which Wine does not remove: make it writable";
+  return SystemReason(error);
 }
 
 // The 64-bit FNV-1a hash of a text's UTF-16 units, for a name of bounded length.
@@ -197,40 +193,53 @@ void OutputSet::CheckNames(const std::vector<std::wstring>& names) const {
     if (!twin.empty()) throw BadInput(twin);
   }
   std::string others;
-  int count = 0;
+  int count = 0, readOnly = 0;
   for (const std::wstring& name : names) {
     const FolderEntry entry = EntryAt(Absolute(folder_, name));
     if (entry.kind == EntryKind::kNone || entry.kind == EntryKind::kFile) continue;
+    readOnly += entry.kind == EntryKind::kReadOnlyFile;
     others += (count++ ? ", " : "") + Utf8(name) + " (" + EntryText(entry.kind) +
               (entry.kind == EntryKind::kUnknown ? ": " + SystemReason(entry.error) : "") + ")";
   }
+  // A read-only file would be moved aside and then stay there: Wine removes none.
   if (count)
     throw BadInput("the output folder " + folder_.Shown() + " holds what a run never replaces under the outputs' names: " +
-                   others + "; a run replaces files only, never a link (nor what it leads to), a folder, a pipe or a "
-                   "device: move " + (count > 1 ? "them" : "it") + " away, or give another output folder");
+                   others + "; a run replaces files only, never " + (readOnly ? "a read-only file, " : "") +
+                   "a link (nor what it leads to), a folder, a pipe or a device: move " + (count > 1 ? "them" : "it") +
+                   " away" + (readOnly ? readOnly > 1 ? " (or make the read-only ones writable)" : " (or make it writable)" : "") +
+                   ", or give another output folder");
   for (const std::wstring& name : names) {
     FileIdentity output, input;
-    if (!IdentityOf(Absolute(folder_, name), output)) continue;
+    if (!FollowedIdentity(Absolute(folder_, name), output)) continue;
     for (const Kept& kept : kept_)
-      if (IdentityOf(kept.path, input) && input == output)
+      if (FollowedIdentity(kept.path, input) && input == output)
         throw BadInput("the output " + PathOf(name).Shown() + " would replace " + kept.what +
                        "; give another output folder");
   }
 }
 
 std::string OutputSet::Left(const StagingFolder& staging) const {
-  std::string earlier, waiting;
+  const UserPath run = folder_.Child(staging.Name());
+  std::string earlier, waiting, links;
+  int waitingCount = 0;
   for (const File& file : files_) {
-    if (Exists(Absolute(folder_, file.name)))
+    const EntryKind aside = EntryAt(staging.EarlierPathOf(file.name)).kind;
+    if (aside == EntryKind::kLink || aside == EntryKind::kFolderLink)
+      links += "; the symbolic link put under " + Utf8(file.name) + " meanwhile waits in " + run.Shown() + " as earlier." +
+               Utf8(file.name) + " (no call of Wine's moves a link without what it leads to): move it back by hand";
+    else if (aside != EntryKind::kNone)
+      waiting += (waitingCount++ ? ", " : "") + Utf8(file.name);
+    else if (Exists(Absolute(folder_, file.name)))
       earlier += (earlier.empty() ? "" : ", ") + Utf8(file.name);
-    else if (Exists(staging.EarlierPathOf(file.name)))
-      waiting += (waiting.empty() ? "" : ", ") + Utf8(file.name);
   }
   std::string text = earlier.empty() ? "no earlier outputs are left in " + folder_.Shown()
                                      : "the earlier " + earlier + " in " + folder_.Shown() + " are left as they were";
   if (!waiting.empty())
-    text += "; the earlier " + waiting + " could not be put back: they wait in " + folder_.Child(staging.Name()).Shown() +
-            " for the next run into " + folder_.Shown();
+    text += "; the earlier " + waiting + " could not be put back: " + (waitingCount > 1 ? "they wait" : "it waits") +
+            " in " + run.Shown() + " for the next run into " + folder_.Shown();
+  text += links;
+  if (waiting.empty() && links.empty() && Exists(run.absolute))
+    text += "; " + run.Shown() + " is left, with this run's record, for the next run into " + folder_.Shown();
   return text;
 }
 
@@ -245,14 +254,34 @@ void OutputSet::Commit() {
   const RunInterruption::Change change;
   CheckNames(Names());
   const StepFailure dead = StagingFolder::FinishDeadRuns(folder_.absolute);
+  const UserPath deadRun = folder_.Child(dead.run);
+  if (!dead.unremoved.empty())
+    throw BadInput("a run into " + folder_.Shown() + " left " + deadRun.Child(dead.unremoved).Shown() +
+                   ", which cannot be removed: " + WhyNotRemoved(deadRun.Child(dead.unremoved), dead.error) +
+                   "; nothing was written");
+  if (dead.error == kNotAFileOfItsOwn)
+    throw BadInput("a run into " + folder_.Shown() + " did not finish moving its outputs into place, and what waits in " +
+                   deadRun.Shown() + " as earlier." + Utf8(dead.name) + " is " + EntryText(dead.found) +
+                   ", which a run does not move (no call of Wine's moves a link without what it leads to): move it "
+                   "back to " + PathOf(dead.name).Shown() + " by hand; nothing was written");
   if (dead.error)
-    throw BadInput("a run into " + folder_.Shown() + " was stopped while its outputs moved into place, and its earlier " +
-                   Utf8(dead.name) + " cannot be put back: " + SystemReason(dead.error) + "; it waits in " +
-                   folder_.Child(dead.run).Shown() + ", and nothing was written");
+    throw BadInput("a run into " + folder_.Shown() + " did not finish moving its outputs into place, and its earlier " +
+                   Utf8(dead.name) + " cannot be put back: " +
+                   (dead.error == ERROR_ALREADY_EXISTS ? PathOf(dead.name).Shown() + " holds " + Holding(dead.found) +
+                                                             " now (moved away, the earlier one goes back)"
+                                                       : SystemReason(dead.error)) +
+                   "; it waits in " + deadRun.Shown() + ", and nothing was written");
   StagingFolder staging(folder_.absolute);
-  if (DWORD error = staging.Make())
+  if (DWORD error = staging.Make()) {
+    const UserPath taken = folder_.Child(staging.Name());
+    if (error == ERROR_ALREADY_EXISTS)
+      throw BadInput("this run's folder cannot be made in " + folder_.Shown() + ": " + taken.Shown() + " is " +
+                     EntryText(EntryAt(taken.absolute).kind) + ", not a run's folder, and each other name it could "
+                     "take, up to " + Utf8(staging.LastName()) +
+                     ", is held as well: move them away, or give another output folder; nothing was written");
     throw BadInput("cannot write " + PathOf(files_.front().name).Shown() + ": " + SystemReason(error) + "; " +
                    Left(staging));
+  }
   for (const File& file : files_) {
     if (RunInterruption::Requested()) {
       staging.Finish();
@@ -266,9 +295,19 @@ void OutputSet::Commit() {
   }
   const StepFailure failure = staging.Switch(Names(), [] { return !RunInterruption::Requested(); });
   if (failure.error == ERROR_CANCELLED) RunInterruption::End();
+  if (!failure.unremoved.empty()) {
+    const UserPath unremoved = folder_.Child(staging.Name()).Child(failure.unremoved);
+    throw BadInput(folder_.Shown() + " holds this run's outputs, every one in its place, but the earlier " +
+                   Utf8(failure.name) + " cannot be removed: " + WhyNotRemoved(unremoved, failure.error) + "; it waits in " +
+                   unremoved.Shown() + ", with this run's record, for the next run into " + folder_.Shown());
+  }
   if (failure.error == kNotAFileOfItsOwn)
-    throw BadInput("cannot replace " + PathOf(failure.name).Shown() + ": it is " + EntryText(failure.found) +
-                   " now, and a run replaces files only; " + Left(staging));
+    throw BadInput("cannot replace " + PathOf(failure.name).Shown() + ": " +
+                   (failure.found == EntryKind::kFile           ? "it changed while this run replaced it"
+                    : failure.found == EntryKind::kReadOnlyFile ? "it is a read-only file now, which Wine does not remove"
+                                                                : "it is " + EntryText(failure.found) +
+                                                                      " now, and a run replaces files only") +
+                   "; " + Left(staging));
   if (failure.error)
     throw BadInput((Exists(Absolute(folder_, failure.name)) ? "cannot replace " : "cannot write ") +
                    PathOf(failure.name).Shown() + ": " + SystemReason(failure.error) + "; " + Left(staging));

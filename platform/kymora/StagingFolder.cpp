@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <utility>
 
 #include "platform/kymora/BatchOptions.h"
@@ -14,22 +15,27 @@ const wchar_t kRecordName[] = L"record.txt";
 const wchar_t kEarlierPrefix[] = L"earlier.";
 const char kTitle[] = "The outputs of a Kymora run on their way into the folder above; a later run into that folder "
                       "puts the earlier ones back or finishes the switch, whichever this record says.";
+const char kMade[] = "new ";
 const char kPlacing[] = "placing ";
 const char kDone[] = "done";
+// The names a run's folder may take: the process id, then the id with a digit from 1 to 9
+// after it (all digits, as every run's folder is named).
+constexpr int kRunFolderNames = 10;
 // The test hook's pause: how often it looks for its file, and for how long at most.
 constexpr DWORD kPauseLookMs = 20;
 constexpr DWORD kLongestPauseMs = 120000;
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// The names of the files (not folders) in a folder that match a pattern.
-std::vector<std::wstring> FilesIn(const std::wstring& folder, const std::wstring& pattern) {
+// The names of the entries in a folder that match a pattern, whatever they are.
+std::vector<std::wstring> EntriesIn(const std::wstring& folder, const std::wstring& pattern) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW((folder + L"\\" + pattern).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return names;
@@ -45,53 +51,159 @@ std::string ReadFromStart(HANDLE file) {
   return text;
 }
 
+// A file's identity as the record holds it: seven hexadecimal fields, joined by dots.
+std::string IdentityText(const FileIdentity& identity) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%08lx.%08lx.%08lx.%08lx.%08lx.%08lx.%08lx", identity.volume, identity.indexHigh,
+                identity.indexLow, identity.sizeHigh, identity.sizeLow, identity.written.dwHighDateTime,
+                identity.written.dwLowDateTime);
+  return text;
+}
+
+bool ParseIdentity(const std::string& text, FileIdentity& identity) {
+  char after = 0;
+  return std::sscanf(text.c_str(), "%8lx.%8lx.%8lx.%8lx.%8lx.%8lx.%8lx%c", &identity.volume, &identity.indexHigh,
+                     &identity.indexLow, &identity.sizeHigh, &identity.sizeLow, &identity.written.dwHighDateTime,
+                     &identity.written.dwLowDateTime, &after) == 7;
+}
+
+// What a run's record says.
+struct Record {
+  bool titled = false;
+  bool done = false;
+  std::vector<std::wstring> placing;
+  // The new files' identities by name; none in a record of a run before they were written.
+  std::map<std::wstring, FileIdentity> made;
+};
+
+Record ReadRecord(const std::string& text) {
+  Record record;
+  record.titled = text.compare(0, sizeof kTitle - 1, kTitle) == 0;
+  for (size_t at = text.find('\n'); record.titled && at != std::string::npos && at + 1 < text.size();) {
+    const size_t end = text.find('\n', at + 1);
+    if (end == std::string::npos) break;  // a line cut short (a full disk): its step was not taken
+    const std::string line = text.substr(at + 1, end - at - 1);
+    if (line.rfind(kPlacing, 0) == 0) record.placing.push_back(Wide(line.substr(sizeof kPlacing - 1)));
+    const size_t space = line.find(' ', sizeof kMade - 1);
+    FileIdentity identity;
+    if (line.rfind(kMade, 0) == 0 && space != std::string::npos &&
+        ParseIdentity(line.substr(sizeof kMade - 1, space - (sizeof kMade - 1)), identity))
+      record.made[Wide(line.substr(space + 1))] = identity;
+    record.done = record.done || line == kDone;
+    at = end;
+  }
+  return record;
+}
+
+// Puts the earlier files of a record without identities back as runs did before: each over
+// whatever holds its name; and removes the new files placed where none was before.
+StepFailure PutBackOverAnything(const std::wstring& folder, const std::wstring& run, const Record& record) {
+  const std::wstring path = folder + L"\\" + run;
+  StepFailure failure;
+  // A new file placed where no earlier one was: neither it nor an earlier one is left here.
+  std::vector<std::wstring> placedAlone;
+  for (const std::wstring& name : record.placing)
+    if (!Exists(path + L"\\" + name) && !Exists(path + L"\\" + kEarlierPrefix + name)) placedAlone.push_back(name);
+  const size_t prefix = std::char_traits<wchar_t>::length(kEarlierPrefix);
+  for (const std::wstring& earlier : EntriesIn(path, std::wstring(kEarlierPrefix) + L"*")) {
+    const std::wstring name = earlier.substr(prefix);
+    if (!MoveFileExW((path + L"\\" + earlier).c_str(), (folder + L"\\" + name).c_str(), MOVEFILE_REPLACE_EXISTING) &&
+        !failure.error)
+      failure = {GetLastError(), name, run};
+  }
+  for (const std::wstring& name : placedAlone) {
+    const DWORD error = RemoveFileItself(folder + L"\\" + name);
+    if (error && error != ERROR_FILE_NOT_FOUND && !failure.error) failure = {error, name, run};
+  }
+  return failure;
+}
+
+// Puts the earlier files back, each over nothing but the run's own new file (moved into the
+// run's folder first), and takes the run's new files placed where none was before into it. What
+// holds a name otherwise stays, and so does the earlier file: the first failure.
+StepFailure PutBack(const std::wstring& folder, const std::wstring& run, const Record& record) {
+  const std::wstring path = folder + L"\\" + run;
+  StepFailure failure;
+  const auto fail = [&failure](StepFailure step) {
+    if (!failure.error) failure = std::move(step);
+  };
+  std::vector<std::wstring> placedAlone;
+  for (const std::wstring& name : record.placing)
+    if (EntryAt(path + L"\\" + name).kind == EntryKind::kNone &&
+        EntryAt(path + L"\\" + kEarlierPrefix + name).kind == EntryKind::kNone)
+      placedAlone.push_back(name);
+  // Looked for by name: Wine does not list a link that leads nowhere.
+  for (const auto& [name, identity] : record.made) {
+    const std::wstring aside = path + L"\\" + kEarlierPrefix + name, final = folder + L"\\" + name;
+    // What landed here in place of an earlier file goes back too, but for a link (or a pipe), which
+    // no call of Wine's moves.
+    const EntryKind kind = EntryAt(aside).kind;
+    if (kind == EntryKind::kNone) continue;
+    if (!IsFileOfItsOwn(kind) && kind != EntryKind::kFolder) {
+      fail({kNotAFileOfItsOwn, name, run, kind});
+      continue;
+    }
+    EntryKind there = EntryAt(final).kind;
+    if (there != EntryKind::kNone) {
+      const DWORD error = IsFileOfItsOwn(there) ? MoveFileItself(final, path + L"\\" + name, there, &identity)
+                                                : kNotAFileOfItsOwn;
+      if (error) {
+        fail({error == kNotAFileOfItsOwn ? DWORD{ERROR_ALREADY_EXISTS} : error, name, run, there});
+        continue;
+      }
+    }
+    if (!MoveFileExW(aside.c_str(), final.c_str(), 0)) fail({GetLastError(), name, run});
+  }
+  for (const std::wstring& name : placedAlone) {
+    const auto made = record.made.find(name);
+    if (made == record.made.end()) continue;
+    EntryKind there;
+    const DWORD error = MoveFileItself(folder + L"\\" + name, path + L"\\" + name, there, &made->second);
+    // What is not the run's own stays.
+    if (error && error != kNotAFileOfItsOwn && error != ERROR_FILE_NOT_FOUND) fail({error, name, run});
+  }
+  return failure;
+}
+
 // Finishes the run's folder `run` in `folder` by its record, open for reading, which this
 // closes. A folder whose record has another title is not a run's and stays as it is.
 StepFailure FinishRun(const std::wstring& folder, const std::wstring& run, HANDLE record) {
   const std::wstring path = folder + L"\\" + run;
-  const std::string text = ReadFromStart(record);
-  if (text.compare(0, sizeof kTitle - 1, kTitle) != 0) {
+  const Record said = ReadRecord(ReadFromStart(record));
+  if (!said.titled) {
     CloseHandle(record);
     return {};
   }
-  std::vector<std::wstring> placing;
-  bool done = false;
-  for (size_t at = text.find('\n'); at != std::string::npos && at + 1 < text.size();) {
-    const size_t end = text.find('\n', at + 1);
-    if (end == std::string::npos) break;  // a line cut short (a full disk): its step was not taken
-    const std::string line = text.substr(at + 1, end - at - 1);
-    if (line.rfind(kPlacing, 0) == 0) placing.push_back(Wide(line.substr(sizeof kPlacing - 1)));
-    done = done || line == kDone;
-    at = end;
-  }
   StepFailure failure;
-  if (!done) {
-    // A new file placed where no earlier one was: neither it nor an earlier one is left here.
-    std::vector<std::wstring> placedAlone;
-    for (const std::wstring& name : placing)
-      if (!Exists(path + L"\\" + name) && !Exists(path + L"\\" + kEarlierPrefix + name)) placedAlone.push_back(name);
-    const size_t prefix = std::char_traits<wchar_t>::length(kEarlierPrefix);
-    for (const std::wstring& earlier : FilesIn(path, std::wstring(kEarlierPrefix) + L"*")) {
-      const std::wstring name = earlier.substr(prefix);
-      if (!MoveFileExW((path + L"\\" + earlier).c_str(), (folder + L"\\" + name).c_str(), MOVEFILE_REPLACE_EXISTING) &&
-          !failure.error)
-        failure = {GetLastError(), name, run};
-    }
-    for (const std::wstring& name : placedAlone) {
-      const DWORD error = RemoveFileItself(folder + L"\\" + name);
-      if (error && error != ERROR_FILE_NOT_FOUND && !failure.error) failure = {error, name, run};
-    }
-    // The set is mixed: the record stays for the next run to try again.
-    if (failure.error) {
-      CloseHandle(record);
-      return failure;
+  if (!said.done) {
+    if (said.made.empty()) {
+      failure = PutBackOverAnything(folder, run, said);
+      // The set is mixed: the record stays for the next run to try again.
+      if (failure.error) {
+        CloseHandle(record);
+        return failure;
+      }
+    } else {
+      failure = PutBack(folder, run, said);
     }
   }
-  // What is left is the run's own: the new files not placed, or the earlier ones replaced. One
-  // that cannot be removed keeps the folder for the next run, the outputs being whole.
-  for (const std::wstring& name : FilesIn(path, L"*"))
-    if (name != kRecordName) RemoveFileItself(path + L"\\" + name);
+  // What is left is the run's own: the new files not placed, or the earlier ones replaced (an
+  // earlier one that did not go back stays). One that cannot be removed keeps the folder and its
+  // record for the next run. They are its files of the set's names where the record names them.
+  std::vector<std::wstring> own;
+  for (const auto& entry : said.made) own.insert(own.end(), {entry.first, kEarlierPrefix + entry.first});
+  if (said.made.empty()) own = EntriesIn(path, L"*");
+  const size_t prefix = std::char_traits<wchar_t>::length(kEarlierPrefix);
+  for (const std::wstring& name : own) {
+    const bool earlier = name.rfind(kEarlierPrefix, 0) == 0;
+    if (name == kRecordName || (earlier && !said.done) || EntryAt(path + L"\\" + name).kind == EntryKind::kNone) continue;
+    // Still there (a link that leads nowhere cannot even be opened): it stays with the record.
+    const DWORD error = RemoveFileItself(path + L"\\" + name);
+    if (EntryAt(path + L"\\" + name).kind != EntryKind::kNone && !failure.error)
+      failure = {error ? error : kNotAFileOfItsOwn, earlier ? name.substr(prefix) : name, run, EntryKind::kFile, name};
+  }
   CloseHandle(record);
+  if (failure.error) return failure;
   DeleteFileW((path + L"\\" + kRecordName).c_str());
   RemoveDirectoryW(path.c_str());
   return {};
@@ -111,6 +223,8 @@ StepFailure StagingFolder::FinishDeadRuns(const std::wstring& folder) {
         run.find_first_not_of(L"0123456789", prefix) != std::wstring::npos)
       continue;
     const std::wstring path = folder + L"\\" + run;
+    // A link to a folder, of a run's name, is no run's folder.
+    if (EntryAt(path).kind != EntryKind::kFolder) continue;
     // A live run holds its record open for writing, so this open fails while it lives.
     HANDLE record = CreateFileW((path + L"\\" + kRecordName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
@@ -134,9 +248,28 @@ DWORD StagingFolder::Make() {
   const char* stopAt = std::getenv("KYMORA_BATCH_STOP_AT_STEP");
   stopAt_ = stopAt ? std::atoi(stopAt) : 0;
   const char* pauseAt = std::getenv("KYMORA_BATCH_PAUSE_AT_STEP");
+  const char* pauseInAt = std::getenv("KYMORA_BATCH_PAUSE_IN_STEP");
   const char* pauseWhile = std::getenv("KYMORA_BATCH_PAUSE_WHILE");
   pauseAt_ = pauseAt && pauseWhile ? std::atoi(pauseAt) : 0;
+  pauseInAt_ = pauseInAt && pauseWhile ? std::atoi(pauseInAt) : 0;
   pauseWhile_ = pauseWhile ? Wide(pauseWhile) : std::wstring();
+  const std::wstring first = name_;
+  for (int n = 0; n < kRunFolderNames; ++n) {
+    name_ = first + (n ? std::to_wstring(n) : L"");
+    path_ = folder_ + L"\\" + name_;
+    const DWORD error = MakeHere();
+    if (error != ERROR_ALREADY_EXISTS) return error;
+  }
+  name_ = first;
+  path_ = folder_ + L"\\" + name_;
+  return ERROR_ALREADY_EXISTS;
+}
+
+std::wstring StagingFolder::LastName() const {
+  return kRunPrefix + std::to_wstring(GetCurrentProcessId()) + std::to_wstring(kRunFolderNames - 1);
+}
+
+DWORD StagingFolder::MakeHere() {
   // A run finishing dead runs' folders beside this one may take this one while it is still
   // empty: then it is made again.
   for (int attempt = 0; attempt < 2 && record_ == INVALID_HANDLE_VALUE; ++attempt) {
@@ -169,21 +302,39 @@ bool StagingFolder::Append(const std::string& line) {
   return false;
 }
 
+void StagingFolder::Pause(int at, const char* where, const std::function<bool()>& goOn) const {
+  if (steps_ != at) return;
+  std::fprintf(stderr, "Kymora analyze: paused %s step %d of the switch\n", where, steps_);
+  std::fflush(stderr);
+  const DWORD start = GetTickCount();
+  while (Exists(pauseWhile_) && goOn() && GetTickCount() - start < kLongestPauseMs) Sleep(kPauseLookMs);
+}
+
 bool StagingFolder::Step(const std::function<bool()>& goOn) {
   ++steps_;
   if (steps_ == stopAt_) TerminateProcess(GetCurrentProcess(), 9);
-  if (steps_ == pauseAt_) {
-    std::fprintf(stderr, "Kymora analyze: paused before step %d of the switch\n", steps_);
-    std::fflush(stderr);
-    const DWORD start = GetTickCount();
-    while (Exists(pauseWhile_) && goOn() && GetTickCount() - start < kLongestPauseMs) Sleep(kPauseLookMs);
-  }
+  Pause(pauseAt_, "before", goOn);
   return goOn();
 }
 
 StepFailure StagingFolder::Switch(const std::vector<std::wstring>& names, const std::function<bool()>& goOn) {
   StepFailure failure;
+  // Each new file's identity, by which a later run tells it under its final name from what
+  // another program put there.
   for (const std::wstring& name : names) {
+    FileIdentity identity;
+    if (!FileIdentityAt(PathOf(name), identity)) {
+      failure = {GetLastError() ? GetLastError() : DWORD{ERROR_FILE_NOT_FOUND}, name, name_};
+      break;
+    }
+    if (!Append(kMade + IdentityText(identity) + " " + Utf8(name))) {
+      failure = {GetLastError(), name, name_};
+      break;
+    }
+  }
+  const auto pauseIn = [&] { Pause(pauseInAt_, "in", goOn); };
+  for (const std::wstring& name : names) {
+    if (failure.error) break;
     const std::wstring final = folder_ + L"\\" + name;
     EntryKind found = EntryAt(final).kind;
     if (found == EntryKind::kNone) continue;
@@ -191,34 +342,42 @@ StepFailure StagingFolder::Switch(const std::vector<std::wstring>& names, const 
       failure = {ERROR_CANCELLED, name, name_};
       break;
     }
-    const DWORD error = found == EntryKind::kFile ? MoveFileItself(final, PathOf(kEarlierPrefix + name), found)
+    // A read-only file would move aside and then stay there, never removed.
+    const DWORD error = found == EntryKind::kFile ? MoveFileItself(final, EarlierPathOf(name), found, nullptr, pauseIn)
                                                    : kNotAFileOfItsOwn;
-    if (error) {
-      failure = {error, name, name_, found};
-      break;
-    }
+    if (error) failure = {error, name, name_, found};
   }
   for (size_t i = 0; !failure.error && i < names.size(); ++i) {
-    if (!Step(goOn))
+    const std::wstring final = folder_ + L"\\" + names[i];
+    if (!Step(goOn)) {
       failure = {ERROR_CANCELLED, names[i], name_};
-    else if (!Append(kPlacing + Utf8(names[i])) ||
-             !MoveFileExW(PathOf(names[i]).c_str(), (folder_ + L"\\" + names[i]).c_str(), 0))
-      failure = {GetLastError(), names[i], name_};
+      break;
+    }
+    // What another program put under the name since it was moved aside stays there (a move
+    // over a link that leads nowhere would replace it).
+    EntryKind there = EntryAt(final).kind;
+    DWORD error = there == EntryKind::kNone ? 0 : kNotAFileOfItsOwn;
+    if (!error && (!Append(kPlacing + Utf8(names[i])) || !MoveFileExW(PathOf(names[i]).c_str(), final.c_str(), 0))) {
+      error = GetLastError();
+      there = EntryAt(final).kind;
+      if (error == ERROR_ALREADY_EXISTS && there != EntryKind::kNone) error = kNotAFileOfItsOwn;
+    }
+    if (error) failure = {error, names[i], name_, IsFileOfItsOwn(there) ? EntryKind::kFile : there};
   }
   if (!failure.error && !Append(kDone)) failure = {GetLastError(), names.back(), name_};
   if (failure.error) {
     Finish();
     return failure;
   }
-  // Past the last move in, the new set is whole: the removals go on whatever goOn says.
+  // Past the last move in, the new set is whole: the removals go on whatever goOn says; one
+  // that fails is tried again as the folder is finished, which says so.
   for (const std::wstring& name : names) {
     const std::wstring earlier = PathOf(kEarlierPrefix + name);
     if (!Exists(earlier)) continue;
     Step(goOn);
     RemoveFileItself(earlier);
   }
-  Finish();
-  return {};
+  return Finish();
 }
 
 std::wstring StagingFolder::EarlierPathOf(const std::wstring& name) const { return PathOf(kEarlierPrefix + name); }

@@ -1,29 +1,38 @@
 #pragma once
 // Where the files of one output set wait before they take their final names, and how a later
 // run finishes what a killed one left. The folder lies inside the output folder, named
-// ".kymora-run.<process id>" (so the moves to the final names stay on one volume), and holds:
+// ".kymora-run.<process id>" (so the moves to the final names stay on one volume; where another
+// entry holds that name, ".kymora-run.<process id><n>" for n from 1 to 9), and holds:
 // - the new files, under their final names, all written before the switch begins;
 // - while the set switches, each earlier file under "earlier.<name>": every earlier file is
 //   moved aside before the first new one moves in, so a file that cannot be moved stops the
 //   switch with the earlier set whole;
 // - "record.txt", which the run holds open (others may read it, not write or remove it) from
-//   the folder's making to its removal: a title line, "placing <name>" before each new file
-//   moves in, and "done" once every one is in place.
+//   the folder's making to its removal: a title line, "new <identity> <name>" for each new file
+//   once all are written, "placing <name>" before each new file moves in, and "done" once every
+//   one is in place. (Records of runs before the identities were written lack those lines.)
 // A run's folder whose record can be opened is a dead run's. Finishing it: without "done" the
 // earlier files go back under their names and the new files placed where none was before are
 // removed; with "done" what is left of the earlier files is removed; then the folder goes. A
-// failed switch is finished the same way at once. The output folder's other files are never
+// failed switch is finished the same way at once. An earlier file goes back over nothing but the
+// run's own new file, told by its identity; where its name holds anything else, or where an
+// earlier file cannot be removed, the file stays in the folder with the record, for the next run
+// into the output folder to try again. (A record without identities is finished as before: the
+// earlier files go back over what holds their names.) The output folder's other files are never
 // touched, whatever their names.
 //
 // Every move aside and removal acts on the file of its name itself (FolderEntry.h): a link, a
-// folder or a device that took an output's name stops the switch, undone, and is left as it is.
+// folder or a device that took an output's name stops the switch, undone, and is left as it is;
+// so does one put under the name between the check and the move, which lands in this folder and
+// goes back, but for a link, which no call of Wine's moves: it stays, named, for the user.
 //
 // For tests of a run killed during the switch: with KYMORA_BATCH_STOP_AT_STEP set to N, the
 // process ends at once, as if killed, before the N-th step of its switch (counted from 1 over
 // the moves aside, the moves in and the removals of the earlier files). For tests of what
 // happens meanwhile: with KYMORA_BATCH_PAUSE_AT_STEP set to N, the run says on standard error
 // that it paused before that step and waits while the file KYMORA_BATCH_PAUSE_WHILE names is
-// there (2 minutes at most), or until it is told not to go on.
+// there (2 minutes at most), or until it is told not to go on; with KYMORA_BATCH_PAUSE_IN_STEP
+// set to N, it pauses so inside the N-th step's move aside, between its check and its rename.
 #include <windows.h>
 
 #include <functional>
@@ -34,15 +43,19 @@
 
 namespace Kymora {
 
-// A step that failed: the system's error code and the output (the final name) it moved, or
-// the file of a dead run's folder that it could not remove; error 0: none failed. A switch
-// told not to go on fails with ERROR_CANCELLED; one that found no file of its own under an
-// output's name, with kNotAFileOfItsOwn and what it found.
+// A step that failed: the system's error code and the output (the final name) it moved or put
+// back; error 0: none failed. A switch told not to go on fails with ERROR_CANCELLED; one that
+// found no file of its own under an output's name, or not the one it checked (kFile), with
+// kNotAFileOfItsOwn and what it found. An earlier file that cannot go back since its name holds
+// something else fails with ERROR_ALREADY_EXISTS and what is there.
 struct StepFailure {
   DWORD error = 0;
   std::wstring name;
   std::wstring run;  // the run's folder, its name in the output folder
   EntryKind found = EntryKind::kFile;
+  // A file of the run's folder that could not be removed once nothing was left to put back (its
+  // name there); empty for a failure of the switch or of a put back.
+  std::wstring unremoved = {};
 };
 
 class StagingFolder {
@@ -56,28 +69,38 @@ class StagingFolder {
   StagingFolder(const StagingFolder&) = delete;
   StagingFolder& operator=(const StagingFolder&) = delete;
 
-  // Makes the folder and its record; the error code, or 0.
+  // Makes the folder and its record under the first of its names that is free; the error code
+  // (ERROR_ALREADY_EXISTS: every name holds something else, the first one Name()), or 0.
   DWORD Make();
+  // The last of the names the folder may take, for a message.
+  std::wstring LastName() const;
   // Where the new file of this name is written.
   std::wstring PathOf(const std::wstring& name) const { return path_ + L"\\" + name; }
   // The run's folder, its name in the output folder.
   const std::wstring& Name() const { return name_; }
   // Moves every earlier file of these names aside, the new ones in, and removes the earlier
-  // ones; a failure before the last new file is in place is undone, and returned. Before each
-  // step until then, `goOn` says whether the switch goes on; when it says no, the switch is
-  // undone and fails with ERROR_CANCELLED.
+  // ones; a failure before the last new file is in place is undone, and returned (what the undo
+  // could not put back waits in the folder, kept). An earlier file that cannot be removed keeps
+  // the folder too: its failure, with `unremoved`. Before each step until the last move in,
+  // `goOn` says whether the switch goes on; when it says no, the switch is undone and fails with
+  // ERROR_CANCELLED.
   StepFailure Switch(const std::vector<std::wstring>& names, const std::function<bool()>& goOn);
   // Where an earlier file waits during the switch (and after a failure to put it back).
   std::wstring EarlierPathOf(const std::wstring& name) const;
   // Finishes the folder as a dead run's: the earlier set put back unless the switch was done,
-  // then the folder removed. A failure to put an earlier file back leaves the folder and its
-  // record for the next run into the output folder.
+  // then the folder removed. An earlier file that cannot be put back or removed, or a new one
+  // that cannot be removed, leaves the folder and its record for the next run into the output
+  // folder: the first such failure.
   StepFailure Finish();
 
  private:
+  // Makes the folder and its record at path_: the error code, or 0.
+  DWORD MakeHere();
   bool Append(const std::string& line);
   // Counts a step (the test hooks act at theirs); whether the switch goes on.
   bool Step(const std::function<bool()>& goOn);
+  // The test hook's pause, when `at` is this step.
+  void Pause(int at, const char* where, const std::function<bool()>& goOn) const;
 
   std::wstring folder_;
   std::wstring name_;
@@ -86,6 +109,7 @@ class StagingFolder {
   int steps_ = 0;
   int stopAt_ = 0;
   int pauseAt_ = 0;
+  int pauseInAt_ = 0;
   std::wstring pauseWhile_;
 };
 
