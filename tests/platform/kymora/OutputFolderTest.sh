@@ -2,10 +2,10 @@
 # What stands in the output folder under the outputs' names, and runs into one folder at once,
 # run as a user runs Kymora.exe:
 #   - a symbolic link (to a file outside the folder or inside it, to a folder, or one that leads
-#     nowhere), a folder, a named pipe or a device under an output's name is refused with exit
-#     code 1 before anything is written, the message naming each; nothing in the folder changes
-#     and no link's target is touched, byte for byte; the views' names count only when the views
-#     are drawn;
+#     nowhere), a folder, a named pipe, a device or a read-only file under an output's name is
+#     refused with exit code 1 before anything is written, the message naming each; nothing in
+#     the folder changes and no link's target is touched, byte for byte; the views' names count
+#     only when the views are drawn (a run without them leaves a read-only picture as it is);
 #   - a link put under a name while the run switches its set stops the switch: exit 1, the folder
 #     as the user left it, the target untouched;
 #   - a hard link is a file of its own: replaced, its other name keeping its data;
@@ -13,27 +13,7 @@
 #     the last one's.
 # The device needs root (mknod), else that case is left out.
 #   OutputFolderTest.sh KYMORA_EXE VASORA_DLL SAMPLE_MAKER
-. "$(dirname "$0")/BatchRunSupport.sh"
-analyze() {  # analyze <out folder> <options...>: sets status and output
-  output=$("$root/scripts/wine-run" "$kymora" analyze "$work/sample/vasora-sample.hea" --channel 2 --type arterial \
-           --out "$1" "${@:2}" </dev/null 2>&1)
-  status=$?
-}
-# start <log> <out folder> <options...>: the same in the background, its output in the log as it
-# comes and its exit code in <log>.status once it ends.
-start() {
-  local log=$1 out=$2; shift 2
-  ( "$root/scripts/wine-run" "$kymora" analyze "$work/sample/vasora-sample.hea" --channel 2 --type arterial \
-      --out "$out" "$@" </dev/null >"$log" 2>&1
-    echo $? >"$log.status" ) &
-}
-views_names=(analysis-view.emf analysis-view.png classifier-view.emf classifier-view.png table-view.txt table-view.csv)
-names=(cycles.csv document.kymodoc summary.txt)
-
-mkdir -p "$work/sample" "$work/elsewhere/folder"
-"$root/scripts/wine-run" "$maker" "$(windows "$work/sample")" </dev/null >/dev/null || { echo "the sample was not made"; exit 1; }
-echo "the user's own file, outside the output folder" >"$work/elsewhere/mine.txt"
-echo "the user's own file in a folder outside" >"$work/elsewhere/folder/inside.txt"
+. "$(dirname "$0")/OutputFolderSupport.sh"
 
 # plant <kind> <folder> <name>: puts that under the name.
 plant() {
@@ -46,6 +26,7 @@ plant() {
     folder) mkdir "$at" && echo "the user's own data" >"$at/mydata.txt" ;;
     named-pipe) mkfifo "$at" ;;
     device) mknod "$at" c 1 3 ;;
+    read-only) echo "the user's own file, read-only" >"$at" && chmod 444 "$at" ;;
   esac
 }
 described() {  # described <kind>: the message's words for it
@@ -54,9 +35,10 @@ described() {  # described <kind>: the message's words for it
     link-to-folder) echo "a symbolic link to a folder" ;;
     folder) echo "a folder" ;;
     named-pipe | device) echo "a named pipe, a socket or a device" ;;
+    read-only) echo "a read-only file" ;;
   esac
 }
-kinds=(link-outside link-inside link-to-folder dangling-link folder named-pipe)
+kinds=(link-outside link-inside link-to-folder dangling-link folder named-pipe read-only)
 [ "$(id -u)" -eq 0 ] && kinds+=(device)
 
 # Each kind under every name of the views, with the views and without them: the run is refused
@@ -113,6 +95,27 @@ for name in table-view.csv summary.txt; do
   [ "$before" = "$(state "$out"; state "$work/elsewhere")" ] || fail "a link $name in a set: something changed"
   rm "$out/$name"
 done
+# A file of a set read-only, as a user's chmod leaves it: refused as a link is, the set as it
+# was and no run's folder left; a run without the views leaves the read-only pictures and
+# exports as they are and goes on.
+analyze "$out"
+[ "$status" -eq 0 ] || fail "the earlier set again: exit $status: $output"
+chmod 444 "$out/summary.txt"
+for options in "" --no-views; do
+  before=$(state "$out")
+  analyze "$out" $options
+  [ "$status" -eq 1 ] && grep -qF "holds what a run never replaces under the outputs' names: summary.txt (a read-only file)" \
+    <<<"$output" || fail "a read-only summary.txt in a set ($options): $status: $output"
+  [ "$before" = "$(state "$out")" ] && [ -z "$(run_folders "$out")" ] ||
+    fail "a read-only summary.txt in a set ($options): something changed"
+done
+chmod 644 "$out/summary.txt"
+chmod 444 "${views_names[@]/#/$out/}"
+before=$(state "$out" | grep -vE '/(cycles.csv|document.kymodoc|summary.txt)')
+analyze "$out" --no-views
+[ "$status" -eq 0 ] || fail "read-only pictures and exports, no-views: exit $status: $output"
+[ "$before" = "$(state "$out" | grep -vE '/(cycles.csv|document.kymodoc|summary.txt)')" ] && [ -z "$(run_folders "$out")" ] &&
+  [ "$(stat -c %a "${views_names[@]/#/$out/}" | sort -u)" = 444 ] || fail "read-only pictures and exports, no-views: changed"
 
 # A link put under a name while the run waits before the first step of its switch (every new
 # file written, nothing moved yet): the switch stops at that name with the folder as it was.
