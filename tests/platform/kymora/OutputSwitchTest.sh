@@ -36,6 +36,7 @@ put() {
   local at=$2/$3 aside=$2/.put-by-another-program
   case $1 in
     link) ln -s ../elsewhere/mine.txt "$aside" && mv -T "$aside" "$at" ;;
+    dangling-link) ln -s nowhere.txt "$aside" && mv -T "$aside" "$at" ;;
     file) echo "another program's file" >"$aside" && mv -T "$aside" "$at" ;;
     folder) rm -f "$at" && mkdir "$at" && echo "another program's data" >"$at/data.txt" ;;
   esac
@@ -43,13 +44,14 @@ put() {
 is_put() {  # is_put <kind> <path>: the path holds what was put, as it was
   case $1 in
     link) [ "$(readlink "$2")" = ../elsewhere/mine.txt ] ;;
+    dangling-link) [ "$(readlink "$2")" = nowhere.txt ] ;;
     file) [ ! -L "$2" ] && [ "$(cat "$2")" = "another program's file" ] ;;
     folder) [ ! -L "$2" ] && [ "$(cat "$2/data.txt")" = "another program's data" ] ;;
   esac
 }
 said() {  # said <kind>: what the message says of it
   case $1 in
-    link) echo "it is a symbolic link now" ;;
+    link | dangling-link) echo "it is a symbolic link now" ;;
     file) echo "it changed while this run replaced it" ;;
     folder) echo "it is a folder now" ;;
   esac
@@ -184,6 +186,8 @@ if [ "$mode" = no-views ]; then
   for kind in link file folder; do
     for moment in "${moments[@]}"; do switch_case no-views "$kind" "$moment"; done
   done
+  # A link that leads nowhere, which a move over it would replace.
+  switch_case no-views dangling-link "before the first move in"
 else
   # With the views, whose switch is longer: where it moves what landed back, keeps a link aside,
   # and puts the earlier files back around what was put in.
