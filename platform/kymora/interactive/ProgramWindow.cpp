@@ -544,8 +544,17 @@ bool ProgramWindow::CloseFrame(HWND frame) {
 }
 
 bool ProgramWindow::OpenRecordingFile(const std::wstring& path) {
+  // Made whole now, against the folder it was named from: the recording keeps that path for
+  // its title and the documents saved of it, whatever folder a dialog makes current later.
+  std::wstring whole;
+  try {
+    whole = UserPath::Resolve(path).absolute;
+  } catch (const BadInput& refusal) {
+    ShowError(L"The recording cannot be opened:\n" + Wide(refusal.what()));
+    return false;
+  }
   // Read first: a file the reader refuses leaves the recording that is open.
-  ZefStandIn::HostRecording* recording = ReadRecordingForUser(window_, path);
+  ZefStandIn::HostRecording* recording = ReadRecordingForUser(window_, whole);
   if (!recording) return false;
   return OpenRecording(recording);
 }

@@ -96,7 +96,9 @@ class ProgramWindow {
 
   // Opens a recording file as File > Open Recording... does with the file picked: once it
   // is read, the open recording is closed and the new one opened; false when nothing was
-  // opened (the reader refused, or the open recording's views would not close).
+  // opened (the reader refused, or the open recording's views would not close). A relative
+  // path (the command line's) is made whole against the current folder first, and the
+  // recording keeps the whole one.
   bool OpenRecordingFile(const std::wstring& path);
   // Opens a recording read already (not counted yet: the program takes it), its module
   // documents new.

@@ -2,9 +2,10 @@
 // for while one of its kind is open comes forward; without a recording the module's menu is
 // greyed; added and removed channels count as changes; a refused formula keeps its dialog open
 // with the reason and the language's functions; data acquired by sampling are not lost
-// without a word when the document is saved, nor the analysis of them; a question of saving
-// that a file chosen to open brings says so, and no save goes over a recording; the status
-// line says what each analysis found.
+// without a word when the document is saved, nor the analysis of them; a recording opened by
+// a relative path is found by its document after a dialog moved the current folder; a
+// question of saving that a file chosen to open brings says so, and no save goes over a
+// recording; the status line says what each analysis found.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -187,6 +188,78 @@ TEST_F(InteractiveAnalysis, SavingAfterAnOnlineAnalysisSaysTheAnalysisOfTheAcqui
   for (const wchar_t* said : {L"The data acquired by sampling (1 record, 30.0 s) are not kept with the document",
                               L"the analysis of them is lost with them", L"without them and their analysis?"})
     EXPECT_NE(text.find(said), std::wstring::npos) << Narrow(said) << " in " << Narrow(text);
+}
+
+// The current folder of the process, put back when the test ends (the fixture removes its
+// folder, which cannot go while it is current).
+class CurrentFolderKept {
+ public:
+  CurrentFolderKept() : kept_(std::filesystem::current_path()) {}
+  ~CurrentFolderKept() { std::filesystem::current_path(kept_); }
+  CurrentFolderKept(const CurrentFolderKept&) = delete;
+  CurrentFolderKept& operator=(const CurrentFolderKept&) = delete;
+
+ private:
+  std::filesystem::path kept_;
+};
+
+// A recording named by a relative path (as the command line names it), then the Table View's
+// Export, whose save dialog makes another folder current: a document saved in
+// another folder names the recording by its whole path, the one it was opened by, and opens
+// it again from anywhere; saved beside the recording it names it by its file name, as before.
+TEST_F(InteractiveAnalysis, ARecordingOpenedByARelativePathIsFoundByItsDocumentAfterADialogMovedTheCurrentFolder) {
+  CurrentFolderKept currentFolder;
+  for (const char* sub : {"from", "exports", "documents", "elsewhere"}) std::filesystem::create_directories(folder_ / sub);
+  std::filesystem::current_path(folder_ / "from");
+  ASSERT_TRUE(program_->OpenRecordingFile(L"../interactive.hea"));
+  Pump();
+  EXPECT_EQ(TextOf(program_->Handle()), L"Kymora - interactive.hea");
+  Choose(L"VS_Analyze");
+  Choose(L"&Table View");
+  HWND table = ViewWindowOfClass(L"Vasora Table View");
+  ASSERT_NE(table, nullptr);
+  HWND exportButton = nullptr;
+  for (HWND button : ProgramMenus::DescendantsOfClass(table, L"Button"))
+    if (TextOf(button) == L"Export...") exportButton = button;
+  ASSERT_NE(exportButton, nullptr);
+  const std::filesystem::path exported = folder_ / "exports" / "table.txt";
+  {
+    DialogAnswers answers([&](HWND dialog, const std::wstring&, const std::wstring&) {
+      // The file name field of the system's save dialog, as a user types into it.
+      for (int field : {0x47C, 0x480}) ::SetDlgItemTextW(dialog, field, exported.wstring().c_str());
+      DialogAnswers::Press(dialog, IDOK);
+    });
+    ::SendMessageW(exportButton, BM_CLICK, 0, 0);
+    Pump();
+    ASSERT_EQ(answers.Shown().size(), 1u);
+    EXPECT_EQ(answers.Shown()[0].compare(0, 29, L"Export Vasora Table View Data"), 0) << Narrow(answers.Shown()[0]);
+  }
+  ASSERT_TRUE(std::filesystem::exists(exported));
+  ASSERT_FALSE(std::filesystem::equivalent(std::filesystem::current_path(), folder_ / "from"))
+      << "the save dialog did not move the current folder, which this test is about";
+
+  const std::filesystem::path elsewhere = folder_ / "documents" / "moved.kymodoc";
+  const std::filesystem::path beside = folder_ / "beside.kymodoc";
+  ASSERT_TRUE(program_->SaveDocumentFile(elsewhere.wstring()));
+  ASSERT_TRUE(program_->SaveDocumentFile(beside.wstring()));
+  const std::wstring stored = Kymora::ReadHostDocumentFile(elsewhere.wstring()).host.recording;
+  EXPECT_TRUE(std::filesystem::exists(stored) && std::filesystem::equivalent(stored, header_)) << Narrow(stored);
+  EXPECT_EQ(Kymora::ReadHostDocumentFile(beside.wstring()).host.recording, L"interactive.hea");
+
+  for (const std::filesystem::path& document : {elsewhere, beside}) {
+    SCOPED_TRACE(document.filename().string());
+    ASSERT_TRUE(program_->CloseRecording());
+    std::filesystem::current_path(folder_ / "elsewhere");
+    DialogAnswers answers([](HWND dialog, const std::wstring&, const std::wstring&) {
+      DialogAnswers::Press(dialog, IDCANCEL);
+    });
+    ASSERT_TRUE(program_->OpenDocumentFile(document.wstring()));
+    Pump();
+    EXPECT_EQ(answers.Shown(), std::vector<std::wstring>{}) << "the recording was not found";
+    ASSERT_NE(program_->Recording(), nullptr);
+    EXPECT_EQ(TextOf(program_->Recording()->Trace().Frame()), L"Kymo View - interactive.hea");
+    EXPECT_TRUE(std::filesystem::equivalent(program_->Recording()->Chain().Recording().Data().source, header_));
+  }
 }
 
 // Ctrl+O with the Table View active and the document changed, another recording's path typed
