@@ -110,8 +110,10 @@ HRESULT CalculatedChannel::Compute() {
     ULONG word = 0;
     result = calculation_->Describe(record, 0, 0, output.Out(), &timebase, 0, &word);
     if (FAILED(result)) return result;
-    if (const OutputDescription* description = host_->LastOutput())
+    if (const OutputDescription* description = host_->LastOutput()) {
       recording.SetChannelUnit(channel_, description->unit);
+      recording.ShowDeclaredDisplay(channel_, description->scale, description->offset);
+    }
     recording.ClearChannel(record, channel_);
     LONG length = 0;
     recording.GetRecordLength(channel_, record, &length);

@@ -35,10 +35,11 @@ RecordingSite::RecordingSite(CallLog& log, IUnknown* recording)
       comments_(QueryCounted<ZEF::IHostComments>(recording)),
       dependencies_(QueryCounted<ZEF::IChannelDependencies>(recording)),
       calculationChannels_(HostPtr<ZEF::IHostCalculationChannels>::Query(recording)),
-      liveRecord_(HostPtr<ZEF::ITraceLiveRecord>::Query(recording)) {}
+      liveRecord_(HostPtr<ZEF::ITraceLiveRecord>::Query(recording)),
+      messages_(HostPtr<ZEF::IMessageHandler>::Query(recording)) {}
 
 HRESULT STDMETHODCALLTYPE RecordingSite::QueryInterface(REFIID iid, void** out) {
-  if (out && LacksTarget(iid, calculationChannels_, liveRecord_)) {
+  if (out && LacksTarget(iid, calculationChannels_, liveRecord_, messages_)) {
     *out = nullptr;
     return E_NOINTERFACE;
   }
@@ -172,6 +173,10 @@ HRESULT STDMETHODCALLTYPE RecordingSite::ReleaseCalculationChannel(ULONG channel
 }
 HRESULT STDMETHODCALLTYPE RecordingSite::CreateLiveSource(ULONG reserved, ZEF::ITraceRecordSource** out) {
   FORWARD(liveRecord_, CreateLiveSource(reserved, out));
+}
+
+LONG STDMETHODCALLTYPE RecordingSite::HandleMessage(ZEF::IMessage* message) {
+  return messages_ ? messages_->HandleMessage(message) : 0;
 }
 
 void RecordingSite::BeginSampling() {

@@ -27,6 +27,7 @@
 #include "platform/zef/HostDocumentObject.h"
 #include "platform/zef/HostObject.h"
 #include "platform/zef/HostPtr.h"
+#include "platform/zef/MessageHandlerOf.h"
 #include "platform/zef/include/Zef.h"
 #include "platform/zef/trace/TraceSource.h"
 
@@ -50,12 +51,13 @@ struct HostComment {
 // registered online-data sinks. It is also the record source of the trace panes over its
 // recording (ITraceRecordSource), showing while it plays the records played so far and the
 // samples played of the one being played. Every interface it answers is its own: those it
-// passes on it answers only when the recording has them.
+// passes on it answers only when the recording has them. The messages modules send the data
+// interface (a channel calculation's display) go to the recording.
 class RecordingSite
-    : public TraceSourceOf<HostObject<ZEF::IHostDataObject, ZEF::IHostChannelData, ZEF::IOnlineDataRegistration,
-                                      ZEF::IHostComments, ZEF::IChildDataContainer, ZEF::IChannelDependencies,
-                                      ZEF::ITraceRecordSource, ZEF::IHostCalculationChannels,
-                                      ZEF::ITraceLiveRecord>> {
+    : public TraceSourceOf<MessageHandlerOf<HostObject<
+          ZEF::IHostDataObject, ZEF::IHostChannelData, ZEF::IOnlineDataRegistration, ZEF::IHostComments,
+          ZEF::IChildDataContainer, ZEF::IChannelDependencies, ZEF::ITraceRecordSource, ZEF::IHostCalculationChannels,
+          ZEF::ITraceLiveRecord, ZEF::IMessageHandler>>> {
  public:
   // recording answers IHostDataObject and IHostChannelData.
   RecordingSite(CallLog& log, IUnknown* recording);
@@ -133,6 +135,8 @@ class RecordingSite
   HRESULT STDMETHODCALLTYPE ReleaseCalculationChannel(ULONG channelIndex, ULONG channelSelector) override;
   // ITraceLiveRecord: the recording's live source.
   HRESULT STDMETHODCALLTYPE CreateLiveSource(ULONG reserved, ZEF::ITraceRecordSource** out) override;
+  // IMessageHandler: the recording's.
+  LONG STDMETHODCALLTYPE HandleMessage(ZEF::IMessage* message) override;
 
   const std::vector<ZEF::IOnlineDataSink*>& Sinks() const { return sinks_; }
   // The sinks PlayRecording calls: those registered through IOnlineDataRegistration (the
@@ -159,6 +163,7 @@ class RecordingSite
   ZEF::IChannelDependencies* dependencies_ = nullptr;  // counted
   HostPtr<ZEF::IHostCalculationChannels> calculationChannels_;
   HostPtr<ZEF::ITraceLiveRecord> liveRecord_;
+  HostPtr<ZEF::IMessageHandler> messages_;
   bool sampling_ = false;
   LONG blockRecord_ = -1;  // the record being sampled
   LONG appended_ = 0;      // its samples so far

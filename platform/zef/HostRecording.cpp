@@ -409,14 +409,30 @@ HRESULT STDMETHODCALLTYPE HostRecording::Find(ULONG typeId, ZEF::IKymoDataChildD
   return E_FAIL;
 }
 
-void HostRecording::SetDisplayRange(LONG channel, double top, double bottom) {
-  for (DisplayRange& range : displayRanges_)
+void HostRecording::SetRangeOf(std::vector<DisplayRange>& ranges, LONG channel, double top, double bottom) {
+  for (DisplayRange& range : ranges)
     if (range.channel == channel) {
       range.top = top;
       range.bottom = bottom;
       return;
     }
-  displayRanges_.push_back({channel, top, bottom});
+  ranges.push_back({channel, top, bottom});
+}
+
+void HostRecording::SetDisplayRange(LONG channel, double top, double bottom) {
+  SetRangeOf(displayRanges_, channel, top, bottom);
+}
+
+void HostRecording::ShowDeclaredDisplay(LONG channel, double scale, double offset) {
+  auto declared = std::find_if(declaredDisplays_.begin(), declaredDisplays_.end(),
+                               [&](const DisplayRange& range) { return range.channel == channel; });
+  if (declared == declaredDisplays_.end()) return;
+  const double top = (declared->top + offset) * scale, bottom = (declared->bottom + offset) * scale;
+  declaredDisplays_.erase(declared);
+  const bool range = top != bottom && std::fabs(top) <= kLargestDeclaredEnd && std::fabs(bottom) <= kLargestDeclaredEnd;
+  log_.Add(L"recording.display", std::to_wstring(channel) + L" " + std::to_wstring(top) + L" " +
+                                     std::to_wstring(bottom) + (range ? L"" : L" (no range)"));
+  if (range && IsChannel(channel)) SetDisplayRange(channel, top, bottom);
 }
 
 HRESULT STDMETHODCALLTYPE HostView::GetSelection(ULONG, ZEF::SamplePosition* start, ZEF::SamplePosition* end) {
@@ -952,15 +968,16 @@ LONG STDMETHODCALLTYPE HostRecording::HandleMessage(ZEF::IMessage* message) {
     return ApplyChannelCalcMessage(calculation->ClassId(), calculation->Channel(), calculation->Settings()) ? 1 : 0;
   ULONG id = 0;
   message->GetId(&id);
-  constexpr ULONG kSettingsAccepted = 0x800C004A;
   const void* block = nullptr;
-  if (id != kSettingsAccepted || FAILED(message->GetParameters(&block)) || !block) return 0;
+  if (id != ZEF::kMessageChannelDisplay || FAILED(message->GetParameters(&block)) || !block) return 0;
   // {817, channel} and two doubles.
   const auto* words = static_cast<const ULONG*>(block);
+  const LONG channel = static_cast<LONG>(words[1]);
   double range[2] = {};
   std::memcpy(range, words + 2, sizeof range);
-  log_.Add(L"recording.settings-accepted", std::to_wstring(words[0]) + L" " + std::to_wstring(static_cast<LONG>(words[1])) +
-                                               L" " + std::to_wstring(range[0]) + L" " + std::to_wstring(range[1]));
+  log_.Add(L"recording.settings-accepted", std::to_wstring(words[0]) + L" " + std::to_wstring(channel) + L" " +
+                                               std::to_wstring(range[0]) + L" " + std::to_wstring(range[1]));
+  SetRangeOf(declaredDisplays_, channel, range[0], range[1]);
   return 1;
 }
 
@@ -1013,9 +1030,10 @@ bool HostRecording::RemoveLastChannel(LONG channel) {
   if (!IsChannel(channel) || channel != ChannelCount() - 1) return false;
   TurnOffCalculation(channel);
   RemoveCommentsOn(channel);
-  displayRanges_.erase(std::remove_if(displayRanges_.begin(), displayRanges_.end(),
-                                      [&](const DisplayRange& range) { return range.channel == channel; }),
-                       displayRanges_.end());
+  for (std::vector<DisplayRange>* ranges : {&displayRanges_, &declaredDisplays_})
+    ranges->erase(std::remove_if(ranges->begin(), ranges->end(),
+                                 [&](const DisplayRange& range) { return range.channel == channel; }),
+                  ranges->end());
   if (static_cast<std::size_t>(channel) < scalings_.size()) scalings_.resize(static_cast<std::size_t>(channel));
   for (Rec::Record& record : data_.records)
     if (record.samples.size() > static_cast<std::size_t>(channel))

@@ -41,6 +41,12 @@
 //   Such a query first asks the generators whether they want comments there (NeedsComments)
 //   and, when they do, evaluates the generating calculation channel's record unless its
 //   values for the record as it is now are kept already (that evaluation made them).
+// - A channel's display (message 0x800C004A, {817, channel, top, bottom} in its output's
+//   steps) is what a channel calculation asks its channel to be shown over when its settings
+//   were accepted: kept until the channel's calculation next describes its output, then made
+//   the channel's display range through that output's scale and offset (a value is
+//   (step + offset) * scale). Ends that are no range (equal, not finite, or beyond
+//   kLargestDeclaredEnd, where a calculation declares an empty range) set none.
 #include <map>
 #include <string>
 #include <string_view>
@@ -126,8 +132,8 @@ class HostRecording
                                           MVN::IMVNBitset* first, MVN::IMVNBitset* second) override;
   // ICalculationContext: what channel calculations prepared (Preparations).
   HRESULT STDMETHODCALLTYPE Prepare(ULONG a1, LONG record, ULONG hostValue) override;
-  // IMessageHandler: the channel-calculation message is acted on (1); other messages are
-  // written to the log (0x800C004A, the settings of a channel calculation accepted: 1).
+  // IMessageHandler: the channel-calculation message is acted on (1), and a channel's display
+  // (0x800C004A) kept for its calculation's next output (1, written to the log too).
   LONG STDMETHODCALLTYPE HandleMessage(ZEF::IMessage* message) override;
   // IHostObjectStore: a channel-calculation message stored is acted on; other objects are
   // kept for the recording's life.
@@ -249,6 +255,11 @@ class HostRecording
   const std::vector<ZEF::IKymoDataChildData*>& Children() const { return children_; }
   // The range the trace view shows of a channel (in its units).
   void SetDisplayRange(LONG channel, double top, double bottom);
+  // A channel's calculation described its output with this scale and offset: the display it
+  // asked for since its last description becomes the channel's display range.
+  void ShowDeclaredDisplay(LONG channel, double scale, double offset);
+  // The largest end of a declared display that is a range.
+  static constexpr double kLargestDeclaredEnd = 1e30;
 
   // Channels and calculated channels. A new channel (NaN in every record) at the end; its
   // index.
@@ -300,12 +311,15 @@ class HostRecording
     LONG channel;
     double top, bottom;
   };
+  // Sets or replaces a channel's entry of a list of ranges.
+  static void SetRangeOf(std::vector<DisplayRange>& ranges, LONG channel, double top, double bottom);
   Rec::RecordingData data_;
   ULONG dataVersion_ = 0;
   bool sampling_ = false;
   HRESULT attachRefusal_ = S_OK;
   std::vector<ZEF::IKymoDataChildData*> children_;  // counted
   std::vector<DisplayRange> displayRanges_;
+  std::vector<DisplayRange> declaredDisplays_;  // in output steps, until the output is described
   std::vector<ChannelScaling> scalings_;  // by channel; missing: the defaults
   // Stores the texts of the comments afresh when most of those stored have been removed.
   void KeepCommentTextsSmall();

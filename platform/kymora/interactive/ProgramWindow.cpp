@@ -395,7 +395,10 @@ void ProgramWindow::ListCalculations(HMENU popup) {
 
 void ProgramWindow::ShowNewChannel(LONG channel) {
   TraceView& trace = recording_->Trace();
-  trace.FitRange(channel);
+  // A calculated channel is shown over the range its calculation declared; any other new
+  // channel over its data.
+  double top = 0, bottom = 0;
+  if (recording_->Chain().Recording().GetDisplayRange(channel, 0, &top, &bottom) != S_OK) trace.FitRange(channel);
   trace.Refresh();
   ::InvalidateRect(trace.Window(), nullptr, FALSE);
 }

@@ -1,19 +1,27 @@
 // The channels a user adds in the host program (formula channels and the module's channel
-// calculation): Channel > Remove Channel, and the channels saved with the host document and
-// made again when it is opened, through the built Vasora.dll in the program's windows.
+// calculation): Channel > Remove Channel, the range a calculated channel's strip shows, and
+// the channels saved with the host document and made again when it is opened, through the
+// built Vasora.dll in the program's windows.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "tests/platform/kymora/ProgramFixture.h"
+#include "tests/support/ModalScript.h"
 
 namespace {
 
 using namespace InteractiveTests;
 using Added = Kymora::HostStream::AddedChannel;
 
-// The module's channel-calculation dialog: its list of measurements.
+// The module's channel-calculation dialog: its list of measurements, "Set scale manually"
+// and the scale's From and To.
 constexpr int kMeasurementList = 1020;
+constexpr int kManualScale = 1024;
+constexpr int kScaleFrom = 1025;
+constexpr int kScaleTo = 1007;
 
 // A channel's samples over every record, one after the other.
 std::vector<float> ValuesOf(HostRecording& recording, LONG channel) {
@@ -33,14 +41,19 @@ class AddedChannels : public InteractiveAnalysis {
  protected:
   HostRecording& Recording() { return program_->Recording()->Chain().Recording(); }
   // Channel > Add Calculation > Vasora..., its dialog answered with a measurement of the list
-  // (-1: as it comes).
-  LONG AddCalculation(int measurement = -1) {
+  // (-1: as it comes) and, when given, the scale set by hand from and to these texts.
+  LONG AddCalculation(int measurement = -1, const wchar_t* scaleFrom = nullptr, const wchar_t* scaleTo = nullptr) {
     const LONG before = Recording().ChannelCount();
     DialogAnswers answers([&](HWND dialog, const std::wstring&, const std::wstring&) {
       if (measurement >= 0) {
         HWND list = ::GetDlgItem(dialog, kMeasurementList);
         ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(measurement), 0);
         ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kMeasurementList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+      }
+      if (scaleFrom && scaleTo) {
+        ::SendMessageW(::GetDlgItem(dialog, kManualScale), BM_CLICK, 0, 0);
+        ::SetDlgItemTextW(dialog, kScaleFrom, scaleFrom);
+        ::SetDlgItemTextW(dialog, kScaleTo, scaleTo);
       }
       DialogAnswers::Press(dialog, IDOK);
     });
@@ -207,6 +220,101 @@ TEST_F(AddedChannels, SavedChannelsComeBackWithTheDocumentWithTheirValuesAndTheM
   Kymora::HostDocumentFile again = Kymora::ReadHostDocumentFile(document);
   ASSERT_EQ(again.host.channels.size(), 2u);
   EXPECT_EQ(again.host.channels[1].settings, file.host.channels[1].settings);
+}
+
+// A channel's display range: top and bottom.
+std::pair<double, double> RangeOf(HostRecording& recording, LONG channel) {
+  double top = 0, bottom = 0;
+  EXPECT_EQ(recording.GetDisplayRange(channel, 0, &top, &bottom), S_OK) << "channel " << channel << " has no range";
+  return {top, bottom};
+}
+
+// The strip of a calculated channel shows the range its calculation declares: a scale set by
+// hand as set, Auto scale the ends the calculation found in the data (no margin, unlike a
+// fit), a hand-set scale that is no range (from and to alike) the data fitted. The strip's
+// menu still fits the range to the data, and a document brings back the ranges it saved.
+// Over xform's arterial pressure, whose measurements vary from beat to beat.
+TEST_F(AddedChannels, ACalculatedChannelsStripShowsTheRangeItsCalculationDeclaresAndADocumentItsSavedOne) {
+  SKIP_WITHOUT_RECORDINGS();
+  ASSERT_TRUE(program_->OpenRecordingFile(TestSupport::RecordingPath(L"abp\\xform.hea")));
+  Pump();
+  constexpr LONG kPressureChannel = 1;  // xform's ABP
+  GiveAnalysisChannel(*program_, kPressureChannel, true);
+  Choose(L"A&nalyze");
+  enum class Shown { kAsSet, kDataEnds, kDataFitted };
+  struct Case {
+    const char* name;
+    const wchar_t* from;  // null: Auto scale
+    const wchar_t* to;
+    Shown shown;
+    double top, bottom;  // kAsSet
+  };
+  const Case cases[] = {
+      {"set by hand from 0 to 200", L"0", L"200", Shown::kAsSet, 200, 0},
+      {"auto scale", nullptr, nullptr, Shown::kDataEnds, 0, 0},
+      {"set by hand from 50 to 50", L"50", L"50", Shown::kDataFitted, 0, 0},
+  };
+  std::vector<LONG> channels;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const LONG channel = AddCalculation(-1, row.from, row.to);
+    ASSERT_GE(channel, 0);
+    channels.push_back(channel);
+    const std::vector<float> values = ValuesOf(Recording(), channel);
+    float low = INFINITY, high = -INFINITY;
+    for (float value : values)
+      if (std::isfinite(value)) low = std::min(low, value), high = std::max(high, value);
+    ASSERT_LT(low, high) << "the measurement varies";
+    const auto [top, bottom] = RangeOf(Recording(), channel);
+    switch (row.shown) {
+      case Shown::kAsSet:
+        EXPECT_NEAR(top, row.top, 1e-9);
+        EXPECT_NEAR(bottom, row.bottom, 1e-9);
+        break;
+      case Shown::kDataEnds:
+        EXPECT_NEAR(top, high, 1e-5 * (high - low));
+        EXPECT_NEAR(bottom, low, 1e-5 * (high - low));
+        break;
+      case Shown::kDataFitted:
+        EXPECT_GT(top, high);
+        EXPECT_LT(bottom, low);
+        EXPECT_LT(top - bottom, 2 * (high - low));
+        break;
+    }
+  }
+
+  // The strip's menu, Fit Range to Data, on the hand-set one: the data with a margin.
+  const LONG handSet = channels[0], automatic = channels[1];
+  Kymora::TraceView& trace = program_->Recording()->Trace();
+  const RECT strip = trace.StripRect(handSet);
+  {
+    TestSupport::ModalScript script({[] {
+      HWND menu = ::FindWindowW(L"#32768", nullptr);
+      if (!menu || !::IsWindowVisible(menu)) return false;
+      ::PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+      ::PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+      return true;
+    }});
+    const LPARAM at = MAKELPARAM((strip.left + strip.right) / 2, (strip.top + strip.bottom) / 2);
+    ::SendMessageW(trace.Window(), WM_RBUTTONDOWN, MK_RBUTTON, at);
+    ::SendMessageW(trace.Window(), WM_RBUTTONUP, 0, at);
+    Pump();
+    EXPECT_TRUE(script.Finished());
+  }
+  const auto [fittedTop, fittedBottom] = RangeOf(Recording(), handSet);
+  EXPECT_LT(fittedTop, 200.0) << "not fitted to the data";
+  EXPECT_GT(fittedBottom, 0.0) << "not fitted to the data";
+  const std::pair<double, double> automaticRange = RangeOf(Recording(), automatic);
+
+  // Saved, closed and opened again: the ranges as they were saved.
+  const std::wstring document = (folder_ / "ranges.kymodoc").wstring();
+  ASSERT_TRUE(program_->SaveDocumentFile(document));
+  ASSERT_TRUE(program_->CloseRecording());
+  ASSERT_TRUE(program_->OpenDocumentFile(document));
+  Pump();
+  ASSERT_EQ(Recording().ChannelCount(), channels.back() + 1);
+  EXPECT_EQ(RangeOf(Recording(), handSet), std::make_pair(fittedTop, fittedBottom));
+  EXPECT_EQ(RangeOf(Recording(), automatic), automaticRange);
 }
 
 // The host stream's bytes, written as the test means them.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kymora/DocumentSettings.h"
 #include "platform/kymora/HostDocumentFile.h"
 #include "platform/kymora/HostSession.h"
 #include "platform/kymora/interactive/HostDialogIds.h"
@@ -177,6 +178,18 @@ inline HostRecording* KnownRecording() {
   }
   data.comments.push_back({1, 1, 100, "Mark"});
   return new HostRecording(std::move(data));
+}
+
+// The settings a user gives in the Settings dialog, given to the module's document of the
+// program's recording: the pressure channel (from 0) and its type.
+inline void GiveAnalysisChannel(ProgramWindow& program, LONG channel, bool arterial) {
+  std::vector<Kymora::DocumentStream> streams = program.Recording()->SaveDocuments(false);
+  ASSERT_EQ(streams.size(), 1u);
+  Kymora::DocumentSettings settings(streams[0].bytes);
+  settings.SetChannel(channel);
+  settings.SetArterial(arterial);
+  streams[0].bytes = settings.Stream();
+  ASSERT_TRUE(program.Recording()->LoadDocuments(streams).empty());
 }
 
 // The classes of this thread's top-level windows (those that live past a test's end), but the

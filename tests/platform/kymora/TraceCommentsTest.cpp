@@ -4,7 +4,6 @@
 // and the tip under the mouse reads the marks there.
 #include <gtest/gtest.h>
 
-#include "platform/kymora/DocumentSettings.h"
 #include "tests/platform/kymora/ProgramFixture.h"
 
 namespace {
@@ -22,14 +21,8 @@ class TraceComments : public InteractiveHost {
     SKIP_WITHOUT_RECORDINGS();
     ASSERT_TRUE(program_->OpenRecordingFile(TestSupport::RecordingPath(L"abp\\xform.hea")));
     Pump();
-    // The settings a user gives in the Settings dialog: the ABP channel, arterial.
-    std::vector<Kymora::DocumentStream> streams = program_->Recording()->SaveDocuments(false);
-    ASSERT_EQ(streams.size(), 1u);
-    Kymora::DocumentSettings settings(streams[0].bytes);
-    settings.SetChannel(kPressureChannel);
-    settings.SetArterial(true);
-    streams[0].bytes = settings.Stream();
-    ASSERT_TRUE(program_->Recording()->LoadDocuments(streams).empty());
+    // The ABP channel, arterial.
+    GiveAnalysisChannel(*program_, kPressureChannel, true);
   }
   Kymora::TraceView& Trace() { return program_->Recording()->Trace(); }
   const std::vector<Comment>& Comments() { return program_->Recording()->Chain().Recording().Comments(); }

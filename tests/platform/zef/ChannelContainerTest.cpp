@@ -1,13 +1,17 @@
 // The recording as its own channel container and channel information: channel count, titles
-// and calculations, as the module's channel lists and channel calculations ask them.
+// and calculations, as the module's channel lists and channel calculations ask them, and the
+// display a channel calculation declares for its channel.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/Bitset.h"
 #include "platform/zef/CallLog.h"
+#include "platform/zef/Framework.h"
 #include "platform/zef/HostPtr.h"
 #include "platform/zef/HostRecording.h"
 
@@ -80,6 +84,78 @@ TEST(ChannelContainer, TheChannelDataGiveTheRecordingAsContainerWithItsChannelsC
   dependencies = HostPtr<ZEF::IChannelDependencies>();
   object = HostPtr<IUnknown>();
   EXPECT_EQ(static_cast<ZEF::IHostDataObject*>(recording)->Release(), 0u);
+}
+
+// The message a channel calculation sends its data interface when its settings were accepted:
+// the channel's display from top to bottom, in its output's steps.
+HostPtr<ZEF::IMessage> ChannelDisplay(ZefStandIn::Framework& framework, LONG channel, double top, double bottom) {
+  ULONG data[7] = {6 * sizeof(ULONG), 817, static_cast<ULONG>(channel)};
+  const double range[2] = {top, bottom};
+  std::memcpy(data + 3, range, sizeof range);
+  HostPtr<ZEF::IMessage> message;
+  EXPECT_EQ(framework.CreateMessage(ZEF::kMessageChannelDisplay, 0, 0, 0, 0, data, message.Out()), S_OK);
+  return message;
+}
+
+TEST(ChannelContainer, AChannelsDeclaredDisplayBecomesItsRangeThroughItsOutputsScaleWhenItIsARange) {
+  // An output range from `from` to `to` as a channel calculation scales it: -32000 steps at
+  // from, +32000 at to; a range that is empty or unbounded spans the largest float.
+  struct Scaling {
+    double scale, offset;
+  };
+  const auto scaling = [](double from, double to) {
+    const double range = to != from ? to - from : FLT_MAX;
+    return Scaling{range / 64000, 32000 + 64000 * from / range};
+  };
+  struct Case {
+    const char* name;
+    double stepTop, stepBottom;
+    Scaling output;
+    bool shown;
+    double top, bottom;
+  };
+  const Case cases[] = {
+      {"0 to 200", 32000, -32000, scaling(0, 200), true, 200, 0},
+      {"from above to: 200 to 0", 32000, -32000, scaling(200, 0), true, 0, 200},
+      {"an empty range: 50 to 50", 32000, -32000, scaling(50, 50), false, 0, 0},
+      {"steps alike", 100, 100, scaling(0, 200), false, 0, 0},
+  };
+  HostPtr<ZefStandIn::Framework> framework(new ZefStandIn::Framework);
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    HostPtr<HostRecording> recording(new HostRecording(TwoChannels()));
+    // Nothing declared: the description sets no range.
+    recording->ShowDeclaredDisplay(1, row.output.scale, row.output.offset);
+    double top = 0, bottom = 0;
+    EXPECT_EQ(recording->GetDisplayRange(1, 0, &top, &bottom), S_FALSE);
+    EXPECT_EQ(recording->HandleMessage(ChannelDisplay(*framework.get(), 1, row.stepTop, row.stepBottom).get()), 1);
+    // Another channel's description leaves it waiting.
+    recording->ShowDeclaredDisplay(0, row.output.scale, row.output.offset);
+    EXPECT_EQ(recording->GetDisplayRange(0, 0, &top, &bottom), S_FALSE);
+    recording->ShowDeclaredDisplay(1, row.output.scale, row.output.offset);
+    EXPECT_EQ(recording->GetDisplayRange(1, 0, &top, &bottom), row.shown ? S_OK : S_FALSE);
+    if (row.shown) {
+      EXPECT_NEAR(top, row.top, 1e-9);
+      EXPECT_NEAR(bottom, row.bottom, 1e-9);
+    }
+    // Shown once: a later description (the channel computed again) keeps the range as it is.
+    recording->SetDisplayRange(1, 7, 3);
+    recording->ShowDeclaredDisplay(1, row.output.scale, row.output.offset);
+    EXPECT_EQ(recording->GetDisplayRange(1, 0, &top, &bottom), S_OK);
+    EXPECT_EQ(top, 7);
+    EXPECT_EQ(bottom, 3);
+  }
+
+  // The declaration of a channel that is removed before it was described goes with it.
+  HostPtr<HostRecording> recording(new HostRecording(TwoChannels()));
+  const LONG added = recording->AddChannel(L"Added", L"mmHg");
+  EXPECT_EQ(recording->HandleMessage(ChannelDisplay(*framework.get(), added, 32000, -32000).get()), 1);
+  ASSERT_TRUE(recording->RemoveLastChannel(added));
+  ASSERT_EQ(recording->AddChannel(L"Again", L"mmHg"), added);
+  const Scaling output = scaling(0, 200);
+  recording->ShowDeclaredDisplay(added, output.scale, output.offset);
+  double top = 0, bottom = 0;
+  EXPECT_EQ(recording->GetDisplayRange(added, 0, &top, &bottom), S_FALSE);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ const std::vector<InterfaceRow> kDataObject = {
     {"ITraceRecordSource", &IID_ITraceRecordSource},
     {"IHostCalculationChannels", &IID_IHostCalculationChannels},
     {"ITraceLiveRecord", &IID_ITraceLiveRecord},
+    {"IMessageHandler", &IID_IMessageHandler},
 };
 
 const std::vector<InterfaceRow> kLiveSource = {
@@ -162,6 +163,7 @@ TEST_F(FileDocumentIdentity, WhatTheTargetLacksIsNotAnswered) {
   const Case cases[] = {
       {"site, IHostCalculationChannels", static_cast<ZEF::IHostDataObject*>(site.get()), &IID_IHostCalculationChannels},
       {"site, ITraceLiveRecord", static_cast<ZEF::IHostDataObject*>(site.get()), &IID_ITraceLiveRecord},
+      {"site, IMessageHandler", static_cast<ZEF::IHostDataObject*>(site.get()), &IID_IMessageHandler},
       {"file, IMessageHandler", static_cast<ZEF::IHostDocument*>(file.get()), &IID_IMessageHandler},
       {"file, IHostTraceDocument", static_cast<ZEF::IHostDocument*>(file.get()), &IID_IHostTraceDocument},
       {"file, IHostRecordingSetup", static_cast<ZEF::IHostDocument*>(file.get()), &IID_IHostRecordingSetup},
