@@ -537,29 +537,46 @@ TEST_F(InteractiveAnalysis, SamplingPlaysTheRecordingAsLiveDataAndTheModuleAnaly
   ASSERT_GT(recording.Samples(3, 1)->size(), 0u);
   EXPECT_EQ(recording.Samples(3, 1)->front(), opened[stoppedAt]);
 
-  // Played without the online analysis, the data no longer continue the analysis: turned on
-  // again, the module says that it clears its analysis, and the next start, a hundred times
-  // faster to the end, analyses online from there.
+  // Played without the online analysis, a hundred times faster to the end, the data no longer
+  // continue the analysis: turned on again, the module says that it clears its analysis.
+  // Cancel keeps the analysis and the toggle off; OK clears the analysis and turns it on, and
+  // the next Start, at the speed still checked, plays the recording from its start again and
+  // analyses it online.
   Choose(L"Analy&ze while sampling");
   EXPECT_FALSE(Checked(online));
+  Choose(L"&100 Times Faster");
   Choose(L"&Start");
-  playFor(100);
-  Choose(L"S&top");
-  EXPECT_EQ(recording.RecordCount(), 5);
-  {
-    DialogAnswers answers([](HWND dialog, const std::wstring&, const std::wstring&) { ::EndDialog(dialog, IDOK); });
+  EXPECT_TRUE(program_->Playback().Playing());
+  playFor(4000);
+  EXPECT_FALSE(program_->Playback().Playing());
+  ASSERT_EQ(recording.RecordCount(), 5);
+  const auto analysisPresent = [&] {
+    return Kymora::DocumentSettings(program_->Recording()->SaveDocuments(false).at(0).bytes).AnalysisPresent();
+  };
+  ASSERT_TRUE(analysisPresent()) << "the online analysis before it was turned off";
+  const size_t analysed = Marks();
+  for (int answer : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(answer == IDOK ? "OK" : "Cancel");
+    DialogAnswers answers([&](HWND dialog, const std::wstring&, const std::wstring&) { ::EndDialog(dialog, answer); });
     Choose(L"Analy&ze while sampling");
     ASSERT_EQ(answers.Shown().size(), 1u);
     EXPECT_NE(answers.Shown()[0].find(L"discontinuous"), std::wstring::npos) << Narrow(answers.Shown()[0]);
+    EXPECT_EQ(Checked(online), answer == IDOK);
+    EXPECT_EQ(analysisPresent(), answer == IDCANCEL);
+    EXPECT_EQ(Marks(), answer == IDOK ? 0u : analysed);
   }
-  EXPECT_TRUE(Checked(online));
-  EXPECT_EQ(Marks(), 0u);
-  Choose(L"&100 Times Faster");
+  EXPECT_TRUE(Checked(ItemWithText(program_->Menu(), L"&100 Times Faster")));
+  EXPECT_TRUE(Enabled(start));
   Choose(L"&Start");
+  EXPECT_TRUE(program_->Playback().Playing()) << "Start did not sample: " << Narrow(program_->Notice());
+  EXPECT_FALSE(Enabled(start));
+  EXPECT_TRUE(Enabled(stop));
   playFor(4000);
   EXPECT_FALSE(program_->Playback().Playing());
-  EXPECT_GE(Marks(), 25u) << "the rest of the played record, more than 25 s";
-  EXPECT_EQ(recording.RecordCount(), 6);
+  ASSERT_EQ(recording.RecordCount(), 6);
+  EXPECT_EQ(*recording.Samples(5, 1), opened) << "the recording played from its start again";
+  EXPECT_GE(Marks(), 30u) << "the online analysis of the whole played record";
+  EXPECT_LE(Marks(), 38u);
 }
 
 TEST_F(InteractiveAnalysis, TheModulesDialogsOpenOverTheMainWindowAndTheTableViewCopiesText) {
