@@ -6,13 +6,14 @@
 # start_run NAME [VARIABLE=VALUE...] -- [ARGUMENTS...]: scripts/run with the variables, in a
 # session of its own (its id, that of its process group, in pid), with SIGINT taken as in a
 # terminal (a shell starts its background commands with it ignored); its output in
-# $work/NAME.log, every process of it marked with NAME.
+# $work/NAME.log, every process of it marked with $work/NAME (the test's own folder tells its
+# runs from those of the same name another test of the kind runs meanwhile).
 start_run() {
   local name=$1 variables=()
   shift
   while [ "$1" != -- ]; do variables+=("$1"); shift; done
   shift
-  env "${variables[@]}" STOPPED_RUN_MARK="$name" setsid env --default-signal=INT "$root/scripts/run" "$@" \
+  env "${variables[@]}" STOPPED_RUN_MARK="$work/$name" setsid env --default-signal=INT "$root/scripts/run" "$@" \
     </dev/null >"$work/$name.log" 2>&1 &
   pid=$!
 }
@@ -22,7 +23,7 @@ start_run() {
 # ends just after it. A process whose command is gone as it is read is ending.
 marked() {
   local environ process command
-  for environ in $(grep -lzx -- "STOPPED_RUN_MARK=$1" /proc/[0-9]*/environ 2>/dev/null); do
+  for environ in $(grep -lzxF -- "STOPPED_RUN_MARK=$work/$1" /proc/[0-9]*/environ 2>/dev/null); do
     process=${environ#/proc/}
     process=${process%/environ}
     command=$(tr '\0' ' ' 2>/dev/null <"/proc/$process/cmdline") && [ -n "$command" ] || continue
