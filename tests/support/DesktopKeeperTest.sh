@@ -6,6 +6,8 @@
 #   DesktopKeeperTest.sh KEEPER_EXE DRAWING_TEST_EXE
 set -u
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# shellcheck source=tests/support/ProcessWatch.sh
+. "$root/tests/support/ProcessWatch.sh"
 keeper=$1 drawer=$2
 work=$(mktemp -d)
 other=
@@ -15,7 +17,7 @@ trap '[ -z "$other" ] || kill "$other" 2>/dev/null; rm -rf "$work"' EXIT
 sleep 1.5
 mkfifo "$work/stderr"
 cat "$work/stderr" >"$work/stderr.log" &
-reader=$!
+reader=$! reader_start=$(process_start "$!")
 "$root/scripts/wine-run" "$drawer" --gtest_filter='TestHarness.*' </dev/null >/dev/null 2>"$work/stderr" &
 drawing=$!
 # Once the program has shown its message box, another takes the desktop up and keeps it.
@@ -28,11 +30,7 @@ grep -q "stray dialog dismissed" "$work/stderr.log" || { echo "FAILED: the drawi
 other=$!
 wait "$drawing" || { echo "FAILED: the drawing program failed: $(cat "$work/stderr.log")"; exit 1; }
 # The pipe closes with the program: within seconds, not when the other program lets the desktop go.
-for ((i = 0; i < 100; i++)); do
-  kill -0 "$reader" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$reader" 2>/dev/null; then
+if ! process_ends_within "$reader" "$reader_start" 10; then
   echo "FAILED: the standard error of a program that drew stayed open 10 s after it ended"
   kill "$reader"
   exit 1

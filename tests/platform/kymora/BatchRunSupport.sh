@@ -4,6 +4,8 @@
 # compares. Sets root, kymora, module, maker, work and failures.
 set -u
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
+# shellcheck source=tests/support/ProcessWatch.sh
+. "$root/tests/support/ProcessWatch.sh"
 kymora=$1 module=$2 maker=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -58,7 +58,7 @@ fi
 # comes as the display starts or, at the latest, while Wine starts; the display ends with the run.
 start_run display -u DISPLAY -- "$work/short.csv" --channel 1 --type arterial --out "$work/display-out"
 end=$((SECONDS + 120))
-while [ "$SECONDS" -lt "$end" ] && kill -0 "$pid" 2>/dev/null && ! pgrep -P "$pid" -x Xvfb >/dev/null; do :; done
+while [ "$SECONDS" -lt "$end" ] && process_running "$pid" "$pid_start" && ! pgrep -P "$pid" -x Xvfb >/dev/null; do :; done
 if pgrep -P "$pid" -x Xvfb >/dev/null; then
   stopped_early display TERM 'starting the virtual display|starting Wine'
 else
@@ -85,7 +85,7 @@ samples=$linked/sample-run
 hold_step() {
   local child stat children looks=0 end=$((SECONDS + 120))
   held=
-  while [ -z "$held" ] && [ "$SECONDS" -lt "$end" ] && kill -0 "$pid" 2>/dev/null; do
+  while [ -z "$held" ] && [ "$SECONDS" -lt "$end" ] && process_running "$pid" "$pid_start"; do
     # Now and then: past the step already.
     ((++looks % 500)) || ! grep -qF "== the sample recording" "$work/$1.log" || break
     # The list of ids ends with no line end.

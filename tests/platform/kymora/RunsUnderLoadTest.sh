@@ -18,14 +18,22 @@
 #   RunsUnderLoadTest.sh SAMPLE_MAKER GOLDEN_DIR
 set -u
 root=$(cd "$(dirname "$0")/../../.." && pwd)
+# shellcheck source=tests/support/ProcessWatch.sh
+. "$root/tests/support/ProcessWatch.sh"
 maker=$1 golden=$2
 work=$(mktemp -d)
 own=$work/prefix
 # The longest a run may take (the sample takes a few seconds on a busy machine), in seconds.
 run_limit=120
-clean_up() {  # every run started here (its process group, in its .pid file), its timer, the server's keeper, the server
-  local pid
-  for pid in "$work"/*.pid "$work"/*.timer; do [ -f "$pid" ] && kill -KILL -- "-$(cat "$pid")" 2>/dev/null; done
+# kill_group <file>: SIGKILL to the process group whose leader the file names (its id and its
+# start), while that process is there: a group long gone may have given its id to another's.
+kill_group() {
+  local leader start
+  read -r leader start 2>/dev/null <"$1" && process_running "$leader" "$start" && kill -KILL -- "-$leader" 2>/dev/null
+}
+clean_up() {  # every run started here and not yet waited for (its .pid file), its timer, the server's keeper, the server
+  local file
+  for file in "$work"/*.pid "$work"/*.timer; do [ -f "$file" ] && kill_group "$file"; done
   [ -z "${keeper:-}" ] || kill "$keeper" 2>/dev/null
   [ -d "$own" ] && WINEPREFIX=$own /usr/lib/wine/wineserver -k 2>/dev/null
   rm -rf "$work"
@@ -53,15 +61,18 @@ unset DISPLAY WINEPREFIX
 
 # start NAME [OPTIONS...]: scripts/run on the sample's arterial channel into $work/NAME, in the
 # background and in a process group of its own, as a shell starts a command line; its output in
-# $work/NAME.log, its process id (that of its group) in $work/NAME.pid. A run still going after
-# run_limit seconds is killed, and $work/NAME.overran says so.
+# $work/NAME.log, its process id (that of its group) and its start in $work/NAME.pid until it
+# is waited for. A run still going after run_limit seconds is killed, and $work/NAME.overran
+# says so.
 start() {
-  local name=$1 group; shift
+  local name=$1 group start; shift
   setsid "$root/scripts/run" "$sample" --channel 2 --type arterial "$@" --out "$work/$name" </dev/null >"$work/$name.log" 2>&1 &
-  group=$!
-  echo "$group" >"$work/$name.pid"
-  setsid bash -c "sleep $run_limit; kill -KILL -- -$group 2>/dev/null && touch '$work/$name.overran'" </dev/null >/dev/null 2>&1 &
-  echo $! >"$work/$name.timer"
+  group=$! start=$(process_start "$!")
+  echo "$group $start" >"$work/$name.pid"
+  setsid bash -c ". '$root/tests/support/ProcessWatch.sh'; sleep $run_limit
+                  process_running $group '$start' && kill -KILL -- -$group 2>/dev/null && touch '$work/$name.overran'" \
+    </dev/null >/dev/null 2>&1 &
+  echo "$! $(process_start "$!")" >"$work/$name.timer"
 }
 # tenths LOW HIGH: a random number of seconds from LOW to HIGH tenths of a second.
 tenths() {
@@ -70,17 +81,17 @@ tenths() {
 }
 # kill_later NAME SIGNAL [displayed]: the run's process group gets the signal 0.2 to 2 s from
 # now (from when the run's virtual display is up, with "displayed"); the display the run has
-# started by then (in a session of its own) in $work/NAME.display.
+# started by then (in a session of its own) in $work/NAME.display, with its start.
 kill_later() {
-  local group
-  group=$(cat "$work/$1.pid")
+  local group start
+  read -r group start <"$work/$1.pid"
   (
     if [ "${3:-}" = displayed ]; then
       for _ in $(seq 600); do pgrep -P "$group" -x Xvfb >/dev/null && break; sleep 0.1; done
     fi
     sleep "$(tenths 2 20)"
-    pgrep -P "$group" -x Xvfb >"$work/$1.display"
-    kill -s "$2" -- "-$group" 2>/dev/null
+    for display in $(pgrep -P "$group" -x Xvfb); do echo "$display $(process_start "$display")"; done >"$work/$1.display"
+    process_running "$group" "$start" && kill -s "$2" -- "-$group" 2>/dev/null
   ) </dev/null >/dev/null 2>&1 &
 }
 # finish NAME [killed]: waits for the run; one not killed must have ended with exit code 0, its
@@ -89,15 +100,17 @@ kill_later() {
 # nor its virtual display.
 finish() {
   local name=$1 status group waited=0
-  group=$(cat "$work/$name.pid")
+  read -r group _ <"$work/$name.pid"
   wait "$group"
   status=$?
-  kill -KILL -- "-$(cat "$work/$name.timer")" 2>/dev/null
+  rm -f "$work/$name.pid"
+  kill_group "$work/$name.timer"
+  rm -f "$work/$name.timer"
   [ -f "$work/$name.overran" ] && fail "the run $name was still going after $run_limit s"
   if [ "${2:-}" = killed ]; then
-    local display
-    display=$(cat "$work/$name.display" 2>/dev/null)
-    while pgrep -g "$group" >/dev/null || { [ -n "$display" ] && kill -0 "$display" 2>/dev/null; }; do
+    local display= display_start=
+    read -r display display_start 2>/dev/null <"$work/$name.display"
+    while pgrep -g "$group" >/dev/null || process_running "$display" "$display_start"; do
       if [ "$waited" -ge 600 ]; then
         fail "the killed run $name left running: $(pgrep -a -g "$group" | tr '\n' ';') ${display:+its display $display}"
         return
@@ -150,9 +163,9 @@ done
 kill "$keeper"
 sleep 1.3
 start ending --no-views
-group=$(cat "$work/ending.pid")
+read -r group start <"$work/ending.pid"
 booted=
-while kill -0 "$group" 2>/dev/null; do
+while process_running "$group" "$start"; do
   [ -n "$booted" ] || booted=$(pgrep -a -g "$group" -f 'wineboot.exe --init')
   sleep 0.05
 done

@@ -4,10 +4,10 @@
 # checks of how it ended.
 
 # start_run NAME [VARIABLE=VALUE...] -- [ARGUMENTS...]: scripts/run with the variables, in a
-# session of its own (its id, that of its process group, in pid), with SIGINT taken as in a
-# terminal (a shell starts its background commands with it ignored); its output in
-# $work/NAME.log, every process of it marked with $work/NAME (the test's own folder tells its
-# runs from those of the same name another test of the kind runs meanwhile).
+# session of its own (its id, that of its process group, in pid, its start in pid_start), with
+# SIGINT taken as in a terminal (a shell starts its background commands with it ignored); its
+# output in $work/NAME.log, every process of it marked with $work/NAME (the test's own folder
+# tells its runs from those of the same name another test of the kind runs meanwhile).
 start_run() {
   local name=$1 variables=()
   shift
@@ -15,7 +15,7 @@ start_run() {
   shift
   env "${variables[@]}" STOPPED_RUN_MARK="$work/$name" setsid env --default-signal=INT "$root/scripts/run" "$@" \
     </dev/null >"$work/$name.log" 2>&1 &
-  pid=$!
+  pid=$! pid_start=$(process_start "$!")
 }
 
 # marked NAME: the processes of the run NAME that have not ended, a line each (its id, its
@@ -65,9 +65,8 @@ signal_run() {
 # ended_stopped NAME SIGNAL LINE: the run ended within 2 minutes of the signal, as the signal
 # stops it (130 for SIGINT, 143 for SIGTERM), with the line, and none of its processes is left.
 ended_stopped() {
-  local status code=130 left end=$((SECONDS + 120))
-  while [ "$SECONDS" -lt "$end" ] && [[ "$(ps -o stat= -p "$pid")" == [^Z]* ]]; do sleep 0.05; done
-  if [[ "$(ps -o stat= -p "$pid")" == [^Z]* ]]; then
+  local status code=130 left
+  if ! process_ends_within "$pid" "$pid_start" 120; then
     abandon "$1" "it did not end within 2 minutes of the signal"
     return
   fi
