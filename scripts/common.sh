@@ -3,7 +3,7 @@
 # services. Expects $root; sets $build, $prefix, $jobs.
 build=${VASORA_BUILD_DIR:-$root/build}
 prefix=${VASORA_WINEPREFIX:-$build/wineprefix}   # another prefix for scripts/run: VASORA_WINEPREFIX
-wine=/usr/lib/wine/wine64
+wine=$root/scripts/wine-run   # every Wine program starts through it (why: see there)
 wineserver=/usr/lib/wine/wineserver
 jobs=${VASORA_JOBS:-$(nproc)}   # parallel builds share the machine: VASORA_JOBS=3
 
