@@ -72,6 +72,7 @@ void End() {
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
   TellStarterTheRunEnded();
+  AwaitCtrlCThreads();
   TerminateProcess(GetCurrentProcess(), kInterrupted);
   ExitProcess(kInterrupted);
 }

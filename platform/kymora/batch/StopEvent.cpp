@@ -6,7 +6,20 @@ namespace {
 // Set before the C runtime starts: plain data, no constructor.
 HANDLE stop = nullptr;
 
+// The threads Wine started to run SetStop, the first few: each Ctrl-C gets one of its own.
+constexpr LONG kRecordedCtrlCThreads = 8;
+HANDLE ctrlCThreads[kRecordedCtrlCThreads] = {};
+volatile LONG ctrlCThreadCount = 0;
+// As long as a run waits for them: such a thread ends in moments, unless another holds the
+// loader's lock, which it takes as it goes (and a thread held so is no hazard).
+constexpr DWORD kCtrlCThreadEndMs = 500;
+
 BOOL WINAPI SetStop(DWORD) {
+  // Taken before the stop is set, so that whoever the stop wakes finds it.
+  const LONG slot = ::InterlockedIncrement(&ctrlCThreadCount) - 1;
+  if (slot < kRecordedCtrlCThreads)
+    ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &ctrlCThreads[slot],
+                      SYNCHRONIZE, FALSE, 0);
   ::SetEvent(stop);
   return TRUE;
 }
@@ -28,6 +41,16 @@ void HoldCtrlC() {
 HANDLE StopEvent() {
   HoldCtrlC();
   return stop;
+}
+
+void AwaitCtrlCThreads() {
+  const DWORD deadline = ::GetTickCount() + kCtrlCThreadEndMs;
+  const LONG count = ::InterlockedCompareExchange(&ctrlCThreadCount, 0, 0);
+  for (LONG slot = 0; slot < count && slot < kRecordedCtrlCThreads; ++slot) {
+    const HANDLE thread = ctrlCThreads[slot];
+    const DWORD left = deadline - ::GetTickCount();
+    if (thread && left <= kCtrlCThreadEndMs) ::WaitForSingleObject(thread, left);
+  }
 }
 
 void ReleaseCtrlC() {

@@ -19,6 +19,13 @@ void HoldCtrlC();
 // The stop, inheritable, so that a program this one starts may wait for it too (DesktopProcess.h).
 HANDLE StopEvent();
 
+// Waits, half a second at the most, for the threads that took the Ctrl-Cs so far to end. Wine
+// runs each Ctrl-C's handlers on a thread it starts for it, which ends as they return; a program
+// that ends itself (TerminateProcess) while such a thread is ending dies now and then of a fault
+// in Wine's end of that thread (SIGSEGV), or ends with exit code 1, not its own. A thread that
+// has ended, or one held before it ends (by the loader's lock), is no hazard.
+void AwaitCtrlCThreads();
+
 // Gives Ctrl-C back to the system, which ends the program on it; ends it at once, as the system
 // does, when one came already.
 void ReleaseCtrlC();

@@ -33,41 +33,35 @@ for mode in views no-views; do
   done
 done
 
-# holds_ctrl_c <log> <pid>: waits up to 2 minutes for the run's line that the program holds
-# Ctrl-C (KYMORA_BATCH_SHOW_CTRL_C_HELD), looking every few milliseconds while the run is there.
+# holds_ctrl_c <log> <pid> <start>: waits up to 2 minutes for the run's line that the program
+# holds Ctrl-C (KYMORA_BATCH_SHOW_CTRL_C_HELD), looking every few milliseconds while the run is there.
 holds_ctrl_c() {
   local line end=$((SECONDS + 120))
-  while [ "$SECONDS" -lt "$end" ] && [ -e "/proc/$2" ]; do
+  while [ "$SECONDS" -lt "$end" ] && process_running "$2" "$3"; do
     while IFS= read -r line; do [ "$line" = "Kymora: Ctrl-C held" ] && return 0; done 2>/dev/null <"$1"
     sleep 0.002
   done
   return 1
 }
-# started <pid>: when the process started (in clock ticks since the boot), which tells it from a
-# later process given its id once it is gone; nothing when there is none.
-started() {
-  local stat
-  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
-  set -- ${stat##*) }
-  echo "${20}"
-}
-# running <pid> <start>: the process of that id started then is there and has not ended.
-running() {
-  [ -n "$2" ] && [ "$(started "$1")" = "$2" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null
-}
-# ends_within <pid> <start> <seconds>: waits for the run (a child of this shell, the leader of
-# its session, started then) to end, its exit code in status; false when it has not ended by
-# then, its session killed (status "none").
+# ends_within <pid> <start> <seconds> [COMMAND...]: waits for the run (a child of this shell,
+# the leader of its session, started then) to end, its exit code in status, running the command
+# after every second it goes on; false when it has not ended by then, its session killed
+# (status "none").
 ends_within() {
-  local end=$((SECONDS + $3))
-  while running "$1" "$2" && [ "$SECONDS" -lt "$end" ]; do sleep 0.05; done
-  if running "$1" "$2"; then
-    kill -KILL -- "-$1" 2>/dev/null
-    wait "$1"
+  local pid=$1 start=$2 looks end=$((SECONDS + $3))
+  # Twenty looks a second at the most.
+  for ((looks = 1; SECONDS < end; looks++)); do
+    process_running "$pid" "$start" || break
+    sleep 0.05
+    ((looks % 20)) || "${@:4}"
+  done
+  if process_running "$pid" "$start"; then
+    kill -KILL -- "-$pid" 2>/dev/null
+    wait "$pid"
     status=none
     return 1
   fi
-  wait "$1"
+  wait "$pid"
   status=$?
 }
 # A run stops within a second of its signal; on a loaded machine, within this.
@@ -81,6 +75,9 @@ pause=$work/pause
 signal_case() {  # the case's signal to whom it goes
   if [ "$whom" = group ]; then kill "-$signal" -- "-$pid"; else kill "-$signal" "$pid"; fi
 }
+# A Ctrl-C that Wine drops (it can, as the program loads) is sent again, every second, as a
+# caller does (scripts/run among them).
+again() { [ "$signal" != INT ] || signal_case 2>/dev/null; }
 run_case() {
   local through=$1 signal=$2 whom=$3 mode=$4 moment=$5 delay=${6:-0}
   local name="$through $signal to the $whom, $mode, $moment" out=$work/case-$((++cases))
@@ -92,15 +89,16 @@ run_case() {
   before=$(state "$out")
   case $moment in
     # A views run once the module's analysis is through and its views are to come; one without
-    # them, soon done, `delay` after the program held Ctrl-C, as it loads or later.
+    # them, soon done, `delay` after the program held Ctrl-C, as it loads or later. Either waits
+    # before its switch, should this shell, on a busy machine, be slow to send the signal.
     busy)
-      recording=$long
+      recording=$long step=1
       [ "$mode" = no-views ] || text="Analysing: 100%" ;;
     before) step=1 ;;
     during) step=$((files + 2)) ;;
     after) step=$((2 * files + 1)) ;;
   esac
-  [ -z "$step" ] || text="paused before step $step of the switch"
+  [ "$moment" = busy ] || text="paused before step $step of the switch"
   touch "$pause"
   local program=("$root/scripts/wine-run" "$kymora" analyze)
   [ "$through" = kymora ] || program=("$root/scripts/run")
@@ -109,14 +107,14 @@ run_case() {
   KYMORA_BATCH_PAUSE_AT_STEP=$step KYMORA_BATCH_PAUSE_WHILE=$(windows "$pause") KYMORA_BATCH_SHOW_CTRL_C_HELD=1 \
     setsid env --default-signal=INT "${program[@]}" "$recording" \
     --channel 2 --type arterial "${options[@]}" --set cyclesToAverage=4 --out "$out" </dev/null >"$out.log" 2>&1 &
-  pid=$! run_start=$(started "$!")
+  pid=$! run_start=$(process_start "$!")
   # The run's program: this one, or the one scripts/run starts.
   local program_pid=$pid i
   for ((i = 0; i < 1200 && program_pid == pid; i++)); do
     [ "$through" = script ] || break
     program_pid=$(pgrep -P "$pid" -f -- "--out $out") || { program_pid=$pid; sleep 0.1; }
   done
-  if ! { [ -n "$text" ] && await "$out.log" "$text"; } && ! { [ -z "$text" ] && holds_ctrl_c "$out.log" "$pid"; }; then
+  if ! { [ -n "$text" ] && await "$out.log" "$text"; } && ! { [ -z "$text" ] && holds_ctrl_c "$out.log" "$pid" "$run_start"; }; then
     fail "$name: the run did not come to its moment: $(cat "$out.log")"
     kill -KILL -- "-$pid" 2>/dev/null
     ends_within "$pid" "$run_start" "$stop_limit" || fail "$name: the run did not end when killed"
@@ -126,8 +124,13 @@ run_case() {
   sessions=$(ps -o sid= -p "$program_pid")
   sleep "$delay"
   start=$(date +%s.%N)
-  signal_case
-  if ! ends_within "$pid" "$run_start" "$stop_limit"; then
+  if ! signal_case; then
+    fail "$name: the run ended before its signal: $(cat "$out.log")"
+    ends_within "$pid" "$run_start" "$stop_limit"
+    rm -f "$pause"
+    return
+  fi
+  if ! ends_within "$pid" "$run_start" "$stop_limit" again; then
     rm -f "$pause"
     fail "$name: the run did not stop within $stop_limit s of the signal and was killed: $(cat "$out.log")"
     return
@@ -192,7 +195,7 @@ for mode in no-views views; do
   KYMORA_BATCH_PAUSE_AT_STEP=5 KYMORA_BATCH_PAUSE_WHILE=$(windows "$pause") setsid "$root/scripts/wine-run" "$kymora" \
     analyze "$sample" --channel 2 --type arterial "${options[@]}" --set cyclesToAverage=4 --out "$out" </dev/null \
     >"$out.log" 2>&1 &
-  pid=$! run_start=$(started "$!")
+  pid=$! run_start=$(process_start "$!")
   await "$out.log" "paused before step 5 of the switch" || fail "the $mode run to kill did not pause: $(cat "$out.log")"
   # The process that runs the batch: without the views this one, with them the one on its desktop.
   killed=$pid
