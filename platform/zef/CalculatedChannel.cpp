@@ -113,6 +113,7 @@ HRESULT CalculatedChannel::Compute() {
     if (const OutputDescription* description = host_->LastOutput()) {
       recording.SetChannelUnit(channel_, description->unit);
       recording.ShowDeclaredDisplay(channel_, description->scale, description->offset);
+      recording.TakeOutputConverter(channel_, description->scale, description->offset);
     }
     recording.ClearChannel(record, channel_);
     LONG length = 0;

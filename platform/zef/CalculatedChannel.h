@@ -32,8 +32,9 @@ class CalculatedChannel : public HostObject<ZEF::IHostCalculationType, ZEF::IHos
 
   // Configures the calculation with its settings (making its formula calculation the first
   // time), then, record by record, has it describe the record (unit and scaling, which
-  // shows the display it asked for: HostRecording::ShowDeclaredDisplay) and computes the
-  // record's samples into the channel. The first failure.
+  // shows the display it asked for and gives the channel its converter:
+  // HostRecording::ShowDeclaredDisplay and TakeOutputConverter) and computes the record's
+  // samples into the channel. The first failure.
   HRESULT Compute();
   // The recording lets the channel go: the calculation is released, and nothing more is
   // computed (E_UNEXPECTED).

@@ -17,6 +17,7 @@
 #include "platform/zef/HostString.h"
 #include "platform/zef/Message.h"
 #include "platform/zef/UnitsService.h"
+#include "platform/zef/recording/CoveringConverter.h"
 #include "platform/zef/trace/CommentObjects.h"
 #include "platform/zef/trace/LiveSource.h"
 #include "platform/zef/trace/SamplingSource.h"
@@ -50,6 +51,13 @@ std::string Utf8(const std::wstring& wide) {
   std::string utf8(static_cast<size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr, nullptr);
   return utf8;
+}
+
+// Whether a calculation's declared ends are a range (an empty one it declares as beyond
+// HostRecording::kLargestDeclaredEnd).
+bool IsDeclaredRange(double top, double bottom) {
+  return top != bottom && std::fabs(top) <= HostRecording::kLargestDeclaredEnd &&
+         std::fabs(bottom) <= HostRecording::kLargestDeclaredEnd;
 }
 
 Rec::RecordingData ZeroRecording(const std::vector<LONG>& lengths, double interval) {
@@ -198,7 +206,11 @@ HRESULT STDMETHODCALLTYPE HostRecording::GetSampleScaling(ULONG, LONG record, LO
   *offset = 0.0;
   log_.Add(L"recording.sample-scaling", std::to_wstring(record) + L" " + std::to_wstring(channel));
   if (!IsRecord(RecordOf(record)) || !IsChannel(channel)) return E_INVALIDARG;
-  const ChannelScaling scaling = ScalingOf(channel);
+  ChannelScaling scaling = ScalingOf(channel);
+  if (scaling.converter == Converter::kCoveringValues) {
+    scaling.scale = CoveringStepOf(channel);
+    scaling.offset = 0.0;
+  }
   if (scaling.scale == 0.0) return S_FALSE;
   if (scaling.scalingOnlyInSetup && record != -2) return E_FAIL;
   *scale = scaling.scale;
@@ -210,6 +222,22 @@ void HostRecording::SetChannelScaling(LONG channel, const ChannelScaling& scalin
   if (channel < 0) return;
   if (static_cast<std::size_t>(channel) >= scalings_.size()) scalings_.resize(channel + 1);
   scalings_[channel] = scaling;
+}
+
+double HostRecording::CoveringStepOf(LONG channel) {
+  const auto index = static_cast<std::size_t>(channel);
+  std::size_t samples = 0;
+  for (const Rec::Record& record : data_.records)
+    if (index < record.samples.size()) samples += record.samples[index].size();
+  // Edits count in the data version; appended samples only in the channel's length.
+  CoveringStep& kept = coveringSteps_[channel];
+  if (kept.step == 0 || kept.version != dataVersion_ || kept.samples != samples) {
+    double largest = 0;
+    for (const Rec::Record& record : data_.records)
+      if (index < record.samples.size()) largest = Rec::LargestMagnitude(record.samples[index], largest);
+    kept = {dataVersion_, samples, Rec::CoveringConverterStep(largest)};
+  }
+  return kept.step;
 }
 
 HRESULT STDMETHODCALLTYPE HostRecording::FormatTime(ULONG, ULONG, const ZEF::HostTime* time, BSTR* text) {
@@ -429,10 +457,21 @@ void HostRecording::ShowDeclaredDisplay(LONG channel, double scale, double offse
   if (declared == declaredDisplays_.end()) return;
   const double top = (declared->top + offset) * scale, bottom = (declared->bottom + offset) * scale;
   declaredDisplays_.erase(declared);
-  const bool range = top != bottom && std::fabs(top) <= kLargestDeclaredEnd && std::fabs(bottom) <= kLargestDeclaredEnd;
+  const bool range = IsDeclaredRange(top, bottom);
   log_.Add(L"recording.display", std::to_wstring(channel) + L" " + std::to_wstring(top) + L" " +
                                      std::to_wstring(bottom) + (range ? L"" : L" (no range)"));
   if (range && IsChannel(channel)) SetDisplayRange(channel, top, bottom);
+}
+
+void HostRecording::TakeOutputConverter(LONG channel, double scale, double offset) {
+  if (!IsChannel(channel)) return;
+  const bool range = IsDeclaredRange((offset - Rec::kConverterStepsEachSide) * scale,
+                                     (offset + Rec::kConverterStepsEachSide) * scale);
+  ChannelScaling scaling = ScalingOf(channel);
+  scaling.converter = range ? Converter::kOutput : Converter::kCoveringValues;
+  scaling.scale = range ? scale : 0.0;
+  scaling.offset = range ? offset : 0.0;
+  SetChannelScaling(channel, scaling);
 }
 
 HRESULT STDMETHODCALLTYPE HostView::GetSelection(ULONG, ZEF::SamplePosition* start, ZEF::SamplePosition* end) {
@@ -1023,6 +1062,9 @@ LONG HostRecording::AddChannel(const std::wstring& name, const std::wstring& uni
     record.samples.resize(data_.channels.size() - 1, std::vector<float>(length, 0.0f));
     record.samples.emplace_back(length, std::numeric_limits<float>::quiet_NaN());
   }
+  ChannelScaling covering;
+  covering.converter = Converter::kCoveringValues;
+  SetChannelScaling(ChannelCount() - 1, covering);
   return ChannelCount() - 1;
 }
 
@@ -1035,6 +1077,7 @@ bool HostRecording::RemoveLastChannel(LONG channel) {
                                  [&](const DisplayRange& range) { return range.channel == channel; }),
                   ranges->end());
   if (static_cast<std::size_t>(channel) < scalings_.size()) scalings_.resize(static_cast<std::size_t>(channel));
+  coveringSteps_.erase(channel);
   for (Rec::Record& record : data_.records)
     if (record.samples.size() > static_cast<std::size_t>(channel))
       record.samples.resize(static_cast<std::size_t>(channel));

@@ -47,6 +47,10 @@
 //   the channel's display range through that output's scale and offset (a value is
 //   (step + offset) * scale). Ends that are no range (equal, not finite, or beyond
 //   kLargestDeclaredEnd, where a calculation declares an empty range) set none.
+// - An added channel has a converter as a recorded one has, whose 64000 steps span its
+//   values: a channel calculation's output's scale and offset where its steps span a range,
+//   else the one a text column gets (Rec::CoveringConverterStep) over every record of the
+//   channel, worked out again once its values have changed.
 #include <map>
 #include <string>
 #include <string_view>
@@ -91,7 +95,8 @@ class HostRecording
   // Both queries are logged ("recording.unit-object" and "recording.sample-scaling", with the
   // record and the channel).
   HRESULT STDMETHODCALLTYPE GetUnitObject(ULONG code, LONG record, LONG channel, ZEF::IUnitName** out) override;
-  // S_FALSE (1.0 and 0.0) for a channel without a converter scaling (see SetChannelScaling).
+  // S_FALSE (1.0 and 0.0) for a channel without a converter scaling (see SetChannelScaling
+  // and AddChannel).
   HRESULT STDMETHODCALLTYPE GetSampleScaling(ULONG code, LONG record, LONG channel, double* scale,
                                              double* offset) override;
   HRESULT STDMETHODCALLTYPE FormatTime(ULONG flags, ULONG format, const ZEF::HostTime* time, BSTR* text) override;
@@ -166,7 +171,10 @@ class HostRecording
   // answers) and the converter's steps (scale 0: none). Channels start with 1.0, no prefix
   // and the converter their data states (Rec::ChannelInfo), if any. A derived unit (one made
   // of others, such as mmHg/s) names no prefix. The host may know the unit or the converter
-  // only from the channel's set-up: then only record -2 answers.
+  // only from the channel's set-up: then only record -2 answers. The converter of an added
+  // channel is the host's own: one that covers its values (scale and offset unused) or its
+  // calculation's output's.
+  enum class Converter { kStated, kCoveringValues, kOutput };
   struct ChannelScaling {
     double unitFactor = 1.0;
     LONG prefixIndex = 1;
@@ -175,8 +183,12 @@ class HostRecording
     bool derivedUnit = false;
     bool unitOnlyInSetup = false;
     bool scalingOnlyInSetup = false;
+    Converter converter = Converter::kStated;
   };
   void SetChannelScaling(LONG channel, const ChannelScaling& scaling);
+  // Whether the channel's converter is one the host gave it as an added channel, not one its
+  // data states.
+  bool HasAddedConverter(LONG channel) const { return ScalingOf(channel).converter != Converter::kStated; }
 
   // IHostComments
   HRESULT STDMETHODCALLTYPE RemoveTagged(ULONG tag) override;
@@ -258,11 +270,14 @@ class HostRecording
   // A channel's calculation described its output with this scale and offset: the display it
   // asked for since its last description becomes the channel's display range.
   void ShowDeclaredDisplay(LONG channel, double scale, double offset);
+  // The same description makes the output's scale and offset the channel's converter, where
+  // its steps span a range (as for a display); else the converter covers its values again.
+  void TakeOutputConverter(LONG channel, double scale, double offset);
   // The largest end of a declared display that is a range.
   static constexpr double kLargestDeclaredEnd = 1e30;
 
-  // Channels and calculated channels. A new channel (NaN in every record) at the end; its
-  // index.
+  // Channels and calculated channels. A new channel (NaN in every record) at the end, with
+  // a converter that covers its values; its index.
   LONG AddChannel(const std::wstring& name, const std::wstring& unit);
   // Removes the last channel with its calculation, its comments, its display range and its
   // scaling; false when channel is not the last (the channels after it would change their
@@ -305,6 +320,8 @@ class HostRecording
   ChannelScaling ScalingOf(LONG channel) const {
     return static_cast<std::size_t>(channel) < scalings_.size() ? scalings_[channel] : ChannelScaling();
   }
+  // The step of the converter that covers a channel's values as they are now.
+  double CoveringStepOf(LONG channel);
   ULONGLONG StartOf(LONG record) const;
 
   struct DisplayRange {
@@ -321,6 +338,14 @@ class HostRecording
   std::vector<DisplayRange> displayRanges_;
   std::vector<DisplayRange> declaredDisplays_;  // in output steps, until the output is described
   std::vector<ChannelScaling> scalings_;  // by channel; missing: the defaults
+  // The covering steps worked out, with the data version and the channel's samples they
+  // were worked out over.
+  struct CoveringStep {
+    ULONG version = 0;
+    std::size_t samples = 0;
+    double step = 0;
+  };
+  std::map<LONG, CoveringStep> coveringSteps_;
   // Stores the texts of the comments afresh when most of those stored have been removed.
   void KeepCommentTextsSmall();
   void StoreComment(StoredComment comment);

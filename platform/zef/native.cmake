@@ -1,6 +1,7 @@
 # The plain C++ parts of the host stand-in: the cycle detector and the recording readers.
 add_library(zef_plain STATIC
   ${VASORA_ROOT}/platform/zef/detect/PeakCycDetector.cpp
+  ${VASORA_ROOT}/platform/zef/recording/CoveringConverter.cpp
   ${VASORA_ROOT}/platform/zef/recording/DelimitedText.cpp
   ${VASORA_ROOT}/platform/zef/recording/RecordingFiles.cpp
   ${VASORA_ROOT}/platform/zef/recording/RecordingReader.cpp

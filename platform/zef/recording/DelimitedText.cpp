@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/zef/recording/CoveringConverter.h"
 #include "platform/zef/recording/RecordingFiles.h"
 #include "platform/zef/recording/SampleInterval.h"
 
@@ -24,27 +25,6 @@ constexpr double kTimeGridShare = 0.5;
 constexpr double kTimeStepShare = 0.25;
 // Rows read before the rest are estimated from the bytes they took, and room is made.
 constexpr size_t kRowsBeforeEstimate = 256;
-
-// The converter step of a text channel: its range of kConverterStepsEachSide steps either
-// side of zero holds twice its largest magnitude, so a height or a range set over its
-// values fits with room to spare.
-double CoveringConverterStep(const std::vector<float>& samples) {
-  double largest = 0;
-  for (float value : samples)
-    if (std::isfinite(value)) largest = std::max(largest, std::fabs(static_cast<double>(value)));
-  if (!(largest > 0)) largest = 1;
-  const double least = 2 * largest / kConverterStepsEachSide;
-  // m x 10^e as the double nearest to it: a whole power of ten, exact up to 10^22, divides
-  // or multiplies m.
-  const auto step = [](double mantissa, int exponent) {
-    double power = 1;
-    for (int i = 0; i < std::abs(exponent); ++i) power *= 10;
-    return exponent < 0 ? mantissa / power : mantissa * power;
-  };
-  for (int exponent = static_cast<int>(std::floor(std::log10(least)));; ++exponent)
-    for (double mantissa : {1.0, 2.0, 5.0})
-      if (step(mantissa, exponent) >= least) return step(mantissa, exponent);
-}
 
 [[noreturn]] void FailAt(const std::string& source, int line, const std::string& message) {
   throw RecordingFileError(source + ": line " + std::to_string(line) + ": " + message);
@@ -309,7 +289,7 @@ class TextParser {
       if (static_cast<int>(c) == timeColumn_) continue;
       ChannelInfo channel{names_[c], units_[c]};
       if (channel.name.empty()) channel.name = "Channel " + std::to_string(data.channels.size() + 1);
-      channel.converterStep = CoveringConverterStep(record.samples[data.channels.size()]);
+      channel.converterStep = CoveringConverterStep(LargestMagnitude(record.samples[data.channels.size()]));
       data.channels.push_back(std::move(channel));
     }
     data.records.push_back(std::move(record));

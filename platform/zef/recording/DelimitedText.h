@@ -11,10 +11,9 @@
 // gap. Blank lines and lines starting with '#' are skipped.
 //
 // A text column states no converter and may have no name: each channel gets the title
-// "Channel n" (n counting the channels from 1) where the file gives none, and a converter of
-// no offset whose steps are the smallest of 1, 2 or 5 times a power of ten that let its
-// range hold twice the channel's largest magnitude (as a channel of 1 at most where every
-// value is 0 or a gap).
+// "Channel n" (n counting the channels from 1) where the file gives none, and the converter
+// that covers its values (CoveringConverter.h): no offset, and steps that let its range hold
+// twice the channel's largest magnitude.
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -442,7 +442,9 @@ bool HostRecordMap::FullRangeConverter(LONG channel, double* scale, double* offs
   if (!recording || !recording->HasChannel(channel)) return false;
   *scale = 0;
   *offset = 0;
-  if (recording->RecordCount() && recording->GetSampleScaling(0, 0, channel, scale, offset) == S_OK) return true;
+  if (recording->RecordCount() && !recording->HasAddedConverter(channel) &&
+      recording->GetSampleScaling(0, 0, channel, scale, offset) == S_OK)
+    return true;
   double top = 0, bottom = 0;
   double low = 0, high = 0;
   if (recording->GetDisplayRange(channel, 0, &top, &bottom) == S_OK) {

@@ -16,8 +16,10 @@
 //   pane's); every other id answers S_FALSE. Samples are read on each call through the
 //   recording, so a channel that is computed as it is read answers alike.
 // - The per-channel object converts with {1, 0}: the recording holds values in their units.
-// - A channel's full range is that of its converter (HostRecording::SetChannelScaling), else
-//   the host's display range, else the extent of its finite values in what is shown.
+// - A channel's full range is that of the converter its data states
+//   (HostRecording::SetChannelScaling), else the host's display range, else the extent of its
+//   finite values in what is shown. The converter the host gives an added channel, which
+//   covers all its values with room to spare, is no range to show it over.
 // - Pending work: kRedrawAllLayers once the recording's data changed (an edit), until the
 //   pane acknowledges it.
 // - The host offers no point source (QueryInterface answers E_NOINTERFACE).

@@ -1,13 +1,15 @@
 // The channels a user adds in the host program (formula channels and the module's channel
-// calculation): Channel > Remove Channel, the range a calculated channel's strip shows, and
-// the channels saved with the host document and made again when it is opened, through the
-// built Vasora.dll in the program's windows.
+// calculation): Channel > Remove Channel, the range a calculated channel's strip shows, the
+// module's Settings over a formula channel, and the channels saved with the host document and
+// made again when it is opened, through the built Vasora.dll in the program's windows.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include "resources/DialogIds.h"
 #include "tests/platform/kymora/ProgramFixture.h"
 #include "tests/support/ModalScript.h"
 
@@ -315,6 +317,99 @@ TEST_F(AddedChannels, ACalculatedChannelsStripShowsTheRangeItsCalculationDeclare
   ASSERT_EQ(Recording().ChannelCount(), channels.back() + 1);
   EXPECT_EQ(RangeOf(Recording(), handSet), std::make_pair(fittedTop, fittedBottom));
   EXPECT_EQ(RangeOf(Recording(), automatic), automaticRange);
+}
+
+// A formula channel of a pressure set up in the Settings dialog as the user sets it up: the
+// channel chosen in its list and the type clicked, the default minimum peak height (20 mmHg)
+// lies within the channel's range, unmarked, and OK takes it: the channel analyses, and its
+// strip keeps the range of its data. The range the module's settings allow was 10 mmHg on
+// such a channel, which refused the default height.
+TEST_F(AddedChannels, TheSettingsOfAFormulaChannelOfAPressureTakeTheDefaultHeightAndTheChannelAnalyses) {
+  struct Case {
+    const char* name;
+    std::wstring recording;  // empty: the sample recording the fixture opened
+    const wchar_t* formula;
+    size_t leastCycles;
+  };
+  std::vector<Case> cases = {{"the sample's arterial pressure, 30 s at 75 beats a minute", L"",
+                              L"SmoothSec(Ch2, 0.02)", 34}};
+  if (TestSupport::RecordingsFolder().empty())
+    std::printf("recordings folder is absent: 3975656_0013's pressure not set up\n");
+  else
+    cases.push_back({"3975656_0013's ABP, -45 to 285 mmHg over 145 s",
+                     TestSupport::RecordingPath(L"abp\\3975656_0013.hea"), L"SmoothSec(Ch3, 0.02)", 60});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.recording.empty()) {
+      DialogAnswers noSave([](HWND dialog, const std::wstring&, const std::wstring&) {
+        DialogAnswers::Press(dialog, IDNO);
+      });
+      ASSERT_TRUE(program_->OpenRecordingFile(c.recording));
+      Pump();
+    }
+    const LONG channel = program_->AddFormulaChannel(c.formula, L"mmHg");
+    ASSERT_GE(channel, 0);
+    Pump();
+    const std::pair<double, double> stripRange = RangeOf(Recording(), channel);
+    bool listed = false, marked = true;
+    std::wstring height, refusal;
+    TestSupport::AllowDialogs modal;
+    auto setUpAndAccept = [&] {
+      HWND dialog = TestSupport::FindDialog(L"Vasora Settings");
+      if (!dialog) return false;
+      HWND list = ::GetDlgItem(dialog, IDC_SETTINGS_CHANNEL);
+      const LRESULT item = ::SendMessageW(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                          reinterpret_cast<LPARAM>(c.formula));
+      listed = item != CB_ERR;
+      if (listed) {
+        ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+        ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_SETTINGS_CHANNEL, CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(list));
+      }
+      ::SendDlgItemMessageW(dialog, IDC_SETTINGS_ARTERIAL, BM_CLICK, 0, 0);
+      wchar_t text[kTextCapacity] = {};
+      ::GetDlgItemTextW(dialog, IDC_SETTINGS_MIN_HEIGHT, text, kTextCapacity);
+      height = text;
+      marked = ::IsWindowVisible(::GetDlgItem(dialog, IDC_SETTINGS_HEIGHT_MARKER)) != FALSE;
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+      return true;
+    };
+    // OK closes the dialog; a refusal ("One or more settings are invalid") is read, and the
+    // dialog cancelled.
+    auto closed = [&] {
+      if (HWND warning = TestSupport::FindDialog(L"Vasora")) {
+        refusal = L"refused:";
+        ::EnumChildWindows(
+            warning,
+            [](HWND child, LPARAM text) {
+              *reinterpret_cast<std::wstring*>(text) += L" " + TextOf(child);
+              return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&refusal));
+        ::PostMessageW(warning, WM_COMMAND, IDOK, 0);
+        return false;
+      }
+      HWND dialog = TestSupport::FindDialog(L"Vasora Settings");
+      if (dialog && !refusal.empty()) ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      return !dialog || !refusal.empty();
+    };
+    TestSupport::ModalScript script({setUpAndAccept, closed});
+    Choose(L"&Settings...");
+    Pump();
+    EXPECT_TRUE(script.Finished());
+    EXPECT_TRUE(listed) << "the formula channel is in the dialog's list";
+    EXPECT_EQ(height, L"20");
+    EXPECT_FALSE(marked) << "the default height lies within the channel's range";
+    EXPECT_EQ(refusal, L"") << Narrow(refusal);
+    const std::wstring notice = program_->Notice();
+    unsigned long found = 0;
+    const size_t at = notice.find(L": ");
+    ASSERT_NE(at, std::wstring::npos) << Narrow(notice);
+    ASSERT_EQ(std::swscanf(notice.c_str() + at, L": %lu cycles found, ", &found), 1) << Narrow(notice);
+    EXPECT_GE(found, c.leastCycles) << Narrow(notice);
+    EXPECT_NE(notice.find(L" groups averaged."), std::wstring::npos) << Narrow(notice);
+    EXPECT_EQ(RangeOf(Recording(), channel), stripRange) << "the strip keeps its range";
+  }
 }
 
 // The host stream's bytes, written as the test means them.

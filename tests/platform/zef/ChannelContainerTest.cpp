@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,69 @@ TEST(ChannelContainer, AChannelsDeclaredDisplayBecomesItsRangeThroughItsOutputsS
   recording->ShowDeclaredDisplay(added, output.scale, output.offset);
   double top = 0, bottom = 0;
   EXPECT_EQ(recording->GetDisplayRange(added, 0, &top, &bottom), S_FALSE);
+}
+
+// An added channel has a converter, as a recorded one has, over which the module's settings
+// take its full range: the one a text column gets over its values (no offset, 32000 steps
+// either side of zero that hold twice its largest magnitude), worked out again as its values
+// change whichever way, or the output's of its calculation where that spans a range.
+TEST(ChannelContainer, AnAddedChannelsConverterCoversItsValuesAsTheyChangeOrIsItsCalculationsOutput) {
+  HostPtr<HostRecording> recording(new HostRecording(TwoChannels()));
+  const LONG added = recording->AddChannel(L"SmoothSec(Ch1, 0.02)", L"mmHg");
+  const auto store = [&](LONG record, std::vector<float> values) {
+    recording->StoreCalculatedValues(added, record, 0, static_cast<ULONG>(values.size()), values.data());
+  };
+  const auto appendWhileSampling = [&](float value) {
+    recording->BeginSampling(0.001, recording->EndTime());
+    recording->AppendSamples({std::vector<float>(10, 1), std::vector<float>(10, 2), std::vector<float>(10, value)});
+    recording->EndSampling();
+  };
+  // From 0 to 200 in the steps of a calculation's output: -32000 at 0, +32000 at 200; an
+  // empty range it declares spans the largest float.
+  const double outputScale = 200.0 / 64000, outputOffset = 32000;
+  const double emptyScale = FLT_MAX / 64000, emptyOffset = 32000 + 64000 * 50 / FLT_MAX;
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    double scale, offset;
+  };
+  const Step steps[] = {
+      {"added: no values, as a channel of 1", [] {}, 1e-4, 0},
+      {"a pressure from -45 to 285 mmHg in the first record", [&] { store(0, {-45, 120, 285}); }, 0.02, 0},
+      {"a larger value in the second record", [&] { store(1, {-400}); }, 0.05, 0},
+      {"edited smaller in both", [&] {
+         recording->EditSamples(0, added, 0, std::vector<float>(50, 3));
+         recording->EditSamples(1, added, 0, std::vector<float>(50, 3));
+       }, 2e-4, 0},
+      {"sampled on beyond them", [&] { appendWhileSampling(2000); }, 0.2, 0},
+      {"cleared", [&] { for (LONG r = 0; r < recording->RecordCount(); ++r) recording->ClearChannel(r, added); },
+       1e-4, 0},
+      {"its calculation's output", [&] { recording->TakeOutputConverter(added, outputScale, outputOffset); },
+       outputScale, outputOffset},
+      {"an output of an empty range: its values again", [&] {
+         store(0, {80});
+         recording->TakeOutputConverter(added, emptyScale, emptyOffset);
+       }, 0.005, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    double scale = 0, offset = -1;
+    EXPECT_EQ(recording->GetSampleScaling(0, 0, added, &scale, &offset), S_OK);
+    EXPECT_EQ(scale, step.scale);
+    EXPECT_EQ(offset, step.offset);
+    EXPECT_TRUE(recording->HasAddedConverter(added));
+  }
+  // A recorded channel keeps the converter its data states: none here.
+  double scale = 0, offset = 0;
+  EXPECT_EQ(recording->GetSampleScaling(0, 0, 0, &scale, &offset), S_FALSE);
+  EXPECT_FALSE(recording->HasAddedConverter(0));
+  // Removed and added again: a new channel's converter, over its own values.
+  ASSERT_TRUE(recording->RemoveLastChannel(added));
+  ASSERT_EQ(recording->AddChannel(L"Again", L"mmHg"), added);
+  EXPECT_EQ(recording->GetSampleScaling(0, 0, added, &scale, &offset), S_OK);
+  EXPECT_EQ(scale, 1e-4);
+  EXPECT_EQ(offset, 0);
 }
 
 }  // namespace

@@ -323,6 +323,22 @@ TEST_F(TraceSource, ChannelSettingsTakeTheConverterTheDisplayRangeOrTheExtent) {
   EXPECT_EQ(conversion.offset, 0);
   EXPECT_NEAR(full.max, 340, 1e-9);
   EXPECT_NEAR(full.min, -300, 1e-9);
+
+  // An added channel has a converter the host gave it over its values or took from its
+  // calculation: its range stays its data's, or its display range once it has one.
+  const LONG added = recording->AddChannel(L"Added", L"mmHg");
+  for (LONG record = 0; record < recording->RecordCount(); ++record)
+    recording->StoreCalculatedValues(added, record, 0, 2, std::vector<float>{-45.0f, 285.0f}.data());
+  ASSERT_EQ(recording->GetSampleScaling(0, 0, added, &scale, &offset), S_OK);
+  EXPECT_NEAR(range(added).first, -45, 1e-9);
+  EXPECT_NEAR(range(added).second, 285, 1e-9);
+  recording->TakeOutputConverter(added, 1000.0 / 64000, 32000);
+  ASSERT_EQ(recording->GetSampleScaling(0, 0, added, &scale, &offset), S_OK);
+  EXPECT_NEAR(range(added).first, -45, 1e-9);
+  EXPECT_NEAR(range(added).second, 285, 1e-9);
+  recording->SetDisplayRange(added, 300, -60);
+  EXPECT_NEAR(range(added).first, -60, 1e-9);
+  EXPECT_NEAR(range(added).second, 300, 1e-9);
 }
 
 TEST_F(TraceSource, AnEditOfTheDataIsPendingWorkUntilAcknowledged) {
