@@ -40,6 +40,9 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   if (message == WM_CLOSE &&
       ::SendMessageW(::GetAncestor(window, GA_ROOT), FrameCloseMessage(), reinterpret_cast<WPARAM>(window), 0))
     return 0;
+  // Whoever destroys it (the host closing its view, or its document), the program hears it.
+  if (message == WM_DESTROY && ::GetAncestor(window, GA_ROOT) != window)
+    ::SendMessageW(::GetAncestor(window, GA_ROOT), FrameDestroyedMessage(), reinterpret_cast<WPARAM>(window), 0);
   if (message == WM_MOUSEACTIVATE) {
     LRESULT answer = ::DefWindowProcW(window, message, wParam, lParam);
     ActivateFrame(window);
@@ -116,6 +119,11 @@ void ActivateFrame(HWND frame) {
 
 UINT FrameCloseMessage() {
   static const UINT id = ::RegisterWindowMessageW(L"Kymora.CloseFrame");
+  return id;
+}
+
+UINT FrameDestroyedMessage() {
+  static const UINT id = ::RegisterWindowMessageW(L"Kymora.FrameDestroyed");
   return id;
 }
 

@@ -41,6 +41,9 @@ void ActivateFrame(HWND frame);
 // (wParam: the frame): nonzero when that window took the close (it asks the view and closes
 // it, or keeps it when the view refuses); zero, and the frame is destroyed as it is.
 UINT FrameCloseMessage();
+// The registered message a frame sends its top-level window as it is destroyed, by whatever
+// means (wParam: the frame, whose handle names no window after it); the answer is not used.
+UINT FrameDestroyedMessage();
 
 // The window layer's pre-processing of a queued message, as the host's message loops run it
 // before TranslateMessage: the layer's registered message "OWL.PreProcessMsg" (lParam: the

@@ -6,7 +6,7 @@
 // caption names the printout of the page shown. Page Down and Page Up turn the pages, Escape
 // closes. The pages are kept as their recordings, or as pixels where there are none, so that
 // the window needs no printout once it is open; it shows the printouts of one view, whose
-// frame it keeps, and its owner closes it with that view's document. A recorded page smaller
+// frame it keeps, and its owner closes it with that view and with the view's document. A recorded page smaller
 // than the printer's page is drawn as printed (at the printer's size) and shrunk by averaging
 // (PageShrinking.h), so that every figure and letter reads as on paper; a larger one is drawn
 // again at the window's resolution. Print asks the owner to print the view shown

@@ -152,9 +152,24 @@ PrintPreviewWindow* ProgramPrinting::PreviewOfWindow(HWND window) const {
 }
 
 void ProgramPrinting::ClosePreviewsOf(IUnknown* document) {
-  previews_.erase(std::remove_if(previews_.begin(), previews_.end(),
-                                 [document](const OpenedPreview& preview) { return preview.document == document; }),
-                  previews_.end());
+  ClosePreviewsWhere([document](const OpenedPreview& preview) { return preview.document == document; });
+}
+
+void ProgramPrinting::ClosePreviewsOfView(HWND frame) {
+  ClosePreviewsWhere([frame](const OpenedPreview& preview) { return frame && preview.window->ViewFrame() == frame; });
+}
+
+void ProgramPrinting::ClosePreviewsWhere(const std::function<bool(const OpenedPreview&)>& closes) {
+  // Taken out of the list before their windows go: what a window's end sets off sees the rest.
+  std::vector<OpenedPreview> closing;
+  for (auto preview = previews_.begin(); preview != previews_.end();) {
+    if (closes(*preview)) {
+      closing.push_back(std::move(*preview));
+      preview = previews_.erase(preview);
+    } else {
+      ++preview;
+    }
+  }
 }
 
 void ProgramPrinting::ShowError(const std::wstring& text) const {

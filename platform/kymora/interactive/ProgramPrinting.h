@@ -8,9 +8,11 @@
 // print driver's printer-like device and recorded, as without a presenter. The previews one
 // command asks for in a row (the Table View hands over a printout for each grid) go into one
 // window when the command gathers them (PreviewGathering), which keeps the view they are of
-// and its document: the window closes with that document (ClosePreviewsOf).
+// and its document: the window closes with that view (ClosePreviewsOfView) and with that
+// document (ClosePreviewsOf).
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,6 +71,8 @@ class ProgramPrinting : public ZefStandIn::PrintPresenter {
   PrintPreviewWindow* PreviewOfWindow(HWND window) const;
   // The previews of a document's views close (the document is closing).
   void ClosePreviewsOf(IUnknown* document);
+  // The previews of a view close (its frame is gone: a preview of it could print nothing).
+  void ClosePreviewsOfView(HWND frame);
 
  private:
   // A window of the previews asked for (told when none had a page).
@@ -81,6 +85,8 @@ class ProgramPrinting : public ZefStandIn::PrintPresenter {
     std::unique_ptr<PrintPreviewWindow> window;
     IUnknown* document;  // of the view shown, or null
   };
+  // The previews that match close.
+  void ClosePreviewsWhere(const std::function<bool(const OpenedPreview&)>& closes);
 
   ZefStandIn::HostApplication& application_;
   HWND owner_;

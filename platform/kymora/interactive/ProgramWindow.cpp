@@ -271,6 +271,10 @@ LRESULT ProgramWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     CloseFrame(reinterpret_cast<HWND>(wParam));
     return 1;
   }
+  if (message == ZefStandIn::FrameDestroyedMessage()) {
+    if (printing_) printing_->ClosePreviewsOfView(reinterpret_cast<HWND>(wParam));
+    return 0;
+  }
   if (message == PrintPreviewWindow::PrintMessage()) {
     PrintPreviewedView(reinterpret_cast<HWND>(wParam));
     return 0;
@@ -738,7 +742,7 @@ void ProgramWindow::PrintPreviewedView(HWND window) {
     ::MessageBoxW(window, text.c_str(), kProgramCaption, MB_OK | MB_ICONEXCLAMATION);
   };
   if (!shown) {
-    refuse(L"The view this preview shows has been closed: open it again to print it.");
+    refuse(L"The view this preview shows has been closed: preview it again to print it.");
     return;
   }
   ZefStandIn::CommandState state;

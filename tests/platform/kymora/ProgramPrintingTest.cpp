@@ -4,8 +4,8 @@
 // its windows on the test's display; every text of the previewed pages of the Analysis, the
 // Classifier and the Table View read by its pixels at two sizes of the window, the colours of a
 // page shrunk into a smaller window, and the Table View's printouts in one window; a preview's
-// Print prints the view it shows, and the preview closes with that view's document. The
-// default print service (outside the interactive mode) only records its jobs.
+// Print prints the view it shows, and the preview closes with that view and with its document.
+// The default print service (outside the interactive mode) only records its jobs.
 #include <gtest/gtest.h>
 
 #include <objbase.h>
@@ -738,11 +738,10 @@ TEST_F(ProgramPrinting, APreviewClosesWithItsDocument) {
   }
 }
 
-// A preview's Print prints the view it shows, not the view active by then, and says so over
-// the preview when that view has been closed. Without a printer the print offers the pages as
-// pictures: the offer taken, the save dialog for them is cancelled, and the job stays recorded
-// with its title.
-TEST_F(ProgramPrinting, APreviewsPrintPrintsTheViewItShowsWhicheverIsActiveOrSaysWhyNot) {
+// A preview's Print prints the view it shows, not the view active by then. Without a printer
+// the print offers the pages as pictures: the offer taken, the save dialog for them is
+// cancelled, and the job stays recorded with its title.
+TEST_F(ProgramPrinting, APreviewsPrintPrintsTheViewItShowsWhicheverIsActive) {
   if (Kymora::PrinterInstalled()) GTEST_SKIP() << "a printer is installed: Print goes to it";
   session_->host().application().SetInteractive(true);
   Service().ResetJobs();
@@ -786,31 +785,70 @@ TEST_F(ProgramPrinting, APreviewsPrintPrintsTheViewItShowsWhicheverIsActiveOrSay
   EXPECT_FALSE(Service().LastJob().preview);
   EXPECT_EQ(Service().LastJob().title, analysisTitle) << "the view the preview shows printed";
   EXPECT_FALSE(::IsWindow(window)) << "the preview closes once its view prints";
+}
 
-  // The view shown closed: Print says so over the preview, which stays; nothing prints.
-  ASSERT_TRUE(ProgramMenus::Choose(program_->Handle(), L"&Analysis View"));
-  Pump();
-  const HWND analysisFrame = program_->ActiveView()->Frame().FrameHandle();
-  Command(Kymora::kPrintPreview);
-  ASSERT_EQ(program_->Printing().OpenPreviews().size(), 1u);
-  window = program_->Printing().OpenPreviews()[0]->Handle();
-  ::SendMessageW(program_->Handle(), ZefStandIn::FrameCloseMessage(), reinterpret_cast<WPARAM>(analysisFrame), 0);
-  Pump();
-  ASSERT_FALSE(::IsWindow(analysisFrame));
-  Told told;
-  {
-    TestSupport::AllowDialogs allowed;
-    TestSupport::ModalScript script({AnswerProgramBox(IDOK, told)});
-    Service().ResetJobs();
-    ::SendMessageW(::GetDlgItem(window, PrintPreviewWindow::kPrintButton), BM_CLICK, 0, 0);
+// A preview closes with its view, whichever way the view goes (the user closing its frame, the
+// host closing a document's views), and leaves the previews of other views as they are; a view
+// that refuses to close keeps its preview. The view opened again is a new one, previewed anew:
+// no earlier preview comes back to it, where one of the closed view would print nothing.
+TEST_F(ProgramPrinting, APreviewClosesWithItsView) {
+  session_->host().application().SetInteractive(true);
+  // The active view's frame, and a preview of it.
+  const auto previewActive = [&](const wchar_t* view, HWND& frame) {
+    EXPECT_TRUE(ProgramMenus::Choose(program_->Handle(), view));
     Pump();
-    EXPECT_TRUE(script.Finished());
+    frame = program_->ActiveView() ? program_->ActiveView()->Frame().FrameHandle() : nullptr;
+    Command(Kymora::kPrintPreview);
+    const std::vector<PrintPreviewWindow*> open = program_->Printing().OpenPreviews();
+    return open.empty() || open.back()->ViewFrame() != frame ? nullptr : open.back()->Handle();
+  };
+  HWND tableFrame = nullptr, analysisFrame = nullptr;
+  const HWND tablePreview = previewActive(L"&Table View", tableFrame);
+  const HWND analysisPreview = previewActive(L"&Analysis View", analysisFrame);
+  ASSERT_NE(tablePreview, nullptr);
+  ASSERT_NE(analysisPreview, nullptr);
+  const auto viewOfFrame = [&](HWND frame) -> const ZefStandIn::ZefHost::DocumentView* {
+    for (const ZefStandIn::ZefHost::DocumentView& shown : session_->host().DocumentViews())
+      if (shown.view->Frame().FrameHandle() == frame) return &shown;
+    return nullptr;
+  };
+  ASSERT_NE(viewOfFrame(tableFrame), nullptr);
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    bool tableFrameOpen;
+    std::vector<HWND> previews;  // those still open, the oldest first
+  };
+  const Step steps[] = {
+      {"the Table View refuses to close",
+       [&] {
+         viewOfFrame(tableFrame)->view->Frame().SetMayClose(false);
+         ::SendMessageW(tableFrame, WM_CLOSE, 0, 0);
+         if (viewOfFrame(tableFrame)) viewOfFrame(tableFrame)->view->Frame().SetMayClose(true);
+       },
+       true, {tablePreview, analysisPreview}},
+      {"the Table View closed by the user", [&] { ::SendMessageW(tableFrame, WM_CLOSE, 0, 0); }, false,
+       {analysisPreview}},
+      {"the Table View opened again", [&] { ProgramMenus::Choose(program_->Handle(), L"&Table View"); }, false,
+       {analysisPreview}},
+      {"the views of the document closed by the host",
+       [&] { session_->host().CloseViewsOf(viewOfFrame(analysisFrame)->document); }, false, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    Pump();
+    EXPECT_EQ(::IsWindow(tableFrame) != FALSE, step.tableFrameOpen);
+    std::vector<HWND> open;
+    for (PrintPreviewWindow* preview : program_->Printing().OpenPreviews()) open.push_back(preview->Handle());
+    EXPECT_EQ(open, step.previews);
+    for (HWND preview : {tablePreview, analysisPreview})
+      EXPECT_EQ(::IsWindow(preview) != FALSE,
+                std::find(step.previews.begin(), step.previews.end(), preview) != step.previews.end());
+    // A preview left open can print its view.
+    for (HWND preview : step.previews)
+      EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(preview, PrintPreviewWindow::kPrintButton)));
   }
-  EXPECT_EQ(told.text, L"The view this preview shows has been closed: open it again to print it.");
-  EXPECT_EQ(told.owner, window);
-  EXPECT_TRUE(::IsWindow(window));
-  EXPECT_TRUE(Service().Jobs().empty());
-  ::DestroyWindow(window);
 }
 
 }  // namespace
