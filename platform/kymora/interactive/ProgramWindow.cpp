@@ -580,7 +580,8 @@ bool ProgramWindow::OpenRecordingToLoad(ZefStandIn::HostRecording* recording) {
   }
   if (displayPreferences_) GiveDisplayPreferences(*recording, *displayPreferences_);
   recording_ = std::make_unique<OpenedRecording>(session_, recording, workspace_);
-  acquiredTold_ = 0;
+  acquiredToldRecords_ = 0;
+  acquiredToldSeconds_ = 0;
   reportedAnalysis_ = AnalysisKey(*recording_);
   printing_->Present(recording_->Chain().Document().PrintDocument());
   FillWorkspace(recording_->Trace().Frame());
@@ -593,21 +594,9 @@ bool ProgramWindow::OpenRecordingToLoad(ZefStandIn::HostRecording* recording) {
 
 bool ProgramWindow::CloseRecording(const std::wstring& opening) {
   if (!recording_) return true;
-  if (!recording_->ViewsMayClose()) return false;
+  if (!recording_->ViewsMayClose() || !LossesAgreed(opening)) return false;
   playback_->Close();
   sampling_ = false;
-  if (recording_->Modified()) {
-    // Which document it asks of, and why now: a question that comes after the user chose a
-    // file to open is not taken for part of the opening.
-    const std::wstring name = FileNameOf(recording_->Chain().Recording().Data().source);
-    const std::wstring question =
-        opening.empty() ? L"The document of " + name + L" has changed since it was saved. Save the document?"
-                        : L"Opening " + opening + L" closes " + name +
-                              L", whose document has changed since it was saved. Save the document of " + name +
-                              L" first?";
-    int answer = ::MessageBoxW(window_, question.c_str(), kProgramCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDCANCEL || (answer == IDYES && !SaveDocument(false))) return false;
-  }
   printing_->Withdraw(recording_->Chain().Document().PrintDocument());
   for (const OpenedRecording::Document& document : recording_->Documents())
     printing_->ClosePreviewsOf(document.document->Document());
@@ -618,14 +607,51 @@ bool ProgramWindow::CloseRecording(const std::wstring& opening) {
   return true;
 }
 
-bool ProgramWindow::SaveDocument(bool ask) {
+bool ProgramWindow::LossesAgreed(const std::wstring& opening) {
+  const std::optional<AcquiredData> acquired = UnagreedAcquiredData();
+  const bool changed = recording_->Modified();
+  if (!acquired && !changed) return true;
+  // Which recording it asks of, and why now: a question that comes after the user chose a
+  // file to open is not taken for part of the opening. The sampling goes on meanwhile.
+  const std::wstring name = FileNameOf(recording_->Chain().Recording().Data().source);
+  const std::wstring closes = L"Opening " + opening + L" closes " + name;
+  const std::wstring data = acquired ? L"data acquired by sampling (" + acquired->amount + L")" +
+                                           (acquired->analysisGoes ? L" and the analysis of them" : L"")
+                                     : std::wstring();
+  if (!changed) {
+    const std::wstring text =
+        (opening.empty() ? L"The " + data + L" are lost when " + name + L" closes"
+                         : closes + L", and the " + data + L" are lost with it") +
+        L": the document does not keep them, and the recording opens again as it was read, without them.\n\nClose " +
+        name + L" without them?";
+    return ::MessageBoxW(window_, text.c_str(), kProgramCaption, MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+  }
+  std::wstring text;
+  if (opening.empty()) {
+    text = L"The document of " + name + L" has changed since it was saved" +
+           (acquired ? L", and the " + data + L" are lost when it closes, saved or not: the document does not keep "
+                                          L"them.\n\n"
+                     : std::wstring(L". ")) +
+           L"Save the document?";
+  } else {
+    text = closes + L", whose document has changed since it was saved" +
+           (acquired ? L"; the " + data + L" are lost with it, saved or not: the document does not keep them.\n\n"
+                     : std::wstring(L". ")) +
+           L"Save the document of " + name + L" first?";
+  }
+  const int answer = ::MessageBoxW(window_, text.c_str(), kProgramCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
+  // A Yes saves without asking again of the data the question named.
+  return answer == IDNO || (answer == IDYES && SaveDocument(false, acquired.has_value()));
+}
+
+bool ProgramWindow::SaveDocument(bool ask, bool acquiredDataAgreed) {
   if (!recording_) return false;
   std::wstring path = documentPath_;
   if (ask || path.empty()) path = AskDocumentFile(window_, true, path);
-  return !path.empty() && SaveDocumentFile(path);
+  return !path.empty() && SaveDocumentFile(path, acquiredDataAgreed);
 }
 
-bool ProgramWindow::SaveDocumentFile(const std::wstring& path) {
+bool ProgramWindow::SaveDocumentFile(const std::wstring& path, bool acquiredDataAgreed) {
   if (!recording_) return false;
   if (!MayHoldDocument(path)) {
     ShowError(L"The file " + path +
@@ -633,7 +659,7 @@ bool ProgramWindow::SaveDocumentFile(const std::wstring& path) {
               L"another name.");
     return false;
   }
-  if (!AcquiredDataMayGo()) return false;
+  if (!acquiredDataAgreed && !AcquiredDataMayGo()) return false;
   try {
     Problems problems;
     std::string bytes = HostDocumentFileBytes(recording_->HostPart(path, problems), recording_->SaveDocuments(false));
@@ -705,25 +731,33 @@ bool ProgramWindow::OpenDocumentFile(const std::wstring& path) {
   return true;
 }
 
-bool ProgramWindow::AcquiredDataMayGo() {
+std::optional<ProgramWindow::AcquiredData> ProgramWindow::UnagreedAcquiredData() {
   const LONG records = recording_->AcquiredRecords();
-  if (records <= acquiredTold_) return true;
-  wchar_t acquired[96];
-  std::swprintf(acquired, 96, L"%ld record%ls, %.1f s", static_cast<long>(records), records == 1 ? L"" : L"s",
-                recording_->AcquiredSeconds());
+  const double seconds = recording_->AcquiredSeconds();
+  if (records <= acquiredToldRecords_ && seconds <= acquiredToldSeconds_) return std::nullopt;
+  wchar_t amount[96];
+  std::swprintf(amount, 96, L"%ld record%ls, %.1f s", static_cast<long>(records), records == 1 ? L"" : L"s", seconds);
   // An analysis that reaches into them (the online analysis's) cannot come back without them.
   const std::optional<AnalysedRange> analysed = AnalysedRangeOf(*recording_);
   const LONG firstAcquired = recording_->Chain().Recording().RecordCount() - records;
   const bool analysisGoes = analysed && (analysed->endRecord < 0 || analysed->endRecord >= firstAcquired);
-  const std::wstring text = L"The data acquired by sampling (" + std::wstring(acquired) +
+  return AcquiredData{amount, analysisGoes, records, seconds};
+}
+
+bool ProgramWindow::AcquiredDataMayGo() {
+  const std::optional<AcquiredData> acquired = UnagreedAcquiredData();
+  if (!acquired) return true;
+  const std::wstring text = L"The data acquired by sampling (" + acquired->amount +
                             L") are not kept with the document" +
-                            (analysisGoes ? L", and the analysis of them is lost with them" : L"") +
+                            (acquired->analysisGoes ? L", and the analysis of them is lost with them" : L"") +
                             L": the document keeps the path of the recording " +
                             FileNameOf(recording_->Chain().Recording().Data().source) +
                             L", which opens again as it was read, without them.\n\nSave the document without them" +
-                            (analysisGoes ? L" and their analysis?" : L"?");
+                            (acquired->analysisGoes ? L" and their analysis?" : L"?");
   if (::MessageBoxW(window_, text.c_str(), kProgramCaption, MB_OKCANCEL | MB_ICONWARNING) != IDOK) return false;
-  acquiredTold_ = records;
+  // What the question named; what sampling adds meanwhile is asked of again.
+  acquiredToldRecords_ = acquired->records;
+  acquiredToldSeconds_ = acquired->seconds;
   return true;
 }
 

@@ -6,7 +6,8 @@
 // modules' (through the host's command routing), and the view commands (Copy, Print, Print
 // Preview, Select All) as host messages to the active view, a print preview's Print to the
 // view it shows. The previews close with the recording. It opens over the screen's work
-// area, and the recording's frame fills the workspace (and follows it while it does).
+// area, and the recording's frame fills the workspace (and follows it while it does). No
+// command drops the data sampling acquired, or a changed document, without asking first.
 //
 // Every call into a module is checked and no exception leaves a handler: a module's
 // failure shows a message and leaves the program running.
@@ -103,16 +104,21 @@ class ProgramWindow {
   // Opens a recording read already (not counted yet: the program takes it), its module
   // documents new.
   bool OpenRecording(ZefStandIn::HostRecording* recording);
-  // Closes the recording as File > Close does: the views are asked, the user is offered to
-  // save when a module document changed since it was saved (told why when it is for opening
-  // the recording of that name), then the views, the documents and the recording close;
-  // false when a view or the user kept it open.
+  // Closes the recording as File > Close does (and Open Recording, Open Document, Exit and
+  // the main window's close before they go on): the views are asked, then the user, in one
+  // question, when the data acquired by sampling would be lost with it (unless agreed to at a
+  // Save with nothing acquired since) or a module document changed since it was saved (offered
+  // to save; told why when it is for opening the recording of that name); sampling goes on
+  // while the question is open. Then the sampling stops and the views, the documents and the
+  // recording close; false when a view or the user kept it open, all of it as it was.
   bool CloseRecording(const std::wstring& opening = std::wstring());
   // The host document file: saved with the recording's parts (false, with a message, when
   // it cannot be written or the file there is not a host document file, a recording say),
   // and opened: its recording (asked for when the file names none or it is missing), each
-  // module document loaded from its stream, the channels restored.
-  bool SaveDocumentFile(const std::wstring& path);
+  // module document loaded from its stream, the channels restored. A save asks first whether
+  // the data acquired by sampling may go, unless acquiredDataAgreed: the question that led to
+  // the save asked it already.
+  bool SaveDocumentFile(const std::wstring& path, bool acquiredDataAgreed = false);
   bool OpenDocumentFile(const std::wstring& path);
   // The document file last saved or opened (empty: none yet).
   const std::wstring& DocumentPath() const { return documentPath_; }
@@ -174,11 +180,24 @@ class ProgramWindow {
   // What the status line says of the sampling as it goes and when it has ended.
   void FollowSampling();
   // Save Document (asks for a file when there is none yet, or asked is set).
-  bool SaveDocument(bool ask);
-  // Before a save: the data acquired by sampling (which the document does not keep) may go,
-  // the user told so plainly and agreeing; true at once when none were acquired since the
-  // user last agreed.
+  bool SaveDocument(bool ask, bool acquiredDataAgreed = false);
+  // The data acquired by sampling (which the document does not keep) that the user has not
+  // agreed to lose: how much, as the questions name it ("6 records, 195.1 s") and counted,
+  // and whether the analysis reaches into them and goes with them; nothing when none were
+  // acquired since the user last agreed.
+  struct AcquiredData {
+    std::wstring amount;
+    bool analysisGoes;
+    LONG records;
+    double seconds;
+  };
+  std::optional<AcquiredData> UnagreedAcquiredData();
+  // Before a save: the data acquired by sampling may go, the user told so plainly and
+  // agreeing; true at once when there are none the user has not agreed to lose.
   bool AcquiredDataMayGo();
+  // Before the recording closes: the user agrees to lose what would be lost with it (the
+  // acquired data, the changes of its document, which a Yes saves first), in one question.
+  bool LossesAgreed(const std::wstring& opening);
   std::wstring ModuleText(UINT id, const wchar_t* fallback) const;
 
   HostSession& session_;
@@ -197,7 +216,10 @@ class ProgramWindow {
   // Sampling started and its end not told yet; the user asked it to stop.
   bool sampling_ = false;
   bool stopAsked_ = false;
-  LONG acquiredTold_ = 0;  // acquired records the user agreed to save without
+  // The acquired data the user agreed to save without: records, and seconds (a record grows
+  // while it is sampled).
+  LONG acquiredToldRecords_ = 0;
+  double acquiredToldSeconds_ = 0;
   // What the analysis the status line told of depends on (AnalysisKey), and the analysis's
   // before sampling started.
   std::optional<std::wstring> reportedAnalysis_, analysisBeforeSampling_;

@@ -2,10 +2,11 @@
 // for while one of its kind is open comes forward; without a recording the module's menu is
 // greyed; added and removed channels count as changes; a refused formula keeps its dialog open
 // with the reason and the language's functions; data acquired by sampling are not lost
-// without a word when the document is saved, nor the analysis of them; a recording opened by
-// a relative path is found by its document after a dialog moved the current folder; a
-// question of saving that a file chosen to open brings says so, and no save goes over a
-// recording; the status line says what each analysis found.
+// without a word when the document is saved, nor the analysis of them, nor when an action
+// closes their recording (one question, asked while the sampling goes on, where the document
+// changed too); a recording opened by a relative path is found by its document after a
+// dialog moved the current folder; a question of saving that a file chosen to open brings
+// says so, and no save goes over a recording; the status line says what each analysis found.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 
 #include "platform/kymora/DocumentSettings.h"
 #include "platform/kymora/interactive/AnalysisStatus.h"
@@ -188,6 +190,309 @@ TEST_F(InteractiveAnalysis, SavingAfterAnOnlineAnalysisSaysTheAnalysisOfTheAcqui
   for (const wchar_t* said : {L"The data acquired by sampling (1 record, 30.0 s) are not kept with the document",
                               L"the analysis of them is lost with them", L"without them and their analysis?"})
     EXPECT_NE(text.find(said), std::wstring::npos) << Narrow(said) << " in " << Narrow(text);
+}
+
+// The question an action asks before it drops what sampling acquired, answered as the user
+// answers it: left open until the sampling has grown the recording while it is asked (when
+// the sampling plays) or answered at once, with the button; the file dialogs on the way get
+// their file typed and OK, and any question after the first Cancel (there is to be one).
+class LossQuestion {
+ public:
+  using Files = std::map<std::wstring, std::filesystem::path>;  // by the dialog's caption
+  LossQuestion(std::function<double()> recordingEnd, bool growing, int button, Files files)
+      : end_(std::move(recordingEnd)),
+        answers_([this, files](HWND dialog, const std::wstring& caption, const std::wstring& text) {
+          if (const auto file = files.find(caption); file != files.end()) {
+            for (int field : {0x47C, 0x480}) ::SetDlgItemTextW(dialog, field, file->second.wstring().c_str());
+            DialogAnswers::Press(dialog, IDOK);
+          } else if (caption == Kymora::kProgramCaption) {
+            questions_.push_back(text);
+            if (questions_.size() > 1) DialogAnswers::Press(dialog, IDCANCEL);
+          }
+        }),
+        script_({[this, growing, button] {
+          HWND box = TestSupport::FindDialog(Kymora::kProgramCaption);
+          if (!box || !::GetDlgItem(box, 0xFFFF)) return false;
+          if (!seen_) {
+            seen_ = ::GetTickCount();
+            endAsked_ = end_();
+          }
+          // A bound far above the sampling's tick, for a sampling that does not go on.
+          if (growing && end_() <= endAsked_ && ::GetTickCount() - seen_ < kGrowthBoundMs) return false;
+          endAnswered_ = end_();
+          DialogAnswers::Press(box, button);
+          return true;
+        }}) {}
+
+  const std::vector<std::wstring>& Questions() const { return questions_; }
+  // Every dialog shown, "caption: text".
+  const std::vector<std::wstring>& Shown() const { return answers_.Shown(); }
+  bool Answered() const { return script_.Finished(); }
+  // The recording's end when the question was first seen and when it was answered.
+  double EndAsked() const { return endAsked_; }
+  double EndAnswered() const { return endAnswered_; }
+
+ private:
+  static constexpr DWORD kGrowthBoundMs = 20000;
+  std::function<double()> end_;
+  std::vector<std::wstring> questions_;
+  DWORD seen_ = 0;
+  double endAsked_ = 0, endAnswered_ = 0;
+  DialogAnswers answers_;
+  TestSupport::ModalScript script_;
+};
+
+// The fixture's recording saved as a document (Open Document's file), and a recording of ten
+// minutes to sample at real time, which plays on through a test.
+class DroppedAcquisition : public InteractiveAnalysis {
+ protected:
+  static constexpr double kLongSeconds = 600.0;
+  static constexpr double kAcquiredSeconds = 0.3;  // acquired before an action is taken
+
+  void SetUp() override {
+    InteractiveAnalysis::SetUp();
+    if (HasFatalFailure()) return;
+    document_ = folder_ / "interactive.kymodoc";
+    ASSERT_TRUE(program_->SaveDocumentFile(document_.wstring()));
+    long_ = SampleRecording::Write(folder_, "long", kLongSeconds);
+  }
+  // The long recording opened (its document changed first, when asked) and sampled at real
+  // time until it has acquired data; then stopped, unless it is to go on.
+  void OpenAndSample(bool goesOn, bool changeDocument = false) {
+    ASSERT_TRUE(program_->OpenRecordingFile(long_.wstring()));
+    Pump();
+    if (changeDocument) Choose(L"Show Cycle &Markers");
+    ASSERT_EQ(program_->Recording()->Modified(), changeDocument);
+    Choose(L"&Real Time");
+    Choose(L"&Start");
+    ASSERT_TRUE(program_->Playback().Playing());
+    SampleFor(kAcquiredSeconds);
+    if (!goesOn) Choose(L"S&top");
+  }
+  // Goes on sampling until as many seconds more were acquired (at most 20 s).
+  void SampleFor(double seconds) {
+    const double until = program_->Recording()->AcquiredSeconds() + seconds;
+    for (int waited = 0; waited < 20000 && program_->Recording()->AcquiredSeconds() < until; waited += 20) {
+      ::Sleep(20);
+      Pump();
+    }
+    ASSERT_GE(program_->Recording()->AcquiredSeconds(), until);
+  }
+  std::function<double()> RecordingEnd() {
+    return [this] { return program_->Recording() ? program_->Recording()->Chain().Recording().EndTime() : 0.0; };
+  }
+  // The amount a question names of what was acquired, as it is now.
+  std::wstring AcquiredAmount() const {
+    wchar_t amount[96];
+    std::swprintf(amount, 96, L"(1 record, %.1f s)", program_->Recording()->AcquiredSeconds());
+    return amount;
+  }
+  // After the main window went: its quit message taken, and the program as it starts again.
+  void StartAgain() {
+    MSG quit;
+    EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    program_ = std::make_unique<ProgramWindow>(*session_, false);
+  }
+
+  std::filesystem::path document_, long_;
+};
+
+// Every action that closes a recording with data sampling acquired asks first, naming them,
+// sampling or stopped, and the sampling goes on while it asks: Cancel leaves the recording,
+// its data, the sampling and the document as they were; OK goes on with the action.
+TEST_F(DroppedAcquisition, EveryActionThatDropsTheAcquiredDataAsksFirstWhileTheSamplingGoesOn) {
+  enum class Result { kOpensTheOther, kCloses, kEnds };
+  struct Action {
+    const char* name;
+    std::function<void()> take;
+    const wchar_t* asked;  // how the question begins
+    Result result;
+  };
+  const std::wstring opening = L"Opening interactive.hea closes long.hea, and the data acquired by sampling (";
+  const std::wstring closing = L"The data acquired by sampling (";
+  const Action actions[] = {
+      {"Open Recording", [&] { Choose(L"&Open Recording...\tCtrl+O"); }, opening.c_str(), Result::kOpensTheOther},
+      {"Open Document", [&] { Choose(L"Open &Document..."); }, opening.c_str(), Result::kOpensTheOther},
+      {"Close", [&] { Choose(L"&Close"); }, closing.c_str(), Result::kCloses},
+      {"the recording's frame's close button",
+       [&] {
+         ::PostMessageW(program_->Recording()->Trace().Frame(), WM_SYSCOMMAND, SC_CLOSE, 0);
+         Pump();
+       },
+       closing.c_str(), Result::kCloses},
+      {"Exit", [&] { Choose(L"E&xit"); }, closing.c_str(), Result::kEnds},
+      {"the main window's close button",
+       [&] {
+         ::PostMessageW(program_->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+         Pump();
+       },
+       closing.c_str(), Result::kEnds},
+  };
+  const LossQuestion::Files files = {{L"Open Recording", header_}, {L"Open Document", document_}};
+  for (const Action& action : actions) {
+    for (bool goesOn : {true, false}) {
+      SCOPED_TRACE(std::string(action.name) + (goesOn ? ", sampling" : ", sampling stopped"));
+      OpenAndSample(goesOn);
+      if (HasFatalFailure()) return;
+      const HWND main = program_->Handle();
+      Kymora::OpenedRecording* sampled = program_->Recording();
+      const LONG records = sampled->Chain().Recording().RecordCount();
+      const double acquired = sampled->AcquiredSeconds();
+      const std::wstring amount = AcquiredAmount();
+      for (int button : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(button == IDOK ? "OK" : "Cancel");
+        LossQuestion question(RecordingEnd(), goesOn, button, files);
+        action.take();
+        EXPECT_TRUE(question.Answered()) << "no question";
+        ASSERT_EQ(question.Questions().size(), 1u);
+        const std::wstring& text = question.Questions()[0];
+        EXPECT_EQ(text.compare(0, std::wcslen(action.asked), action.asked), 0) << Narrow(text);
+        for (const wchar_t* said : {L"are lost", L"the document does not keep them", L"Close long.hea without them?"})
+          EXPECT_NE(text.find(said), std::wstring::npos) << Narrow(said) << " in " << Narrow(text);
+        if (goesOn) {
+          EXPECT_NE(text.find(L"(1 record, "), std::wstring::npos) << Narrow(text);
+          EXPECT_GT(question.EndAnswered(), question.EndAsked()) << "the sampling goes on while the question is open";
+        } else {
+          EXPECT_NE(text.find(amount), std::wstring::npos) << Narrow(amount) << " in " << Narrow(text);
+          EXPECT_EQ(question.EndAnswered(), question.EndAsked());
+        }
+        if (button == IDCANCEL) {
+          ASSERT_TRUE(::IsWindow(main));
+          EXPECT_EQ(program_->Recording(), sampled);
+          EXPECT_EQ(TextOf(main), L"Kymora - long.hea");
+          EXPECT_EQ(program_->Playback().Playing(), goesOn);
+          EXPECT_EQ(sampled->Chain().Recording().RecordCount(), records);
+          EXPECT_GE(sampled->AcquiredSeconds(), acquired);
+          EXPECT_FALSE(sampled->Modified());
+          continue;
+        }
+        EXPECT_FALSE(program_->Playback().Playing());
+        switch (action.result) {
+          case Result::kOpensTheOther:
+            EXPECT_EQ(TextOf(main), L"Kymora - interactive.hea");
+            ASSERT_NE(program_->Recording(), nullptr);
+            EXPECT_EQ(program_->Recording()->Chain().Recording().RecordCount(), 1);
+            break;
+          case Result::kCloses:
+            EXPECT_TRUE(::IsWindow(main));
+            EXPECT_EQ(program_->Recording(), nullptr);
+            break;
+          case Result::kEnds:
+            EXPECT_FALSE(::IsWindow(main));
+            EXPECT_EQ(program_->Recording(), nullptr);
+            StartAgain();
+            break;
+        }
+      }
+    }
+  }
+}
+
+// Where the document changed too, one question asks of both: Cancel keeps it all, No drops
+// them, and Yes saves the document (the Save dialog's file) without asking of the data again,
+// and goes on.
+TEST_F(DroppedAcquisition, OneQuestionAsksOfTheChangedDocumentAndTheAcquiredDataAndItsYesSavesWithoutAskingAgain) {
+  struct Case {
+    const char* name;
+    bool opens;  // Open Recording, else Close
+    int button;
+    std::vector<std::wstring> said;  // in order
+    bool closes, saves;
+  };
+  const Case cases[] = {
+      {"Close, Cancel", false, IDCANCEL,
+       {L"The document of long.hea has changed since it was saved, and the data acquired by sampling (1 record, ",
+        L") are lost when it closes, saved or not: the document does not keep them.", L"Save the document?"},
+       false, false},
+      {"Close, No", false, IDNO, {L"The document of long.hea has changed since it was saved, and the data "}, true,
+       false},
+      {"Open Recording, Yes", true, IDYES,
+       {L"Opening interactive.hea closes long.hea, whose document has changed since it was saved; the data acquired "
+        L"by sampling (1 record, ",
+        L") are lost with it, saved or not: the document does not keep them.", L"Save the document of long.hea first?"},
+       true, true},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    if (program_->Recording() && program_->Recording()->Chain().Recording().Data().source != header_.string()) {
+      // What the last case left open: stopped and closed without its changes.
+      Choose(L"S&top");
+      DialogAnswers answers([](HWND dialog, const std::wstring&, const std::wstring&) {
+        DialogAnswers::Press(dialog, IDNO);
+      });
+      ASSERT_TRUE(program_->CloseRecording());
+    }
+    OpenAndSample(true, true);
+    if (HasFatalFailure()) return;
+    Kymora::OpenedRecording* sampled = program_->Recording();
+    const std::filesystem::path saved = folder_ / ("saved-" + std::to_string(i) + ".kymodoc");
+    LossQuestion question(RecordingEnd(), true, c.button, {{L"Open Recording", header_}, {L"Save Document As", saved}});
+    if (c.opens)
+      Choose(L"&Open Recording...\tCtrl+O");
+    else
+      Choose(L"&Close");
+    EXPECT_TRUE(question.Answered());
+    ASSERT_EQ(question.Questions().size(), 1u) << "one question";
+    const std::wstring& text = question.Questions()[0];
+    size_t at = 0;
+    for (const std::wstring& part : c.said) {
+      at = text.find(part, at);
+      EXPECT_NE(at, std::wstring::npos) << Narrow(part) << " in " << Narrow(text);
+    }
+    EXPECT_GT(question.EndAnswered(), question.EndAsked()) << "the sampling goes on while the question is open";
+    EXPECT_EQ(std::filesystem::exists(saved), c.saves);
+    if (!c.closes) {
+      EXPECT_EQ(program_->Recording(), sampled);
+      EXPECT_TRUE(program_->Playback().Playing());
+      EXPECT_TRUE(sampled->Modified());
+      continue;
+    }
+    EXPECT_FALSE(program_->Playback().Playing());
+    EXPECT_EQ(program_->Recording() != nullptr, c.opens);
+    if (c.saves) {
+      // Saved with its changes and without the acquired data.
+      const Kymora::HostDocumentFile file = Kymora::ReadHostDocumentFile(saved.wstring());
+      EXPECT_EQ(file.host.recording, L"long.hea");
+      ASSERT_EQ(file.documents.size(), 1u);
+      EXPECT_FALSE(Kymora::DocumentSettings(file.documents[0].bytes).Bool("showCycleMarkers"));
+    }
+  }
+}
+
+// Data the user agreed to lose at a Save need no second question while nothing was acquired
+// since; what sampling acquired after the save is asked of.
+TEST_F(DroppedAcquisition, DataAgreedToAtASaveAreAskedOfAgainOnlyWhenSamplingAcquiredMoreSince) {
+  const std::wstring path = (folder_ / "long.kymodoc").wstring();
+  const auto saveAgreeing = [&] {
+    DialogAnswers answers([](HWND dialog, const std::wstring&, const std::wstring&) {
+      DialogAnswers::Press(dialog, IDOK);
+    });
+    EXPECT_TRUE(program_->SaveDocumentFile(path));
+    ASSERT_EQ(answers.Shown().size(), 1u);
+    EXPECT_NE(answers.Shown()[0].find(L"are not kept with the document"), std::wstring::npos);
+  };
+  // Stopped, then saved: Close asks nothing.
+  OpenAndSample(false);
+  saveAgreeing();
+  {
+    DialogAnswers answers([](HWND dialog, const std::wstring&, const std::wstring&) {
+      DialogAnswers::Press(dialog, IDCANCEL);
+    });
+    EXPECT_TRUE(program_->CloseRecording());
+    EXPECT_EQ(answers.Shown(), std::vector<std::wstring>{});
+  }
+  // Saved while it samples: what came after the save, in the same record, is asked of.
+  OpenAndSample(true);
+  saveAgreeing();
+  SampleFor(kAcquiredSeconds);
+  LossQuestion question(RecordingEnd(), true, IDCANCEL, {});
+  Choose(L"&Close");
+  ASSERT_EQ(question.Questions().size(), 1u);
+  EXPECT_EQ(question.Questions()[0].compare(0, 30, L"The data acquired by sampling "), 0)
+      << Narrow(question.Questions()[0]);
+  EXPECT_NE(program_->Recording(), nullptr);
+  EXPECT_TRUE(program_->Playback().Playing());
 }
 
 // The current folder of the process, put back when the test ends (the fixture removes its
