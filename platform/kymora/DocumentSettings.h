@@ -38,6 +38,8 @@ class DocumentSettings {
   bool AnalysisPresent() const { return Read<std::int32_t>(kAnalysisPresent) != 0; }
   std::int32_t Channel() const { return Read<std::int32_t>(kChannel); }
   bool Arterial() const { return Read<std::int32_t>(kPressureType) == 1; }
+  // Whether Analyze (and OK in the settings) analyses the whole channel, else the selection.
+  bool WholeChannel() const { return Read<std::int32_t>(kWholeChannel) != 0; }
 
   const std::vector<std::uint8_t>& Stream() const { return stream_; }
   // "NAME (range): meaning", one line per name a user may set.
@@ -47,7 +49,7 @@ class DocumentSettings {
   // The block follows the binary stream's 32-bit header.
   static constexpr size_t kBlockStart = 4;
   static constexpr size_t kChannel = 4, kRangeStart = 8, kRangeEnd = 16, kAnalysisPresent = 24,
-                          kPressureType = 36, kColumnFlags = 204;
+                          kPressureType = 36, kWholeChannel = 40, kColumnFlags = 204;
   // The Table View's flags of Min dP/dt, Tau, Pressure Time Index and IRP Average dP/dt.
   static constexpr size_t kVentricularOnlyColumnFlags[] = {6, 11, 12, 14};
   template <class T>

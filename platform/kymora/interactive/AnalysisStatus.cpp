@@ -30,6 +30,15 @@ std::optional<DocumentSettings> FirstDocumentSettings(OpenedRecording& recording
   }
 }
 
+// "Analysis of CHANNEL: " for the document's analysed channel; nothing when the recording has
+// no such channel.
+std::optional<std::wstring> AnalysisTitle(OpenedRecording& recording, LONG channel) {
+  const auto& channels = recording.Chain().Recording().Data().channels;
+  if (channel < 0 || static_cast<size_t>(channel) >= channels.size()) return std::nullopt;
+  const std::string& name = channels[static_cast<size_t>(channel)].name;
+  return L"Analysis of " + (name.empty() ? L"Channel " + std::to_wstring(channel + 1) : Wide(name)) + L": ";
+}
+
 }  // namespace
 
 std::optional<std::wstring> AnalysisFound(HostSession& session, OpenedRecording& recording) {
@@ -40,10 +49,9 @@ std::optional<std::wstring> AnalysisFound(HostSession& session, OpenedRecording&
   try {
     const auto& data = recording.Chain().Recording().Data();
     const LONG channel = settings.Channel();
-    if (channel < 0 || static_cast<size_t>(channel) >= data.channels.size()) return std::nullopt;
-    const std::string& name = data.channels[static_cast<size_t>(channel)].name;
-    const std::wstring title =
-        L"Analysis of " + (name.empty() ? L"Channel " + std::to_wstring(channel + 1) : Wide(name)) + L": ";
+    const std::optional<std::wstring> titled = AnalysisTitle(recording, channel);
+    if (!titled) return std::nullopt;
+    const std::wstring& title = *titled;
     long long cycles = 0, groups = 0;
     std::vector<LONG> channels = {channel};
     if (UsesEcg(settings)) channels.push_back(settings.Int("ecgChannel") - 1);
@@ -86,6 +94,19 @@ std::optional<std::wstring> AnalysisFound(HostSession& session, OpenedRecording&
     // Nothing to say the host can stand by: the status line keeps what it said.
     return std::nullopt;
   }
+}
+
+std::wstring NoSelectionAnalysed(OpenedRecording& recording) {
+  const std::optional<DocumentSettings> settings = FirstDocumentSettings(recording);
+  if (!settings || settings->AnalysisPresent() || settings->WholeChannel()) return std::wstring();
+  // The module analyses nothing where the selection starts and ends at one position.
+  const ZefStandIn::HostView& view = recording.Chain().View();
+  const ZEF::SamplePosition start = view.SelectionStart(), end = view.SelectionEnd();
+  if (start.sample != end.sample || start.record != end.record) return std::wstring();
+  const std::optional<std::wstring> title = AnalysisTitle(recording, settings->Channel());
+  return title ? *title + L"no selection to analyse: select a part of the recording, or choose Whole channel in "
+                          L"Settings."
+               : std::wstring();
 }
 
 std::optional<std::wstring> AnalysisKey(OpenedRecording& recording) {

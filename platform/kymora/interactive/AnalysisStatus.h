@@ -2,7 +2,8 @@
 // What the host's status line says of the module's analysis: the cycles and the groups that
 // the module's own functions find over the range its document analysed (counted as the batch
 // counts them), or that it found none and which setting decides that, or that it was of data
-// acquired by sampling that the recording, opened again without them, lacks; and what that
+// acquired by sampling that the recording, opened again without them, lacks, or that an
+// analysis of the selection asked for had none to analyse and how to go on; and what that
 // depends on, so that the host says it again whenever the document's analysis changed; and the
 // range the document analysed.
 #include <windows.h>
@@ -18,6 +19,12 @@ class OpenedRecording;
 // The text for the recording's first module document; empty when the document holds no
 // analysis; nothing when it holds no settings the host can read or the engine cannot count.
 std::optional<std::wstring> AnalysisFound(HostSession& session, OpenedRecording& recording);
+
+// The text for an analysis the user asked for (Analyze, OK in Settings) that the recording's
+// first module document did not make because it analyses the selection and there is none (one
+// that starts and ends at the same position); empty when the document holds an analysis or
+// that is not why it holds none.
+std::wstring NoSelectionAnalysed(OpenedRecording& recording);
 
 // What that text depends on: the formulas the host counts with (they hold the analysed range
 // and every setting that decides the cycles and groups); empty when the document holds no

@@ -131,6 +131,13 @@ void OpenedRecording::RestoreRanges(const HostStream& host) {
       recording.SetDisplayRange(range.channel, range.top, range.bottom);
 }
 
+int OpenedRecording::AnalysisChangesTold() const {
+  int changes = 0;
+  for (const ZefStandIn::HostAnalysisManager::Client& client : chain_.File().AnalysisManager().Clients())
+    changes += client.changes;
+  return changes;
+}
+
 LONG OpenedRecording::AcquiredRecords() const {
   return std::max<LONG>(0, chain_.Recording().RecordCount() - recordsRead_);
 }

@@ -60,6 +60,9 @@ class OpenedRecording {
   bool Modified() const;
   // The host's part changed (a channel added or removed): the document is to be saved.
   void MarkChanged() { changed_ = true; }
+  // How often the module documents told the file's analysis manager that their analysis
+  // changed (each Analyze and each OK in Settings does; a Cancel does not).
+  int AnalysisChangesTold() const;
   // The records sampling appended to the recording since it was read (the document keeps
   // only the recording's path, so they do not come back with it), and their seconds.
   LONG AcquiredRecords() const;

@@ -38,7 +38,8 @@ constexpr UINT kTableViewOptionsTextId = 2080;
 constexpr USHORT kModuleHelpCommand = 12;
 constexpr USHORT kModuleTableViewOptionsCommand = 13;
 // The module's Reselect Analyzed Data and Analyze, after which the status line says what the
-// analysis of the range found, changed or not.
+// analysis of the range found, changed or not, and its Settings, after whose OK it says so too.
+constexpr USHORT kModuleSettingsCommand = 2;
 constexpr USHORT kModuleReselectCommand = 9;
 constexpr USHORT kModuleAnalyzeCommand = 11;
 
@@ -295,9 +296,15 @@ LRESULT ProgramWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_COMMAND:
       if (HIWORD(wParam) == 0 || HIWORD(wParam) == 1) {
+        const int changesTold = recording_ ? recording_->AnalysisChangesTold() : 0;
         if (ZefStandIn::HostMenuBar::Dispatch(window_, message, wParam, lParam)) {
           const ULONG command = menuBar_.CommandOf(LOWORD(wParam));
-          if (command == ModuleCommand(kModuleReselectCommand) || command == ModuleCommand(kModuleAnalyzeCommand))
+          // Settings' OK tells the analysis manager the analysis changed, its Cancel nothing.
+          const bool settingsTaken = command == ModuleCommand(kModuleSettingsCommand) && recording_ &&
+                                     recording_->AnalysisChangesTold() != changesTold;
+          if (command == ModuleCommand(kModuleAnalyzeCommand) || settingsTaken)
+            ReportAnalysis(true);
+          else if (command == ModuleCommand(kModuleReselectCommand))
             ReportAnalysis();
           else
             FollowAnalysis();
@@ -478,12 +485,14 @@ void ProgramWindow::FollowSampling() {
   session_.host().RefreshTables();
 }
 
-void ProgramWindow::ReportAnalysis() {
+void ProgramWindow::ReportAnalysis(bool asked) {
   if (!recording_) return;
   reportedAnalysis_ = AnalysisKey(*recording_);
   // Empty when the document holds no analysis (cleared, or nothing to analyse): the notice
-  // goes with it.
-  if (const std::optional<std::wstring> found = AnalysisFound(session_, *recording_)) SetNotice(*found);
+  // goes with it, unless an analysis asked for had no selection to analyse.
+  std::optional<std::wstring> found = AnalysisFound(session_, *recording_);
+  if (asked && found && found->empty()) found = NoSelectionAnalysed(*recording_);
+  if (found) SetNotice(*found);
 }
 
 void ProgramWindow::FollowAnalysis() {
@@ -878,7 +887,7 @@ void ProgramWindow::RunCommand(UINT item) {
       break;
     case kSendAnalyze:
       SendAutomation(L"VS_Analyze");
-      ReportAnalysis();
+      ReportAnalysis(true);
       break;
     case kSendClearAnalysis:
       SendAutomation(L"VS_ClearAnalysis");

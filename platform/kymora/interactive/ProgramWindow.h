@@ -172,8 +172,10 @@ class ProgramWindow {
   void SendAutomation(const wchar_t* name);
   void ShowError(const std::wstring& text) const;
   void SetNotice(const std::wstring& text);
-  // The status line says what the module's analysis found (nothing once it is cleared).
-  void ReportAnalysis();
+  // The status line says what the module's analysis found (nothing once it is cleared); asked:
+  // the user asked for an analysis (Analyze, OK in Settings), and one of the selection that had
+  // none to analyse says so and how to go on.
+  void ReportAnalysis(bool asked = false);
   // It says so again whenever the document's analysis changed (Analyze, Settings, Clear
   // Analysis, the Classifier View's box, a document opened, ...).
   void FollowAnalysis();

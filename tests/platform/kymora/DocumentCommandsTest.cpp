@@ -6,7 +6,8 @@
 // closes their recording (one question, asked while the sampling goes on, where the document
 // changed too); a recording opened by a relative path is found by its document after a
 // dialog moved the current folder; a question of saving that a file chosen to open brings
-// says so, and no save goes over a recording; the status line says what each analysis found.
+// says so, and no save goes over a recording; the status line says what each analysis found,
+// and that an analysis of no selection had nothing to analyse.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -28,8 +29,9 @@ namespace {
 
 using namespace InteractiveTests;
 
-// The Settings dialog's minimum peak height.
+// The Settings dialog's minimum peak height, and its Offline analysis's Selection.
 constexpr int kMinPeakHeightField = 1005;
+constexpr int kSelectionButton = 1003;
 
 TEST_F(InteractiveHost, WithoutARecordingTheModulesMenuIsGreyedAndWithOneItActs) {
   HMENU pressure = PopupTitled(program_->Menu(), L"Pressure");
@@ -716,6 +718,103 @@ TEST_F(InteractiveAnalysis, TheStatusLineSaysWhatEachAnalysisOfTheDocumentFoundA
           << Marks() << " marks: " << Narrow(notice);
     }
   }
+}
+
+// The module analyses the selection when its settings say so, and nothing where there is
+// none (the selection starts and ends at one position: none made, or a click's): after OK in
+// Settings and after Analyze Selection the status line says that there was no selection to
+// analyse and how to go on, a later OK that changed nothing as well; a Cancel says nothing.
+TEST_F(InteractiveAnalysis, AnAnalysisOfTheSelectionWithoutOneSaysThereWasNoSelectionToAnalyse) {
+  GiveAnalysisChannel(*program_, 1, true);
+  Kymora::TraceView& trace = program_->Recording()->Trace();
+  const std::wstring nothing =
+      L"Analysis of ABP: no selection to analyse: select a part of the recording, or choose Whole channel in "
+      L"Settings.";
+  const auto shown = [&] {
+    wchar_t text[512] = {};
+    ::SendMessageW(program_->StatusLine(), SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(text));
+    return std::wstring(text);
+  };
+  // Pressure > Settings answered: Offline analysis's Selection clicked first, when asked.
+  const auto settings = [&](int button, bool chooseSelection) {
+    TestSupport::AllowDialogs modal;
+    TestSupport::ModalScript script({[&] {
+      HWND dialog = TestSupport::FindDialog(L"Vasora Settings");
+      if (!dialog) return false;
+      if (chooseSelection) ::SendMessageW(::GetDlgItem(dialog, kSelectionButton), BM_CLICK, 0, 0);
+      ::PostMessageW(dialog, WM_COMMAND, button, 0);
+      return true;
+    }});
+    Choose(L"&Settings...");
+    EXPECT_TRUE(script.Finished());
+  };
+  const auto analyzeSelection = [&] {
+    OpenEveryPopup();
+    Choose(L"A&nalyze Selection");
+  };
+  // A click on the trace: the selection starts and ends where it was.
+  const auto click = [&](double at) {
+    trace.CentreOn(15.0);
+    const RECT strip = trace.StripRect(0);
+    const LPARAM where = MAKELPARAM(trace.XOfTime(at), (strip.top + strip.bottom) / 2);
+    ::SendMessageW(trace.Window(), WM_LBUTTONDOWN, MK_LBUTTON, where);
+    ::SendMessageW(trace.Window(), WM_LBUTTONUP, 0, where);
+    Pump();
+    EXPECT_NEAR(SelectionStart(), at, 0.1);
+    EXPECT_EQ(SelectionEnd(), SelectionStart());
+  };
+  const auto select = [&] {
+    trace.CentreOn(15.0);
+    Drag(5.0, 25.0);
+  };
+  // What the notice says after a step: what the analysis found, that there was no selection,
+  // that the sampling ended, or what it said before.
+  enum class Said { kFound, kNoSelection, kSamplingEnded, kAsBefore };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    Said said;
+  };
+  const Step steps[] = {
+      {"Analyze Channel", [&] { Choose(L"A&nalyze"); }, Said::kFound},
+      {"Settings OK with Selection chosen and no selection made", [&] { settings(IDOK, true); }, Said::kNoSelection},
+      {"sampled to the end", [&] { SampleToTheEnd(); }, Said::kSamplingEnded},
+      {"Analyze Selection with no selection made", analyzeSelection, Said::kNoSelection},
+      {"a selection analysed", [&] { select(); analyzeSelection(); }, Said::kFound},
+      {"a click, Analyze Selection", [&] { click(12.0); analyzeSelection(); }, Said::kNoSelection},
+      {"a selection analysed again", [&] { select(); analyzeSelection(); }, Said::kFound},
+      {"a click, Settings OK with nothing changed", [&] { click(20.0); settings(IDOK, false); }, Said::kNoSelection},
+      {"a selection analysed once more", [&] { select(); analyzeSelection(); }, Said::kFound},
+      {"a click, Settings Cancel", [&] { click(20.0); settings(IDCANCEL, false); }, Said::kAsBefore},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const std::wstring before = program_->Notice();
+    const size_t marksBefore = Marks();
+    step.act();
+    const std::wstring notice = program_->Notice();
+    EXPECT_EQ(shown(), notice) << "the status line's second part";
+    switch (step.said) {
+      case Said::kFound:
+        EXPECT_GT(Marks(), 0u);
+        EXPECT_NE(notice.find(L"Analysis of ABP: " + std::to_wstring(Marks()) + L" cycles found, "),
+                  std::wstring::npos)
+            << Marks() << " marks: " << Narrow(notice);
+        break;
+      case Said::kNoSelection:
+        EXPECT_EQ(notice, nothing);
+        EXPECT_EQ(Marks(), 0u) << "nothing analysed";
+        break;
+      case Said::kSamplingEnded:
+        EXPECT_EQ(notice.compare(0, 16, L"Sampling ended: "), 0) << Narrow(notice);
+        break;
+      case Said::kAsBefore:
+        EXPECT_EQ(notice, before);
+        EXPECT_EQ(Marks(), marksBefore);
+        break;
+    }
+  }
+  EXPECT_TRUE(TestSupport::TakeMessageBoxes().empty()) << "the status line only: no message";
 }
 
 // A document saved after an analysis, closed, and opened again over its recording as it was
