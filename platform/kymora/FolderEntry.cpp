@@ -1,5 +1,7 @@
 #include "platform/kymora/FolderEntry.h"
 
+#include <winternl.h>
+
 #include <utility>
 #include <vector>
 
@@ -21,16 +23,41 @@ HANDLE Open(const std::wstring& path, DWORD access) {
                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
-// Where an open entry ends, every link followed; empty when the system cannot say.
+// What the system answers a query whose buffer is too small, with the length it wants (or,
+// from some calls, without it).
+constexpr NTSTATUS kBufferOverflow = static_cast<NTSTATUS>(0x80000005);
+constexpr NTSTATUS kBufferTooSmall = static_cast<NTSTATUS>(0xC0000023);
+constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004);
+// The first buffer for an object name, in bytes: a path of MAX_PATH characters fits; and the
+// longest name the system gives (a UNICODE_STRING's length is 16 bits).
+constexpr size_t kFirstNameBytes = (MAX_PATH + 1) * sizeof(wchar_t);
+constexpr size_t kLongestNameBytes = 0xFFFF;
+
+// Where an open entry ends, every link followed, of any length; empty when the system cannot
+// say. Read as its object name, in the buffer that name needs: this Wine's
+// GetFinalPathNameByHandleW copies it through one of MAX_PATH characters and fails beyond
+// (ERROR_MORE_DATA), whatever the caller's buffer. The name "\??\Z:\..." is given as that
+// call gives it, "\\?\Z:\...".
 std::wstring FinalPath(HANDLE entry) {
-  std::wstring path(MAX_PATH, L'\0');
+  std::vector<char> buffer(sizeof(OBJECT_NAME_INFORMATION) + kFirstNameBytes);
   for (;;) {
-    const DWORD length = GetFinalPathNameByHandleW(entry, path.data(), static_cast<DWORD>(path.size()), 0);
-    if (length == 0) return std::wstring();
-    // Too small a buffer gives the length wanted, its closing null counted.
-    const bool fits = length < path.size();
-    path.resize(length);
-    if (fits) return path;
+    ULONG wanted = 0;
+    const NTSTATUS status =
+        NtQueryObject(entry, ObjectNameInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &wanted);
+    const bool small = status == kBufferOverflow || status == kBufferTooSmall || status == kInfoLengthMismatch;
+    if (small && buffer.size() < sizeof(OBJECT_NAME_INFORMATION) + kLongestNameBytes) {
+      // The length wanted, or, where the system does not say it, twice the buffer.
+      buffer.resize(wanted > buffer.size() ? wanted : buffer.size() * 2);
+      continue;
+    }
+    const auto* name = reinterpret_cast<const OBJECT_NAME_INFORMATION*>(buffer.data());
+    if (status != 0 || !name->Name.Buffer || name->Name.Length == 0) {
+      SetLastError(status != 0 ? RtlNtStatusToDosError(status) : ERROR_INVALID_HANDLE);
+      return std::wstring();
+    }
+    std::wstring path(name->Name.Buffer, name->Name.Length / sizeof(wchar_t));
+    if (path.compare(0, 4, L"\\??\\") == 0) path[1] = L'\\';
+    return path;
   }
 }
 

@@ -36,7 +36,7 @@ struct FolderEntry {
 // What stands at `path`, a folder's absolute path and a name.
 FolderEntry EntryAt(const std::wstring& path);
 
-// Where a path ends, every link followed; empty when the system cannot say.
+// Where a path ends, every link followed, however long; empty when the system cannot say.
 std::wstring FinalPathOf(const std::wstring& path);
 
 // The kind as a message names it: "a symbolic link", "a folder", ...
