@@ -7,6 +7,7 @@
 #include <cwctype>
 
 #include "platform/kymora/MemoryLockBytes.h"
+#include "platform/kymora/SystemPaths.h"
 #include "platform/zef/HostPtr.h"
 
 namespace Kymora {
@@ -233,9 +234,8 @@ bool IsAbsolute(const std::wstring& path) {
 // A "\\?\" path is whole as it stands: made full again it would lose a name's trailing dot.
 std::wstring FullPath(const std::wstring& path) {
   if (path.compare(0, 4, L"\\\\?\\") == 0) return path;
-  wchar_t full[MAX_PATH] = {};
-  DWORD length = ::GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
-  return length > 0 && length < MAX_PATH ? std::wstring(full, length) : path;
+  const std::wstring full = FullPathName(path);
+  return full.empty() ? path : full;
 }
 
 }  // namespace

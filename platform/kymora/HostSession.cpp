@@ -1,5 +1,6 @@
 #include "platform/kymora/HostSession.h"
 
+#include "platform/kymora/SystemPaths.h"
 #include "platform/zef/DocumentHost.h"
 #include "platform/zef/include/Zef.h"
 
@@ -27,8 +28,7 @@ HostSession::HostSession() {
 HostSession::~HostSession() { Shutdown(); }
 
 std::wstring HostSession::DefaultModulePath() {
-  wchar_t exe[MAX_PATH] = {};
-  std::wstring path(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH));
+  const std::wstring path = ModuleFileName(nullptr);
   return path.substr(0, path.find_last_of(L"\\/") + 1) + L"Vasora.dll";
 }
 
@@ -133,8 +133,7 @@ void HostSession::Shutdown() {
   host_.ReleaseModuleObjects();
   host_.log().Add(L"host.released");
   for (auto module = modules_.rbegin(); module != modules_.rend(); ++module) {
-    wchar_t path[MAX_PATH] = {};
-    std::wstring name = FileNameOf(std::wstring(path, GetModuleFileNameW(*module, path, MAX_PATH)));
+    std::wstring name = FileNameOf(ModuleFileName(*module));
     FreeLibrary(*module);
     bool gone = GetModuleHandleW(name.c_str()) == nullptr;
     host_.log().Add(gone ? L"host.unloaded" : L"host.still-loaded", name);

@@ -38,6 +38,7 @@
 #include "platform/kymora/ExitCodes.h"
 #include "platform/kymora/HostSession.h"
 #include "platform/kymora/RunInterruption.h"
+#include "platform/kymora/SystemPaths.h"
 #include "platform/kymora/ViewReport.h"
 #include "platform/kymora/GdiplusSession.h"
 #include "platform/kymora/batch/RunDesktop.h"
@@ -76,12 +77,11 @@ int RunReport(Kymora::HostSession& session, const std::wstring& modulePath, bool
   return failed ? Kymora::kSelfTestsFailed : Kymora::kDone;
 }
 
-// The module of the batch and the interactive mode: VASORA_MODULE when set, else the one
-// beside the program.
+// The module of the batch and the interactive mode: VASORA_MODULE when set, whatever its
+// length, else the one beside the program.
 std::wstring ProgramModulePath() {
-  wchar_t path[MAX_PATH] = {};
-  DWORD length = GetEnvironmentVariableW(L"VASORA_MODULE", path, MAX_PATH);
-  return length > 0 && length < MAX_PATH ? std::wstring(path, length) : Kymora::HostSession::DefaultModulePath();
+  const std::wstring named = Kymora::EnvironmentValue(L"VASORA_MODULE");
+  return named.empty() ? Kymora::HostSession::DefaultModulePath() : named;
 }
 
 // A batch run that draws the views; false for one whose options are refused (the batch says why).

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/kymora/ExitCodes.h"
+#include "platform/kymora/SystemPaths.h"
 #include "platform/kymora/batch/DesktopProcess.h"
 
 namespace {
@@ -39,16 +40,21 @@ const wchar_t* Arguments(const wchar_t* commandLine) {
 }  // namespace
 
 int main() {
-  wchar_t self[MAX_PATH] = {};
-  const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring program(self, length < MAX_PATH ? length : 0);
+  std::wstring program = Kymora::ModuleFileName(nullptr);
   program.resize(program.find_last_of(L'\\') + 1);
   program += kProgramName;
   const std::wstring commandLine = L"\"" + program + L"\"" + Arguments(::GetCommandLineW());
   int exitCode = Kymora::kInternalFailure;
   if (!Kymora::RunOnDesktop(program, commandLine, Kymora::RunDesktopName(::GetCurrentProcessId()), exitCode)) {
-    std::fprintf(stderr, "KymoraDesktopLauncher: %ls cannot be started (error %lu)\n", program.c_str(),
-                 static_cast<unsigned long>(::GetLastError()));
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILENAME_EXCED_RANGE)
+      std::fprintf(stderr, "KymoraDesktopLauncher: %ls cannot be started: its path has %u characters, and no program "
+                           "is started from a path of %u or more; put the programs in a shorter folder, or start "
+                           "Kymora.exe itself (which then draws on the shared desktop)\n",
+                   program.c_str(), static_cast<unsigned>(program.size()), static_cast<unsigned>(MAX_PATH));
+    else
+      std::fprintf(stderr, "KymoraDesktopLauncher: %ls cannot be started (error %lu)\n", program.c_str(),
+                   static_cast<unsigned long>(error));
     return Kymora::kInternalFailure;
   }
   return exitCode;

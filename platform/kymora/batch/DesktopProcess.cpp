@@ -64,6 +64,10 @@ struct InheritedEvent {
 std::wstring RunDesktopName(DWORD processId) { return kRunDesktopPrefix + std::to_wstring(processId); }
 
 bool RunOnDesktop(const std::wstring& program, std::wstring commandLine, std::wstring desktop, int& exitCode) {
+  if (program.size() >= MAX_PATH) {
+    ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
   // The run goes when this process does: a job that ends its processes with its last handle.
   Owned job{::CreateJobObjectW(nullptr, nullptr)};
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};

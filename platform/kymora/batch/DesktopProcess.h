@@ -22,7 +22,9 @@ std::wstring RunDesktopName(DWORD processId);
 
 // Runs `program` with `commandLine` (the program's name first, as a command line holds it) on
 // `desktop` ("station\desktop", or a desktop of the caller's station) and waits for it: its exit
-// code. False when the system refuses (nothing ran).
+// code. False when the system refuses (nothing ran), ERROR_FILENAME_EXCED_RANGE for a program
+// whose path has MAX_PATH characters or more, which the system starts from no path (this Wine
+// looks such a program up in a buffer of MAX_PATH characters and starts whatever that held).
 //
 // Wine gives a new desktop its window through its shell, `explorer.exe /desktop`, which the
 // desktop's first window starts and waits for (most of a short run's start). The shell is

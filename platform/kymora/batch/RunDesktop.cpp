@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/kymora/SystemPaths.h"
 #include "platform/kymora/batch/DesktopProcess.h"
 
 namespace Kymora {
@@ -67,8 +68,8 @@ bool RunOnDesktopOfItsOwn(int& exitCode) {
     HDESK handle;
     ~DesktopHandle() { ::CloseDesktop(handle); }
   } desktopHandle{desktop};
-  wchar_t program[MAX_PATH] = {};
-  if (!::GetModuleFileNameW(nullptr, program, MAX_PATH)) return false;
+  const std::wstring program = ModuleFileName(nullptr);
+  if (program.empty()) return false;
   return RunOnDesktop(program, ::GetCommandLineW(), ObjectName(::GetProcessWindowStation()) + L"\\" + name, exitCode);
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/kymora/BatchOptions.h"
 #include "platform/kymora/OutputSet.h"
+#include "platform/kymora/SystemPaths.h"
 #include "platform/kymora/batch/DialogAnswers.h"
 #include "platform/kymora/batch/PictureEncodings.h"
 #include "platform/zef/CommandServices.h"
@@ -244,10 +245,14 @@ void AddExport(ZefStandIn::ZefHost& host, ZefStandIn::OpenedView& view, DialogAn
                const std::wstring& name, std::vector<ViewOutput>& outputs) {
   HWND button = ChildWithText(view.Window(), kExportButtonText);
   if (!button) throw std::runtime_error("the Table View shows no Export button");
-  wchar_t temporary[MAX_PATH] = {};
-  ::GetTempPathW(MAX_PATH, temporary);
+  // Without a folder of its own for the scratch file, the export would go to the current one.
+  const std::wstring temporary = TemporaryFolder();
+  if (temporary.empty())
+    throw ExportFailed("the Table View's export of " + Utf8(name) +
+                       " needs the folder for temporary files, which the system does not give (" +
+                       SystemReason(::GetLastError()) + ")");
   const size_t dot = name.rfind(L'.');
-  const std::wstring scratch = std::wstring(temporary) + L"." + name.substr(0, dot) + L"." +
+  const std::wstring scratch = temporary + L"." + name.substr(0, dot) + L"." +
                                std::to_wstring(::GetCurrentProcessId()) + L".tmp" + name.substr(dot);
   ::DeleteFileW(scratch.c_str());
   const std::wstring folder = CurrentFolder();

@@ -1,5 +1,6 @@
 // The host's document file as the batch writes it: the same document gives the same bytes
-// whatever the process's heap held before, and it reads back.
+// whatever the process's heap held before, and it reads back; the recording's path it keeps,
+// relative to the document where the recording lies beside it or below, at any length.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -63,6 +64,40 @@ TEST(HostDocumentFile, TheSameDocumentIsTheSameBytesWhateverTheHeapHeld) {
   EXPECT_EQ(read.documents[0].name, L"Vasora Document");
   EXPECT_EQ(read.documents[0].bytes.size(), 1000u);
   ::CoUninitialize();
+}
+
+// A folder path of about `length` characters on drive Z:, in names of 50.
+std::wstring FolderOfLength(size_t length) {
+  std::wstring folder = L"Z:";
+  while (folder.size() < length) folder += L"\\" + std::wstring(50, L'n');
+  return folder;
+}
+
+// The document's path as a caller may give it, unmade ("." and ".." in it), and the recording's:
+// kept relative where the recording lies in the document's folder or below, and made whole
+// again, also far beyond MAX_PATH characters.
+TEST(HostDocumentFile, KeepsTheRecordingBesideTheDocumentRelativeAtAnyLength) {
+  struct Case {
+    const wchar_t* document;   // below the folder
+    const wchar_t* recording;  // below the folder
+    const wchar_t* stored;     // empty: absolute, the recording's whole path
+  };
+  const Case cases[] = {
+      {L"document.kymodoc", L"rec.hea", L"rec.hea"},
+      {L".\\document.kymodoc", L"rec.hea", L"rec.hea"},
+      {L"out\\..\\document.kymodoc", L"sub\\rec.hea", L"sub\\rec.hea"},
+      {L"out\\document.kymodoc", L"rec.hea", L""},
+  };
+  for (size_t length : {20u, 330u, 1000u}) {
+    const std::wstring folder = FolderOfLength(length);
+    for (const Case& c : cases) {
+      const std::wstring document = folder + L"\\" + c.document, recording = folder + L"\\" + c.recording;
+      const std::wstring stored = Kymora::StoredRecordingPath(document, recording);
+      SCOPED_TRACE(testing::Message() << folder.size() << " characters, the document " << c.document);
+      EXPECT_EQ(stored, *c.stored ? std::wstring(c.stored) : recording);
+      EXPECT_EQ(Kymora::ResolvedRecordingPath(document, stored), recording);
+    }
+  }
 }
 
 }  // namespace
