@@ -16,6 +16,8 @@ const wchar_t kEarlierPrefix[] = L"earlier.";
 const char kTitle[] = "The outputs of a Kymora run on their way into the folder above; a later run into that folder "
                       "puts the earlier ones back or finishes the switch, whichever this record says.";
 const char kMade[] = "new ";
+// Closes the new files' identities: a record without it may have been cut short among them.
+const char kAllNamed[] = "every new file named";
 const char kPlacing[] = "placing ";
 const char kDone[] = "done";
 // The names a run's folder may take: the process id, then the id with a digit from 1 to 9
@@ -26,6 +28,27 @@ constexpr DWORD kPauseLookMs = 20;
 constexpr DWORD kLongestPauseMs = 120000;
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The number a test hook's variable gives, 0 when it is not set.
+int HookNumber(const char* variable) {
+  const char* number = std::getenv(variable);
+  return number ? std::atoi(number) : 0;
+}
+
+// The file while which a test hook's pause waits, empty when none is named.
+std::wstring PauseFile() {
+  const char* file = std::getenv("KYMORA_BATCH_PAUSE_WHILE");
+  return file ? Wide(file) : std::wstring();
+}
+
+// The test hook's pause: says where it is on standard error, then waits while the file is there
+// and `goOn` says so (2 minutes at most).
+void PauseWhile(const std::wstring& file, const std::string& where, const std::function<bool()>& goOn) {
+  std::fprintf(stderr, "Kymora analyze: paused %s\n", where.c_str());
+  std::fflush(stderr);
+  const DWORD start = GetTickCount();
+  while (Exists(file) && goOn() && GetTickCount() - start < kLongestPauseMs) Sleep(kPauseLookMs);
+}
 
 // The names of the entries in a folder that match a pattern, whatever they are.
 std::vector<std::wstring> EntriesIn(const std::wstring& folder, const std::wstring& pattern) {
@@ -70,11 +93,18 @@ bool ParseIdentity(const std::string& text, FileIdentity& identity) {
 // What a run's record says.
 struct Record {
   bool titled = false;
+  bool allNamed = false;
   bool done = false;
   std::vector<std::wstring> placing;
   // The new files' identities by name; none in a record of a run before they were written.
   std::map<std::wstring, FileIdentity> made;
 };
+
+// Whether the text is the start of a record's title, cut short there (empty, say): a run killed
+// as it began its record.
+bool TitleCutShort(const std::string& text) {
+  return text.size() < sizeof kTitle - 1 && std::string(kTitle).compare(0, text.size(), text) == 0;
+}
 
 Record ReadRecord(const std::string& text) {
   Record record;
@@ -89,10 +119,20 @@ Record ReadRecord(const std::string& text) {
     if (line.rfind(kMade, 0) == 0 && space != std::string::npos &&
         ParseIdentity(line.substr(sizeof kMade - 1, space - (sizeof kMade - 1)), identity))
       record.made[Wide(line.substr(space + 1))] = identity;
+    record.allNamed = record.allNamed || line == kAllNamed;
     record.done = record.done || line == kDone;
     at = end;
   }
   return record;
+}
+
+// Whether the record's identities name every new file in the run's folder at `path`: in a record
+// written before they were closed by their line, a run killed as it wrote them named only some.
+// (The earlier files are moved aside only once every identity is written.)
+bool NamesEveryNewFile(const std::wstring& path, const Record& record) {
+  for (const std::wstring& name : EntriesIn(path, L"*"))
+    if (name != kRecordName && name.rfind(kEarlierPrefix, 0) != 0 && !record.made.count(name)) return false;
+  return true;
 }
 
 // Puts the earlier files of a record without identities back as runs did before: each over
@@ -166,14 +206,23 @@ StepFailure PutBack(const std::wstring& folder, const std::wstring& run, const R
 }
 
 // Finishes the run's folder `run` in `folder` by its record, open for reading, which this
-// closes. A folder whose record has another title is not a run's and stays as it is.
+// closes. A folder whose record has another title is not a run's and stays as it is; one whose
+// record is cut short in its title holds nothing else of a run's, and goes when it holds nothing
+// else at all.
 StepFailure FinishRun(const std::wstring& folder, const std::wstring& run, HANDLE record) {
   const std::wstring path = folder + L"\\" + run;
-  const Record said = ReadRecord(ReadFromStart(record));
+  const std::string text = ReadFromStart(record);
+  Record said = ReadRecord(text);
   if (!said.titled) {
     CloseHandle(record);
+    if (TitleCutShort(text) && EntriesIn(path, L"*") == std::vector<std::wstring>{kRecordName}) {
+      DeleteFileW((path + L"\\" + kRecordName).c_str());
+      RemoveDirectoryW(path.c_str());
+    }
     return {};
   }
+  // Identities cut short, of a run killed as it wrote them, are none: nothing was moved yet.
+  if (!said.allNamed && !NamesEveryNewFile(path, said)) said.made.clear();
   StepFailure failure;
   if (!said.done) {
     if (said.made.empty()) {
@@ -245,14 +294,12 @@ StagingFolder::StagingFolder(std::wstring folder)
       path_(folder_ + L"\\" + name_) {}
 
 DWORD StagingFolder::Make() {
-  const char* stopAt = std::getenv("KYMORA_BATCH_STOP_AT_STEP");
-  stopAt_ = stopAt ? std::atoi(stopAt) : 0;
-  const char* pauseAt = std::getenv("KYMORA_BATCH_PAUSE_AT_STEP");
-  const char* pauseInAt = std::getenv("KYMORA_BATCH_PAUSE_IN_STEP");
-  const char* pauseWhile = std::getenv("KYMORA_BATCH_PAUSE_WHILE");
-  pauseAt_ = pauseAt && pauseWhile ? std::atoi(pauseAt) : 0;
-  pauseInAt_ = pauseInAt && pauseWhile ? std::atoi(pauseInAt) : 0;
-  pauseWhile_ = pauseWhile ? Wide(pauseWhile) : std::wstring();
+  stopAt_ = HookNumber("KYMORA_BATCH_STOP_AT_STEP");
+  stopAtLine_ = HookNumber("KYMORA_BATCH_STOP_AT_LINE");
+  stopInLine_ = HookNumber("KYMORA_BATCH_STOP_IN_LINE");
+  pauseWhile_ = PauseFile();
+  pauseAt_ = pauseWhile_.empty() ? 0 : HookNumber("KYMORA_BATCH_PAUSE_AT_STEP");
+  pauseInAt_ = pauseWhile_.empty() ? 0 : HookNumber("KYMORA_BATCH_PAUSE_IN_STEP");
   const std::wstring first = name_;
   for (int n = 0; n < kRunFolderNames; ++n) {
     name_ = first + (n ? std::to_wstring(n) : L"");
@@ -294,20 +341,22 @@ DWORD StagingFolder::MakeHere() {
 
 // The record is not flushed: the system keeps what a killed process wrote.
 bool StagingFolder::Append(const std::string& line) {
-  const std::string text = line + "\n";
+  std::string text = line + "\n";
+  ++lines_;
+  // The test hooks' kill with half of this line written, or all of it.
+  const bool stopsHere = lines_ == stopInLine_ || lines_ == stopAtLine_;
+  if (lines_ == stopInLine_) text.resize(text.size() / 2);
   DWORD written = 0;
-  if (!WriteFile(record_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) return false;
+  const BOOL wrote = WriteFile(record_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  if (stopsHere) TerminateProcess(GetCurrentProcess(), 9);
+  if (!wrote) return false;
   if (written == text.size()) return true;
   SetLastError(ERROR_DISK_FULL);
   return false;
 }
 
 void StagingFolder::Pause(int at, const char* where, const std::function<bool()>& goOn) const {
-  if (steps_ != at) return;
-  std::fprintf(stderr, "Kymora analyze: paused %s step %d of the switch\n", where, steps_);
-  std::fflush(stderr);
-  const DWORD start = GetTickCount();
-  while (Exists(pauseWhile_) && goOn() && GetTickCount() - start < kLongestPauseMs) Sleep(kPauseLookMs);
+  if (steps_ == at) PauseWhile(pauseWhile_, std::string(where) + " step " + std::to_string(steps_) + " of the switch", goOn);
 }
 
 bool StagingFolder::Step(const std::function<bool()>& goOn) {
@@ -332,6 +381,7 @@ StepFailure StagingFolder::Switch(const std::vector<std::wstring>& names, const 
       break;
     }
   }
+  if (!failure.error && !Append(kAllNamed)) failure = {GetLastError(), names.back(), name_};
   const auto pauseIn = [&] { Pause(pauseInAt_, "in", goOn); };
   for (const std::wstring& name : names) {
     if (failure.error) break;

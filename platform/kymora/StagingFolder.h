@@ -9,8 +9,14 @@
 //   switch with the earlier set whole;
 // - "record.txt", which the run holds open (others may read it, not write or remove it) from
 //   the folder's making to its removal: a title line, "new <identity> <name>" for each new file
-//   once all are written, "placing <name>" before each new file moves in, and "done" once every
-//   one is in place. (Records of runs before the identities were written lack those lines.)
+//   once all are written, closed by "every new file named", "placing <name>" before each new
+//   file moves in, and "done" once every one is in place. (Records of runs before the identities
+//   were written lack those lines, and records of runs before the closing line lack it.) A line
+//   counts once its end is written: one cut short by a kill was not acted on. Identities without
+//   their closing line count where they name every new file in the folder; otherwise the run was
+//   killed as it wrote them, before it moved anything, and the record is finished as one
+//   without identities. A record cut short in its title goes with its folder when that holds
+//   nothing else.
 // A run's folder whose record can be opened is a dead run's. Finishing it: without "done" the
 // earlier files go back under their names and the new files placed where none was before are
 // removed; with "done" what is left of the earlier files is removed; then the folder goes. A
@@ -18,8 +24,9 @@
 // run's own new file, told by its identity; where its name holds anything else, or where an
 // earlier file cannot be removed, the file stays in the folder with the record, for the next run
 // into the output folder to try again. (A record without identities is finished as before: the
-// earlier files go back over what holds their names.) The output folder's other files are never
-// touched, whatever their names.
+// earlier files go back over what holds their names.) The output folder's other entries are never
+// touched, whatever their names, but for an empty folder of a run's folder's name (a folder of
+// its own, ".kymora-run." and digits): a run killed before it made its record left it, and it goes.
 //
 // Every move aside and removal acts on the file of its name itself (FolderEntry.h): a link, a
 // folder or a device that took an output's name stops the switch, undone, and is left as it is;
@@ -28,7 +35,9 @@
 //
 // For tests of a run killed during the switch: with KYMORA_BATCH_STOP_AT_STEP set to N, the
 // process ends at once, as if killed, before the N-th step of its switch (counted from 1 over
-// the moves aside, the moves in and the removals of the earlier files). For tests of what
+// the moves aside, the moves in and the removals of the earlier files); with
+// KYMORA_BATCH_STOP_AT_LINE set to N, once the N-th line of its record is written, and with
+// KYMORA_BATCH_STOP_IN_LINE, with half of that line written. For tests of what
 // happens meanwhile: with KYMORA_BATCH_PAUSE_AT_STEP set to N, the run says on standard error
 // that it paused before that step and waits while the file KYMORA_BATCH_PAUSE_WHILE names is
 // there (2 minutes at most), or until it is told not to go on; with KYMORA_BATCH_PAUSE_IN_STEP
@@ -107,7 +116,10 @@ class StagingFolder {
   std::wstring path_;
   HANDLE record_ = INVALID_HANDLE_VALUE;
   int steps_ = 0;
+  int lines_ = 0;
   int stopAt_ = 0;
+  int stopAtLine_ = 0;
+  int stopInLine_ = 0;
   int pauseAt_ = 0;
   int pauseInAt_ = 0;
   std::wstring pauseWhile_;

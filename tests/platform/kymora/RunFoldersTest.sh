@@ -5,6 +5,8 @@
 #     4), a run takes another name, leaves each of those entries as it is and ends 0 with its set;
 #     a run killed in its switch under such a name is finished by the next; with every name a
 #     run's folder could take held, the run ends 1 naming the first, and writes nothing;
+#   - of the entries of names like a run's folder's, only an empty folder of that name, or one
+#     with nothing but a record cut short in its title, is removed;
 #   - a run that waits for its turn at the folder while the one before it dies in its switch takes
 #     the turn, finishes what the dead run left, and ends 0 with a whole set of its own.
 #   RunFoldersTest.sh KYMORA_EXE VASORA_DLL SAMPLE_MAKER
@@ -54,6 +56,27 @@ analyze "$out" --no-views
 [ "$status" -eq 1 ] && grep -qE "this run's folder cannot be made in $out: $out/\.kymora-run\.([0-9]+) is a file, not a run's folder, and each other name it could take, up to \.kymora-run\.\19, is held as well: move them away" <<<"$output" ||
   fail "every name taken: $status: $output"
 [ "$before" = "$(state "$out")" ] || fail "every name taken: something changed"
+
+# Of the entries of names like a run's folder's, a run removes only a folder of its own named
+# ".kymora-run." and digits that is empty, or holds nothing but a record cut short in its title
+# (runs killed before they wrote their records leave them); it leaves every other as it is.
+out=$work/like-runs
+cp -a "$work/earlier" "$out"
+title="The outputs of a Kymora run on their way"
+mkdir "$out/.kymora-run.78" "$out/.kymora-run.79" "$out/.kymora-run.80"
+: >"$out/.kymora-run.79/record.txt"
+printf %s "$title" >"$out/.kymora-run.80/record.txt"
+removed=(.kymora-run.78 .kymora-run.79 .kymora-run.80)
+mkdir "$out/.kymora-run." "$out/.kymora-run.78x" "$out/.kymora-run.81" "$out/.kymora-run.82" "$out/.kymora-run.83"
+echo "another program's notes" >"$out/.kymora-run.81/record.txt"
+printf %s "$title" >"$out/.kymora-run.82/record.txt" && echo "the user's data" >"$out/.kymora-run.82/data.txt"
+echo "the user's data" >"$out/.kymora-run.83/data.txt"
+mkdir "$work/elsewhere/empty" && ln -s ../elsewhere/empty "$out/.kymora-run.84"
+before=$(state "$out" | grep -F ./.kymora-run. | grep -vE '\./\.kymora-run\.(78|79|80)( |/)')
+analyze "$out" --no-views --set cyclesToAverage=4
+[ "$status" -eq 0 ] && cmp -s "$work/new/cycles.csv" "$out/cycles.csv" || fail "names like a run's: $status: $output"
+for name in "${removed[@]}"; do [ ! -e "$out/$name" ] || fail "names like a run's: $name was not removed"; done
+[ "$before" = "$(state "$out" | grep -F ./.kymora-run.)" ] || fail "names like a run's: the others changed"
 
 # The run before ends itself at a step of its switch, as if killed (the lock of its turn is left
 # abandoned), while the next waits for its turn: that one takes it, finishes what the first left
