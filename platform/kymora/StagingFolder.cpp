@@ -167,6 +167,15 @@ StepFailure PutBack(const std::wstring& folder, const std::wstring& run, const R
   const auto fail = [&failure](StepFailure step) {
     if (!failure.error) failure = std::move(step);
   };
+  // For tests: with KYMORA_BATCH_PAUSE_IN_PUT_BACK set to N, the N-th move of the run's own new
+  // file off a name pauses as the switch's do, between its check and its rename.
+  const int pauseAt = HookNumber("KYMORA_BATCH_PAUSE_IN_PUT_BACK");
+  const std::wstring pauseFile = PauseFile();
+  int moves = 0;
+  const auto checked = [&] {
+    if (++moves == pauseAt && !pauseFile.empty())
+      PauseWhile(pauseFile, "in step " + std::to_string(moves) + " of the put-back", [] { return true; });
+  };
   std::vector<std::wstring> placedAlone;
   for (const std::wstring& name : record.placing)
     if (EntryAt(path + L"\\" + name).kind == EntryKind::kNone &&
@@ -185,7 +194,7 @@ StepFailure PutBack(const std::wstring& folder, const std::wstring& run, const R
     }
     EntryKind there = EntryAt(final).kind;
     if (there != EntryKind::kNone) {
-      const DWORD error = IsFileOfItsOwn(there) ? MoveFileItself(final, path + L"\\" + name, there, &identity)
+      const DWORD error = IsFileOfItsOwn(there) ? MoveFileItself(final, path + L"\\" + name, there, &identity, checked)
                                                 : kNotAFileOfItsOwn;
       if (error) {
         fail({error == kNotAFileOfItsOwn ? DWORD{ERROR_ALREADY_EXISTS} : error, name, run, there});
@@ -198,7 +207,7 @@ StepFailure PutBack(const std::wstring& folder, const std::wstring& run, const R
     const auto made = record.made.find(name);
     if (made == record.made.end()) continue;
     EntryKind there;
-    const DWORD error = MoveFileItself(folder + L"\\" + name, path + L"\\" + name, there, &made->second);
+    const DWORD error = MoveFileItself(folder + L"\\" + name, path + L"\\" + name, there, &made->second, checked);
     // What is not the run's own stays.
     if (error && error != kNotAFileOfItsOwn && error != ERROR_FILE_NOT_FOUND) fail({error, name, run});
   }

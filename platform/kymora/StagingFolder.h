@@ -41,7 +41,9 @@
 // happens meanwhile: with KYMORA_BATCH_PAUSE_AT_STEP set to N, the run says on standard error
 // that it paused before that step and waits while the file KYMORA_BATCH_PAUSE_WHILE names is
 // there (2 minutes at most), or until it is told not to go on; with KYMORA_BATCH_PAUSE_IN_STEP
-// set to N, it pauses so inside the N-th step's move aside, between its check and its rename.
+// set to N, it pauses so inside the N-th step's move aside, between its check and its rename;
+// with KYMORA_BATCH_PAUSE_IN_PUT_BACK set to N, inside the N-th move of a finish that takes the
+// run's own new file off a name (a dead run's too).
 #include <windows.h>
 
 #include <functional>

@@ -11,8 +11,10 @@
 #     it back once the name is free; a link that landed in the run's folder, which no call of
 #     Wine's moves, stays there as it was, named; put in once every new file is in place, it stays
 #     and the run ends 0; what a link leads to is never touched;
-#   - a dead run's folder is finished the same way; one whose record holds no identities (written
-#     by runs before them) is finished as before;
+#   - a dead run's folder is finished the same way, also where another program's file is renamed
+#     over a name while the next run takes the dead run's own file off it (held there by
+#     KYMORA_BATCH_PAUSE_IN_PUT_BACK); one whose record holds no identities (written by runs
+#     before them) is finished as before;
 #   - an earlier file made read-only during the switch is refused as it is checked, or, already
 #     moved aside, waits with the record: exit 1 naming it, and later runs refuse until it is
 #     writable, then finish it.
@@ -197,31 +199,48 @@ else
   switch_case views folder "before the last move in"
 fi
 
-if [ "$mode" = no-views ]; then
-  # A dead run's folder, killed before its second move in (the table in place, the document and
-  # the summary aside): another program's file put over the table since stays, and so does the
-  # earlier table, named, until the user moves the file away.
-  out=$work/dead
-  cp -a "$work/earlier-no-views" "$out"
-  KYMORA_BATCH_STOP_AT_STEP=5 analyze "$out" --no-views --set cyclesToAverage=4
+# dead_run <out> <options...>: a run into the folder of the earlier set killed before its second
+# move in (step 5: the table in place, the document and the summary aside); sets dead to its folder.
+dead_run() {
+  local out=$1; shift
+  rm -rf "$out" && cp -a "$work/earlier-$mode" "$out"
+  KYMORA_BATCH_STOP_AT_STEP=5 analyze "$out" "$@" --set cyclesToAverage=4
   [ "$status" -eq 9 ] || fail "the run killed at step 5: exit $status: $output"
   dead=$(run_folders "$out")
-  put file "$out" cycles.csv
-  analyze "$out" --no-views
-  [ "$status" -eq 1 ] && grep -qF "a run into $out did not finish moving its outputs into place, and its earlier cycles.csv cannot be put back: $out/cycles.csv holds another file now" <<<"$output" ||
-    fail "another file over a dead run's table: $status: $output"
-  is_put file "$out/cycles.csv" || fail "another file over a dead run's table: it is gone"
-  earlier_but no-views "$out" cycles.csv || fail "another file over a dead run's table: the others were not put back"
-  cmp -s "$work/earlier-no-views/cycles.csv" "$dead/earlier.cycles.csv" || fail "another file over a dead run's table: no earlier table"
-  rm "$out/cycles.csv"
-  finished_later "another file over a dead run's table" no-views "$out"
+}
+
+if [ "$mode" = no-views ]; then
+  # A dead run's folder: another program's file renamed over the table, before the next run or
+  # while that run takes the dead run's table off the name to put the earlier one back (between
+  # its check and its rename), stays, and so does the earlier table, named, until the user moves
+  # the file away.
+  out=$work/dead
+  for moment in "before the next run" "inside the next run's move of the table off its name"; do
+    case_name="another file over a dead run's table, $moment"
+    dead_run "$out" --no-views
+    if [ "$moment" = "before the next run" ]; then
+      put file "$out" cycles.csv
+      analyze "$out" --no-views
+    else
+      touch "$pause"
+      KYMORA_BATCH_PAUSE_IN_PUT_BACK=1 KYMORA_BATCH_PAUSE_WHILE=$(windows "$pause") start "$work/dead.log" "$out" --no-views
+      await "$work/dead.log" "paused in step 1 of the put-back" || fail "$case_name: no pause: $(cat "$work/dead.log")"
+      put file "$out" cycles.csv
+      go_on "$work/dead.log"
+    fi
+    [ "$status" -eq 1 ] && grep -qF "a run into $out did not finish moving its outputs into place, and its earlier cycles.csv cannot be put back: $out/cycles.csv holds another file now" <<<"$output" ||
+      fail "$case_name: $status: $output"
+    is_put file "$out/cycles.csv" || fail "$case_name: it is gone"
+    earlier_but no-views "$out" cycles.csv || fail "$case_name: the others were not put back"
+    [ "$(ls -A "$dead" 2>/dev/null | tr '\n' ' ')" = "earlier.cycles.csv record.txt " ] &&
+      cmp -s "$work/earlier-no-views/cycles.csv" "$dead/earlier.cycles.csv" || fail "$case_name: $dead holds $(ls -A "$dead")"
+    rm "$out/cycles.csv"
+    finished_later "$case_name" no-views "$out"
+  done
   # The same dead run's folder with a record of runs before the identities: finished as they were.
-  rm -rf "$out" && cp -a "$work/earlier-no-views" "$out"
-  KYMORA_BATCH_STOP_AT_STEP=5 analyze "$out" --no-views --set cyclesToAverage=4
-  [ "$status" -eq 9 ] || fail "the run killed at step 5 again: exit $status: $output"
-  dead=$(run_folders "$out")
+  dead_run "$out" --no-views
   grep -q '^new ' "$dead/record.txt" || fail "the record holds no identities: $(cat "$dead/record.txt")"
-  sed -i '/^new /d' "$dead/record.txt"
+  sed -i '/^new /d; /^every new file named$/d' "$dead/record.txt"
   finished_later "a dead run's record without identities" no-views "$out"
 fi
 
