@@ -99,10 +99,12 @@ std::uint64_t Fnv1a(const std::wstring& text) {
 
 // A run's turn at writing into its output folder, from its first new file to the end of its
 // switch, so that runs into one folder at once take turns. The lock is one for all programs of
-// the system (under Wine, of the prefix), named after where the folder ends.
+// the system (under Wine, of the prefix), named after where the folder ends. A run that only
+// finishes dead runs' folders takes the turn when it is free (`waits` false): one that holds it
+// finishes them itself.
 class FolderTurn {
  public:
-  explicit FolderTurn(const UserPath& folder) {
+  explicit FolderTurn(const UserPath& folder, bool waits = true) {
     std::wstring ends = FinalPathOf(folder.absolute);
     if (ends.empty()) ends = folder.absolute;
     wchar_t name[64];
@@ -112,27 +114,30 @@ class FolderTurn {
       throw BadInput("the turns at writing into " + folder.Shown() + " cannot be taken: " + SystemReason(GetLastError()) +
                      "; nothing was written");
     DWORD woken = WaitForSingleObject(lock_, 0);
-    if (woken == WAIT_TIMEOUT) {
+    if (woken == WAIT_TIMEOUT && waits) {
       std::fprintf(stderr, "Kymora analyze: another run is writing into %s; this one waits for its turn\n",
                    folder.Shown().c_str());
       std::fflush(stderr);
       woken = WaitForSingleObject(lock_, kFolderTurnWaitMs);
     }
     // An abandoned lock is a run that ended in its turn: what it left is finished as a dead run's.
-    if (woken == WAIT_OBJECT_0 || woken == WAIT_ABANDONED) return;
+    taken_ = woken == WAIT_OBJECT_0 || woken == WAIT_ABANDONED;
+    if (taken_ || !waits) return;
     CloseHandle(lock_);
     throw BadInput("another run kept writing into " + folder.Shown() + " for " +
                    std::to_string(kFolderTurnWaitMs / 1000) + " s; nothing was written");
   }
   ~FolderTurn() {
-    ReleaseMutex(lock_);
+    if (taken_) ReleaseMutex(lock_);
     CloseHandle(lock_);
   }
   FolderTurn(const FolderTurn&) = delete;
   FolderTurn& operator=(const FolderTurn&) = delete;
+  bool Taken() const { return taken_; }
 
  private:
   HANDLE lock_;
+  bool taken_ = false;
 };
 
 }  // namespace
@@ -176,7 +181,22 @@ void OutputSet::CheckFolder() const {
 }
 
 void OutputSet::CheckNames(const std::vector<std::wstring>& names) const {
-  if (!IsFolder(folder_.absolute)) return;
+  if (Refusal(names).empty()) return;
+  // A refused run leaves no dead run's set half switched: what it finishes may change what it
+  // refuses, so it looks again.
+  {
+    const FolderTurn turn(folder_, false);
+    if (turn.Taken()) {
+      const RunInterruption::Change change;
+      FinishDeadRuns();
+    }
+  }
+  const std::string refusal = Refusal(names);
+  if (!refusal.empty()) throw BadInput(refusal);
+}
+
+std::string OutputSet::Refusal(const std::vector<std::wstring>& names) const {
+  if (!IsFolder(folder_.absolute)) return {};
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(Absolute(folder_, L"*").c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
@@ -190,7 +210,7 @@ void OutputSet::CheckNames(const std::vector<std::wstring>& names) const {
                  " and would write into; rename it, or give another output folder";
     } while (twin.empty() && FindNextFileW(search, &found));
     FindClose(search);
-    if (!twin.empty()) throw BadInput(twin);
+    if (!twin.empty()) return twin;
   }
   std::string others;
   int count = 0, readOnly = 0;
@@ -203,19 +223,19 @@ void OutputSet::CheckNames(const std::vector<std::wstring>& names) const {
   }
   // A read-only file would be moved aside and then stay there: Wine removes none.
   if (count)
-    throw BadInput("the output folder " + folder_.Shown() + " holds what a run never replaces under the outputs' names: " +
-                   others + "; a run replaces files only, never " + (readOnly ? "a read-only file, " : "") +
-                   "a link (nor what it leads to), a folder, a pipe or a device: move " + (count > 1 ? "them" : "it") +
-                   " away" + (readOnly ? readOnly > 1 ? " (or make the read-only ones writable)" : " (or make it writable)" : "") +
-                   ", or give another output folder");
+    return "the output folder " + folder_.Shown() + " holds what a run never replaces under the outputs' names: " + others +
+           "; a run replaces files only, never " + (readOnly ? "a read-only file, " : "") +
+           "a link (nor what it leads to), a folder, a pipe or a device: move " + (count > 1 ? "them" : "it") + " away" +
+           (readOnly ? readOnly > 1 ? " (or make the read-only ones writable)" : " (or make it writable)" : "") +
+           ", or give another output folder";
   for (const std::wstring& name : names) {
     FileIdentity output, input;
     if (!FollowedIdentity(Absolute(folder_, name), output)) continue;
     for (const Kept& kept : kept_)
       if (FollowedIdentity(kept.path, input) && input == output)
-        throw BadInput("the output " + PathOf(name).Shown() + " would replace " + kept.what +
-                       "; give another output folder");
+        return "the output " + PathOf(name).Shown() + " would replace " + kept.what + "; give another output folder";
   }
+  return {};
 }
 
 std::string OutputSet::Left(const StagingFolder& staging) const {
@@ -243,16 +263,7 @@ std::string OutputSet::Left(const StagingFolder& staging) const {
   return text;
 }
 
-void OutputSet::Commit() {
-  CheckFolder();
-  if (DWORD error = MakeFolder(folder_.absolute))
-    throw BadInput("the output folder " + folder_.Shown() + " cannot be made: " + SystemReason(error));
-  if (files_.empty()) return;
-  const FolderTurn turn(folder_);
-  // From here the folder changes: a stop waits for the next step, which ends the run with the
-  // earlier set put back or the new one in place.
-  const RunInterruption::Change change;
-  CheckNames(Names());
+void OutputSet::FinishDeadRuns() const {
   const StepFailure dead = StagingFolder::FinishDeadRuns(folder_.absolute);
   const UserPath deadRun = folder_.Child(dead.run);
   if (!dead.unremoved.empty())
@@ -271,6 +282,19 @@ void OutputSet::Commit() {
                                                              " now (moved away, the earlier one goes back)"
                                                        : SystemReason(dead.error)) +
                    "; it waits in " + deadRun.Shown() + ", and nothing was written");
+}
+
+void OutputSet::Commit() {
+  CheckFolder();
+  if (DWORD error = MakeFolder(folder_.absolute))
+    throw BadInput("the output folder " + folder_.Shown() + " cannot be made: " + SystemReason(error));
+  if (files_.empty()) return;
+  const FolderTurn turn(folder_);
+  // From here the folder changes: a stop waits for the next step, which ends the run with the
+  // earlier set put back or the new one in place.
+  const RunInterruption::Change change;
+  CheckNames(Names());
+  FinishDeadRuns();
   StagingFolder staging(folder_.absolute);
   if (DWORD error = staging.Make()) {
     const UserPath taken = folder_.Child(staging.Name());

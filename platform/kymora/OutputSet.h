@@ -48,7 +48,8 @@ class OutputSet {
   // Outputs of these names replace none of the kept files, the folder holds no file whose name
   // differs from one of them only in case (Windows would take it for the output and write into
   // it), and nothing but a file of its own stands under any of them (every other one is named);
-  // throws BadInput before anything is written.
+  // throws BadInput before anything is written, once it has finished what dead runs left in the
+  // folder (unless another run holds its turn at the folder, which finishes that itself).
   void CheckNames(const std::vector<std::wstring>& names) const;
   // Makes the folder when missing, waits for its turn at it, checks the names again, writes
   // every file and switches the set; throws BadInput naming the file, the system's reason and
@@ -70,6 +71,11 @@ class OutputSet {
   // What is left in the folder after a failure: the earlier outputs, or none, and any earlier
   // one that waits in the run's folder for the next run to put it back.
   std::string Left(const StagingFolder& staging) const;
+  // Why CheckNames refuses these names, or empty.
+  std::string Refusal(const std::vector<std::wstring>& names) const;
+  // Finishes the folders of dead runs in the folder; throws BadInput naming what one left that
+  // cannot be put back or removed.
+  void FinishDeadRuns() const;
 
   UserPath folder_;
   std::vector<File> files_;

@@ -14,7 +14,8 @@
 #   - a dead run's folder is finished the same way, also where another program's file is renamed
 #     over a name while the next run takes the dead run's own file off it (held there by
 #     KYMORA_BATCH_PAUSE_IN_PUT_BACK); one whose record holds no identities (written by runs
-#     before them) is finished as before;
+#     before them) is finished as before; a run refused for a link or a read-only file under an
+#     output's name finishes a dead run's half switched set first, and says what it left;
 #   - an earlier file made read-only during the switch is refused as it is checked, or, already
 #     moved aside, waits with the record: exit 1 naming it, and later runs refuse until it is
 #     writable, then finish it.
@@ -242,6 +243,35 @@ if [ "$mode" = no-views ]; then
   grep -q '^new ' "$dead/record.txt" || fail "the record holds no identities: $(cat "$dead/record.txt")"
   sed -i '/^new /d; /^every new file named$/d' "$dead/record.txt"
   finished_later "a dead run's record without identities" no-views "$out"
+else
+  # A run refused for what stands under an output's name over a dead run's half switched set
+  # (one without the views): it first finishes that set, and then refuses, saying what is left.
+  # A link under a name the dead run moved aside keeps the earlier file of that name in the dead
+  # run's folder, named, the others back; a read-only file under a name it did not touch leaves
+  # the earlier set whole.
+  out=$work/refused
+  for kind in link read-only; do
+    case_name="a run refused for a $kind over a dead run's half switched set"
+    dead_run "$out" --no-views
+    case $kind in
+      link) put link "$out" summary.txt ;;
+      read-only) chmod 444 "$out/analysis-view.png" ;;
+    esac
+    analyze "$out"
+    case $kind in
+      link)
+        [ "$status" -eq 1 ] && grep -qF "a run into $out did not finish moving its outputs into place, and its earlier summary.txt cannot be put back: $out/summary.txt holds a symbolic link now" <<<"$output" ||
+          fail "$case_name: $status: $output"
+        is_put link "$out/summary.txt" && earlier_but views "$out" summary.txt || fail "$case_name: not the earlier set"
+        [ "$(ls -A "$dead" 2>/dev/null | tr '\n' ' ')" = "earlier.summary.txt record.txt " ] || fail "$case_name: $dead holds $(ls -A "$dead")"
+        rm "$out/summary.txt"
+        finished_later "$case_name" views "$out" ;;
+      read-only)
+        [ "$status" -eq 1 ] && grep -qF "holds what a run never replaces under the outputs' names: analysis-view.png (a read-only file)" <<<"$output" ||
+          fail "$case_name: $status: $output"
+        earlier_but views "$out" && [ -z "$(run_folders "$out")" ] || fail "$case_name: not the earlier set: $(state "$out")" ;;
+    esac
+  done
 fi
 
 # An earlier file made read-only while the run is held before its first step: refused as it is
