@@ -3,8 +3,9 @@
 #   - where a file, a symbolic link, a named pipe or a folder that is no run's (one without a
 #     run's record) holds ".kymora-run.<id>" for every process id Wine gives (small multiples of
 #     4), a run takes another name, leaves each of those entries as it is and ends 0 with its set;
-#     a run killed in its switch under such a name is finished by the next; with every name a
-#     run's folder could take held, the run ends 1 naming the first, and writes nothing;
+#     a run killed in its switch under such a name is finished by the next; with every name but
+#     the last held, the run takes that one and ends 0; with every name a run's folder could take
+#     held, the run ends 1 naming the first, and writes nothing;
 #   - of the entries of names like a run's folder's, only an empty folder of that name, or one
 #     with nothing but a record cut short in its title, is removed;
 #   - a run that waits for its turn at the folder while the one before it dies in its switch takes
@@ -49,8 +50,14 @@ analyze "$out" --no-views --set cyclesToAverage=4
 [ "$status" -eq 0 ] && cmp -s "$work/new/cycles.csv" "$out/cycles.csv" || fail "after a run killed under a taken name: $output"
 [ "$(run_folders "$out" | wc -l)" -eq 5000 ] || fail "the killed run's folder under a taken name was not finished"
 
-# Every name taken: the run names the first, and writes nothing.
-for digit in 1 2 3 4 5 6 7 8 9; do fill file "$out" "$digit"; done
+# Every name but the last taken: the run's folder takes that one, .kymora-run.<id>9, and the run
+# ends 0 with its set. Every name taken: the run names the first, and writes nothing.
+for digit in 1 2 3 4 5 6 7 8; do fill file "$out" "$digit"; done
+before=$(state "$out" | grep -F ./.kymora-run.)
+analyze "$out" --no-views
+[ "$status" -eq 0 ] && cmp -s "$work/earlier/cycles.csv" "$out/cycles.csv" || fail "the last name free: $status: $output"
+[ "$before" = "$(state "$out" | grep -F ./.kymora-run.)" ] || fail "the last name free: the entries changed"
+fill file "$out" 9
 before=$(state "$out")
 analyze "$out" --no-views
 [ "$status" -eq 1 ] && grep -qE "this run's folder cannot be made in $out: $out/\.kymora-run\.([0-9]+) is a file, not a run's folder, and each other name it could take, up to \.kymora-run\.\19, is held as well: move them away" <<<"$output" ||
