@@ -214,12 +214,15 @@ if [ "$mode" = no-views ]; then
   # A dead run's folder: another program's file renamed over the table, before the next run or
   # while that run takes the dead run's table off the name to put the earlier one back (between
   # its check and its rename), stays, and so does the earlier table, named, until the user moves
-  # the file away.
+  # the file away; so it does before the next run where the record is an earlier run's, whose
+  # identities lack their closing line.
   out=$work/dead
-  for moment in "before the next run" "inside the next run's move of the table off its name"; do
+  for moment in "before the next run" "inside the next run's move of the table off its name" \
+                "before the next run, the record without the identities' closing line"; do
     case_name="another file over a dead run's table, $moment"
     dead_run "$out" --no-views
-    if [ "$moment" = "before the next run" ]; then
+    [[ "$moment" == *"closing line" ]] && sed -i '/^every new file named$/d' "$dead/record.txt"
+    if [[ "$moment" == "before the next run"* ]]; then
       put file "$out" cycles.csv
       analyze "$out" --no-views
     else
