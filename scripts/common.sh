@@ -228,13 +228,15 @@ xvfb_pid=
 # nothing here draws with: it would load the software OpenGL renderer (LLVM), half of Xvfb's
 # start. In a session of its own, so that a Ctrl-C to the caller's process group leaves the
 # display to the programs that draw on it until the caller stops it; ended as its caller ends,
-# killed too (which no trap sees), so that no display outlives its run.
+# killed too (which no trap sees), so that no display outlives its run: the signal of its
+# caller's end is asked for before its session is made, so that a kill of the caller's process
+# group between the two finds it still in the group.
 start_virtual_display() {
   local pipe number= log said
   pipe=$(mktemp -u)
   log=$(mktemp "${TMPDIR:-/tmp}/vasora-xvfb.XXXXXX")
   mkfifo "$pipe"
-  setsid setpriv --pdeathsig TERM Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -extension GLX 3>"$pipe" </dev/null >/dev/null 2>"$log" &
+  setpriv --pdeathsig TERM setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -extension GLX 3>"$pipe" </dev/null >/dev/null 2>"$log" &
   xvfb_pid=$!
   read -r -t 10 number <"$pipe" || true
   rm -f "$pipe"

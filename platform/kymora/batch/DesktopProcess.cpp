@@ -1,6 +1,7 @@
 #include "platform/kymora/batch/DesktopProcess.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "platform/kymora/ExitCodes.h"
 #include "platform/kymora/batch/StopEvent.h"
@@ -16,6 +17,49 @@ struct Owned {
   }
 };
 
+// The job list of a process's start (Windows 10 on; the build targets Windows 7, whose headers
+// leave it out): attribute 13, an input.
+constexpr DWORD_PTR kJobListAttribute = ProcThreadAttributeValue(13, FALSE, TRUE, FALSE);
+
+// Starts a process in `job` from its first moment, so that no moment leaves it outside the job
+// while this one may end: one started first and assigned after (the system's only way before
+// the job list of a process's start) stays, where this process is killed in between, suspended
+// for good and ended by nothing. Where the system knows no job list, it is started suspended and
+// assigned before it runs. `startup` holds everything but its list; false when nothing runs.
+bool StartInJob(const wchar_t* program, std::wstring& commandLine, BOOL inheritHandles, const wchar_t* folder,
+                STARTUPINFOW startup, HANDLE job, PROCESS_INFORMATION& started) {
+  SIZE_T size = 0;
+  ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<char> storage(size);
+  STARTUPINFOEXW extended = {};
+  extended.StartupInfo = startup;
+  extended.StartupInfo.cb = sizeof extended;
+  extended.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+  if (!::InitializeProcThreadAttributeList(extended.lpAttributeList, 1, 0, &size)) return false;
+  struct Attributes {
+    LPPROC_THREAD_ATTRIBUTE_LIST list;
+    ~Attributes() { ::DeleteProcThreadAttributeList(list); }
+  } attributes{extended.lpAttributeList};
+  if (::UpdateProcThreadAttribute(attributes.list, 0, kJobListAttribute, &job, sizeof job, nullptr,
+                                  nullptr) &&
+      ::CreateProcessW(program, commandLine.data(), nullptr, nullptr, inheritHandles, EXTENDED_STARTUPINFO_PRESENT,
+                       nullptr, folder, &extended.StartupInfo, &started))
+    return true;
+  if (!::CreateProcessW(program, commandLine.data(), nullptr, nullptr, inheritHandles, CREATE_SUSPENDED, nullptr,
+                        folder, &startup, &started))
+    return false;
+  if (!::AssignProcessToJobObject(job, started.hProcess)) {
+    const DWORD reason = ::GetLastError();
+    ::TerminateProcess(started.hProcess, 1);
+    ::CloseHandle(started.hThread);
+    ::CloseHandle(started.hProcess);
+    ::SetLastError(reason);
+    return false;
+  }
+  ::ResumeThread(started.hThread);
+  return true;
+}
+
 // The desktop's shell started in the job, its process handle inheritable; null when it does not
 // start. Only Wine's desktops are given their window by that shell: elsewhere none is started.
 HANDLE StartDesktopShell(std::wstring& desktop, HANDLE job) {
@@ -29,18 +73,14 @@ HANDLE StartDesktopShell(std::wstring& desktop, HANDLE job) {
   startup.cb = sizeof startup;
   startup.lpDesktop = desktop.data();
   PROCESS_INFORMATION started = {};
-  if (!::CreateProcessW(shell.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, system,
-                        &startup, &started))
-    return nullptr;
+  if (!StartInJob(shell.c_str(), commandLine, FALSE, system, startup, job, started)) return nullptr;
   Owned process{started.hProcess}, thread{started.hThread};
   HANDLE inherited = nullptr;
-  if (!::AssignProcessToJobObject(job, started.hProcess) ||
-      !::DuplicateHandle(::GetCurrentProcess(), started.hProcess, ::GetCurrentProcess(), &inherited, 0, TRUE,
+  if (!::DuplicateHandle(::GetCurrentProcess(), started.hProcess, ::GetCurrentProcess(), &inherited, 0, TRUE,
                          DUPLICATE_SAME_ACCESS)) {
     ::TerminateProcess(started.hProcess, 1);
     return nullptr;
   }
-  ::ResumeThread(started.hThread);
   return inherited;
 }
 
@@ -90,8 +130,7 @@ bool RunOnDesktop(const std::wstring& program, std::wstring commandLine, std::ws
   startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION run = {};
-  const BOOL started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-                                        nullptr, nullptr, &startup, &run);
+  const bool started = StartInJob(program.c_str(), commandLine, TRUE, nullptr, startup, job.handle, run);
   // The program has its copy of the environment: the handles go with this call.
   const DWORD reason = ::GetLastError();
   for (const wchar_t* variable : {kDesktopShellVariable, kStopVariable, kEndedVariable})
@@ -99,11 +138,6 @@ bool RunOnDesktop(const std::wstring& program, std::wstring commandLine, std::ws
   ::SetLastError(reason);
   if (!started) return false;
   Owned process{run.hProcess}, thread{run.hThread};
-  if (!::AssignProcessToJobObject(job.handle, run.hProcess)) {
-    ::TerminateProcess(run.hProcess, 1);
-    return false;
-  }
-  ::ResumeThread(run.hThread);
   ::WaitForSingleObject(run.hProcess, INFINITE);
   DWORD code = 0;
   ::GetExitCodeProcess(run.hProcess, &code);

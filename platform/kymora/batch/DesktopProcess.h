@@ -1,7 +1,8 @@
 #pragma once
 // A program run on a named desktop and waited for, with the caller's standard handles, in a job
-// that ends it with the caller, however the caller ends. Kernel calls only: the batch's
-// launcher (DesktopLauncher.cpp) runs it before any window library is loaded.
+// that holds it from its start and ends it with the caller, however and whenever the caller
+// ends. Kernel calls only: the batch's launcher (DesktopLauncher.cpp) runs it before any window
+// library is loaded.
 //
 // The program inherits the caller's stop (StopEvent.h; its handle's value in kStopVariable): a
 // Ctrl-C that reaches the caller (under Wine a SIGINT) stops the program too (RunDesktop.h),

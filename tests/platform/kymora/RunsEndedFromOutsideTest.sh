@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# scripts/run's program ended from outside by a signal, as users end it, through scripts/run over
-# the built programs:
+# scripts/run's program ended from outside by a signal, and scripts/run killed with its whole
+# process group, as users end them, through scripts/run over the built programs:
 #   - SIGTERM, which Wine does not catch, to Kymora.exe in a run without the views and to
 #     KymoraDesktopLauncher.exe in one with them, held with every new file written and in the
 #     middle of the switch: the run ends 143 with scripts/run's line that the program was ended
 #     from outside by SIGTERM and that the next run into the folder finishes what it left
 #     there, which that run does (0, one whole set of its own);
 #   - SIGINT to either program, and a Ctrl-C to the run's process group, which stop the run in
-#     order: 130 and the program's own line that the folder holds the earlier set, alone.
-# No process of a run is left once it ended.
+#     order: 130 and the program's own line that the folder holds the earlier set, alone;
+#   - SIGKILL to a views run's process group once its run's folder is in the output folder, and
+#     as the launcher starts the run on its desktop: no process of the run is left, the
+#     desktop's shell and Kymora.exe on the desktop among them.
 #   RunsEndedFromOutsideTest.sh KYMORA_EXE VASORA_DLL SAMPLE_MAKER
 . "$(dirname "$0")/BatchRunSupport.sh"
 . "$(dirname "$0")/StoppedRunSupport.sh"
@@ -114,5 +116,36 @@ signal_case TERM program views middle
 signal_case INT program no-views 1
 signal_case INT program views middle
 signal_case INT group views 1
+
+# SIGKILL to a views run's process group as soon as its run's folder is in its output folder
+# (the run held there until the kill), and as soon as the run on its desktop is seen, which the
+# launcher may still be starting: every process of the run ends with it. The next run into
+# the folder finishes what the killed one left there.
+killed_case() {
+  local name=$1 moment=$2 out=$work/$1
+  echo "$name: SIGKILL to a views run's process group $moment"
+  cp -r "$work/earlier-views" "$out"
+  touch "$pause"
+  if [ "$moment" = "once its run's folder is there" ]; then
+    start_run "$name" KYMORA_BATCH_PAUSE_AT_STEP=1 KYMORA_BATCH_PAUSE_WHILE="$(windows "$pause")" -- \
+      "$sample" --channel 2 --type arterial --set cyclesToAverage=4 --out "$out"
+    local end=$((SECONDS + 120))
+    while [ "$SECONDS" -lt "$end" ] && kill -0 "$pid" 2>/dev/null && ! compgen -G "$out/.kymora-run.*" >/dev/null; do
+      sleep 0.01
+    done
+    compgen -G "$out/.kymora-run.*" >/dev/null || { abandon "$name" "no run's folder appeared"; return; }
+  else
+    start_run "$name" -- "$sample" --channel 2 --type arterial --set cyclesToAverage=4 --out "$out"
+    await_marked "$name" '[^ ]+ .*\\Kymora\.exe analyze ' >/dev/null || { abandon "$name" "no run on its desktop"; return; }
+  fi
+  kill -KILL -- "-$pid"
+  { wait "$pid"; } 2>/dev/null
+  rm -f "$pause"
+  none_left "$name"
+  start_run "$name-next" -- "$sample" --channel 2 --type arterial --set cyclesToAverage=4 --out "$out"
+  ended_as "$name-next" 0 && one_new_set "$out" views
+}
+killed_case killed-with-its-folder "once its run's folder is there"
+killed_case killed-as-it-starts "as the run on its desktop starts"
 
 passed
