@@ -6,6 +6,9 @@
 #     compiles (the build stopped, not finished); each ends with 143 or 130 and "interrupted
 #     while building: nothing was analysed" (and its output folder untouched), no cmake, ninja or
 #     compiler of it left;
+#   - a build that fails (its compiler refuses every file, through the build's compiler launcher,
+#     set as the build is configured): the run ends with 2 and "the build failed", its output
+#     folder untouched, and so does the next run, which builds again;
 #   - a build that relinks a program (KymoraDesktopLauncher.exe, which a views run starts)
 #     while that program is run: the program's name only ever gets a whole binary, moved there
 #     in one rename, never written where it runs from (every change of the folder is watched),
@@ -17,7 +20,14 @@ build=$work/build
 # Seconds a configure of the whole project may take on a busy machine (about 40 on one).
 configure_limit=600
 printf 'Time (s),ABP (mmHg)\n0,80\n0.002,81\n' >"$work/short.csv"
-in_build=(VASORA_BUILD_DIR="$build" VASORA_JOBS=2 --)
+# Every compile goes through this launcher, which refuses it while $work/refuse is there.
+refuse=$work/refuse refusals=$work/refusals
+printf '#!/bin/sh\nif [ -e %q ]; then echo refused >>%q; echo "compiler refused by the test" >&2; exit 1; fi\nexec "$@"\n' \
+  "$refuse" "$refusals" >"$work/compile"
+chmod +x "$work/compile"
+refused() { if [ -f "$refusals" ]; then wc -l <"$refusals"; else echo 0; fi; }  # the compiles refused so far
+build_variables=(VASORA_BUILD_DIR="$build" VASORA_JOBS=2 CMAKE_CXX_COMPILER_LAUNCHER="$work/compile")
+in_build=("${build_variables[@]}" --)
 
 # A run with arguments, SIGTERM as it configures.
 out=$work/out
@@ -49,6 +59,22 @@ if await_marked recompiling '[^ ]*/cc1plus ' >/dev/null; then
 else
   abandon recompiling "it never compiled"
 fi
+
+# A build that fails: the run says so and ends with 2 before anything is analysed, and the next
+# run builds again (the record of a build is left as it was), failing so too.
+touch "$refuse"
+for attempt in failed-build failed-again; do
+  before=$(refused)
+  status=0
+  env "${build_variables[@]}" "$root/scripts/run" "$work/short.csv" --channel 1 --type arterial --out "$out" \
+    </dev/null >"$work/$attempt.log" 2>&1 || status=$?
+  [ "$status" -eq 2 ] || fail "$attempt: exit $status, not 2: $(cat "$work/$attempt.log")"
+  grep -qxF "scripts/run: the build failed: see cmake --build $build/x86_64" "$work/$attempt.log" ||
+    fail "$attempt: no line that the build failed: $(cat "$work/$attempt.log")"
+  [ "$(refused)" -gt "$before" ] || fail "$attempt: the run did not build"
+  [ ! -e "$out" ] || fail "$attempt: $out was made"
+done
+rm -f "$refuse"
 
 # A relink of the launcher while it runs. Every change in its folder, as the system reports it:
 # a line for each (the change and the name; repeats of one change once); the watch ends with the
