@@ -5,8 +5,8 @@
 # BuildingRunsTest.sh's):
 #   - SIGINT as soon as its traps are set (as it checks the install), and SIGTERM to a views run
 #     without a display once its virtual display runs (the script held meanwhile, so that the
-#     signal comes at that moment; on a busy machine a step or the program later): its output
-#     folder untouched, no display left;
+#     signal comes at that moment; on a busy machine a step or the program later, which waits
+#     before its switch): its output folder untouched, no display left;
 #   - the sample run stopped by SIGTERM while it makes the sample recording (that step held
 #     until the signal has reached it), and stopped between its two analyses (the script held
 #     until the first program has ended of itself): the ventricular outputs whole, no arterial.
@@ -45,9 +45,16 @@ stopped_early() {
   [ -z "$left" ] || fail "$1: left running: $left"
 }
 
+# A run that a busy machine lets go on to its program before it is held waits there before its
+# switch: a Ctrl-C that Wine drops as it loads the program, which scripts/run sends again a
+# second later, still finds it there.
+pause=$work/pause
+touch "$pause"
+held_program=(KYMORA_BATCH_PAUSE_AT_STEP=1 "KYMORA_BATCH_PAUSE_WHILE=$(windows "$pause")")
+
 # As soon as its traps are set: as it checks the install or whether to build (nothing to build),
 # or, on a busy machine, as Wine starts.
-start_run first -- "$work/short.csv" --channel 1 --type arterial --no-views --out "$work/first-out"
+start_run first "${held_program[@]}" -- "$work/short.csv" --channel 1 --type arterial --no-views --out "$work/first-out"
 if traps_set "$pid"; then
   stopped_early first INT 'checking the install|building|starting Wine'
 else
@@ -56,7 +63,7 @@ fi
 
 # A views run without a display, once its virtual display (the script's child) runs: the signal
 # comes as the display starts or, at the latest, while Wine starts; the display ends with the run.
-start_run display -u DISPLAY -- "$work/short.csv" --channel 1 --type arterial --out "$work/display-out"
+start_run display -u DISPLAY "${held_program[@]}" -- "$work/short.csv" --channel 1 --type arterial --out "$work/display-out"
 end=$((SECONDS + 120))
 while [ "$SECONDS" -lt "$end" ] && process_running "$pid" "$pid_start" && ! pgrep -P "$pid" -x Xvfb >/dev/null; do :; done
 if pgrep -P "$pid" -x Xvfb >/dev/null; then
