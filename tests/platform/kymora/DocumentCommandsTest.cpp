@@ -722,8 +722,10 @@ TEST_F(InteractiveAnalysis, TheStatusLineSaysWhatEachAnalysisOfTheDocumentFoundA
 
 // The module analyses the selection when its settings say so, and nothing where there is
 // none (the selection starts and ends at one position: none made, or a click's): after OK in
-// Settings and after Analyze Selection the status line says that there was no selection to
-// analyse and how to go on, a later OK that changed nothing as well; a Cancel says nothing.
+// Settings, after Analyze Selection and after the message VS_Analyze the status line says
+// that there was no selection to analyse and how to go on, a later OK that changed nothing
+// as well; a Cancel says nothing, not even where the line says the sampling ended; Clear
+// Analysis after a click clears the line.
 TEST_F(InteractiveAnalysis, AnAnalysisOfTheSelectionWithoutOneSaysThereWasNoSelectionToAnalyse) {
   GiveAnalysisChannel(*program_, 1, true);
   Kymora::TraceView& trace = program_->Recording()->Trace();
@@ -768,8 +770,8 @@ TEST_F(InteractiveAnalysis, AnAnalysisOfTheSelectionWithoutOneSaysThereWasNoSele
     Drag(5.0, 25.0);
   };
   // What the notice says after a step: what the analysis found, that there was no selection,
-  // that the sampling ended, or what it said before.
-  enum class Said { kFound, kNoSelection, kSamplingEnded, kAsBefore };
+  // that the sampling ended, what it said before, or nothing.
+  enum class Said { kFound, kNoSelection, kSamplingEnded, kAsBefore, kNothing };
   struct Step {
     const char* name;
     std::function<void()> act;
@@ -779,6 +781,7 @@ TEST_F(InteractiveAnalysis, AnAnalysisOfTheSelectionWithoutOneSaysThereWasNoSele
       {"Analyze Channel", [&] { Choose(L"A&nalyze"); }, Said::kFound},
       {"Settings OK with Selection chosen and no selection made", [&] { settings(IDOK, true); }, Said::kNoSelection},
       {"sampled to the end", [&] { SampleToTheEnd(); }, Said::kSamplingEnded},
+      {"Settings Cancel after the sampling ended", [&] { settings(IDCANCEL, false); }, Said::kAsBefore},
       {"Analyze Selection with no selection made", analyzeSelection, Said::kNoSelection},
       {"a selection analysed", [&] { select(); analyzeSelection(); }, Said::kFound},
       {"a click, Analyze Selection", [&] { click(12.0); analyzeSelection(); }, Said::kNoSelection},
@@ -786,6 +789,8 @@ TEST_F(InteractiveAnalysis, AnAnalysisOfTheSelectionWithoutOneSaysThereWasNoSele
       {"a click, Settings OK with nothing changed", [&] { click(20.0); settings(IDOK, false); }, Said::kNoSelection},
       {"a selection analysed once more", [&] { select(); analyzeSelection(); }, Said::kFound},
       {"a click, Settings Cancel", [&] { click(20.0); settings(IDCANCEL, false); }, Said::kAsBefore},
+      {"a click, Clear Analysis", [&] { click(12.0); Choose(L"C&lear Analysis"); }, Said::kNothing},
+      {"VS_Analyze after the click", [&] { Choose(L"VS_Analyze"); }, Said::kNoSelection},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
@@ -811,6 +816,10 @@ TEST_F(InteractiveAnalysis, AnAnalysisOfTheSelectionWithoutOneSaysThereWasNoSele
       case Said::kAsBefore:
         EXPECT_EQ(notice, before);
         EXPECT_EQ(Marks(), marksBefore);
+        break;
+      case Said::kNothing:
+        EXPECT_EQ(notice, L"");
+        EXPECT_EQ(Marks(), 0u) << "the analysis cleared";
         break;
     }
   }
