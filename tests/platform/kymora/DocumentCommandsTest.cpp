@@ -258,13 +258,13 @@ class DroppedAcquisition : public InteractiveAnalysis {
     ASSERT_TRUE(program_->SaveDocumentFile(document_.wstring()));
     long_ = SampleRecording::Write(folder_, "long", kLongSeconds);
   }
-  // The long recording opened (its document changed first, when asked) and sampled at real
-  // time until it has acquired data; then stopped, unless it is to go on.
-  void OpenAndSample(bool goesOn, bool changeDocument = false) {
+  // The long recording opened (its document changed first by the menu item, when given) and
+  // sampled at real time until it has acquired data; then stopped, unless it is to go on.
+  void OpenAndSample(bool goesOn, const wchar_t* change = nullptr) {
     ASSERT_TRUE(program_->OpenRecordingFile(long_.wstring()));
     Pump();
-    if (changeDocument) Choose(L"Show Cycle &Markers");
-    ASSERT_EQ(program_->Recording()->Modified(), changeDocument);
+    if (change) Choose(change);
+    ASSERT_EQ(program_->Recording()->Modified(), change != nullptr);
     Choose(L"&Real Time");
     Choose(L"&Start");
     ASSERT_TRUE(program_->Playback().Playing());
@@ -425,7 +425,7 @@ TEST_F(DroppedAcquisition, OneQuestionAsksOfTheChangedDocumentAndTheAcquiredData
       });
       ASSERT_TRUE(program_->CloseRecording());
     }
-    OpenAndSample(true, true);
+    OpenAndSample(true, L"Show Cycle &Markers");
     if (HasFatalFailure()) return;
     Kymora::OpenedRecording* sampled = program_->Recording();
     const std::filesystem::path saved = folder_ / ("saved-" + std::to_string(i) + ".kymodoc");
@@ -459,6 +459,42 @@ TEST_F(DroppedAcquisition, OneQuestionAsksOfTheChangedDocumentAndTheAcquiredData
       ASSERT_EQ(file.documents.size(), 1u);
       EXPECT_FALSE(Kymora::DocumentSettings(file.documents[0].bytes).Bool("showCycleMarkers"));
     }
+  }
+}
+
+// The question names the analysis of the acquired data that goes with them where the online
+// analysis reached into them, sampling or stopped; without that analysis, the data alone.
+TEST_F(DroppedAcquisition, TheQuestionNamesTheOnlineAnalysisOfTheAcquiredDataThatGoesWithThem) {
+  struct Case {
+    const char* name;
+    bool online, goesOn;
+  };
+  const Case cases[] = {
+      {"sampling without the online analysis", false, true},
+      {"sampling with the online analysis", true, true},
+      {"stopped after the online analysis", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenAndSample(c.goesOn, c.online ? L"Analy&ze while sampling" : nullptr);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Kymora::AnalysedRangeOf(*program_->Recording()).has_value(), c.online);
+    LossQuestion question(RecordingEnd(), c.goesOn, IDCANCEL, {});
+    Choose(L"&Close");
+    ASSERT_EQ(question.Questions().size(), 1u);
+    const std::wstring& text = question.Questions()[0];
+    if (c.online) {
+      EXPECT_NE(text.find(L"data acquired by sampling (1 record, "), std::wstring::npos) << Narrow(text);
+      EXPECT_NE(text.find(L" s) and the analysis of them are lost when "), std::wstring::npos) << Narrow(text);
+    } else {
+      EXPECT_EQ(text.find(L"analysis"), std::wstring::npos) << Narrow(text);
+    }
+    // Stopped and closed without its data and its changes, for the next case.
+    if (program_->Playback().Playing()) Choose(L"S&top");
+    DialogAnswers answers([](HWND dialog, const std::wstring&, const std::wstring&) {
+      DialogAnswers::Press(dialog, ::GetDlgItem(dialog, IDNO) ? IDNO : IDOK);
+    });
+    ASSERT_TRUE(program_->CloseRecording());
   }
 }
 
