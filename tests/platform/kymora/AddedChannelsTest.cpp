@@ -1,7 +1,8 @@
 // The channels a user adds in the host program (formula channels and the module's channel
-// calculation): Channel > Remove Channel, the range a calculated channel's strip shows, the
-// module's Settings over a formula channel, and the channels saved with the host document and
-// made again when it is opened, through the built Vasora.dll in the program's windows.
+// calculation): Channel > Remove Channel, the range a calculated channel's strip shows and its
+// converter, the module's Settings over a formula channel, and the channels saved with the
+// host document and made again when it is opened, through the built Vasora.dll in the
+// program's windows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -231,11 +232,24 @@ std::pair<double, double> RangeOf(HostRecording& recording, LONG channel) {
   return {top, bottom};
 }
 
+// The ends of a channel's converter, over which the module's settings take its full range:
+// its steps either side of its offset, top and bottom, as the host's sample scaling (the
+// data object's slot the module calls) gives them.
+std::pair<double, double> ConverterEndsOf(HostRecording& recording, LONG channel) {
+  ZEF::IHostDataObject& data = recording;
+  double scale = 0, offset = 0;
+  EXPECT_EQ(data.GetSampleScaling(0, 0, channel, &scale, &offset), S_OK) << "channel " << channel << " has no converter";
+  constexpr double kSteps = ZefStandIn::Rec::kConverterStepsEachSide;
+  return {(offset + kSteps) * scale, (offset - kSteps) * scale};
+}
+
 // The strip of a calculated channel shows the range its calculation declares: a scale set by
 // hand as set, Auto scale the ends the calculation found in the data (no margin, unlike a
-// fit), a hand-set scale that is no range (from and to alike) the data fitted. The strip's
-// menu still fits the range to the data, and a document brings back the ranges it saved.
-// Over xform's arterial pressure, whose measurements vary from beat to beat.
+// fit), a hand-set scale that is no range (from and to alike) the data fitted. The channel's
+// converter spans that declared range, and where none is declared covers the values (twice
+// their largest magnitude either side of zero, as a formula channel's). The strip's menu
+// still fits the range to the data, and a document brings back the ranges it saved. Over
+// xform's arterial pressure, whose measurements vary from beat to beat.
 TEST_F(AddedChannels, ACalculatedChannelsStripShowsTheRangeItsCalculationDeclaresAndADocumentItsSavedOne) {
   SKIP_WITHOUT_RECORDINGS();
   ASSERT_TRUE(program_->OpenRecordingFile(TestSupport::RecordingPath(L"abp\\xform.hea")));
@@ -268,20 +282,30 @@ TEST_F(AddedChannels, ACalculatedChannelsStripShowsTheRangeItsCalculationDeclare
       if (std::isfinite(value)) low = std::min(low, value), high = std::max(high, value);
     ASSERT_LT(low, high) << "the measurement varies";
     const auto [top, bottom] = RangeOf(Recording(), channel);
+    const auto [converterTop, converterBottom] = ConverterEndsOf(Recording(), channel);
     switch (row.shown) {
       case Shown::kAsSet:
         EXPECT_NEAR(top, row.top, 1e-9);
         EXPECT_NEAR(bottom, row.bottom, 1e-9);
+        EXPECT_NEAR(converterTop, row.top, 1e-9);
+        EXPECT_NEAR(converterBottom, row.bottom, 1e-9);
         break;
       case Shown::kDataEnds:
         EXPECT_NEAR(top, high, 1e-5 * (high - low));
         EXPECT_NEAR(bottom, low, 1e-5 * (high - low));
+        EXPECT_NEAR(converterTop, high, 1e-5 * (high - low));
+        EXPECT_NEAR(converterBottom, low, 1e-5 * (high - low));
         break;
-      case Shown::kDataFitted:
+      case Shown::kDataFitted: {
         EXPECT_GT(top, high);
         EXPECT_LT(bottom, low);
         EXPECT_LT(top - bottom, 2 * (high - low));
+        const double largest = std::max(std::fabs(low), std::fabs(high));
+        EXPECT_EQ(converterTop, -converterBottom) << "about zero";
+        EXPECT_GE(converterTop, 2 * largest);
+        EXPECT_LT(converterTop, 5 * largest) << "the least 1, 2 or 5 steps that hold twice the values";
         break;
+      }
     }
   }
 
