@@ -1,6 +1,7 @@
 #include "platform/kymora/interactive/AnalysisStatus.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/kymora/AnalysisFormulas.h"
@@ -15,8 +16,59 @@ namespace Kymora {
 
 namespace {
 
+// Lengths are named to the millisecond, the selection's precision on the status line.
+constexpr double kMillisecondsPerSecond = 1000.0;
+
 std::wstring Counted(long long count, const wchar_t* one, const wchar_t* many) {
   return std::to_wstring(count) + L" " + (count == 1 ? one : many);
+}
+
+// A setting's value as a user types it: 20, 0.25, 1e+300.
+std::wstring Number(double value) {
+  wchar_t text[64];
+  std::swprintf(text, 64, L"%g", value);
+  return text;
+}
+
+// A length in seconds to the millisecond, without trailing zeros: "0.3 s", "0.008 s", "180 s"
+// (15 digits, all a double holds: the rounded value, not the binary fraction beyond it).
+std::wstring Seconds(double seconds) {
+  wchar_t text[64];
+  std::swprintf(text, 64, L"%.15g s", std::round(seconds * kMillisecondsPerSecond) / kMillisecondsPerSecond);
+  return text;
+}
+
+// The part of the channel the document analysed, records first to last of those the
+// recording holds, as the status line names it, with its length (the seconds of its
+// samples): the whole channel; else the selection, where the document analyses that; else
+// the data acquired by sampling, where the range lies in them (an online analysis's); else,
+// a stored range that is none of these, the part analysed.
+std::wstring AnalysedPart(OpenedRecording& recording, const DocumentSettings& settings, LONG first, LONG last) {
+  const auto& data = recording.Chain().Recording().Data();
+  const auto channel = static_cast<size_t>(settings.Channel());
+  const auto lengthOf = [&](LONG record) {
+    const auto& samples = data.records[static_cast<size_t>(record)].samples;
+    return channel < samples.size() ? static_cast<LONG>(samples[channel].size()) : 0;
+  };
+  // An end of record -1 (the open end of an online analysis) or past the records the
+  // recording holds is the channel's end.
+  const bool toTheEnd = settings.RangeEndRecord() < 0 || settings.RangeEndRecord() > last;
+  double seconds = 0;
+  for (LONG r = first; r <= last; ++r) {
+    const LONG length = lengthOf(r);
+    const LONG from = r == settings.RangeStartRecord() ? std::clamp<LONG>(settings.RangeStartSample(), 0, length) : 0;
+    const LONG to =
+        r == settings.RangeEndRecord() ? std::clamp<LONG>(settings.RangeEndSample(), from, length) : length;
+    seconds += (to - from) * data.records[static_cast<size_t>(r)].sampleInterval;
+  }
+  const LONG records = static_cast<LONG>(data.records.size());
+  const bool whole = first == 0 && settings.RangeStartSample() <= 0 && last == records - 1 &&
+                     (toTheEnd || settings.RangeEndSample() >= lengthOf(last));
+  const wchar_t* part = whole                                           ? L"the whole channel"
+                        : !settings.WholeChannel()                      ? L"the selection"
+                        : first >= records - recording.AcquiredRecords() ? L"the data acquired by sampling"
+                                                                        : L"the part analysed";
+  return part + (L" (" + Seconds(seconds) + L")");
 }
 
 // The settings of the recording's first module document as it saves them; nothing without a
@@ -78,13 +130,14 @@ std::optional<std::wstring> AnalysisFound(HostSession& session, OpenedRecording&
                         interval)
               .size());
     }
-    if (cycles == 0) {
-      wchar_t height[64];
-      std::swprintf(height, 64, L"%g", settings.Double("minPeakHeight"));
-      return title + L"no cycles found. A cycle is counted where the pressure rises by the minimum peak height "
-                     L"(now " + height + L" " + Wide(data.channels[static_cast<size_t>(channel)].unit) +
-             L"): look at Settings.";
-    }
+    // The part analysed beside the settings that decide a cycle, as short as the status line
+    // needs: a part too short for a cycle, or a minimum period longer than it, shows at a
+    // glance.
+    if (cycles == 0)
+      return title + L"no cycles found in " + AnalysedPart(recording, settings, first, last) +
+             L", counted where the pressure rises by the minimum peak height (now " +
+             Number(settings.Double("minPeakHeight")) + L" " + Wide(data.channels[static_cast<size_t>(channel)].unit) +
+             L"), one per minimum period (now " + Number(settings.Double("minPeriod")) + L" s): look at Settings.";
     if (groups == 0)
       return title + Counted(cycles, L"cycle", L"cycles") +
              L" found, none in a group: look at the cycles to average and the Classifier View's box.";

@@ -1,11 +1,11 @@
 #pragma once
 // What the host's status line says of the module's analysis: the cycles and the groups that
 // the module's own functions find over the range its document analysed (counted as the batch
-// counts them), or that it found none and which setting decides that, or that it was of data
-// acquired by sampling that the recording, opened again without them, lacks, or that an
-// analysis of the selection asked for had none to analyse and how to go on; and what that
-// depends on, so that the host says it again whenever the document's analysis changed; and the
-// range the document analysed.
+// counts them), or that it found none in the part it analysed (named, with its length) and
+// which settings decide that, or that it was of data acquired by sampling that the recording,
+// opened again without them, lacks, or that an analysis of the selection asked for had none
+// to analyse and how to go on; and what that depends on, so that the host says it again
+// whenever the document's analysis changed; and the range the document analysed.
 #include <windows.h>
 
 #include <optional>

@@ -6,8 +6,9 @@
 // closes their recording (one question, asked while the sampling goes on, where the document
 // changed too); a recording opened by a relative path is found by its document after a
 // dialog moved the current folder; a question of saving that a file chosen to open brings
-// says so, and no save goes over a recording; the status line says what each analysis found,
-// and that an analysis of no selection had nothing to analyse.
+// says so, and no save goes over a recording; the status line says what each analysis found
+// (where it found no cycles, in which part, how long, and with which height and period), and
+// that an analysis of no selection had nothing to analyse.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -29,9 +30,29 @@ namespace {
 
 using namespace InteractiveTests;
 
-// The Settings dialog's minimum peak height, and its Offline analysis's Selection.
+// The Settings dialog's minimum peak height and minimum period, and its Offline analysis's
+// Whole channel and Selection.
 constexpr int kMinPeakHeightField = 1005;
+constexpr int kMinPeriodField = 1006;
+constexpr int kWholeChannelButton = 1002;
 constexpr int kSelectionButton = 1003;
+
+// What the status line's second part, the program's notice, shows.
+std::wstring NoticeShown(const ProgramWindow& program) {
+  wchar_t text[512] = {};
+  ::SendMessageW(program.StatusLine(), SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// A minimum peak height given to the module's document of the program's recording without the
+// Settings dialog, whose OK analyses.
+void GiveMinPeakHeight(ProgramWindow& program, const char* height) {
+  std::vector<Kymora::DocumentStream> streams = program.Recording()->SaveDocuments(false);
+  Kymora::DocumentSettings settings(streams[0].bytes);
+  settings.Set("minPeakHeight", height);
+  streams[0].bytes = settings.Stream();
+  ASSERT_TRUE(program.Recording()->LoadDocuments(streams).empty());
+}
 
 TEST_F(InteractiveHost, WithoutARecordingTheModulesMenuIsGreyedAndWithOneItActs) {
   HMENU pressure = PopupTitled(program_->Menu(), L"Pressure");
@@ -686,11 +707,6 @@ TEST_F(InteractiveAnalysis, CtrlOAsksOfTheChangedDocumentByNameAndItsSaveNeverGo
 }
 
 TEST_F(InteractiveAnalysis, TheStatusLineSaysWhatEachAnalysisOfTheDocumentFoundAndClearAnalysisClearsIt) {
-  const auto shown = [&] {
-    wchar_t text[512] = {};
-    ::SendMessageW(program_->StatusLine(), SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(text));
-    return std::wstring(text);
-  };
   // The Settings dialog answered with a minimum peak height typed, and OK.
   const auto settingsWithHeight = [&](const wchar_t* height) {
     TestSupport::AllowDialogs modal;
@@ -713,11 +729,7 @@ TEST_F(InteractiveAnalysis, TheStatusLineSaysWhatEachAnalysisOfTheDocumentFoundA
   const Step steps[] = {
       {"Analyze with a height above every beat",
        [&] {
-         std::vector<Kymora::DocumentStream> streams = program_->Recording()->SaveDocuments(false);
-         Kymora::DocumentSettings settings(streams[0].bytes);
-         settings.Set("minPeakHeight", "300");
-         streams[0].bytes = settings.Stream();
-         ASSERT_TRUE(program_->Recording()->LoadDocuments(streams).empty());
+         GiveMinPeakHeight(*program_, "300");
          Choose(L"A&nalyze");
        },
        {L"Analysis of ", L"no cycles found", L"(now 300 "},
@@ -740,7 +752,7 @@ TEST_F(InteractiveAnalysis, TheStatusLineSaysWhatEachAnalysisOfTheDocumentFoundA
     SCOPED_TRACE(step.name);
     step.act();
     const std::wstring notice = program_->Notice();
-    EXPECT_EQ(shown(), notice) << "the status line's second part";
+    EXPECT_EQ(NoticeShown(*program_), notice) << "the status line's second part";
     if (step.said.empty()) {
       EXPECT_EQ(notice, L"");
     }
@@ -768,11 +780,6 @@ TEST_F(InteractiveAnalysis, AnAnalysisOfTheSelectionWithoutOneSaysThereWasNoSele
   const std::wstring nothing =
       L"Analysis of ABP: no selection to analyse: select a part of the recording, or choose Whole channel in "
       L"Settings.";
-  const auto shown = [&] {
-    wchar_t text[512] = {};
-    ::SendMessageW(program_->StatusLine(), SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(text));
-    return std::wstring(text);
-  };
   // Pressure > Settings answered: Offline analysis's Selection clicked first, when asked.
   const auto settings = [&](int button, bool chooseSelection) {
     TestSupport::AllowDialogs modal;
@@ -834,7 +841,7 @@ TEST_F(InteractiveAnalysis, AnAnalysisOfTheSelectionWithoutOneSaysThereWasNoSele
     const size_t marksBefore = Marks();
     step.act();
     const std::wstring notice = program_->Notice();
-    EXPECT_EQ(shown(), notice) << "the status line's second part";
+    EXPECT_EQ(NoticeShown(*program_), notice) << "the status line's second part";
     switch (step.said) {
       case Said::kFound:
         EXPECT_GT(Marks(), 0u);
@@ -862,6 +869,92 @@ TEST_F(InteractiveAnalysis, AnAnalysisOfTheSelectionWithoutOneSaysThereWasNoSele
   EXPECT_TRUE(TestSupport::TakeMessageBoxes().empty()) << "the status line only: no message";
 }
 
+// Where an analysis finds no cycles, the status line names the part it analysed with its
+// length beside the minimum peak height and the minimum period, so that a selection too short
+// to hold a cycle, or a period longer than the channel, shows at a glance; a height lowered
+// over too short a part says so again with the new height. Each case over the recording as
+// it was read, its arterial pressure analysed.
+TEST_F(InteractiveAnalysis, NoCyclesFoundNamesThePartAnalysedWithItsLengthBesideTheHeightAndThePeriod) {
+  // Where the selections start: 11.2 s into the sample's record, at 1 kHz.
+  constexpr LONG kSelectionStart = 11200;
+  const auto select = [&](LONG samples) {
+    const ZEF::SamplePosition start = {kSelectionStart, 0}, end = {kSelectionStart + samples, 0};
+    ASSERT_EQ(program_->Recording()->Chain().View().SetSelection(0, &start, &end), S_OK);
+  };
+  // Pressure > Settings answered as the user types: the height, the period, Whole channel or
+  // Selection clicked, and OK, which analyses.
+  const auto settings = [&](const wchar_t* height, const wchar_t* period, bool wholeChannel) {
+    TestSupport::AllowDialogs modal;
+    TestSupport::ModalScript script({[&] {
+      HWND dialog = TestSupport::FindDialog(L"Vasora Settings");
+      if (!dialog) return false;
+      ::SetDlgItemTextW(dialog, kMinPeakHeightField, height);
+      ::SetDlgItemTextW(dialog, kMinPeriodField, period);
+      ::SendMessageW(::GetDlgItem(dialog, wholeChannel ? kWholeChannelButton : kSelectionButton), BM_CLICK, 0, 0);
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+      return true;
+    }});
+    Choose(L"&Settings...");
+    EXPECT_TRUE(script.Finished());
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> analyse;
+    const wchar_t* part;  // as the line names it, with its length
+    const wchar_t* height;
+    const wchar_t* period;
+    const wchar_t* before;  // what the notice says before it: the end of the sampling, or nothing
+  };
+  const wchar_t* const sampled = L"Sampling ended: the recording has played through, 60.0 s recorded. ";
+  const Case cases[] = {
+      {"a selection of one sample", [&] { select(1); settings(L"20", L"0", false); }, L"the selection (0.001 s)",
+       L"20", L"0", L""},
+      {"a selection of 0.3 s", [&] { select(300); settings(L"20", L"0", false); }, L"the selection (0.3 s)", L"20",
+       L"0", L""},
+      {"the height lowered over 0.3 s", [&] { select(300); settings(L"5", L"0", false); }, L"the selection (0.3 s)",
+       L"5", L"0", L""},
+      {"a minimum period of 250 s", [&] { settings(L"20", L"250", true); }, L"the whole channel (30 s)", L"20",
+       L"250", L""},
+      {"the online analysis with a height above every beat",
+       [&] {
+         GiveMinPeakHeight(*program_, "300");  // above every beat
+         Choose(L"Analy&ze while sampling");
+         SampleToTheEnd();
+       },
+       L"the data acquired by sampling (30 s)", L"300", L"0", sampled},
+      {"the channel's analysis reselected after sampling",
+       [&] {
+         GiveMinPeakHeight(*program_, "300");  // above every beat
+         OpenEveryPopup();
+         Choose(L"A&nalyze Channel");
+         SampleToTheEnd();
+         Choose(L"&Reselect Analyzed Data");
+       },
+       L"the part analysed (30 s)", L"300", L"0", L""},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    if (i > 0) {
+      // What the last case acquired and changed, let go.
+      DialogAnswers answers([](HWND dialog, const std::wstring&, const std::wstring&) {
+        DialogAnswers::Press(dialog, ::GetDlgItem(dialog, IDNO) ? IDNO : IDOK);
+      });
+      ASSERT_TRUE(program_->OpenRecordingFile(header_.wstring()));
+      Pump();
+    }
+    GiveAnalysisChannel(*program_, 1, true);
+    c.analyse();
+    EXPECT_EQ(Marks(), 0u);
+    const std::wstring notice = program_->Notice();
+    EXPECT_EQ(NoticeShown(*program_), notice) << "the status line's second part";
+    EXPECT_EQ(notice, std::wstring(c.before) + L"Analysis of ABP: no cycles found in " + c.part +
+                          L", counted where the pressure rises by the minimum peak height (now " + c.height +
+                          L" mmHg), one per minimum period (now " + c.period + L" s): look at Settings.");
+  }
+  EXPECT_TRUE(TestSupport::TakeMessageBoxes().empty()) << "the status line only: no message";
+}
+
 // A document saved after an analysis, closed, and opened again over its recording as it was
 // read, without the data sampling acquired: the status line says what holds of the analysis
 // there. One made while sampling of the acquired data alone is named as such, with what makes
@@ -874,13 +967,6 @@ TEST_F(InteractiveAnalysis, AReopenedDocumentsStatusLineSaysWhatHoldsOfItsAnalys
   const auto analyze = [&] {
     OpenEveryPopup();
     Choose(L"A&nalyze Channel");
-  };
-  const auto withHeight = [&](const char* height) {
-    std::vector<Kymora::DocumentStream> streams = program_->Recording()->SaveDocuments(false);
-    Kymora::DocumentSettings settings(streams[0].bytes);
-    settings.Set("minPeakHeight", height);
-    streams[0].bytes = settings.Stream();
-    ASSERT_TRUE(program_->Recording()->LoadDocuments(streams).empty());
   };
   struct Case {
     const char* name;
@@ -910,7 +996,7 @@ TEST_F(InteractiveAnalysis, AReopenedDocumentsStatusLineSaysWhatHoldsOfItsAnalys
        true, true, true},
       {"analysed with a height above every beat",
        [&] {
-         withHeight("300");
+         GiveMinPeakHeight(*program_, "300");
          analyze();
        },
        {L"Analysis of ", L"no cycles found", L"(now 300 "},
