@@ -14,6 +14,16 @@ volatile LONG ctrlCThreadCount = 0;
 // loader's lock, which it takes as it goes (and a thread held so is no hazard).
 constexpr DWORD kCtrlCThreadEndMs = 500;
 
+// The test hook (StopEvent.h), read as Ctrl-C is held.
+bool showTaken = false;
+
+// Past the C runtime, which may not have started.
+template <DWORD kSize>
+void Say(const char (&line)[kSize]) {
+  DWORD written = 0;
+  ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), line, kSize - 1, &written, nullptr);
+}
+
 BOOL WINAPI SetStop(DWORD) {
   // Taken before the stop is set, so that whoever the stop wakes finds it.
   const LONG slot = ::InterlockedIncrement(&ctrlCThreadCount) - 1;
@@ -21,6 +31,7 @@ BOOL WINAPI SetStop(DWORD) {
     ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &ctrlCThreads[slot],
                       SYNCHRONIZE, FALSE, 0);
   ::SetEvent(stop);
+  if (showTaken) Say("Kymora: Ctrl-C taken\n");
   return TRUE;
 }
 
@@ -30,12 +41,10 @@ void HoldCtrlC() {
   if (stop) return;
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   stop = ::CreateEventW(&inheritable, TRUE, FALSE, nullptr);
-  if (!stop || !::SetConsoleCtrlHandler(&SetStop, TRUE)) return;
-  if (::GetEnvironmentVariableW(L"KYMORA_BATCH_SHOW_CTRL_C_HELD", nullptr, 0)) {
-    static const char kHeld[] = "Kymora: Ctrl-C held\n";
-    DWORD written = 0;
-    ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), kHeld, sizeof kHeld - 1, &written, nullptr);
-  }
+  if (!stop) return;
+  showTaken = ::GetEnvironmentVariableW(L"KYMORA_BATCH_SHOW_CTRL_C_HELD", nullptr, 0) != 0;
+  if (!::SetConsoleCtrlHandler(&SetStop, TRUE)) return;
+  if (showTaken) Say("Kymora: Ctrl-C held\n");
 }
 
 HANDLE StopEvent() {

@@ -12,8 +12,10 @@ namespace Kymora {
 // Holds Ctrl-C from now on: each one sets the stop, and the program goes on. At the program's
 // load, before its C runtime starts, and on the stop's first use.
 //
-// For tests, which signal a run as it loads: with KYMORA_BATCH_SHOW_CTRL_C_HELD set, it says on
-// standard error that the program holds Ctrl-C ("Kymora: Ctrl-C held") once it does.
+// For tests, which signal a run as it loads and count the signals its stop took: with
+// KYMORA_BATCH_SHOW_CTRL_C_HELD set, it says on standard error that the program holds Ctrl-C
+// ("Kymora: Ctrl-C held") once it does, and "Kymora: Ctrl-C taken" each time a Ctrl-C has set
+// the stop.
 void HoldCtrlC();
 
 // The stop, inheritable, so that a program this one starts may wait for it too (DesktopProcess.h).

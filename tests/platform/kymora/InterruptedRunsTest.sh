@@ -6,10 +6,10 @@
 # the switch, and after the last new file took its place. Each run ends with 130 for SIGINT and
 # 143 for SIGTERM, its line saying it was interrupted and which set the folder holds: the
 # earlier one, whole, unless every new file was in place, then the new one; no run's folder is
-# left in it, nor a process of the run. Kymora.exe itself, killed by
-# SIGTERM (which Wine does not catch), ends at once as killed: 143, or, for the run on its
-# desktop, 2 from the one that started it, never 0; the next run into the folder makes one
-# whole set of what it left.
+# left in it, nor a process of the run. One Ctrl-C stops a run: of the cases' runs, one at most
+# takes a second (Wine rarely drops one). Kymora.exe itself, killed by SIGTERM (which Wine does
+# not catch), ends at once as killed: 143, or, for the run on its desktop, 2 from the one that
+# started it, never 0; the next run into the folder makes one whole set of what it left.
 #   InterruptedRunsTest.sh KYMORA_EXE VASORA_DLL SAMPLE_MAKER
 . "$(dirname "$0")/BatchRunSupport.sh"
 views_set=(cycles.csv document.kymodoc analysis-view.emf analysis-view.png classifier-view.emf classifier-view.png
@@ -45,15 +45,14 @@ holds_ctrl_c() {
 }
 # ends_within <pid> <start> <seconds> [COMMAND...]: waits for the run (a child of this shell,
 # the leader of its session, started then) to end, its exit code in status, running the command
-# after every second it goes on; false when it has not ended by then, its session killed
-# (status "none").
+# after each look at it that finds it going on (twenty looks a second at the most), with the
+# look's number; false when it has not ended by then, its session killed (status "none").
 ends_within() {
   local pid=$1 start=$2 looks end=$((SECONDS + $3))
-  # Twenty looks a second at the most.
   for ((looks = 1; SECONDS < end; looks++)); do
     process_running "$pid" "$start" || break
     sleep 0.05
-    ((looks % 20)) || "${@:4}"
+    [ $# -lt 4 ] || "${@:4}" "$looks"
   done
   if process_running "$pid" "$start"; then
     kill -KILL -- "-$pid" 2>/dev/null
@@ -66,23 +65,40 @@ ends_within() {
 }
 # A run stops within a second of its signal; on a loaded machine, within this.
 stop_limit=30
+# Each Ctrl-C to a run's program comes after a line in its log that says so: Kymora.exe's from
+# this shell, a run of scripts/run's from scripts/run (KYMORA_BATCH_SHOW_CTRL_C_HELD); the
+# program says each one it takes.
+sent_line=": Ctrl-C sent to the program"
+taken_line="Kymora: Ctrl-C taken"
+# ctrl_cs_taken_at <log>: the Ctrl-Cs sent to the program up to the first it took ("none"
+# where it took none).
+ctrl_cs_taken_at() {
+  awk -v sent="$sent_line" -v taken="$taken_line" '
+    substr($0, length($0) - length(sent) + 1) == sent { count++ }
+    $0 == taken { print count + 0; found = 1; exit }
+    END { if (!found) print "none" }' "$1"
+}
 
 # A case: through (kymora or script), the signal (INT or TERM), to whom (process or group),
 # views or no-views, and the moment: busy (reading or analysing a long recording), before,
 # during or after the switch. The steps of the switch: the moves aside of the earlier files,
 # the moves in, the removals.
 pause=$work/pause
-signal_case() {  # the case's signal to whom it goes
+signal_case() {  # the case's signal to whom it goes (a SIGINT to Kymora.exe after its line)
+  [ "$through" = script ] || [ "$signal" != INT ] || echo "InterruptedRunsTest$sent_line" >&"$log"
   if [ "$whom" = group ]; then kill "-$signal" -- "-$pid"; else kill "-$signal" "$pid"; fi
 }
-# A Ctrl-C that Wine drops (it can, as the program loads) is sent again, every second, as a
-# caller does (scripts/run among them).
-again() { [ "$signal" != INT ] || signal_case 2>/dev/null; }
+# again <look>: at each look at a run told to stop. A Ctrl-C that Wine drops (it can, as the
+# program loads) is sent again, as a caller does (scripts/run among them), every three seconds:
+# not sooner, so that a stop slow on a busy machine (up to a second) does not read as one that
+# took a second Ctrl-C.
+resend_looks=60
+again() { (($1 % resend_looks)) || [ "$signal" != INT ] || signal_case 2>/dev/null; }
 run_case() {
   local through=$1 signal=$2 whom=$3 mode=$4 moment=$5 delay=${6:-0}
   local name="$through $signal to the $whom, $mode, $moment" out=$work/case-$((++cases))
   [ "$delay" = 0 ] || name+=" ($delay s after it held Ctrl-C)"
-  local files=3 recording=$sample options=() step= text= pid run_start sessions start ended status
+  local files=3 recording=$sample options=() step= text= pid run_start sessions start ended status log
   [ "$mode" = views ] && files=${#views_set[@]} || options=(--no-views)
   cp -r "$work/earlier-$mode" "$out"
   local before
@@ -103,10 +119,12 @@ run_case() {
   local program=("$root/scripts/wine-run" "$kymora" analyze)
   [ "$through" = kymora ] || program=("$root/scripts/run")
   # In a session of its own, whose process group a group's signal goes to, and with SIGINT
-  # taken as in a terminal (a shell starts its background commands with it ignored).
+  # taken as in a terminal (a shell starts its background commands with it ignored). Its log
+  # is open here too, so that this shell's lines fall in order among the run's.
+  exec {log}>"$out.log"
   KYMORA_BATCH_PAUSE_AT_STEP=$step KYMORA_BATCH_PAUSE_WHILE=$(windows "$pause") KYMORA_BATCH_SHOW_CTRL_C_HELD=1 \
     setsid env --default-signal=INT "${program[@]}" "$recording" \
-    --channel 2 --type arterial "${options[@]}" --set cyclesToAverage=4 --out "$out" </dev/null >"$out.log" 2>&1 &
+    --channel 2 --type arterial "${options[@]}" --set cyclesToAverage=4 --out "$out" </dev/null >&"$log" 2>&1 &
   pid=$! run_start=$(process_start "$!")
   # The run's program: this one, or the one scripts/run starts.
   local program_pid=$pid i
@@ -118,6 +136,7 @@ run_case() {
     fail "$name: the run did not come to its moment: $(cat "$out.log")"
     kill -KILL -- "-$pid" 2>/dev/null
     ends_within "$pid" "$run_start" "$stop_limit" || fail "$name: the run did not end when killed"
+    exec {log}>&-
     return
   fi
   # The session of the run's processes.
@@ -128,16 +147,26 @@ run_case() {
     fail "$name: the run ended before its signal: $(cat "$out.log")"
     ends_within "$pid" "$run_start" "$stop_limit"
     rm -f "$pause"
+    exec {log}>&-
     return
   fi
   if ! ends_within "$pid" "$run_start" "$stop_limit" again; then
     rm -f "$pause"
+    exec {log}>&-
     fail "$name: the run did not stop within $stop_limit s of the signal and was killed: $(cat "$out.log")"
     return
   fi
   ended=$(date +%s.%N)
   rm -f "$pause"
-  echo "$name: exit $status after $(awk -v a="$start" -v b="$ended" 'BEGIN { printf "%.2f", b - a }') s"
+  exec {log}>&-
+  local taken_at
+  taken_at=$(ctrl_cs_taken_at "$out.log")
+  echo "$name: exit $status after $(awk -v a="$start" -v b="$ended" 'BEGIN { printf "%.2f", b - a }') s, Ctrl-C $taken_at taken"
+  if [ "$taken_at" = none ]; then
+    fail "$name: the program took none of the Ctrl-Cs it was sent: $(cat "$out.log")"
+  elif [ "$taken_at" -gt 1 ]; then
+    second_ctrl_c+=("$name (Ctrl-C $taken_at)")
+  fi
   local code=130
   [ "$signal" = INT ] || code=143
   [ "$status" -eq "$code" ] || fail "$name: exit $status, not $code: $(cat "$out.log")"
@@ -159,7 +188,7 @@ run_case() {
   left=$(ps -e -o sid=,stat=,pid=,args= | awk -v s="$sessions" '$1 == s && $2 !~ /^Z/')
   [ -z "$left" ] || fail "$name: left $left"
 }
-cases=0
+cases=0 second_ctrl_c=()
 # Through the built Kymora.exe (a views run starts itself again on its desktop), and through
 # scripts/run (a views run through its launcher), each signal to each, at every moment.
 # A Ctrl-C as the program loads, at and after the moment it says it holds Ctrl-C: that line is
@@ -183,6 +212,10 @@ run_case script INT group no-views during
 run_case script TERM group no-views before
 run_case script INT process no-views after
 run_case script TERM process views after
+# A second Ctrl-C is the one a run took where Wine dropped the first, which it rarely does, or
+# where this shell sent the second before the first was taken (three seconds on).
+[ "${#second_ctrl_c[@]}" -le 1 ] ||
+  fail "${#second_ctrl_c[@]} runs took a second Ctrl-C, not the first: $(printf '%s; ' "${second_ctrl_c[@]}")"
 
 # Kymora.exe killed by SIGTERM in the middle of its switch: 143 without the views; with them,
 # the run on its desktop killed, the one that started it says so and ends 2, never 0. Either
