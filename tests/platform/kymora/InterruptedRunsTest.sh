@@ -65,6 +65,18 @@ ends_within() {
 }
 # A run stops within a second of its signal; on a loaded machine, within this.
 stop_limit=30
+# Every program of the run runs under Wine's loader (scripts/wine-run), scripts/run's subshells
+# under its shell, with its command line.
+wine_loader=/usr/lib/wine/wine64
+# script_program <pid>: the program scripts/run (that process) started, once it runs: its child
+# under Wine's loader; false while there is none.
+script_program() {
+  local child
+  for child in $(pgrep -P "$1"); do
+    [ "$(readlink "/proc/$child/exe")" = "$wine_loader" ] && { echo "$child"; return 0; }
+  done
+  return 1
+}
 # Each Ctrl-C to a run's program comes after a line in its log that says so: Kymora.exe's from
 # this shell, a run of scripts/run's from scripts/run (KYMORA_BATCH_SHOW_CTRL_C_HELD); the
 # program says each one it takes.
@@ -130,7 +142,7 @@ run_case() {
   local program_pid=$pid i
   for ((i = 0; i < 1200 && program_pid == pid; i++)); do
     [ "$through" = script ] || break
-    program_pid=$(pgrep -P "$pid" -f -- "--out $out") || { program_pid=$pid; sleep 0.1; }
+    program_pid=$(script_program "$pid") || { program_pid=$pid; sleep 0.1; }
   done
   if ! { [ -n "$text" ] && await "$out.log" "$text"; } && ! { [ -z "$text" ] && holds_ctrl_c "$out.log" "$pid" "$run_start"; }; then
     fail "$name: the run did not come to its moment: $(cat "$out.log")"
@@ -186,6 +198,7 @@ run_case() {
   # Nothing of the session is left but processes already ended, not yet reaped.
   local left
   left=$(ps -e -o sid=,stat=,pid=,args= | awk -v s="$sessions" '$1 == s && $2 !~ /^Z/')
+  [ -n "$sessions" ] || fail "$name: its program (process $program_pid) had no session to look at"
   [ -z "$left" ] || fail "$name: left $left"
 }
 cases=0 second_ctrl_c=()
