@@ -14,8 +14,9 @@ volatile LONG ctrlCThreadCount = 0;
 // loader's lock, which it takes as it goes (and a thread held so is no hazard).
 constexpr DWORD kCtrlCThreadEndMs = 500;
 
-// The test hook (StopEvent.h), read as Ctrl-C is held.
+// The test hooks (StopEvent.h), read as Ctrl-C is held.
 bool showTaken = false;
+DWORD heldThreadMs = 0;
 
 // Past the C runtime, which may not have started.
 template <DWORD kSize>
@@ -32,7 +33,21 @@ BOOL WINAPI SetStop(DWORD) {
                       SYNCHRONIZE, FALSE, 0);
   ::SetEvent(stop);
   if (showTaken) Say("Kymora: Ctrl-C taken\n");
+  if (heldThreadMs) {
+    Say("Kymora: Ctrl-C thread held\n");
+    ::Sleep(heldThreadMs);
+    Say("Kymora: Ctrl-C thread let go\n");
+  }
   return TRUE;
+}
+
+// The number a test hook's variable holds, 0 where it is not set.
+DWORD HookNumber(const wchar_t* variable) {
+  wchar_t digits[16] = {};
+  if (::GetEnvironmentVariableW(variable, digits, 16) >= 16) return 0;
+  DWORD number = 0;
+  for (const wchar_t* at = digits; *at >= L'0' && *at <= L'9'; ++at) number = number * 10 + (*at - L'0');
+  return number;
 }
 
 }  // namespace
@@ -43,6 +58,7 @@ void HoldCtrlC() {
   stop = ::CreateEventW(&inheritable, TRUE, FALSE, nullptr);
   if (!stop) return;
   showTaken = ::GetEnvironmentVariableW(L"KYMORA_BATCH_SHOW_CTRL_C_HELD", nullptr, 0) != 0;
+  heldThreadMs = HookNumber(L"KYMORA_BATCH_HOLD_CTRL_C_THREADS");
   if (!::SetConsoleCtrlHandler(&SetStop, TRUE)) return;
   if (showTaken) Say("Kymora: Ctrl-C held\n");
 }

@@ -15,7 +15,10 @@ namespace Kymora {
 // For tests, which signal a run as it loads and count the signals its stop took: with
 // KYMORA_BATCH_SHOW_CTRL_C_HELD set, it says on standard error that the program holds Ctrl-C
 // ("Kymora: Ctrl-C held") once it does, and "Kymora: Ctrl-C taken" each time a Ctrl-C has set
-// the stop.
+// the stop. With KYMORA_BATCH_HOLD_CTRL_C_THREADS set to N, each Ctrl-C's thread stays N
+// milliseconds once it has set the stop, as a thread slow to end would, and says so as it
+// begins and ends that stay ("Kymora: Ctrl-C thread held", "Kymora: Ctrl-C thread let go"); a
+// run whose end waits passes with N under that wait's half second.
 void HoldCtrlC();
 
 // The stop, inheritable, so that a program this one starts may wait for it too (DesktopProcess.h).

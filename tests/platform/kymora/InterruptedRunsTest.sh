@@ -7,8 +7,9 @@
 # 143 for SIGTERM, its line saying it was interrupted and which set the folder holds: the
 # earlier one, whole, unless every new file was in place, then the new one; no run's folder is
 # left in it, nor a process of the run. One Ctrl-C stops a run: of the cases' runs, one at most
-# takes a second (Wine rarely drops one). Kymora.exe itself, killed by SIGTERM (which Wine does
-# not catch), ends at once as killed: 143, or, for the run on its desktop, 2 from the one that
+# takes a second (Wine rarely drops one). A run that ends itself does so only once each thread
+# Wine started for a Ctrl-C has ended. Kymora.exe itself, killed by SIGTERM (which Wine does not
+# catch), ends at once as killed: 143, or, for the run on its desktop, 2 from the one that
 # started it, never 0; the next run into the folder makes one whole set of what it left.
 #   InterruptedRunsTest.sh KYMORA_EXE VASORA_DLL SAMPLE_MAKER
 . "$(dirname "$0")/BatchRunSupport.sh"
@@ -90,6 +91,23 @@ ctrl_cs_taken_at() {
     $0 == taken { print count + 0; found = 1; exit }
     END { if (!found) print "none" }' "$1"
 }
+# count_lines <file> <line>: how many lines of the file are that line.
+count_lines() { grep -cxF -- "$2" "$1"; }
+# How long each thread Wine starts for a Ctrl-C stays once it has set the stop, as if slow to
+# end (KYMORA_BATCH_HOLD_CTRL_C_THREADS), where the run's one process ends itself: under the
+# half second its end waits for them at the most, and far longer than that end takes without
+# the wait. Not in a views run, whose starter (Kymora.exe or the launcher) ends as its run on
+# the desktop ends, through the C runtime's exit, and waits for no Ctrl-C's thread.
+held_thread_ms=300
+held_line="Kymora: Ctrl-C thread held"
+let_go_line="Kymora: Ctrl-C thread let go"
+# threads_let_go <name> <log>: each Ctrl-C thread the run held was let go before it ended.
+threads_let_go() {
+  local held let_go
+  held=$(count_lines "$2" "$held_line") let_go=$(count_lines "$2" "$let_go_line")
+  [ "$held" -ge 1 ] && [ "$held" -eq "$let_go" ] ||
+    fail "$1: $held of its Ctrl-C threads held and $let_go let go before it ended: $(cat "$2")"
+}
 
 # A case: through (kymora or script), the signal (INT or TERM), to whom (process or group),
 # views or no-views, and the moment: busy (reading or analysing a long recording), before,
@@ -110,8 +128,8 @@ run_case() {
   local through=$1 signal=$2 whom=$3 mode=$4 moment=$5 delay=${6:-0}
   local name="$through $signal to the $whom, $mode, $moment" out=$work/case-$((++cases))
   [ "$delay" = 0 ] || name+=" ($delay s after it held Ctrl-C)"
-  local files=3 recording=$sample options=() step= text= pid run_start sessions start ended status log
-  [ "$mode" = views ] && files=${#views_set[@]} || options=(--no-views)
+  local files=3 recording=$sample options=() step= text= pid run_start sessions start ended status log held=
+  [ "$mode" = views ] && files=${#views_set[@]} || { options=(--no-views); held=$held_thread_ms; }
   cp -r "$work/earlier-$mode" "$out"
   local before
   before=$(state "$out")
@@ -135,7 +153,7 @@ run_case() {
   # is open here too, so that this shell's lines fall in order among the run's.
   exec {log}>"$out.log"
   KYMORA_BATCH_PAUSE_AT_STEP=$step KYMORA_BATCH_PAUSE_WHILE=$(windows "$pause") KYMORA_BATCH_SHOW_CTRL_C_HELD=1 \
-    setsid env --default-signal=INT "${program[@]}" "$recording" \
+    KYMORA_BATCH_HOLD_CTRL_C_THREADS=$held setsid env --default-signal=INT "${program[@]}" "$recording" \
     --channel 2 --type arterial "${options[@]}" --set cyclesToAverage=4 --out "$out" </dev/null >&"$log" 2>&1 &
   pid=$! run_start=$(process_start "$!")
   # The run's program: this one, or the one scripts/run starts.
@@ -179,6 +197,7 @@ run_case() {
   elif [ "$taken_at" -gt 1 ]; then
     second_ctrl_c+=("$name (Ctrl-C $taken_at)")
   fi
+  [ -z "$held" ] || threads_let_go "$name" "$out.log"
   local code=130
   [ "$signal" = INT ] || code=143
   [ "$status" -eq "$code" ] || fail "$name: exit $status, not $code: $(cat "$out.log")"
