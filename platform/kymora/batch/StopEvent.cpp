@@ -6,10 +6,14 @@ namespace {
 // Set before the C runtime starts: plain data, no constructor.
 HANDLE stop = nullptr;
 
-// The threads Wine started to run SetStop, the first few: each Ctrl-C gets one of its own.
-constexpr LONG kRecordedCtrlCThreads = 8;
-HANDLE ctrlCThreads[kRecordedCtrlCThreads] = {};
-volatile LONG ctrlCThreadCount = 0;
+// The threads Wine started to run SetStop that the run's end waits for (each Ctrl-C gets one of
+// its own); one that has ended gives its slot to the next. Recorded under the lock, which the
+// end takes to close the record (`ending`): it finds each Ctrl-C's thread recorded, or none to
+// come.
+SRWLOCK ctrlCThreadsLock = SRWLOCK_INIT;
+HANDLE ctrlCThreads[MAXIMUM_WAIT_OBJECTS] = {};
+DWORD ctrlCThreadCount = 0;
+bool ending = false;
 // As long as a run waits for them: such a thread ends in moments, unless another holds the
 // loader's lock, which it takes as it goes (and a thread held so is no hazard).
 constexpr DWORD kCtrlCThreadEndMs = 500;
@@ -18,6 +22,15 @@ constexpr DWORD kCtrlCThreadEndMs = 500;
 bool showTaken = false;
 DWORD heldThreadMs = 0;
 
+// The record's lock, held while this lives.
+class ThreadsLocked {
+ public:
+  ThreadsLocked() { ::AcquireSRWLockExclusive(&ctrlCThreadsLock); }
+  ~ThreadsLocked() { ::ReleaseSRWLockExclusive(&ctrlCThreadsLock); }
+  ThreadsLocked(const ThreadsLocked&) = delete;
+  ThreadsLocked& operator=(const ThreadsLocked&) = delete;
+};
+
 // Past the C runtime, which may not have started.
 template <DWORD kSize>
 void Say(const char (&line)[kSize]) {
@@ -25,14 +38,35 @@ void Say(const char (&line)[kSize]) {
   ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), line, kSize - 1, &written, nullptr);
 }
 
+// Records the calling thread for the run's end to wait for; false where the end has begun, or
+// no slot or handle is to be had.
+bool RecordThisThread() {
+  const ThreadsLocked locked;
+  if (ending) return false;
+  for (DWORD slot = 0; slot < ctrlCThreadCount;) {
+    if (::WaitForSingleObject(ctrlCThreads[slot], 0) != WAIT_OBJECT_0) {
+      ++slot;
+      continue;
+    }
+    ::CloseHandle(ctrlCThreads[slot]);
+    ctrlCThreads[slot] = ctrlCThreads[--ctrlCThreadCount];
+  }
+  if (ctrlCThreadCount == MAXIMUM_WAIT_OBJECTS ||
+      !::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(),
+                         &ctrlCThreads[ctrlCThreadCount], SYNCHRONIZE, FALSE, 0))
+    return false;
+  ++ctrlCThreadCount;
+  return true;
+}
+
 BOOL WINAPI SetStop(DWORD) {
-  // Taken before the stop is set, so that whoever the stop wakes finds it.
-  const LONG slot = ::InterlockedIncrement(&ctrlCThreadCount) - 1;
-  if (slot < kRecordedCtrlCThreads)
-    ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &ctrlCThreads[slot],
-                      SYNCHRONIZE, FALSE, 0);
+  // Recorded before the stop is set, so that whoever the stop wakes finds it.
+  const bool awaited = RecordThisThread();
   ::SetEvent(stop);
   if (showTaken) Say("Kymora: Ctrl-C taken\n");
+  // A thread the end does not wait for never ends, and so is no hazard: the process ends it
+  // where it waits.
+  if (!awaited) ::Sleep(INFINITE);
   if (heldThreadMs) {
     Say("Kymora: Ctrl-C thread held\n");
     ::Sleep(heldThreadMs);
@@ -69,19 +103,20 @@ HANDLE StopEvent() {
 }
 
 void AwaitCtrlCThreads() {
-  const DWORD deadline = ::GetTickCount() + kCtrlCThreadEndMs;
-  const LONG count = ::InterlockedCompareExchange(&ctrlCThreadCount, 0, 0);
-  for (LONG slot = 0; slot < count && slot < kRecordedCtrlCThreads; ++slot) {
-    const HANDLE thread = ctrlCThreads[slot];
-    const DWORD left = deadline - ::GetTickCount();
-    if (thread && left <= kCtrlCThreadEndMs) ::WaitForSingleObject(thread, left);
+  {
+    const ThreadsLocked locked;
+    ending = true;
   }
+  // No thread records itself from here on.
+  if (ctrlCThreadCount) ::WaitForMultipleObjects(ctrlCThreadCount, ctrlCThreads, TRUE, kCtrlCThreadEndMs);
 }
 
 void ReleaseCtrlC() {
   if (!stop) return;
   ::SetConsoleCtrlHandler(&SetStop, FALSE);
-  if (::WaitForSingleObject(stop, 0) == WAIT_OBJECT_0) ::ExitProcess(STATUS_CONTROL_C_EXIT);
+  if (::WaitForSingleObject(stop, 0) != WAIT_OBJECT_0) return;
+  AwaitCtrlCThreads();
+  ::ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 }  // namespace Kymora

@@ -8,9 +8,10 @@
 # earlier one, whole, unless every new file was in place, then the new one; no run's folder is
 # left in it, nor a process of the run. One Ctrl-C stops a run: of the cases' runs, one at most
 # takes a second (Wine rarely drops one). A run that ends itself does so only once each thread
-# Wine started for a Ctrl-C has ended. Kymora.exe itself, killed by SIGTERM (which Wine does not
-# catch), ends at once as killed: 143, or, for the run on its desktop, 2 from the one that
-# started it, never 0; the next run into the folder makes one whole set of what it left.
+# Wine started for a Ctrl-C has ended, also the thread of one that lands as the run ends, or
+# after many. Kymora.exe itself, killed by SIGTERM (which Wine does not catch), ends at once as
+# killed: 143, or, for the run on its desktop, 2 from the one that started it, never 0; the next
+# run into the folder makes one whole set of what it left.
 #   InterruptedRunsTest.sh KYMORA_EXE VASORA_DLL SAMPLE_MAKER
 . "$(dirname "$0")/BatchRunSupport.sh"
 views_set=(cycles.csv document.kymodoc analysis-view.emf analysis-view.png classifier-view.emf classifier-view.png
@@ -93,6 +94,12 @@ ctrl_cs_taken_at() {
 }
 # count_lines <file> <line>: how many lines of the file are that line.
 count_lines() { grep -cxF -- "$2" "$1"; }
+# await_lines <file> <line> <count> <seconds>: waits that long for that many such lines in the file.
+await_lines() {
+  local end=$((SECONDS + $4))
+  while [ "$SECONDS" -lt "$end" ]; do [ "$(count_lines "$1" "$2")" -ge "$3" ] && return 0; sleep 0.002; done
+  return 1
+}
 # How long each thread Wine starts for a Ctrl-C stays once it has set the stop, as if slow to
 # end (KYMORA_BATCH_HOLD_CTRL_C_THREADS), where the run's one process ends itself: under the
 # half second its end waits for them at the most, and far longer than that end takes without
@@ -121,14 +128,21 @@ signal_case() {  # the case's signal to whom it goes (a SIGINT to Kymora.exe aft
 # again <look>: at each look at a run told to stop. A Ctrl-C that Wine drops (it can, as the
 # program loads) is sent again, as a caller does (scripts/run among them), every three seconds:
 # not sooner, so that a stop slow on a busy machine (up to a second) does not read as one that
-# took a second Ctrl-C.
+# took a second Ctrl-C. A run whose Ctrl-C threads are held gets one more as soon as its end
+# waits for one, as a resend may land as a run ends.
 resend_looks=60
-again() { (($1 % resend_looks)) || [ "$signal" != INT ] || signal_case 2>/dev/null; }
+again() {
+  if [ -n "$held" ] && [ -z "$resent" ] && [ "$(count_lines "$out.log" "$held_line")" -ge 1 ]; then
+    resent=yes
+    signal_case 2>/dev/null
+  fi
+  (($1 % resend_looks)) || [ "$signal" != INT ] || signal_case 2>/dev/null
+}
 run_case() {
   local through=$1 signal=$2 whom=$3 mode=$4 moment=$5 delay=${6:-0}
   local name="$through $signal to the $whom, $mode, $moment" out=$work/case-$((++cases))
   [ "$delay" = 0 ] || name+=" ($delay s after it held Ctrl-C)"
-  local files=3 recording=$sample options=() step= text= pid run_start sessions start ended status log held=
+  local files=3 recording=$sample options=() step= text= pid run_start sessions start ended status log held= resent=
   [ "$mode" = views ] && files=${#views_set[@]} || { options=(--no-views); held=$held_thread_ms; }
   cp -r "$work/earlier-$mode" "$out"
   local before
@@ -248,6 +262,48 @@ run_case script TERM process views after
 # where this shell sent the second before the first was taken (three seconds on).
 [ "${#second_ctrl_c[@]}" -le 1 ] ||
   fail "${#second_ctrl_c[@]} runs took a second Ctrl-C, not the first: $(printf '%s; ' "${second_ctrl_c[@]}")"
+
+# Many Ctrl-Cs in one run, the last as it ends: a run into the folder of one that died in the
+# middle of its switch, held in its finish of what that one left, which no stop cuts short
+# (KYMORA_BATCH_PAUSE_IN_PUT_BACK), takes Ctrl-Cs there, each thread let go before the next
+# comes, until it holds the last one's; let on, it ends as interrupted, the earlier set whole,
+# once that thread was let go too.
+many=$work/many-ctrl-cs many_ctrl_cs=10
+# Seconds a Ctrl-C has to be taken before it is sent again (twice at the most).
+take_limit=5
+cp -r "$work/earlier-no-views" "$many"
+before=$(state "$many")
+KYMORA_BATCH_STOP_AT_STEP=5 "$root/scripts/wine-run" "$kymora" analyze "$sample" --channel 2 --type arterial --no-views \
+  --set cyclesToAverage=4 --out "$many" </dev/null >"$many.died.log" 2>&1
+touch "$pause"
+exec {log}>"$many.log"
+KYMORA_BATCH_PAUSE_IN_PUT_BACK=1 KYMORA_BATCH_PAUSE_WHILE=$(windows "$pause") KYMORA_BATCH_SHOW_CTRL_C_HELD=1 \
+  KYMORA_BATCH_HOLD_CTRL_C_THREADS=$held_thread_ms setsid env --default-signal=INT "$root/scripts/wine-run" "$kymora" \
+  analyze "$sample" --channel 2 --type arterial --no-views --set cyclesToAverage=4 --out "$many" </dev/null >&"$log" 2>&1 &
+pid=$! run_start=$(process_start "$!")
+if await "$many.log" "paused in step 1 of the put-back"; then
+  for ((taken = 1; taken <= many_ctrl_cs; taken++)); do
+    line=$let_go_line
+    [ "$taken" -lt "$many_ctrl_cs" ] || line=$held_line
+    for ((sent = 0; sent < 3; sent++)); do
+      kill -INT "$pid"
+      await_lines "$many.log" "$line" "$taken" "$take_limit" && break
+    done
+    [ "$sent" -lt 3 ] || { fail "many Ctrl-Cs: the run did not take Ctrl-C $taken: $(cat "$many.log")"; break; }
+  done
+else
+  fail "many Ctrl-Cs: the run did not come to the finish of the dead run's set: $(cat "$many.died.log" "$many.log")"
+fi
+rm -f "$pause"
+if ends_within "$pid" "$run_start" "$stop_limit"; then
+  [ "$status" -eq 130 ] && grep -qxF "Kymora analyze: interrupted: $many holds the earlier outputs as they were, none of this run's" \
+    "$many.log" || fail "many Ctrl-Cs: exit $status: $(cat "$many.log")"
+  [ "$before" = "$(state "$many")" ] || fail "many Ctrl-Cs: not the earlier set: $(ls -A "$many")"
+  threads_let_go "many Ctrl-Cs" "$many.log"
+else
+  fail "many Ctrl-Cs: the run did not end within $stop_limit s and was killed: $(cat "$many.log")"
+fi
+exec {log}>&-
 
 # Kymora.exe killed by SIGTERM in the middle of its switch: 143 without the views; with them,
 # the run on its desktop killed, the one that started it says so and ends 2, never 0. Either
