@@ -1,6 +1,8 @@
 // Ctrl-C held from the program's load on (StopEvent.h): a TLS callback of the program, which
 // the system calls as the program loads, before its C runtime and its main. Built into each
-// program whose batch run stops in order.
+// program whose batch run stops in order. Such a program also ends, through the C runtime's
+// exit (its main's return), only once the threads of the Ctrl-Cs it took have ended: a run's
+// starter takes the Ctrl-C it passes on to its run, and ends as that run ends.
 #include <windows.h>
 
 #include "platform/kymora/batch/StopEvent.h"
@@ -10,6 +12,11 @@ namespace {
 void NTAPI HoldCtrlCAtLoad(PVOID, DWORD reason, PVOID) {
   if (reason == DLL_PROCESS_ATTACH) Kymora::HoldCtrlC();
 }
+
+// Destroyed as the C runtime's exit runs, before it ends the process.
+struct CtrlCThreadsAwaitedAtExit {
+  ~CtrlCThreadsAwaitedAtExit() { Kymora::AwaitCtrlCThreads(); }
+} ctrlCThreadsAwaitedAtExit;
 
 }  // namespace
 

@@ -101,10 +101,10 @@ await_lines() {
   return 1
 }
 # How long each thread Wine starts for a Ctrl-C stays once it has set the stop, as if slow to
-# end (KYMORA_BATCH_HOLD_CTRL_C_THREADS), where the run's one process ends itself: under the
-# half second its end waits for them at the most, and far longer than that end takes without
-# the wait. Not in a views run, whose starter (Kymora.exe or the launcher) ends as its run on
-# the desktop ends, through the C runtime's exit, and waits for no Ctrl-C's thread.
+# end (KYMORA_BATCH_HOLD_CTRL_C_THREADS), in each program of the run: under the half second a
+# program's end waits for them at the most, and far longer than that end takes without the
+# wait. A program ends itself as interrupted, or, a views run's starter (Kymora.exe or the
+# launcher), through the C runtime's exit as its run on the desktop ends.
 held_thread_ms=300
 held_line="Kymora: Ctrl-C thread held"
 let_go_line="Kymora: Ctrl-C thread let go"
@@ -128,11 +128,11 @@ signal_case() {  # the case's signal to whom it goes (a SIGINT to Kymora.exe aft
 # again <look>: at each look at a run told to stop. A Ctrl-C that Wine drops (it can, as the
 # program loads) is sent again, as a caller does (scripts/run among them), every three seconds:
 # not sooner, so that a stop slow on a busy machine (up to a second) does not read as one that
-# took a second Ctrl-C. A run whose Ctrl-C threads are held gets one more as soon as its end
-# waits for one, as a resend may land as a run ends.
+# took a second Ctrl-C. A run gets one more as soon as a Ctrl-C's thread is held, as a resend
+# may land as a program of the run ends.
 resend_looks=60
 again() {
-  if [ -n "$held" ] && [ -z "$resent" ] && [ "$(count_lines "$out.log" "$held_line")" -ge 1 ]; then
+  if [ -z "$resent" ] && [ "$(count_lines "$out.log" "$held_line")" -ge 1 ]; then
     resent=yes
     signal_case 2>/dev/null
   fi
@@ -142,8 +142,8 @@ run_case() {
   local through=$1 signal=$2 whom=$3 mode=$4 moment=$5 delay=${6:-0}
   local name="$through $signal to the $whom, $mode, $moment" out=$work/case-$((++cases))
   [ "$delay" = 0 ] || name+=" ($delay s after it held Ctrl-C)"
-  local files=3 recording=$sample options=() step= text= pid run_start sessions start ended status log held= resent=
-  [ "$mode" = views ] && files=${#views_set[@]} || { options=(--no-views); held=$held_thread_ms; }
+  local files=3 recording=$sample options=() step= text= pid run_start sessions start ended status log resent=
+  [ "$mode" = views ] && files=${#views_set[@]} || options=(--no-views)
   cp -r "$work/earlier-$mode" "$out"
   local before
   before=$(state "$out")
@@ -167,7 +167,7 @@ run_case() {
   # is open here too, so that this shell's lines fall in order among the run's.
   exec {log}>"$out.log"
   KYMORA_BATCH_PAUSE_AT_STEP=$step KYMORA_BATCH_PAUSE_WHILE=$(windows "$pause") KYMORA_BATCH_SHOW_CTRL_C_HELD=1 \
-    KYMORA_BATCH_HOLD_CTRL_C_THREADS=$held setsid env --default-signal=INT "${program[@]}" "$recording" \
+    KYMORA_BATCH_HOLD_CTRL_C_THREADS=$held_thread_ms setsid env --default-signal=INT "${program[@]}" "$recording" \
     --channel 2 --type arterial "${options[@]}" --set cyclesToAverage=4 --out "$out" </dev/null >&"$log" 2>&1 &
   pid=$! run_start=$(process_start "$!")
   # The run's program: this one, or the one scripts/run starts.
@@ -211,7 +211,7 @@ run_case() {
   elif [ "$taken_at" -gt 1 ]; then
     second_ctrl_c+=("$name (Ctrl-C $taken_at)")
   fi
-  [ -z "$held" ] || threads_let_go "$name" "$out.log"
+  threads_let_go "$name" "$out.log"
   local code=130
   [ "$signal" = INT ] || code=143
   [ "$status" -eq "$code" ] || fail "$name: exit $status, not $code: $(cat "$out.log")"
