@@ -31,3 +31,18 @@ process_ends_within() {
     sleep 0.05
   done
 }
+
+# Every process a command starts inherits its environment, wherever it goes (a session of its
+# own, or the parent 1 once its own has ended, as Wine's programs have): a command started with
+# PROCESS_WATCH_MARK set marks every process of it, which its process group does not.
+# marked_processes <mark>: the processes of that mark that have not ended, a line each (its id,
+# its program's file, its command). A process whose command is gone as it is read is ending.
+marked_processes() {
+  local environ process command
+  for environ in $(grep -lzxF -- "PROCESS_WATCH_MARK=$1" /proc/[0-9]*/environ 2>/dev/null); do
+    process=${environ#/proc/}
+    process=${process%/environ}
+    command=$(tr '\0' ' ' 2>/dev/null <"/proc/$process/cmdline") && [ -n "$command" ] || continue
+    echo "$process $(readlink "/proc/$process/exe") $command"
+  done
+}

@@ -13,8 +13,11 @@
 #     ended, one run of every other round killed.
 # Every run not killed must end within two minutes with exit code 0 and the golden table, its
 # views' pictures and exports those of a lone run; a run that ends otherwise must have said
-# why. A killed run must end and leave no process of its group running, nor the virtual
-# display it started. The machine may be busy with other work: no step is timed, only bounded.
+# why. A killed run must end and leave no process of its own running, wherever it went (its
+# program, in a views run the launcher with the desktop's shell and Kymora.exe on the run's
+# desktop, and its virtual display are in sessions of their own), but the prefix's server and
+# its services, which a run that started the server leaves to the next runs. The machine may be
+# busy with other work: no step is timed, only bounded.
 #   RunsUnderLoadTest.sh SAMPLE_MAKER GOLDEN_DIR
 set -u
 root=$(cd "$(dirname "$0")/../../.." && pwd)
@@ -62,11 +65,12 @@ unset DISPLAY WINEPREFIX
 # start NAME [OPTIONS...]: scripts/run on the sample's arterial channel into $work/NAME, in the
 # background and in a process group of its own, as a shell starts a command line; its output in
 # $work/NAME.log, its process id (that of its group) and its start in $work/NAME.pid until it
-# is waited for. A run still going after run_limit seconds is killed, and $work/NAME.overran
-# says so.
+# is waited for, every process of it marked with $work/NAME (ProcessWatch.sh). A run still going
+# after run_limit seconds is killed, and $work/NAME.overran says so.
 start() {
   local name=$1 group start; shift
-  setsid "$root/scripts/run" "$sample" --channel 2 --type arterial "$@" --out "$work/$name" </dev/null >"$work/$name.log" 2>&1 &
+  PROCESS_WATCH_MARK=$work/$name setsid "$root/scripts/run" "$sample" --channel 2 --type arterial "$@" --out "$work/$name" \
+    </dev/null >"$work/$name.log" 2>&1 &
   group=$! start=$(process_start "$!")
   echo "$group $start" >"$work/$name.pid"
   setsid bash -c ". '$root/tests/support/ProcessWatch.sh'; sleep $run_limit
@@ -80,8 +84,7 @@ tenths() {
   echo "$((t / 10)).$((t % 10))"
 }
 # kill_later NAME SIGNAL [displayed]: the run's process group gets the signal 0.2 to 2 s from
-# now (from when the run's virtual display is up, with "displayed"); the display the run has
-# started by then (in a session of its own) in $work/NAME.display, with its start.
+# now (from when the run's virtual display is up, with "displayed").
 kill_later() {
   local group start
   read -r group start <"$work/$1.pid"
@@ -90,14 +93,18 @@ kill_later() {
       for _ in $(seq 600); do pgrep -P "$group" -x Xvfb >/dev/null && break; sleep 0.1; done
     fi
     sleep "$(tenths 2 20)"
-    for display in $(pgrep -P "$group" -x Xvfb); do echo "$display $(process_start "$display")"; done >"$work/$1.display"
     process_running "$group" "$start" && kill -s "$2" -- "-$group" 2>/dev/null
   ) </dev/null >/dev/null 2>&1 &
 }
+# left_by NAME: the processes of the run NAME that have not ended (a line each: its id, its
+# program's file, its command), but the prefix's server and the services it keeps.
+left_by() {
+  marked_processes "$work/$1" |
+    grep -vE '^[0-9]+ ([^ ]*/wineserver64 |[^ ]+ C:\\windows\\system32\\(services|winedevice|plugplay|svchost|rpcss)\.exe)'
+}
 # finish NAME [killed]: waits for the run; one not killed must have ended with exit code 0, its
 # table the golden one and its views' outputs those of the lone run, and any other ending must
-# have come with the run's reason; a killed one must leave no process of its group running,
-# nor its virtual display.
+# have come with the run's reason; a killed one must leave no process of its own running.
 finish() {
   local name=$1 status group waited=0
   read -r group _ <"$work/$name.pid"
@@ -108,11 +115,11 @@ finish() {
   rm -f "$work/$name.timer"
   [ -f "$work/$name.overran" ] && fail "the run $name was still going after $run_limit s"
   if [ "${2:-}" = killed ]; then
-    local display= display_start=
-    read -r display display_start 2>/dev/null <"$work/$name.display"
-    while pgrep -g "$group" >/dev/null || process_running "$display" "$display_start"; do
+    local left
+    while left=$(left_by "$name") && [ -n "$left" ]; do
       if [ "$waited" -ge 600 ]; then
-        fail "the killed run $name left running: $(pgrep -a -g "$group" | tr '\n' ';') ${display:+its display $display}"
+        fail "the killed run $name left running: $(tr '\n' ';' <<<"$left")"
+        kill -KILL $(cut -d' ' -f1 <<<"$left") 2>/dev/null
         return
       fi
       sleep 0.1

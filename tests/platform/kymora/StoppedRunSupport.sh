@@ -6,29 +6,27 @@
 # start_run NAME [VARIABLE=VALUE...] -- [ARGUMENTS...]: scripts/run with the variables, in a
 # session of its own (its id, that of its process group, in pid, its start in pid_start), with
 # SIGINT taken as in a terminal (a shell starts its background commands with it ignored); its
-# output in $work/NAME.log, every process of it marked with $work/NAME (the test's own folder
-# tells its runs from those of the same name another test of the kind runs meanwhile).
+# output in $work/NAME.log, every process of it marked with $work/NAME (ProcessWatch.sh; the
+# test's own folder tells its runs from those of the same name another test of the kind runs
+# meanwhile).
 start_run() {
   local name=$1 variables=()
   shift
   while [ "$1" != -- ]; do variables+=("$1"); shift; done
   shift
-  env "${variables[@]}" STOPPED_RUN_MARK="$work/$name" setsid env --default-signal=INT "$root/scripts/run" "$@" \
+  env "${variables[@]}" PROCESS_WATCH_MARK="$work/$name" setsid env --default-signal=INT "$root/scripts/run" "$@" \
     </dev/null >"$work/$name.log" 2>&1 &
   pid=$! pid_start=$(process_start "$!")
 }
 
-# marked NAME: the processes of the run NAME that have not ended, a line each (its id, its
-# program's file, its command), but the hold on the Wine server (scripts/hold-wineserver), which
-# ends just after it. A process whose command is gone as it is read is ending.
+# marked NAME: the processes of the run NAME that have not ended (marked_processes,
+# ProcessWatch.sh), but the hold on the Wine server (scripts/hold-wineserver), which ends just
+# after it.
 marked() {
-  local environ process command
-  for environ in $(grep -lzxF -- "STOPPED_RUN_MARK=$work/$1" /proc/[0-9]*/environ 2>/dev/null); do
-    process=${environ#/proc/}
-    process=${process%/environ}
-    command=$(tr '\0' ' ' 2>/dev/null <"/proc/$process/cmdline") && [ -n "$command" ] || continue
-    [[ $command == *hold-wineserver* ]] || echo "$process $(readlink "/proc/$process/exe") $command"
-  done
+  local process
+  while IFS= read -r process; do
+    [[ $process == *hold-wineserver* ]] || echo "$process"
+  done < <(marked_processes "$work/$1")
 }
 
 # await_marked NAME PATTERN [SECONDS]: waits up to SECONDS (2 minutes) for a process of the run
