@@ -3,10 +3,11 @@
 # users stop it: each run ends with 130 for SIGINT and 143 for SIGTERM, with a line that says
 # where it stopped and what holds, and leaves no process of its own (the build's stops are
 # BuildingRunsTest.sh's):
-#   - SIGINT as soon as its traps are set (as it checks the install), and SIGTERM to a views run
-#     without a display once its virtual display runs (the script held meanwhile, so that the
-#     signal comes at that moment; on a busy machine a step or the program later, which waits
-#     before its switch): its output folder untouched, no display left;
+#   - SIGINT as soon as its traps are set (as it checks the install; the script held meanwhile,
+#     so that the signal comes at that moment, on a busy machine a step or the program later,
+#     which waits before its switch), and SIGTERM to a views run without a display while its
+#     virtual display starts (held until the signal was sent): its output folder untouched, no
+#     display left;
 #   - the sample run stopped by SIGTERM while it makes the sample recording (that step held
 #     until the signal has reached it), and stopped between its two analyses (the script held
 #     until the first program has ended of itself): the ventricular outputs whole, no arterial.
@@ -23,10 +24,11 @@ printf 'Time (s),ABP (mmHg)\n0,80\n0.002,81\n' >"$work/short.csv"
 # stopped_early NAME SIGNAL STEPS: the run, held (SIGSTOP) at its moment, gets the signal and is
 # let go; it ends as the signal stops it, saying it was interrupted while at one of STEPS (an
 # extended regular expression) and that its output folder is untouched, or, where a busy machine
-# let it go on to its program before it was held, with the program's line; none of its processes
+# let it go on to its program before it was held, with the program's line that it stopped before
+# it wrote anything of its own, its output folder empty where it made it; none of its processes
 # is left.
 stopped_early() {
-  local status code=130 left
+  local status code=130 left out=$work/$1-out
   kill -STOP "$pid"
   signal_run "$1" "$2" process
   kill -CONT "$pid"
@@ -36,9 +38,13 @@ stopped_early() {
   [ "$status" -eq "$code" ] || fail "$1: exit $status, not $code: $(cat "$work/$1.log")"
   if grep -q '^Kymora analyze: interrupted' "$work/$1.log"; then
     echo "$1: the signal came once the program ran"
-  elif ! grep -qxE -- "scripts/run: interrupted while ($3): nothing was analysed, $work/$1-out untouched" "$work/$1.log"; then
+    grep -qxF -e "Kymora analyze: interrupted: $out holds the earlier outputs as they were, none of this run's" \
+      -e "Kymora analyze: interrupted before it wrote anything" "$work/$1.log" ||
+      fail "$1: not the program's line that it stopped before it wrote anything: $(cat "$work/$1.log")"
+    [ -z "$(ls -A "$out" 2>/dev/null)" ] || fail "$1: its output folder holds: $(ls -A "$out")"
+  elif ! grep -qxE -- "scripts/run: interrupted while ($3): nothing was analysed, $out untouched" "$work/$1.log"; then
     fail "$1: no line that it was interrupted and its folder is untouched: $(cat "$work/$1.log")"
-  elif [ -e "$work/$1-out" ]; then
+  elif [ -e "$out" ]; then
     fail "$1: its output folder was made"
   fi
   left=$(marked "$1")
@@ -61,15 +67,26 @@ else
   abandon first "its traps were never set"
 fi
 
-# A views run without a display, once its virtual display (the script's child) runs: the signal
-# comes as the display starts or, at the latest, while Wine starts; the display ends with the run.
-start_run display -u DISPLAY "${held_program[@]}" -- "$work/short.csv" --channel 1 --type arterial --out "$work/display-out"
-end=$((SECONDS + 120))
-while [ "$SECONDS" -lt "$end" ] && process_running "$pid" "$pid_start" && ! pgrep -P "$pid" -x Xvfb >/dev/null; do :; done
-if pgrep -P "$pid" -x Xvfb >/dev/null; then
-  stopped_early display TERM 'starting the virtual display|starting Wine'
+# A views run without a display, while it starts its virtual display: the display's start is
+# held (the run's PATH finds an Xvfb first that waits while a file is there, then becomes the
+# real one) until the signal is sent; the display ends with the run.
+held_display=$work/held-display
+mkdir -p "$held_display/bin"
+touch "$held_display/held"
+printf '%s\n' '#!/bin/sh' "echo started >'$held_display/log'" \
+  "while [ -e '$held_display/held' ]; do sleep 0.02; done" 'exec /usr/bin/Xvfb "$@"' >"$held_display/bin/Xvfb"
+chmod +x "$held_display/bin/Xvfb"
+start_run display -u DISPLAY PATH="$held_display/bin:$PATH" -- \
+  "$work/short.csv" --channel 1 --type arterial --out "$work/display-out"
+if await "$held_display/log" started; then
+  signal_run display TERM process
+  rm -f "$held_display/held"
+  ended_stopped display TERM \
+    "scripts/run: interrupted while starting the virtual display: nothing was analysed, $work/display-out untouched"
+  [ ! -e "$work/display-out" ] || fail "display: its output folder was made"
 else
-  abandon display "its virtual display never ran"
+  rm -f "$held_display/held"
+  abandon display "its virtual display never started"
 fi
 
 # The tree's binaries in a build folder of the test's own, with the record of a build that
@@ -140,11 +157,10 @@ fi
 
 # Between the two analyses: the script is held (SIGSTOP) while the first program runs, until it
 # has ended of itself (its zombie waits for the script), then gets SIGTERM and is let go.
+# The first program is found by its own command under Wine (the launcher's file, then the
+# batch's arguments), which neither the script nor a shell it forks has.
 start_run between "${sample_run[@]}"
-for ((i = 0; i < 1200; i++)); do
-  first=$(pgrep -P "$pid" -f -- "--out $samples/ventricular") && break
-  sleep 0.1
-done
+first=$(await_marked between "[^ ]+ [^ ]*/KymoraDesktopLauncher\.exe analyze .* --out [^ ]*/sample-run/ventricular ")
 if [ -n "$first" ]; then
   kill -STOP "$pid"
   for ((i = 0; i < 1200; i++)); do
