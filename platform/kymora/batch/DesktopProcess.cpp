@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/kymora/ExitCodes.h"
+#include "platform/kymora/SystemPaths.h"
 #include "platform/kymora/batch/StopEvent.h"
 
 namespace Kymora {
@@ -21,6 +22,27 @@ struct Owned {
 // leave it out): attribute 13, an input.
 constexpr DWORD_PTR kJobListAttribute = ProcThreadAttributeValue(13, FALSE, TRUE, FALSE);
 
+// The test hook's pause of a start (DesktopProcess.h): how often it looks for its file, and for
+// how long at most.
+constexpr DWORD kPauseLookMs = 20;
+constexpr DWORD kLongestPauseMs = 120000;
+
+// The processes this one has started so far, counted as the hook counts them.
+int startsMade = 0;
+
+// The test hook's pause once the system has made the process of this start, before it returns
+// (DesktopProcess.h): says so on standard error and waits while the hook's file is there.
+void PauseOnceMade(int start, DWORD process) {
+  const std::wstring file = EnvironmentValue(L"KYMORA_BATCH_PAUSE_WHILE");
+  if (file.empty() || EnvironmentValue(L"KYMORA_BATCH_PAUSE_IN_START") != std::to_wstring(start)) return;
+  std::fprintf(stderr, "Kymora analyze: paused in start %d, its process %lu made\n", start,
+               static_cast<unsigned long>(process));
+  std::fflush(stderr);
+  const DWORD began = ::GetTickCount();
+  while (::GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES && ::GetTickCount() - began < kLongestPauseMs)
+    ::Sleep(kPauseLookMs);
+}
+
 // Starts a process in `job` from its first moment, so that no moment leaves it outside the job
 // while this one may end: one started first and assigned after (the system's only way before
 // the job list of a process's start) stays, where this process is killed in between, suspended
@@ -28,6 +50,7 @@ constexpr DWORD_PTR kJobListAttribute = ProcThreadAttributeValue(13, FALSE, TRUE
 // assigned before it runs. `startup` holds everything but its list; false when nothing runs.
 bool StartInJob(const wchar_t* program, std::wstring& commandLine, BOOL inheritHandles, const wchar_t* folder,
                 STARTUPINFOW startup, HANDLE job, PROCESS_INFORMATION& started) {
+  const int start = ++startsMade;
   SIZE_T size = 0;
   ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
   std::vector<char> storage(size);
@@ -43,11 +66,14 @@ bool StartInJob(const wchar_t* program, std::wstring& commandLine, BOOL inheritH
   if (::UpdateProcThreadAttribute(attributes.list, 0, kJobListAttribute, &job, sizeof job, nullptr,
                                   nullptr) &&
       ::CreateProcessW(program, commandLine.data(), nullptr, nullptr, inheritHandles, EXTENDED_STARTUPINFO_PRESENT,
-                       nullptr, folder, &extended.StartupInfo, &started))
+                       nullptr, folder, &extended.StartupInfo, &started)) {
+    PauseOnceMade(start, started.dwProcessId);
     return true;
+  }
   if (!::CreateProcessW(program, commandLine.data(), nullptr, nullptr, inheritHandles, CREATE_SUSPENDED, nullptr,
                         folder, &startup, &started))
     return false;
+  PauseOnceMade(start, started.dwProcessId);
   if (!::AssignProcessToJobObject(job, started.hProcess)) {
     const DWORD reason = ::GetLastError();
     ::TerminateProcess(started.hProcess, 1);

@@ -33,6 +33,13 @@ std::wstring RunDesktopName(DWORD processId);
 // program finds its process in kDesktopShellVariable (an inherited handle's value)
 // and waits for it to take input before it makes a window (RunDesktop.h), so that no second
 // shell is started. Where the shell does not start, the program starts it as before.
+//
+// For tests of a run killed as it starts: with KYMORA_BATCH_PAUSE_IN_START set to N, this
+// process's N-th start (counted from 1 over the desktop's shell and the program, in that order)
+// says on standard error that it paused ("Kymora analyze: paused in start 2, its process 88
+// made") once the system has made the process, and waits while the file KYMORA_BATCH_PAUSE_WHILE
+// names is there (2 minutes at most) before it returns: the process is in the job then, or,
+// where the system knows no job list, suspended and not yet assigned to it.
 inline constexpr wchar_t kDesktopShellVariable[] = L"KYMORA_DESKTOP_SHELL";
 inline constexpr wchar_t kStopVariable[] = L"KYMORA_RUN_STOP";
 inline constexpr wchar_t kEndedVariable[] = L"KYMORA_RUN_ENDED";

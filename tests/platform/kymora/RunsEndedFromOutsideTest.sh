@@ -8,9 +8,10 @@
 #     there, which that run does (0, one whole set of its own);
 #   - SIGINT to either program, and a Ctrl-C to the run's process group, which stop the run in
 #     order: 130 and the program's own line that the folder holds the earlier set, alone;
-#   - SIGKILL to a views run's process group once its run's folder is in the output folder, and
-#     as the launcher starts the run on its desktop: no process of the run is left, the
-#     desktop's shell and Kymora.exe on the desktop among them.
+#   - SIGKILL to a views run's process group once its run's folder is in the output folder, as
+#     the launcher starts the run on its desktop, and held in the launcher's starts of the
+#     desktop's shell and of Kymora.exe, once each process is made: no process of the run is
+#     left, the desktop's shell and Kymora.exe on the desktop among them.
 #   RunsEndedFromOutsideTest.sh KYMORA_EXE VASORA_DLL SAMPLE_MAKER
 . "$(dirname "$0")/BatchRunSupport.sh"
 . "$(dirname "$0")/StoppedRunSupport.sh"
@@ -117,27 +118,36 @@ signal_case INT program no-views 1
 signal_case INT program views middle
 signal_case INT group views 1
 
-# SIGKILL to a views run's process group as soon as its run's folder is in its output folder
-# (the run held there until the kill), and as soon as the run on its desktop is seen, which the
-# launcher may still be starting: every process of the run ends with it. The next run into
-# the folder finishes what the killed one left there.
+# SIGKILL to a views run's process group at a moment of the run (every process of the run ends
+# with it, and the next run into the folder finishes what the killed one left there):
+#   folder: its run's folder is in its output folder (the run held there until the kill);
+#   desktop: the run on its desktop is seen, which the launcher may still be starting;
+#   start-N: the launcher's N-th start (1: the desktop's shell, 2: Kymora.exe) has made its
+#     process and not yet returned (held there; Kymora.exe then held before its switch), where a
+#     process started suspended and assigned to the launcher's job after would be in no job.
 killed_case() {
-  local name=$1 moment=$2 out=$work/$1
-  echo "$name: SIGKILL to a views run's process group $moment"
+  local name=$1 moment=$2 out=$work/$1 variables=()
+  echo "$name: SIGKILL to a views run's process group at the moment \"$moment\""
   cp -r "$work/earlier-views" "$out"
   touch "$pause"
-  if [ "$moment" = "once its run's folder is there" ]; then
-    start_run "$name" KYMORA_BATCH_PAUSE_AT_STEP=1 KYMORA_BATCH_PAUSE_WHILE="$(windows "$pause")" -- \
-      "$sample" --channel 2 --type arterial --set cyclesToAverage=4 --out "$out"
-    local end=$((SECONDS + 120))
-    while [ "$SECONDS" -lt "$end" ] && kill -0 "$pid" 2>/dev/null && ! compgen -G "$out/.kymora-run.*" >/dev/null; do
-      sleep 0.01
-    done
-    compgen -G "$out/.kymora-run.*" >/dev/null || { abandon "$name" "no run's folder appeared"; return; }
-  else
-    start_run "$name" -- "$sample" --channel 2 --type arterial --set cyclesToAverage=4 --out "$out"
-    await_marked "$name" '[^ ]+ .*\\Kymora\.exe analyze ' >/dev/null || { abandon "$name" "no run on its desktop"; return; }
-  fi
+  case $moment in
+    folder) variables+=(KYMORA_BATCH_PAUSE_AT_STEP=1) ;;
+    start-*) variables+=(KYMORA_BATCH_PAUSE_IN_START="${moment#start-}" KYMORA_BATCH_PAUSE_AT_STEP=1) ;;
+  esac
+  start_run "$name" "${variables[@]}" KYMORA_BATCH_PAUSE_WHILE="$(windows "$pause")" -- \
+    "$sample" --channel 2 --type arterial --set cyclesToAverage=4 --out "$out"
+  local reached=
+  case $moment in
+    folder)
+      local end=$((SECONDS + 120))
+      while [ "$SECONDS" -lt "$end" ] && kill -0 "$pid" 2>/dev/null && ! compgen -G "$out/.kymora-run.*" >/dev/null; do
+        sleep 0.01
+      done
+      compgen -G "$out/.kymora-run.*" >/dev/null && reached=yes ;;
+    desktop) await_marked "$name" '[^ ]+ .*\\Kymora\.exe analyze ' >/dev/null && reached=yes ;;
+    start-*) await "$work/$name.log" "Kymora analyze: paused in start ${moment#start-}, its process" && reached=yes ;;
+  esac
+  [ -n "$reached" ] || { rm -f "$pause"; abandon "$name" "the run never came to its moment"; return; }
   kill -KILL -- "-$pid"
   { wait "$pid"; } 2>/dev/null
   rm -f "$pause"
@@ -145,7 +155,9 @@ killed_case() {
   start_run "$name-next" -- "$sample" --channel 2 --type arterial --set cyclesToAverage=4 --out "$out"
   ended_as "$name-next" 0 && one_new_set "$out" views
 }
-killed_case killed-with-its-folder "once its run's folder is there"
-killed_case killed-as-it-starts "as the run on its desktop starts"
+killed_case killed-with-its-folder folder
+killed_case killed-as-it-starts desktop
+killed_case killed-starting-the-shell start-1
+killed_case killed-starting-the-program start-2
 
 passed
