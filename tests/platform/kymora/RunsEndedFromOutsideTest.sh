@@ -10,8 +10,9 @@
 #     order: 130 and the program's own line that the folder holds the earlier set, alone;
 #   - SIGKILL to a views run's process group once its run's folder is in the output folder, as
 #     the launcher starts the run on its desktop, and held in the launcher's starts of the
-#     desktop's shell and of Kymora.exe, once each process is made: no process of the run is
-#     left, the desktop's shell and Kymora.exe on the desktop among them.
+#     desktop's shell and of Kymora.exe, once each process is made; and to scripts/run alone
+#     while its virtual display and its program run: no process of the run is left, the
+#     desktop's shell, Kymora.exe on the desktop and the display among them.
 #   RunsEndedFromOutsideTest.sh KYMORA_EXE VASORA_DLL SAMPLE_MAKER
 . "$(dirname "$0")/BatchRunSupport.sh"
 . "$(dirname "$0")/StoppedRunSupport.sh"
@@ -118,16 +119,21 @@ signal_case INT program no-views 1
 signal_case INT program views middle
 signal_case INT group views 1
 
-# SIGKILL to a views run's process group at a moment of the run (every process of the run ends
-# with it, and the next run into the folder finishes what the killed one left there):
+# SIGKILL to a views run's process group, or to scripts/run alone, at a moment of the run
+# (every process of the run ends with it, and the next run into the folder finishes what the
+# killed one left there):
 #   folder: its run's folder is in its output folder (the run held there until the kill);
 #   desktop: the run on its desktop is seen, which the launcher may still be starting;
 #   start-N: the launcher's N-th start (1: the desktop's shell, 2: Kymora.exe) has made its
 #     process and not yet returned (held there; Kymora.exe then held before its switch), where a
-#     process started suspended and assigned to the launcher's job after would be in no job.
+#     process started suspended and assigned to the launcher's job after would be in no job;
+# with "own display", the run without a display of the user's, so that it starts its virtual
+# display, which goes too.
 killed_case() {
-  local name=$1 moment=$2 out=$work/$1 variables=()
-  echo "$name: SIGKILL to a views run's process group at the moment \"$moment\""
+  local name=$1 whom=$2 moment=$3 out=$work/$1 variables=() target="a views run's process group"
+  [ "$whom" = group ] || target="scripts/run alone"
+  [ "${4:-}" != "own display" ] || variables=(-u DISPLAY)
+  echo "$name: SIGKILL to $target at the moment \"$moment\"${4:+, with its $4}"
   cp -r "$work/earlier-views" "$out"
   touch "$pause"
   case $moment in
@@ -148,16 +154,17 @@ killed_case() {
     start-*) await "$work/$name.log" "Kymora analyze: paused in start ${moment#start-}, its process" && reached=yes ;;
   esac
   [ -n "$reached" ] || { rm -f "$pause"; abandon "$name" "the run never came to its moment"; return; }
-  kill -KILL -- "-$pid"
+  if [ "$whom" = group ]; then kill -KILL -- "-$pid"; else kill -KILL "$pid"; fi
   { wait "$pid"; } 2>/dev/null
   rm -f "$pause"
   none_left "$name"
   start_run "$name-next" -- "$sample" --channel 2 --type arterial --set cyclesToAverage=4 --out "$out"
   ended_as "$name-next" 0 && one_new_set "$out" views
 }
-killed_case killed-with-its-folder folder
-killed_case killed-as-it-starts desktop
-killed_case killed-starting-the-shell start-1
-killed_case killed-starting-the-program start-2
+killed_case killed-with-its-folder group folder
+killed_case killed-as-it-starts group desktop
+killed_case killed-starting-the-shell group start-1
+killed_case killed-starting-the-program group start-2
+killed_case killed-alone-with-its-display script folder "own display"
 
 passed
