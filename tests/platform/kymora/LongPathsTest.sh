@@ -9,8 +9,9 @@
 #     relative to itself;
 #   - a run into such a folder whose write fails, and one killed in its switch: the next run
 #     finishes what they left and ends 0 with its own set;
-#   - the programs and the module installed in such a folder: Kymora.exe's views run draws with
-#     the module beside it, on the shared desktop; the launcher refuses, saying why;
+#   - the programs and the module installed in such a folder, Kymora.exe's path of 260 characters
+#     or more: Kymora.exe's views run draws with the module beside it, on the shared desktop; the
+#     launcher refuses, saying why;
 #   - VASORA_MODULE of more than MAX_PATH characters: the module it names is loaded, and one
 #     that is not there ends the run with 2, naming it, never the module beside the program.
 #   LongPathsTest.sh KYMORA_EXE VASORA_DLL SAMPLE_MAKER
@@ -102,28 +103,36 @@ for failing in "no-views KYMORA_BATCH_FAIL_FLUSH=summary.txt 1" "views KYMORA_BA
   [ "$status" -eq 0 ] && same_outputs "$out" "${outputs[@]}" || fail "$hook: the next run: $status: $output"
 done
 
-# The programs and the module installed in a folder of 330 characters, where no program is
-# started from: Kymora.exe finds the module beside it and, unable to start itself again on a
-# desktop of its own, draws its views on the shared one; the launcher says that it cannot start
-# Kymora.exe and why, and ends 2 with nothing written.
-install=$(long_folder "$work/install" 330)
-mkdir -p "$install"
-cp "$kymora" "$(dirname "$kymora")/KymoraDesktopLauncher.exe" "$module" "$install/"
-for started in "Kymora.exe 0" "KymoraDesktopLauncher.exe 2"; do
-  set -- $started
-  out=$work/installed-$1
-  output=$(env -u VASORA_MODULE "$root/scripts/wine-run" "$install/$1" analyze "$work/sample/vasora-sample.hea" \
-           --channel 2 --type arterial --out "$out" </dev/null 2>&1)
-  status=$?
-  [ "$status" -eq "$2" ] || fail "$1 installed in 330 characters: exit $status, not $2: $output"
-  if [ "$2" -eq 0 ]; then
-    same_outputs "$out" "${set_views[@]}" || fail "$1 installed in 330 characters: the outputs differ: $(ls -A "$out")"
-  else
-    # The program's Windows path: "Z:", the folder and "\Kymora.exe".
-    refusal="Kymora.exe cannot be started: its path has $((${#install} + 13)) characters, and no program is started"
-    grep -qF "$refusal from a path of 260 or more" <<<"$output" && [ ! -e "$out" ] ||
-      fail "$1 installed in 330 characters: $output"
-  fi
+# The programs and the module installed where Kymora.exe's Windows path ("Z:", the folder and
+# "\Kymora.exe") has MAX_PATH characters, the shortest path no program is started from, and
+# where it has 343 (a folder of 330): Kymora.exe finds the module beside it and, unable to start
+# itself again on a desktop of its own, draws its views on the shared one; the launcher says that
+# it cannot start Kymora.exe and why, and ends 2 with nothing written.
+# The longest such a run may take on a busy machine, in seconds: one that started whatever this
+# Wine makes of such a path may never end.
+run_limit=120
+for path_length in 260 343; do
+  install=$(long_folder "$work/install-$path_length" $((path_length - 13)))
+  mkdir -p "$install"
+  cp "$kymora" "$(dirname "$kymora")/KymoraDesktopLauncher.exe" "$module" "$install/"
+  for started in "Kymora.exe 0" "KymoraDesktopLauncher.exe 2"; do
+    set -- $started
+    installed="$1 installed where Kymora.exe's path has $path_length characters"
+    out=$work/installed-$path_length-$1
+    output=$(env -u VASORA_MODULE timeout "$run_limit" "$root/scripts/wine-run" "$install/$1" analyze \
+             "$work/sample/vasora-sample.hea" --channel 2 --type arterial --out "$out" </dev/null 2>&1)
+    status=$?
+    if [ "$status" -eq 124 ]; then
+      fail "$installed: it did not end within $run_limit s: $output"
+    elif [ "$status" -ne "$2" ]; then
+      fail "$installed: exit $status, not $2: $output"
+    elif [ "$2" -eq 0 ]; then
+      same_outputs "$out" "${set_views[@]}" || fail "$installed: the outputs differ: $(ls -A "$out")"
+    else
+      refusal="Kymora.exe cannot be started: its path has $path_length characters, and no program is started"
+      grep -qF "$refusal from a path of 260 or more" <<<"$output" && [ ! -e "$out" ] || fail "$installed: $output"
+    fi
+  done
 done
 
 # VASORA_MODULE longer than MAX_PATH: the module it names, there or not.
