@@ -10,7 +10,8 @@
 #     as the user left it, the target untouched;
 #   - a hard link is a file of its own: replaced, its other name keeping its data;
 #   - runs into one folder at once take turns: each ends 0 and the folder holds one whole set,
-#     the last one's.
+#     the last one's; a run refused for what stands under an output's name refuses at once,
+#     beside a run held in its turn, without waiting for it.
 # The device needs root (mknod), else that case is left out.
 #   OutputFolderTest.sh KYMORA_EXE VASORA_DLL SAMPLE_MAKER
 . "$(dirname "$0")/OutputFolderSupport.sh"
@@ -122,7 +123,6 @@ analyze "$out" --no-views
 out=$work/switching
 analyze "$out" --no-views
 [ "$status" -eq 0 ] || fail "the set before the switch: exit $status: $output"
-pause=$work/pause
 touch "$pause"
 KYMORA_BATCH_PAUSE_AT_STEP=1 KYMORA_BATCH_PAUSE_WHILE=$(windows "$pause") \
   start "$work/switching.log" "$out" --no-views --set cyclesToAverage=4
@@ -177,6 +177,25 @@ for run in first second; do
   [ "$(cat "$work/$run.log.status")" -eq 0 ] || fail "the $run of two runs into one folder: $(cat "$work/$run.log")"
 done
 same_set "$out" 4 || fail "two runs into one folder: not the second's set: $(ls -A "$out")"
+# One run held before its switch, and a run refused for a link under an output's name into the
+# folder meanwhile: that one refuses at once, without waiting for the other's turn, so it ends
+# while the other is still held, the folder as it was.
+hold "$work/held.log" "$out" AT 1 --no-views --set cyclesToAverage=1 ||
+  fail "the held run did not pause: $(cat "$work/held.log")"
+rm "$out/summary.txt"
+plant link-outside "$out" summary.txt
+before=$(state "$out")
+start "$work/refused.log" "$out" --no-views
+until [ -e "$work/refused.log.status" ] || [ -e "$work/held.log.status" ]; do sleep 0.1; done
+[ -e "$work/refused.log.status" ] && [ ! -e "$work/held.log.status" ] && [ "$before" = "$(state "$out")" ] ||
+  fail "a run refused beside a held one did not end while that was held: $(cat "$work/refused.log")"
+output=$(cat "$work/refused.log")
+[ "$(cat "$work/refused.log.status")" -eq 1 ] && grep -qF "summary.txt (a symbolic link)" <<<"$output" ||
+  fail "a run refused beside a held one: $output"
+grep -qF "waits for its turn" <<<"$output" && fail "a run refused beside a held one waited for its turn: $output"
+rm "$out/summary.txt"
+go_on "$work/held.log"
+[ "$status" -eq 0 ] && same_set "$out" 1 || fail "the run held beside a refused one: $output"
 # Four runs at once, of both settings, twice: every one ends 0, the folder holds a whole set.
 for round in 1 2; do
   for n in 1 2 3 4; do start "$work/round-$round-$n.log" "$out" --no-views --set "cyclesToAverage=$((n % 2 ? 1 : 4))"; done

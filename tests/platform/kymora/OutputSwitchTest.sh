@@ -22,7 +22,6 @@
 # The cases of runs with the views or without, one of the two a test (they take a while).
 #   OutputSwitchTest.sh KYMORA_EXE VASORA_DLL SAMPLE_MAKER views|no-views
 . "$(dirname "$0")/OutputFolderSupport.sh"
-pause=$work/pause
 mode=$4
 
 # The earlier set each case starts from, and the table of the new runs' settings.
@@ -73,23 +72,6 @@ step_of() {  # step_of <mode> <name>: the step of the switch that moves the name
   local -n set=set_${1//-/_}
   local i
   for i in "${!set[@]}"; do [ "${set[$i]}" = "$2" ] && echo $((i + 1)); done
-}
-# hold <log> <out> <hook> <step> <options...>: starts a run into the folder that pauses at the
-# step (hook AT: before it; IN: inside its move aside) and waits for it to say so.
-hold() {
-  local log=$1 out=$2 hook=$3 step=$4 where=before; shift 4
-  [ "$hook" = IN ] && where=in
-  touch "$pause"
-  export "KYMORA_BATCH_PAUSE_${hook}_STEP=$step" KYMORA_BATCH_PAUSE_WHILE
-  KYMORA_BATCH_PAUSE_WHILE=$(windows "$pause")
-  start "$log" "$out" "$@"
-  unset KYMORA_BATCH_PAUSE_AT_STEP KYMORA_BATCH_PAUSE_IN_STEP KYMORA_BATCH_PAUSE_WHILE
-  await "$log" "paused $where step $step of the switch"
-}
-go_on() {  # go_on <log>: lets the held run go on and waits for its end; sets status and output
-  rm -f "$pause"
-  wait
-  status=$(cat "$1.status") output=$(cat "$1")
 }
 # finished_later <case> <mode> <out>: the next runs make the folder whole again: one killed once it
 # wrote its first new file leaves the earlier set whole beside its own folder, one more ends 0
