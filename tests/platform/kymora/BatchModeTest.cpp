@@ -1717,6 +1717,27 @@ TEST_F(BatchPictures, AnExportThatCannotBeWrittenEndsTheRunWithItsReasonAndNoOut
   EXPECT_FALSE(fs::exists(folder)) << "no output of the run is left";
 }
 
+// With TMP and TEMP longer than MAX_PATH the system gives no folder for temporary files, and the
+// export has none for its scratch file (which, named without one, would go to the current folder).
+TEST_F(BatchPictures, AnExportWithoutATemporaryFolderEndsTheRunSayingSo) {
+  const std::wstring beyond = out_.Path().wstring() + L"\\" + std::wstring(MAX_PATH, L't');
+  const fs::path folder = out_.Path() / "out";
+  BatchRun run;
+  {
+    ChildVariable tmp(L"TMP", beyond.c_str());
+    ChildVariable temp(L"TEMP", beyond.c_str());
+    run = Analyze(Sample() + L" --channel 2 --type arterial --out " + Quoted(folder));
+  }
+  EXPECT_EQ(run.exitCode, 1u) << run.output;
+  EXPECT_NE(run.output.find("Kymora analyze: the Table View's export of table-view.txt needs the folder for temporary "
+                            "files, which the system does not give (" +
+                            Kymora::SystemReason(ERROR_FILENAME_EXCED_RANGE) + "); nothing in " +
+                            Utf8(folder.wstring()) + " was changed"),
+            std::string::npos)
+      << run.output;
+  EXPECT_FALSE(fs::exists(folder)) << "no output of the run is left";
+}
+
 TEST_F(BatchPictures, NoViewsWritesTheRestWithoutTheViewsOutputs) {
   BatchRun run = Analyze(Sample() + L" --no-views --channel 2 --type arterial --out " + Quoted(out_.Path()));
   ASSERT_EQ(run.exitCode, 0u) << run.output;
