@@ -72,6 +72,13 @@ const wchar_t* const kViewFiles[] = {L"analysis-view.emf",   L"analysis-view.png
 constexpr double kLowPulseShare = 1.5;
 constexpr double kLowestHeartRate = 20;
 
+// Every output a run writes, with the views or without.
+std::vector<std::wstring> EveryOutput() {
+  std::vector<std::wstring> names = {kTableFile, kDocumentFile, kSummaryFile};
+  names.insert(names.end(), std::begin(kViewFiles), std::end(kViewFiles));
+  return names;
+}
+
 // A failure of the module or the host (exit code 2).
 class InternalFailure : public std::runtime_error {
  public:
@@ -228,7 +235,8 @@ double Median(std::vector<double> values) {
 class BatchRun {
  public:
   BatchRun(HostSession& session, const std::wstring& modulePath, BatchOptions options)
-      : session_(session), modulePath_(modulePath), options_(std::move(options)), outputs_(options_.outFolder) {}
+      : session_(session), modulePath_(modulePath), options_(std::move(options)),
+        outputs_(options_.outFolder, EveryOutput()) {}
   ~BatchRun() { CloseDocument(); }
 
   void Run() {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -263,8 +264,30 @@ std::string OutputSet::Left(const StagingFolder& staging) const {
   return text;
 }
 
+std::vector<std::wstring> OutputSet::EveryOutput() const {
+  std::vector<std::wstring> names = everyOutput_;
+  for (const File& file : files_)
+    if (std::find(names.begin(), names.end(), file.name) == names.end()) names.push_back(file.name);
+  return names;
+}
+
+KeptFolderNotice OutputSet::KeptSaid() const {
+  return [this](const std::wstring& run, const std::vector<std::wstring>& entries) {
+    if (std::find(keptSaid_.begin(), keptSaid_.end(), run) != keptSaid_.end()) return;
+    keptSaid_.push_back(run);
+    std::string named;
+    for (const std::wstring& entry : entries) named += (named.empty() ? "" : ", ") + Utf8(entry);
+    const char* them = entries.size() > 1 ? "them" : "it";
+    std::fprintf(stderr,
+                 "Kymora analyze: %s holds %s, which no run wrote there: the folder stays for %s, with nothing of "
+                 "the run's but its record; move %s away, and the next run into %s removes the folder\n",
+                 folder_.Child(run).Shown().c_str(), named.c_str(), them, them, folder_.Shown().c_str());
+    std::fflush(stderr);
+  };
+}
+
 void OutputSet::FinishDeadRuns() const {
-  const StepFailure dead = StagingFolder::FinishDeadRuns(folder_.absolute);
+  const StepFailure dead = StagingFolder::FinishDeadRuns(folder_.absolute, EveryOutput(), KeptSaid());
   const UserPath deadRun = folder_.Child(dead.run);
   if (!dead.unremoved.empty())
     throw BadInput("a run into " + folder_.Shown() + " left " + deadRun.Child(dead.unremoved).Shown() +
@@ -295,7 +318,7 @@ void OutputSet::Commit() {
   const RunInterruption::Change change;
   CheckNames(Names());
   FinishDeadRuns();
-  StagingFolder staging(folder_.absolute);
+  StagingFolder staging(folder_.absolute, EveryOutput(), KeptSaid());
   if (DWORD error = staging.Make()) {
     const UserPath taken = folder_.Child(staging.Name());
     if (error == ERROR_ALREADY_EXISTS)

@@ -6,9 +6,10 @@
 // with a record that lets the next run into the folder put the earlier set back after a kill
 // (StagingFolder.h). The output folder's other files stay as they are, and so does anything
 // under an output's name that is not a file of its own (a symbolic link, a folder, a pipe or a
-// device: FolderEntry.h), which the checks refuse. Runs into one folder take turns at writing
-// into it, and a stop (RunInterruption.h) is taken up between the steps of the writes and the
-// switch.
+// device: FolderEntry.h), which the checks refuse, and what another program put in a run's
+// folder, which keeps that folder, as standard error says. Runs into one folder take turns at
+// writing into it, and a stop (RunInterruption.h) is taken up between the steps of the writes
+// and the switch.
 //
 // For tests: with KYMORA_BATCH_STOP_AFTER set to a file's name, the process ends at once, as
 // if killed, when that file's new copy is written; with KYMORA_BATCH_FAIL_FLUSH set to a file's
@@ -19,10 +20,9 @@
 #include <vector>
 
 #include "platform/kymora/BatchOptions.h"
+#include "platform/kymora/StagingFolder.h"
 
 namespace Kymora {
-
-class StagingFolder;
 
 // The system's text for an error code, one line, without its closing full stop.
 std::string SystemReason(DWORD error);
@@ -34,7 +34,11 @@ DWORD ReplaceWhole(const std::wstring& path, const std::string& bytes);
 
 class OutputSet {
  public:
-  explicit OutputSet(UserPath folder) : folder_(std::move(folder)) {}
+  // `everyOutput`: the names of every output a run into the folder may write (the set's own
+  // are added), which tell a run's own files in a run's folder from what another program put
+  // there.
+  explicit OutputSet(UserPath folder, std::vector<std::wstring> everyOutput = {})
+      : folder_(std::move(folder)), everyOutput_(std::move(everyOutput)) {}
 
   // A file of the set, in the order it is written.
   void Add(const std::wstring& name, std::string bytes);
@@ -76,8 +80,15 @@ class OutputSet {
   // Finishes the folders of dead runs in the folder; throws BadInput naming what one left that
   // cannot be put back or removed.
   void FinishDeadRuns() const;
+  // The names of every output a run into the folder may write, the set's own among them.
+  std::vector<std::wstring> EveryOutput() const;
+  // Says on standard error of each run's folder that stays for what another program put in it,
+  // once in a run (which may finish the folders of dead runs twice).
+  KeptFolderNotice KeptSaid() const;
 
   UserPath folder_;
+  std::vector<std::wstring> everyOutput_;
+  mutable std::vector<std::wstring> keptSaid_;  // the runs' folders KeptSaid has said
   std::vector<File> files_;
   std::vector<Kept> kept_;
 };

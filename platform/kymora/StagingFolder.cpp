@@ -1,5 +1,6 @@
 #include "platform/kymora/StagingFolder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -20,6 +21,8 @@ const char kMade[] = "new ";
 const char kAllNamed[] = "every new file named";
 const char kPlacing[] = "placing ";
 const char kDone[] = "done";
+// Ends the record of a finished folder that stays for what another program put in it.
+const char kKept[] = "kept for what no run wrote";
 // The names a run's folder may take: the process id, then the id with a digit from 1 to 9
 // after it (all digits, as every run's folder is named).
 constexpr int kRunFolderNames = 10;
@@ -95,6 +98,7 @@ struct Record {
   bool titled = false;
   bool allNamed = false;
   bool done = false;
+  bool kept = false;
   std::vector<std::wstring> placing;
   // The new files' identities by name; none in a record of a run before they were written.
   std::map<std::wstring, FileIdentity> made;
@@ -121,23 +125,36 @@ Record ReadRecord(const std::string& text) {
       record.made[Wide(line.substr(space + 1))] = identity;
     record.allNamed = record.allNamed || line == kAllNamed;
     record.done = record.done || line == kDone;
+    record.kept = record.kept || line == kKept;
     at = end;
   }
   return record;
 }
 
+// Whether an entry of a run's folder is the run's own: an output's name, "earlier." and one, or
+// the record. Anything else another program put there.
+bool IsRunsOwn(const std::wstring& entry, const std::vector<std::wstring>& outputs) {
+  if (entry == kRecordName) return true;
+  const size_t prefix = std::char_traits<wchar_t>::length(kEarlierPrefix);
+  const std::wstring name = entry.rfind(kEarlierPrefix, 0) == 0 ? entry.substr(prefix) : entry;
+  return std::find(outputs.begin(), outputs.end(), name) != outputs.end();
+}
+
 // Whether the record's identities name every new file in the run's folder at `path`: in a record
 // written before they were closed by their line, a run killed as it wrote them named only some.
 // (The earlier files are moved aside only once every identity is written.)
-bool NamesEveryNewFile(const std::wstring& path, const Record& record) {
+bool NamesEveryNewFile(const std::wstring& path, const Record& record, const std::vector<std::wstring>& outputs) {
   for (const std::wstring& name : EntriesIn(path, L"*"))
-    if (name != kRecordName && name.rfind(kEarlierPrefix, 0) != 0 && !record.made.count(name)) return false;
+    if (IsRunsOwn(name, outputs) && name != kRecordName && name.rfind(kEarlierPrefix, 0) != 0 &&
+        !record.made.count(name))
+      return false;
   return true;
 }
 
 // Puts the earlier files of a record without identities back as runs did before: each over
 // whatever holds its name; and removes the new files placed where none was before.
-StepFailure PutBackOverAnything(const std::wstring& folder, const std::wstring& run, const Record& record) {
+StepFailure PutBackOverAnything(const std::wstring& folder, const std::wstring& run, const Record& record,
+                                const std::vector<std::wstring>& outputs) {
   const std::wstring path = folder + L"\\" + run;
   StepFailure failure;
   // A new file placed where no earlier one was: neither it nor an earlier one is left here.
@@ -146,6 +163,7 @@ StepFailure PutBackOverAnything(const std::wstring& folder, const std::wstring& 
     if (!Exists(path + L"\\" + name) && !Exists(path + L"\\" + kEarlierPrefix + name)) placedAlone.push_back(name);
   const size_t prefix = std::char_traits<wchar_t>::length(kEarlierPrefix);
   for (const std::wstring& earlier : EntriesIn(path, std::wstring(kEarlierPrefix) + L"*")) {
+    if (!IsRunsOwn(earlier, outputs)) continue;
     const std::wstring name = earlier.substr(prefix);
     if (!MoveFileExW((path + L"\\" + earlier).c_str(), (folder + L"\\" + name).c_str(), MOVEFILE_REPLACE_EXISTING) &&
         !failure.error)
@@ -214,14 +232,33 @@ StepFailure PutBack(const std::wstring& folder, const std::wstring& run, const R
   return failure;
 }
 
+// Ends the record at `path` of a finished folder with the line that keeps it for what another
+// program put there (on a line of its own after one cut short); whether it was written whole.
+bool MarkKept(const std::wstring& path, const std::string& text) {
+  HANDLE record = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (record == INVALID_HANDLE_VALUE) return false;
+  const std::string line = (text.back() == '\n' ? "" : "\n") + std::string(kKept) + "\n";
+  DWORD written = 0;
+  const bool whole = SetFilePointer(record, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER &&
+                     WriteFile(record, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+                     written == line.size();
+  CloseHandle(record);
+  return whole;
+}
+
 // Finishes the run's folder `run` in `folder` by its record, open for reading, which this
 // closes. A folder whose record has another title is not a run's and stays as it is; one whose
 // record is cut short in its title holds nothing else of a run's, and goes when it holds nothing
-// else at all.
-StepFailure FinishRun(const std::wstring& folder, const std::wstring& run, HANDLE record) {
+// else at all. A finished folder that holds what another program put there stays for it, its
+// record marked so, and `kept` hears of it.
+StepFailure FinishRun(const std::wstring& folder, const std::wstring& run, HANDLE record,
+                      std::vector<std::wstring> outputs, const KeptFolderNotice& kept) {
   const std::wstring path = folder + L"\\" + run;
   const std::string text = ReadFromStart(record);
   Record said = ReadRecord(text);
+  // What the record names is the run's own too, whatever outputs the run that finishes it writes.
+  for (const auto& entry : said.made) outputs.push_back(entry.first);
   if (!said.titled) {
     CloseHandle(record);
     if (TitleCutShort(text) && EntriesIn(path, L"*") == std::vector<std::wstring>{kRecordName}) {
@@ -230,12 +267,17 @@ StepFailure FinishRun(const std::wstring& folder, const std::wstring& run, HANDL
     }
     return {};
   }
+  // Finished already: nothing of the run's is left but what another program might have named so.
+  if (said.kept) {
+    said.done = true;
+    said.made.clear();
+  }
   // Identities cut short, of a run killed as it wrote them, are none: nothing was moved yet.
-  if (!said.allNamed && !NamesEveryNewFile(path, said)) said.made.clear();
+  if (!said.allNamed && !NamesEveryNewFile(path, said, outputs)) said.made.clear();
   StepFailure failure;
   if (!said.done) {
     if (said.made.empty()) {
-      failure = PutBackOverAnything(folder, run, said);
+      failure = PutBackOverAnything(folder, run, said, outputs);
       // The set is mixed: the record stays for the next run to try again.
       if (failure.error) {
         CloseHandle(record);
@@ -247,10 +289,13 @@ StepFailure FinishRun(const std::wstring& folder, const std::wstring& run, HANDL
   }
   // What is left is the run's own: the new files not placed, or the earlier ones replaced (an
   // earlier one that did not go back stays). One that cannot be removed keeps the folder and its
-  // record for the next run. They are its files of the set's names where the record names them.
+  // record for the next run. They are its files of the set's names where the record names them,
+  // else every entry of the set's names.
   std::vector<std::wstring> own;
   for (const auto& entry : said.made) own.insert(own.end(), {entry.first, kEarlierPrefix + entry.first});
-  if (said.made.empty()) own = EntriesIn(path, L"*");
+  if (said.made.empty())
+    for (const std::wstring& name : EntriesIn(path, L"*"))
+      if (IsRunsOwn(name, outputs)) own.push_back(name);
   const size_t prefix = std::char_traits<wchar_t>::length(kEarlierPrefix);
   for (const std::wstring& name : own) {
     const bool earlier = name.rfind(kEarlierPrefix, 0) == 0;
@@ -262,14 +307,26 @@ StepFailure FinishRun(const std::wstring& folder, const std::wstring& run, HANDL
   }
   CloseHandle(record);
   if (failure.error) return failure;
-  DeleteFileW((path + L"\\" + kRecordName).c_str());
-  RemoveDirectoryW(path.c_str());
+  std::vector<std::wstring> others;
+  for (const std::wstring& name : EntriesIn(path, L"*"))
+    if (!IsRunsOwn(name, outputs)) others.push_back(name);
+  const std::wstring recordPath = path + L"\\" + kRecordName;
+  if (others.empty()) {
+    DeleteFileW(recordPath.c_str());
+    RemoveDirectoryW(path.c_str());
+    return {};
+  }
+  // Unmarked, the record would have later runs put back again what this one did; without it the
+  // folder is no longer a run's.
+  if (!said.kept && !MarkKept(recordPath, text)) DeleteFileW(recordPath.c_str());
+  if (kept) kept(run, others);
   return {};
 }
 
 }  // namespace
 
-StepFailure StagingFolder::FinishDeadRuns(const std::wstring& folder) {
+StepFailure StagingFolder::FinishDeadRuns(const std::wstring& folder, const std::vector<std::wstring>& outputs,
+                                          const KeptFolderNotice& kept) {
   StepFailure first;
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW((folder + L"\\" + kRunPrefix + L"*").c_str(), &found);
@@ -291,16 +348,16 @@ StepFailure StagingFolder::FinishDeadRuns(const std::wstring& folder) {
       if (GetLastError() == ERROR_FILE_NOT_FOUND) RemoveDirectoryW(path.c_str());
       continue;
     }
-    StepFailure failure = FinishRun(folder, run, record);
+    StepFailure failure = FinishRun(folder, run, record, outputs, kept);
     if (failure.error && !first.error) first = failure;
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return first;
 }
 
-StagingFolder::StagingFolder(std::wstring folder)
-    : folder_(std::move(folder)), name_(kRunPrefix + std::to_wstring(GetCurrentProcessId())),
-      path_(folder_ + L"\\" + name_) {}
+StagingFolder::StagingFolder(std::wstring folder, std::vector<std::wstring> outputs, KeptFolderNotice kept)
+    : folder_(std::move(folder)), outputs_(std::move(outputs)), kept_(std::move(kept)),
+      name_(kRunPrefix + std::to_wstring(GetCurrentProcessId())), path_(folder_ + L"\\" + name_) {}
 
 DWORD StagingFolder::Make() {
   stopAt_ = HookNumber("KYMORA_BATCH_STOP_AT_STEP");
@@ -443,7 +500,7 @@ std::wstring StagingFolder::EarlierPathOf(const std::wstring& name) const { retu
 
 StepFailure StagingFolder::Finish() {
   if (record_ == INVALID_HANDLE_VALUE) return {};
-  return FinishRun(folder_, name_, std::exchange(record_, INVALID_HANDLE_VALUE));
+  return FinishRun(folder_, name_, std::exchange(record_, INVALID_HANDLE_VALUE), outputs_, kept_);
 }
 
 }  // namespace Kymora

@@ -17,6 +17,10 @@
 //   killed as it wrote them, before it moved anything, and the record is finished as one
 //   without identities. A record cut short in its title goes with its folder when that holds
 //   nothing else.
+// The run's own entries are these alone: the outputs' names (of every run into the output folder,
+// with the views or without, and those the record's identities name), "earlier." and each of
+// them, and the record. Anything else in the folder another program put there (a network share's
+// ".nfsXXXX" for a file it holds open, say): it is never moved or removed.
 // A run's folder whose record can be opened is a dead run's. Finishing it: without "done" the
 // earlier files go back under their names and the new files placed where none was before are
 // removed; with "done" what is left of the earlier files is removed; then the folder goes. A
@@ -24,9 +28,12 @@
 // run's own new file, told by its identity; where its name holds anything else, or where an
 // earlier file cannot be removed, the file stays in the folder with the record, for the next run
 // into the output folder to try again. (A record without identities is finished as before: the
-// earlier files go back over what holds their names.) The output folder's other entries are never
-// touched, whatever their names, but for an empty folder of a run's folder's name (a folder of
-// its own, ".kymora-run." and digits): a run killed before it made its record left it, and it goes.
+// earlier files go back over what holds their names.) A folder that holds what another program
+// put there once the run's files are gone stays for it, with the record alone, which then ends
+// with "kept for what no run wrote": each later finish finds nothing of the run's to do, and
+// removes the folder once that is gone. The output folder's other entries are never touched,
+// whatever their names, but for an empty folder of a run's folder's name (a folder of its own,
+// ".kymora-run." and digits): a run killed before it made its record left it, and it goes.
 //
 // Every move aside and removal acts on the file of its name itself (FolderEntry.h): a link, a
 // folder or a device that took an output's name stops the switch, undone, and is left as it is;
@@ -69,13 +76,21 @@ struct StepFailure {
   std::wstring unremoved = {};
 };
 
+// Told of each run's folder that a finish leaves for what another program put in it: the
+// folder's name in the output folder and those entries' names.
+using KeptFolderNotice = std::function<void(const std::wstring& run, const std::vector<std::wstring>& entries)>;
+
 class StagingFolder {
  public:
-  // Finishes the folders of dead runs in the output folder (absolute); the first failure,
-  // which leaves that run's folder as it is for a later try.
-  static StepFailure FinishDeadRuns(const std::wstring& folder);
+  // Finishes the folders of dead runs in the output folder (absolute), whose own entries are
+  // these outputs' names and theirs (above); the first failure, which leaves that run's folder
+  // as it is for a later try. `kept` hears of each folder left for what no run wrote.
+  static StepFailure FinishDeadRuns(const std::wstring& folder, const std::vector<std::wstring>& outputs,
+                                    const KeptFolderNotice& kept);
 
-  explicit StagingFolder(std::wstring folder);
+  // This run's folder in the output folder (absolute), with the outputs' names and the notice as
+  // FinishDeadRuns takes them.
+  StagingFolder(std::wstring folder, std::vector<std::wstring> outputs, KeptFolderNotice kept);
   ~StagingFolder() { Finish(); }
   StagingFolder(const StagingFolder&) = delete;
   StagingFolder& operator=(const StagingFolder&) = delete;
@@ -114,6 +129,8 @@ class StagingFolder {
   void Pause(int at, const char* where, const std::function<bool()>& goOn) const;
 
   std::wstring folder_;
+  std::vector<std::wstring> outputs_;
+  KeptFolderNotice kept_;
   std::wstring name_;
   std::wstring path_;
   HANDLE record_ = INVALID_HANDLE_VALUE;

@@ -197,13 +197,17 @@ if [ "$mode" = no-views ]; then
   # while that run takes the dead run's table off the name to put the earlier one back (between
   # its check and its rename), stays, and so does the earlier table, named, until the user moves
   # the file away; so it does before the next run where the record is an earlier run's, whose
-  # identities lack their closing line.
+  # identities lack their closing line, also with another program's file in the dead run's folder,
+  # which is no new file the identities fail to name.
   out=$work/dead
   for moment in "before the next run" "inside the next run's move of the table off its name" \
-                "before the next run, the record without the identities' closing line"; do
+                "before the next run, the record without the identities' closing line" \
+                "before the next run, the record without the identities' closing line, another file beside it"; do
     case_name="another file over a dead run's table, $moment"
     dead_run "$out" --no-views
-    [[ "$moment" == *"closing line" ]] && sed -i '/^every new file named$/d' "$dead/record.txt"
+    [[ "$moment" == *"closing line"* ]] && sed -i '/^every new file named$/d' "$dead/record.txt"
+    beside=
+    [[ "$moment" == *"beside it" ]] && beside=notes.txt && put file "$dead" "$beside"
     if [[ "$moment" == "before the next run"* ]]; then
       put file "$out" cycles.csv
       analyze "$out" --no-views
@@ -218,9 +222,10 @@ if [ "$mode" = no-views ]; then
       fail "$case_name: $status: $output"
     is_put file "$out/cycles.csv" || fail "$case_name: it is gone"
     earlier_but no-views "$out" cycles.csv || fail "$case_name: the others were not put back"
-    [ "$(ls -A "$dead" 2>/dev/null | tr '\n' ' ')" = "earlier.cycles.csv record.txt " ] &&
+    [ "$(ls -A "$dead" 2>/dev/null | tr '\n' ' ')" = "earlier.cycles.csv ${beside:+$beside }record.txt " ] &&
       cmp -s "$work/earlier-no-views/cycles.csv" "$dead/earlier.cycles.csv" || fail "$case_name: $dead holds $(ls -A "$dead")"
     rm "$out/cycles.csv"
+    [ -z "$beside" ] || rm "$dead/$beside"
     finished_later "$case_name" no-views "$out"
   done
   # The same dead run's folder with a record of runs before the identities: finished as they were.
