@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/kymora/BatchOptions.h"
+#include "platform/kymora/TestPause.h"
 
 namespace Kymora {
 namespace {
@@ -26,9 +27,6 @@ const char kKept[] = "kept for what no run wrote";
 // The names a run's folder may take: the process id, then the id with a digit from 1 to 9
 // after it (all digits, as every run's folder is named).
 constexpr int kRunFolderNames = 10;
-// The test hook's pause: how often it looks for its file, and for how long at most.
-constexpr DWORD kPauseLookMs = 20;
-constexpr DWORD kLongestPauseMs = 120000;
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -36,21 +34,6 @@ bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) 
 int HookNumber(const char* variable) {
   const char* number = std::getenv(variable);
   return number ? std::atoi(number) : 0;
-}
-
-// The file while which a test hook's pause waits, empty when none is named.
-std::wstring PauseFile() {
-  const char* file = std::getenv("KYMORA_BATCH_PAUSE_WHILE");
-  return file ? Wide(file) : std::wstring();
-}
-
-// The test hook's pause: says where it is on standard error, then waits while the file is there
-// and `goOn` says so (2 minutes at most).
-void PauseWhile(const std::wstring& file, const std::string& where, const std::function<bool()>& goOn) {
-  std::fprintf(stderr, "Kymora analyze: paused %s\n", where.c_str());
-  std::fflush(stderr);
-  const DWORD start = GetTickCount();
-  while (Exists(file) && goOn() && GetTickCount() - start < kLongestPauseMs) Sleep(kPauseLookMs);
 }
 
 // The names of the entries in a folder that match a pattern, whatever they are.
@@ -131,13 +114,16 @@ Record ReadRecord(const std::string& text) {
   return record;
 }
 
+bool IsOutput(const std::wstring& name, const std::vector<std::wstring>& outputs) {
+  return std::find(outputs.begin(), outputs.end(), name) != outputs.end();
+}
+
 // Whether an entry of a run's folder is the run's own: an output's name, "earlier." and one, or
 // the record. Anything else another program put there.
 bool IsRunsOwn(const std::wstring& entry, const std::vector<std::wstring>& outputs) {
   if (entry == kRecordName) return true;
   const size_t prefix = std::char_traits<wchar_t>::length(kEarlierPrefix);
-  const std::wstring name = entry.rfind(kEarlierPrefix, 0) == 0 ? entry.substr(prefix) : entry;
-  return std::find(outputs.begin(), outputs.end(), name) != outputs.end();
+  return IsOutput(entry.rfind(kEarlierPrefix, 0) == 0 ? entry.substr(prefix) : entry, outputs);
 }
 
 // Whether the record's identities name every new file in the run's folder at `path`: in a record
@@ -145,9 +131,7 @@ bool IsRunsOwn(const std::wstring& entry, const std::vector<std::wstring>& outpu
 // (The earlier files are moved aside only once every identity is written.)
 bool NamesEveryNewFile(const std::wstring& path, const Record& record, const std::vector<std::wstring>& outputs) {
   for (const std::wstring& name : EntriesIn(path, L"*"))
-    if (IsRunsOwn(name, outputs) && name != kRecordName && name.rfind(kEarlierPrefix, 0) != 0 &&
-        !record.made.count(name))
-      return false;
+    if (IsOutput(name, outputs) && !record.made.count(name)) return false;
   return true;
 }
 
@@ -192,7 +176,7 @@ StepFailure PutBack(const std::wstring& folder, const std::wstring& run, const R
   int moves = 0;
   const auto checked = [&] {
     if (++moves == pauseAt && !pauseFile.empty())
-      PauseWhile(pauseFile, "in step " + std::to_string(moves) + " of the put-back", [] { return true; });
+      PauseWhile(pauseFile, "in step " + std::to_string(moves) + " of the put-back");
   };
   std::vector<std::wstring> placedAlone;
   for (const std::wstring& name : record.placing)

@@ -5,6 +5,7 @@
 
 #include "platform/kymora/ExitCodes.h"
 #include "platform/kymora/SystemPaths.h"
+#include "platform/kymora/TestPause.h"
 #include "platform/kymora/batch/StopEvent.h"
 
 namespace Kymora {
@@ -22,25 +23,15 @@ struct Owned {
 // leave it out): attribute 13, an input.
 constexpr DWORD_PTR kJobListAttribute = ProcThreadAttributeValue(13, FALSE, TRUE, FALSE);
 
-// The test hook's pause of a start (DesktopProcess.h): how often it looks for its file, and for
-// how long at most.
-constexpr DWORD kPauseLookMs = 20;
-constexpr DWORD kLongestPauseMs = 120000;
-
 // The processes this one has started so far, counted as the hook counts them.
 int startsMade = 0;
 
 // The test hook's pause once the system has made the process of this start, before it returns
-// (DesktopProcess.h): says so on standard error and waits while the hook's file is there.
+// (DesktopProcess.h).
 void PauseOnceMade(int start, DWORD process) {
-  const std::wstring file = EnvironmentValue(L"KYMORA_BATCH_PAUSE_WHILE");
+  const std::wstring file = PauseFile();
   if (file.empty() || EnvironmentValue(L"KYMORA_BATCH_PAUSE_IN_START") != std::to_wstring(start)) return;
-  std::fprintf(stderr, "Kymora analyze: paused in start %d, its process %lu made\n", start,
-               static_cast<unsigned long>(process));
-  std::fflush(stderr);
-  const DWORD began = ::GetTickCount();
-  while (::GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES && ::GetTickCount() - began < kLongestPauseMs)
-    ::Sleep(kPauseLookMs);
+  PauseWhile(file, "in start " + std::to_string(start) + ", its process " + std::to_string(process) + " made");
 }
 
 // Starts a process in `job` from its first moment, so that no moment leaves it outside the job

@@ -709,16 +709,7 @@ TEST_F(InteractiveAnalysis, CtrlOAsksOfTheChangedDocumentByNameAndItsSaveNeverGo
 TEST_F(InteractiveAnalysis, TheStatusLineSaysWhatEachAnalysisOfTheDocumentFoundAndClearAnalysisClearsIt) {
   // The Settings dialog answered with a minimum peak height typed, and OK.
   const auto settingsWithHeight = [&](const wchar_t* height) {
-    TestSupport::AllowDialogs modal;
-    TestSupport::ModalScript script({[&] {
-      HWND dialog = TestSupport::FindDialog(L"Vasora Settings");
-      if (!dialog) return false;
-      ::SetDlgItemTextW(dialog, kMinPeakHeightField, height);
-      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-      return true;
-    }});
-    Choose(L"&Settings...");
-    EXPECT_TRUE(script.Finished());
+    AnswerSettings([&](HWND dialog) { ::SetDlgItemTextW(dialog, kMinPeakHeightField, height); });
   };
   struct Step {
     const char* name;
@@ -782,16 +773,11 @@ TEST_F(InteractiveAnalysis, AnAnalysisOfTheSelectionWithoutOneSaysThereWasNoSele
       L"Settings.";
   // Pressure > Settings answered: Offline analysis's Selection clicked first, when asked.
   const auto settings = [&](int button, bool chooseSelection) {
-    TestSupport::AllowDialogs modal;
-    TestSupport::ModalScript script({[&] {
-      HWND dialog = TestSupport::FindDialog(L"Vasora Settings");
-      if (!dialog) return false;
-      if (chooseSelection) ::SendMessageW(::GetDlgItem(dialog, kSelectionButton), BM_CLICK, 0, 0);
-      ::PostMessageW(dialog, WM_COMMAND, button, 0);
-      return true;
-    }});
-    Choose(L"&Settings...");
-    EXPECT_TRUE(script.Finished());
+    AnswerSettings(
+        [&](HWND dialog) {
+          if (chooseSelection) ::SendMessageW(::GetDlgItem(dialog, kSelectionButton), BM_CLICK, 0, 0);
+        },
+        button);
   };
   const auto analyzeSelection = [&] {
     OpenEveryPopup();
@@ -884,18 +870,11 @@ TEST_F(InteractiveAnalysis, NoCyclesFoundNamesThePartAnalysedWithItsLengthBeside
   // Pressure > Settings answered as the user types: the height, the period, Whole channel or
   // Selection clicked, and OK, which analyses.
   const auto settings = [&](const wchar_t* height, const wchar_t* period, bool wholeChannel) {
-    TestSupport::AllowDialogs modal;
-    TestSupport::ModalScript script({[&] {
-      HWND dialog = TestSupport::FindDialog(L"Vasora Settings");
-      if (!dialog) return false;
+    AnswerSettings([&](HWND dialog) {
       ::SetDlgItemTextW(dialog, kMinPeakHeightField, height);
       ::SetDlgItemTextW(dialog, kMinPeriodField, period);
       ::SendMessageW(::GetDlgItem(dialog, wholeChannel ? kWholeChannelButton : kSelectionButton), BM_CLICK, 0, 0);
-      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-      return true;
-    }});
-    Choose(L"&Settings...");
-    EXPECT_TRUE(script.Finished());
+    });
   };
   struct Case {
     const char* name;

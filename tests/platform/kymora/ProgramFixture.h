@@ -234,6 +234,20 @@ class InteractiveHost : public ::testing::Test {
     Pump();
   }
   void OpenEveryPopup() { ProgramMenus::OpenEveryPopup(program_->Handle()); }
+  // Pressure > Settings answered: `fill` sets the dialog's controls, as the user does, then
+  // `button` closes it.
+  void AnswerSettings(const std::function<void(HWND)>& fill, int button = IDOK) {
+    TestSupport::AllowDialogs modal;
+    TestSupport::ModalScript script({[&] {
+      HWND dialog = TestSupport::FindDialog(L"Vasora Settings");
+      if (!dialog) return false;
+      fill(dialog);
+      ::PostMessageW(dialog, WM_COMMAND, button, 0);
+      return true;
+    }});
+    Choose(L"&Settings...");
+    EXPECT_TRUE(script.Finished());
+  }
   // Item state and text after the menus were opened.
   bool Enabled(UINT item) {
     OpenEveryPopup();
